@@ -1,0 +1,150 @@
+#pragma once
+
+// The dialog seam: every modal question of the programs goes through here, so
+// that the Qt implementation can show it, a script can answer it from files
+// (KVL_DIALOG_LOG / KVL_DIALOG_ANSWERS) and tests can answer it in-process.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace kvl {
+
+// Buttons of a message box; a set of them is an or-ed mask.
+enum Button : unsigned {
+    NoButton = 0,
+    Ok = 1,
+    Cancel = 2,
+    Yes = 4,
+    No = 8,
+};
+using Buttons = unsigned;
+
+enum class MessageType { Error, Information, Warning, Confirmation, Plain };
+
+struct MessageRequest {
+    QString caption;
+    QString text;
+    MessageType type = MessageType::Information;
+    Buttons buttons = Ok;
+    Button defaultButton = Ok;  // the answer when a script has no further line
+};
+
+// Open and save dialogs. filter is in the original's form,
+// "Decks (*.dck)|*.DCK|All files (*.*)|*.*".
+struct FileDialogRequest {
+    QString caption;
+    QString filter;
+    int filterIndex = 1;        // 1-based, as the original counts
+    QString initialDir;
+    QString fileName;           // proposed name
+    QString defaultExt;         // without the dot, e.g. "dck"
+    bool mustExist = false;     // open dialogs: the chosen file must exist
+    bool overwritePrompt = false;
+};
+
+struct FileDialogResult {
+    QString fileName;           // empty when cancelled
+    int filterIndex = 1;
+    explicit operator bool() const { return !fileName.isEmpty(); }
+};
+
+class DialogSeam {
+public:
+    virtual ~DialogSeam() = default;
+
+    virtual Button message(const MessageRequest& request) = 0;
+    virtual FileDialogResult openFile(const FileDialogRequest& request) = 0;
+    virtual FileDialogResult saveFile(const FileDialogRequest& request) = 0;
+    // Returns the chosen directory, or nothing when cancelled.
+    virtual std::optional<QString> chooseDirectory(const QString& caption,
+                                                   const QString& startDir) = 0;
+    // The input box: nothing when cancelled.
+    virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt,
+                                            const QString& initial) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor& initial,
+                                              const QList<QColor>& customColors) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont& initial) = 0;
+    // The printer setup dialog; true when the user confirmed it.
+    virtual bool printerSetup() = 0;
+    // A modal window of the programs' own (About box, Setup, ...). Returns
+    // Ok when it was accepted, Cancel otherwise. The scripted implementations
+    // do not show it; they record its caption and answer as for a message.
+    virtual Button runModal(QDialog& dialog) = 0;
+    // The platform's message beep; soundValue is the original's argument.
+    virtual void beep(int soundValue) = 0;
+};
+
+// The seam in force. Until a program installs one, a scripted seam that
+// answers with default buttons is used, so plain code never blocks.
+DialogSeam& dialogs();
+// Installs a seam (not owned); nullptr restores the default.
+void setDialogs(DialogSeam* seam);
+
+// Chooses the seam for a program from its environment: the file-driven seam
+// when KVL_DIALOG_LOG is set, otherwise the given interactive one.
+// Call once from main() after the QApplication exists.
+void installDialogsFromEnvironment(DialogSeam* interactive);
+
+// Text of a button set as the log writes it: "OK", "OK,Cancel", "Yes,No,Cancel".
+QString buttonsText(Buttons buttons);
+QString buttonText(Button button);
+
+// A seam for tests: records every request and answers from a queue.
+// An answer is a text ("OK", "Cancel", "Yes", "No", a file or directory name,
+// an input text) or a function that gets the request's record (and, for
+// runModal, the dialog, so that a test can fill its controls first).
+class ScriptedDialogs final : public DialogSeam {
+public:
+    struct Record {
+        QString kind;       // "message", "open", "save", "directory", "input",
+                            // "color", "font", "printer", "modal"
+        QString caption;
+        QString text;
+        QString buttons;
+        QString answer;
+    };
+    using Handler = std::function<QString(const Record&, QDialog*)>;
+
+    void answer(const QString& text) { answers_.push_back({text, {}}); }
+    void answerWith(Handler handler) { answers_.push_back({{}, std::move(handler)}); }
+    const QList<Record>& records() const { return records_; }
+    int beeps() const { return beeps_; }
+    void clear() { records_.clear(); answers_.clear(); beeps_ = 0; }
+    int pendingAnswers() const { return int(answers_.size()); }
+
+    Button message(const MessageRequest& request) override;
+    FileDialogResult openFile(const FileDialogRequest& request) override;
+    FileDialogResult saveFile(const FileDialogRequest& request) override;
+    std::optional<QString> chooseDirectory(const QString& caption,
+                                           const QString& startDir) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt,
+                                    const QString& initial) override;
+    std::optional<QColor> chooseColor(const QColor& initial,
+                                      const QList<QColor>& customColors) override;
+    std::optional<QFont> chooseFont(const QFont& initial) override;
+    bool printerSetup() override;
+    Button runModal(QDialog& dialog) override;
+    void beep(int soundValue) override;
+
+private:
+    struct Answer {
+        QString text;
+        Handler handler;
+    };
+    // Takes the next answer (or defaultAnswer), records the request with it.
+    QString next(Record record, const QString& defaultAnswer, QDialog* dialog = nullptr);
+
+    QList<Answer> answers_;
+    QList<Record> records_;
+    int beeps_ = 0;
+};
+
+}  // namespace kvl

@@ -91,16 +91,39 @@ void setDialogs(DialogSeam* seam);
 // Chooses the seam for a program from its environment: the file-driven seam
 // when KVL_DIALOG_LOG is set, otherwise the given interactive one.
 // Call once from main() after the QApplication exists.
+// This and the two scripted seams below handle QDialog objects, so they are
+// built into kvl_platform_qt: link it where they are used.
 void installDialogsFromEnvironment(DialogSeam* interactive);
 
 // Text of a button set as the log writes it: "OK", "OK,Cancel", "Yes,No,Cancel".
 QString buttonsText(Buttons buttons);
 QString buttonText(Button button);
+// The button a text names ("OK", "Cancel", "Yes", "No", any case, blanks
+// around ignored); NoButton for any other text.
+Button buttonFromText(const QString& text);
 
 // A seam for tests: records every request and answers from a queue.
 // An answer is a text ("OK", "Cancel", "Yes", "No", a file or directory name,
 // an input text) or a function that gets the request's record (and, for
 // runModal, the dialog, so that a test can fill its controls first).
+// Without a queued answer the default button answers (file and directory
+// dialogs: cancelled). Answers and records mean, by kind:
+//   message    text = the message, buttons = "OK,Cancel"...; an answer naming
+//              a button the box does not offer gives the default button
+//   open/save  text = proposed name; answer "Cancel" or "" cancels, "OK"
+//              takes the proposed name, any other text is the chosen name
+//              (a relative name counts from initialDir)
+//   directory  text = start directory; as open/save
+//   input      text = prompt; "Cancel" cancels, "OK" keeps the initial text,
+//              any other text is the input
+//   color/font text = the initial value (QColor::name(), QFont::toString());
+//              "OK" keeps it, "Cancel" cancels, other text is parsed by
+//              QColor / QFont::fromString
+//   printer    "OK" or "Cancel"
+//   modal      caption = window title; "OK" accepts, "Cancel" rejects (the
+//              dialog's result() is set to match); a handler that returns ""
+//              leaves the dialog's own result (for example after it clicked
+//              the dialog's OK button) to decide.
 class ScriptedDialogs final : public DialogSeam {
 public:
     struct Record {
@@ -110,6 +133,8 @@ public:
         QString text;
         QString buttons;
         QString answer;
+        QString filter;     // file dialogs: the filter and initial directory
+        QString initialDir;
     };
     using Handler = std::function<QString(const Record&, QDialog*)>;
 
@@ -139,12 +164,68 @@ private:
         QString text;
         Handler handler;
     };
-    // Takes the next answer (or defaultAnswer), records the request with it.
-    QString next(Record record, const QString& defaultAnswer, QDialog* dialog = nullptr);
+    // The next queued answer (a handler is called with the record so far),
+    // nothing when the queue is empty.
+    std::optional<QString> take(const Record& record, QDialog* dialog = nullptr);
+    void keep(Record record, const QString& answer);
 
     QList<Answer> answers_;
     QList<Record> records_;
     int beeps_ = 0;
 };
+
+// The seam of scripted runs (KVL_DIALOG_LOG / KVL_DIALOG_ANSWERS): nothing is
+// shown; every modal window appends one line "caption | text | buttons |
+// answer" to the log, flushed at once. The n-th logged window takes the n-th
+// line of the answers file ("OK", "Cancel", "Yes", "No", a file or directory
+// name, an input text), counted over the whole log, so that a program and the
+// programs it starts (which inherit the variables) go through one script in
+// turn; a script starts with an empty or absent log. Without a further line
+// (or with an answer the window does not offer) the default button answers;
+// file and directory dialogs then count as cancelled. Beeps are ignored.
+class FileScriptDialogs final : public DialogSeam {
+public:
+    FileScriptDialogs(QString logPath, QString answersPath);
+
+    Button message(const MessageRequest& request) override;
+    FileDialogResult openFile(const FileDialogRequest& request) override;
+    FileDialogResult saveFile(const FileDialogRequest& request) override;
+    std::optional<QString> chooseDirectory(const QString& caption,
+                                           const QString& startDir) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt,
+                                    const QString& initial) override;
+    std::optional<QColor> chooseColor(const QColor& initial,
+                                      const QList<QColor>& customColors) override;
+    std::optional<QFont> chooseFont(const QFont& initial) override;
+    bool printerSetup() override;
+    Button runModal(QDialog& dialog) override;
+    void beep(int soundValue) override;
+
+private:
+    // Under a lock on the log: takes the answer line for this window (nothing
+    // when there is none), lets decide turn it into the answer given, and
+    // appends the log line with that answer.
+    void exchange(const QString& caption, const QString& text, const QString& buttons,
+                  const std::function<QString(const std::optional<QString>&)>& decide);
+
+    QString logPath_;
+    QString answersPath_;
+};
+
+// One log line: "caption | text | buttons | answer", line breaks in the text
+// (CR LF, LF or CR) written as the two characters \n.
+QString dialogLogLine(const QString& caption, const QString& text, const QString& buttons,
+                      const QString& answer);
+
+// The original's filter "Decks (*.dck)|*.DCK|All files (*.*)|*.*" as pairs of
+// description and patterns; the description's own trailing "(...)" pattern
+// list, if any, is dropped, the patterns of the filter stand.
+struct FileFilterEntry {
+    QString description;
+    QStringList patterns;   // "*.DCK", split at ';'
+};
+QList<FileFilterEntry> parseFileFilter(const QString& filter);
+// The same filter as Qt's name filters, one per entry: "Decks (*.DCK)".
+QStringList qtNameFilters(const QString& filter);
 
 }  // namespace kvl

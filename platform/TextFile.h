@@ -1,0 +1,37 @@
+#pragma once
+
+// Text files are bytes: lines are read and written as Latin-1, so every byte
+// of a deck comes back exactly as it was read. Reading accepts CR LF and LF
+// line ends; writing always uses CR LF.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kvl {
+
+inline constexpr int ShortStringCapacity = 255;
+
+// Splits bytes into lines at LF, dropping a CR just before it. A last line
+// without an end counts; a final line end does not start another line.
+QList<QByteArray> splitLines(const QByteArray& bytes);
+// Each line followed by CR LF.
+QByteArray joinLines(const QList<QByteArray>& lines);
+
+// Reads the lines of a text file (path through the resolver). On failure
+// returns false and sets error to the reason.
+bool readTextLines(const QString& path, QList<QByteArray>& lines, QString* error = nullptr);
+// The same, cutting every line at 255 bytes, as short strings hold them.
+bool readShortStringLines(const QString& path, QList<QByteArray>& lines,
+                          QString* error = nullptr);
+// Writes the lines with CR LF through the atomic save.
+bool writeTextLines(const QString& path, const QList<QByteArray>& lines,
+                    QString* error = nullptr);
+
+// Latin-1 bytes as text: every byte maps to the character of the same code.
+QString fromLatin1Bytes(const QByteArray& bytes);
+// Text as Latin-1 bytes; false (out untouched) when a character is beyond
+// Latin-1: such text is refused, never replaced silently.
+bool toLatin1Checked(const QString& text, QByteArray& out);
+
+}  // namespace kvl

@@ -1,0 +1,415 @@
+// The two seams that answer without showing anything: ScriptedDialogs for
+// tests in the same process, FileScriptDialogs for scripts that run the real
+// programs. Both read their answers by the same rules.
+
+#include "platform/Dialogs.h"
+
+#include "platform/TextFile.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kvl {
+namespace {
+
+const QString kOk = QStringLiteral("OK");
+const QString kCancel = QStringLiteral("Cancel");
+
+bool isWord(const QString& text, const QString& word)
+{
+    return text.trimmed().compare(word, Qt::CaseInsensitive) == 0;
+}
+
+Button messageAnswer(const std::optional<QString>& raw, const MessageRequest& request)
+{
+    if (raw) {
+        const Button b = buttonFromText(*raw);
+        if (b != NoButton && (request.buttons & b))
+            return b;
+    }
+    return request.defaultButton;
+}
+
+// A chosen name as the dialog would give it: relative names count from the
+// directory the dialog opened in; empty when cancelled.
+QString chosenPath(const std::optional<QString>& raw, const QString& proposed,
+                   const QString& dir)
+{
+    if (!raw || raw->isEmpty() || isWord(*raw, kCancel))
+        return QString();
+    QString name = isWord(*raw, kOk) ? proposed : *raw;
+    if (name.isEmpty())
+        return QString();
+    if (QDir::isRelativePath(name) && !dir.isEmpty() && name != dir)
+        name = QDir(dir).filePath(name);
+    return name;
+}
+
+QString fileAnswer(const std::optional<QString>& raw, const FileDialogRequest& request)
+{
+    QString name = chosenPath(raw, request.fileName, request.initialDir);
+    // The dialogs add the default extension to a name typed without one.
+    if (!name.isEmpty() && !request.defaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += QLatin1Char('.') + request.defaultExt;
+    return name;
+}
+
+std::optional<QString> inputAnswer(const std::optional<QString>& raw, const QString& initial)
+{
+    if (!raw || isWord(*raw, kOk))
+        return initial;
+    if (isWord(*raw, kCancel))
+        return std::nullopt;
+    return *raw;
+}
+
+std::optional<QColor> colorAnswer(const std::optional<QString>& raw, const QColor& initial)
+{
+    if (!raw || isWord(*raw, kOk))
+        return initial;
+    if (isWord(*raw, kCancel))
+        return std::nullopt;
+    const QColor color(raw->trimmed());
+    return color.isValid() ? color : initial;
+}
+
+std::optional<QFont> fontAnswer(const std::optional<QString>& raw, const QFont& initial)
+{
+    if (!raw || isWord(*raw, kOk))
+        return initial;
+    if (isWord(*raw, kCancel))
+        return std::nullopt;
+    QFont font;
+    return font.fromString(raw->trimmed()) ? font : initial;
+}
+
+bool okAnswer(const std::optional<QString>& raw)
+{
+    return !raw || !(isWord(*raw, kCancel) || isWord(*raw, QStringLiteral("No")));
+}
+
+QString shown(const QString& value)
+{
+    return value.isEmpty() ? kCancel : value;
+}
+
+const QString kFileButtons = QStringLiteral("OK,Cancel");
+
+}  // namespace
+
+// ---------------------------------------------------------------- ScriptedDialogs
+
+std::optional<QString> ScriptedDialogs::take(const Record& record, QDialog* dialog)
+{
+    if (answers_.isEmpty())
+        return std::nullopt;
+    const Answer a = answers_.takeFirst();
+    if (a.handler)
+        return a.handler(record, dialog);
+    return a.text;
+}
+
+void ScriptedDialogs::keep(Record record, const QString& answer)
+{
+    record.answer = answer;
+    records_.append(record);
+}
+
+Button ScriptedDialogs::message(const MessageRequest& request)
+{
+    Record r{QStringLiteral("message"), request.caption, request.text,
+             buttonsText(request.buttons), {}, {}, {}};
+    const Button b = messageAnswer(take(r), request);
+    keep(r, buttonText(b));
+    return b;
+}
+
+FileDialogResult ScriptedDialogs::openFile(const FileDialogRequest& request)
+{
+    Record r{QStringLiteral("open"), request.caption, request.fileName, kFileButtons, {},
+             request.filter, request.initialDir};
+    const QString name = fileAnswer(take(r), request);
+    keep(r, shown(name));
+    return {name, request.filterIndex};
+}
+
+FileDialogResult ScriptedDialogs::saveFile(const FileDialogRequest& request)
+{
+    Record r{QStringLiteral("save"), request.caption, request.fileName, kFileButtons, {},
+             request.filter, request.initialDir};
+    const QString name = fileAnswer(take(r), request);
+    keep(r, shown(name));
+    return {name, request.filterIndex};
+}
+
+std::optional<QString> ScriptedDialogs::chooseDirectory(const QString& caption,
+                                                        const QString& startDir)
+{
+    Record r{QStringLiteral("directory"), caption, startDir, kFileButtons, {}, {}, startDir};
+    const QString dir = chosenPath(take(r), startDir, startDir);
+    keep(r, shown(dir));
+    if (dir.isEmpty())
+        return std::nullopt;
+    return dir;
+}
+
+std::optional<QString> ScriptedDialogs::inputBox(const QString& caption, const QString& prompt,
+                                                 const QString& initial)
+{
+    Record r{QStringLiteral("input"), caption, prompt, kFileButtons, {}, {}, {}};
+    const std::optional<QString> text = inputAnswer(take(r), initial);
+    keep(r, text ? *text : kCancel);
+    return text;
+}
+
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial, const QList<QColor>&)
+{
+    Record r{QStringLiteral("color"), QStringLiteral("Color"), initial.name(), kFileButtons,
+             {}, {}, {}};
+    const std::optional<QColor> color = colorAnswer(take(r), initial);
+    keep(r, color ? color->name() : kCancel);
+    return color;
+}
+
+std::optional<QFont> ScriptedDialogs::chooseFont(const QFont& initial)
+{
+    Record r{QStringLiteral("font"), QStringLiteral("Font"), initial.toString(), kFileButtons,
+             {}, {}, {}};
+    const std::optional<QFont> font = fontAnswer(take(r), initial);
+    keep(r, font ? font->toString() : kCancel);
+    return font;
+}
+
+bool ScriptedDialogs::printerSetup()
+{
+    Record r{QStringLiteral("printer"), QStringLiteral("Print Setup"), {}, kFileButtons,
+             {}, {}, {}};
+    const bool ok = okAnswer(take(r));
+    keep(r, ok ? kOk : kCancel);
+    return ok;
+}
+
+Button ScriptedDialogs::runModal(QDialog& dialog)
+{
+    Record r{QStringLiteral("modal"), dialog.windowTitle(), {}, kFileButtons, {}, {}, {}};
+    const std::optional<QString> raw = take(r, &dialog);
+    bool accepted;
+    if (raw && raw->isEmpty())
+        accepted = dialog.result() == QDialog::Accepted;
+    else
+        accepted = okAnswer(raw);
+    dialog.setResult(accepted ? QDialog::Accepted : QDialog::Rejected);
+    keep(r, accepted ? kOk : kCancel);
+    return accepted ? Ok : Cancel;
+}
+
+void ScriptedDialogs::beep(int)
+{
+    ++beeps_;
+}
+
+// -------------------------------------------------------------- FileScriptDialogs
+
+FileScriptDialogs::FileScriptDialogs(QString logPath, QString answersPath)
+    : logPath_(std::move(logPath)), answersPath_(std::move(answersPath))
+{
+}
+
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+qsizetype countLines(int fd)
+{
+    qsizetype lines = 0;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            lines += buffer[i] == '\n';
+        offset += n;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void FileScriptDialogs::exchange(
+    const QString& caption, const QString& text, const QString& buttons,
+    const std::function<QString(const std::optional<QString>&)>& decide)
+{
+    // The log is shared with the programs this one starts: the lock keeps
+    // the count of answered windows and the new line together.
+    const QByteArray logName = QFile::encodeName(logPath_);
+    const int fd = ::open(logName.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // Without a log there is no place in the script: default answers.
+        decide(std::nullopt);
+        return;
+    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    const qsizetype answered = countLines(fd);
+    std::optional<QString> raw;
+    QList<QByteArray> lines;
+    if (!answersPath_.isEmpty() && readTextLines(answersPath_, lines) && answered < lines.size())
+        raw = QString::fromUtf8(lines[answered]);
+    const QString answer = decide(raw);
+    writeAll(fd, (dialogLogLine(caption, text, buttons, answer) + QLatin1Char('\n')).toUtf8());
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+}
+
+Button FileScriptDialogs::message(const MessageRequest& request)
+{
+    Button b = request.defaultButton;
+    exchange(request.caption, request.text, buttonsText(request.buttons),
+             [&](const std::optional<QString>& raw) {
+                 b = messageAnswer(raw, request);
+                 return buttonText(b);
+             });
+    return b;
+}
+
+FileDialogResult FileScriptDialogs::openFile(const FileDialogRequest& request)
+{
+    QString name;
+    exchange(request.caption, request.fileName, kFileButtons,
+             [&](const std::optional<QString>& raw) {
+                 name = fileAnswer(raw, request);
+                 return shown(name);
+             });
+    return {name, request.filterIndex};
+}
+
+FileDialogResult FileScriptDialogs::saveFile(const FileDialogRequest& request)
+{
+    QString name;
+    exchange(request.caption, request.fileName, kFileButtons,
+             [&](const std::optional<QString>& raw) {
+                 name = fileAnswer(raw, request);
+                 return shown(name);
+             });
+    return {name, request.filterIndex};
+}
+
+std::optional<QString> FileScriptDialogs::chooseDirectory(const QString& caption,
+                                                          const QString& startDir)
+{
+    QString dir;
+    exchange(caption, startDir, kFileButtons, [&](const std::optional<QString>& raw) {
+        dir = chosenPath(raw, startDir, startDir);
+        return shown(dir);
+    });
+    if (dir.isEmpty())
+        return std::nullopt;
+    return dir;
+}
+
+std::optional<QString> FileScriptDialogs::inputBox(const QString& caption,
+                                                   const QString& prompt,
+                                                   const QString& initial)
+{
+    std::optional<QString> text;
+    exchange(caption, prompt, kFileButtons, [&](const std::optional<QString>& raw) {
+        text = inputAnswer(raw, initial);
+        return text ? *text : kCancel;
+    });
+    return text;
+}
+
+std::optional<QColor> FileScriptDialogs::chooseColor(const QColor& initial,
+                                                     const QList<QColor>&)
+{
+    std::optional<QColor> color;
+    exchange(QStringLiteral("Color"), initial.name(), kFileButtons,
+             [&](const std::optional<QString>& raw) {
+                 color = colorAnswer(raw, initial);
+                 return color ? color->name() : kCancel;
+             });
+    return color;
+}
+
+std::optional<QFont> FileScriptDialogs::chooseFont(const QFont& initial)
+{
+    std::optional<QFont> font;
+    exchange(QStringLiteral("Font"), initial.toString(), kFileButtons,
+             [&](const std::optional<QString>& raw) {
+                 font = fontAnswer(raw, initial);
+                 return font ? font->toString() : kCancel;
+             });
+    return font;
+}
+
+bool FileScriptDialogs::printerSetup()
+{
+    bool ok = true;
+    exchange(QStringLiteral("Print Setup"), QString(), kFileButtons,
+             [&](const std::optional<QString>& raw) {
+                 ok = okAnswer(raw);
+                 return ok ? kOk : kCancel;
+             });
+    return ok;
+}
+
+Button FileScriptDialogs::runModal(QDialog& dialog)
+{
+    bool accepted = true;
+    exchange(dialog.windowTitle(), QString(), kFileButtons,
+             [&](const std::optional<QString>& raw) {
+                 accepted = okAnswer(raw);
+                 return accepted ? kOk : kCancel;
+             });
+    dialog.setResult(accepted ? QDialog::Accepted : QDialog::Rejected);
+    return accepted ? Ok : Cancel;
+}
+
+void FileScriptDialogs::beep(int)
+{
+    // A scripted run has nobody to hear it; the log keeps to windows.
+}
+
+// ------------------------------------------------------------------- choosing
+
+void installDialogsFromEnvironment(DialogSeam* interactive)
+{
+    const QString log = qEnvironmentVariable("KVL_DIALOG_LOG");
+    if (log.isEmpty()) {
+        setDialogs(interactive);
+        return;
+    }
+    // Lives to the end of the process: questions may come until the last moment.
+    static FileScriptDialogs* scripted = nullptr;
+    if (!scripted)
+        scripted = new FileScriptDialogs(log, qEnvironmentVariable("KVL_DIALOG_ANSWERS"));
+    setDialogs(scripted);
+}
+
+}  // namespace kvl

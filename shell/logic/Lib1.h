@@ -58,6 +58,9 @@ extern const uint32_t ColorValues[ColorCount];
 bool ColorFromName(const QString& text, uint32_t& color);
 // Throws ConversionError on a text that begins with "RGB(" but is malformed.
 bool ParseRGBText(const QString& text, uint32_t& color);
+// A platform colour number as a QColor, and back.
+QColor ColorToQColor(uint32_t color);
+uint32_t QColorToColor(const QColor& color);
 
 struct ConversionError {
     QString message;

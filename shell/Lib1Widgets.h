@@ -1,0 +1,23 @@
+#pragma once
+
+// The part of Lib1 that works on widgets: the check of a number typed into a
+// dialog's edit box.
+
+class QLineEdit;
+
+namespace kvl {
+
+// Kinds of CheckEditValue.
+enum : int {
+    ceAnyNumber = 0,      // any number
+    ceAboveLowBound = 1,  // only a number greater than lowBound
+};
+
+// Reads the number in edit. A text that is no number, or (kind 1) a number
+// not greater than lowBound, beeps once, gives the box the focus with its
+// whole text selected and sets ok false and value 0; no message is shown.
+void CheckEditValue(QLineEdit* edit, long double& value, bool& ok, int kind,
+                    long double lowBound);
+void CheckEditValue(QLineEdit* edit, double& value, bool& ok, int kind, double lowBound);
+
+}  // namespace kvl

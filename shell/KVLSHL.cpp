@@ -1,1 +1,675 @@
+#include "shell/KVLSHL.h"
 
+#include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
+#include "platform/Process.h"
+#include "platform/TextFile.h"
+#include "shell/AboutBox.h"
+#include "shell/SetupDlg.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace kvl {
+
+namespace {
+
+TKVLSHELLFORM* TheMainWindow = nullptr;
+
+// File menu items of each personality before the recent files.
+constexpr int ShellFileItems = 11;
+constexpr int FormikFileItems = 8;
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                 const QKeySequence& shortcut = {})
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        item->setShortcut(shortcut);
+    return item;
+}
+
+QAction* AddSeparator(QMenu* menu, const char* name)
+{
+    QAction* item = menu->addSeparator();
+    item->setObjectName(QLatin1String(name));
+    return item;
+}
+
+QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption)
+{
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+// Inserts item into menu at position index (counted from 0), as the
+// original's menu insertion does.
+void InsertAt(QMenu* menu, int index, QAction* item)
+{
+    const QList<QAction*> items = menu->actions();
+    menu->insertAction(index < items.size() ? items.at(index) : nullptr, item);
+}
+
+// The extension as the menu rules compare it: upper-cased, its first four
+// characters, the "." included.
+QString MenuExtension(const QString& fileName)
+{
+    const QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {};
+    return UpperCaseStr(name.mid(dot).left(4));
+}
+
+}  // namespace
+
+TKVLSHELLFORM* KVLSHELLFORM()
+{
+    return TheMainWindow;
+}
+
+TKVLSHELLFORM::TKVLSHELLFORM(QWidget* parent) : QMainWindow(parent)
+{
+    TheMainWindow = this;
+    setObjectName(QStringLiteral("KVLSHELLFORM"));
+    setWindowTitle(QStringLiteral("KVLSHELL"));
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(MdiArea);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* child = qobject_cast<TChildForm*>(window)) {
+            ActiveChild = child;
+            UpdateMenu();
+        }
+    });
+    BuildMenus();
+}
+
+TKVLSHELLFORM::~TKVLSHELLFORM()
+{
+    FormDestroy();
+    if (TheMainWindow == this)
+        TheMainWindow = nullptr;
+}
+
+void TKVLSHELLFORM::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    File1 = AddMenu(bar, "File1", QStringLiteral("&File"));
+    New1 = AddItem(File1, "New1", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    Open1 = AddItem(File1, "Open1", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    Save1 = AddItem(File1, "Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Saveas1 = AddItem(File1, "Saveas1", QStringLiteral("Save &as"));
+    N5 = AddSeparator(File1, "N5");
+    Print1 = AddItem(File1, "Print1", QStringLiteral("&Print"),
+                     QKeySequence(Qt::CTRL | Qt::Key_P));
+    PrintSetup1 = AddItem(File1, "PrintSetup1", QStringLiteral("Print Setup"));
+    N6 = AddSeparator(File1, "N6");
+    Setup1 = AddItem(File1, "Setup1", QStringLiteral("Se&tup"));
+    N10 = AddSeparator(File1, "N10");
+    Exit1 = AddItem(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    Edit1 = AddMenu(bar, "Edit1", QStringLiteral("&Edit"));
+    Undo1 = AddItem(Edit1, "Undo1", QStringLiteral("Undo"));
+    Cut1 = AddItem(Edit1, "Cut1", QStringLiteral("Cut"));
+    Copy1 = AddItem(Edit1, "Copy1", QStringLiteral("&Copy"));
+    Paste1 = AddItem(Edit1, "Paste1", QStringLiteral("&Paste"));
+    N2 = AddSeparator(Edit1, "N2");
+    Find1 = AddItem(Edit1, "Find1", QStringLiteral("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    Replace1 = AddItem(Edit1, "Replace1", QStringLiteral("&Replace"));
+    SearchAgain1 = AddItem(Edit1, "SearchAgain1", QStringLiteral("Search &Again"),
+                           QKeySequence(Qt::Key_F3));
+
+    KORVAL1 = AddMenu(bar, "KORVAL1", QStringLiteral("&KORVAL"));
+    Calculate1 = AddItem(KORVAL1, "Calculate1", QStringLiteral("&Calculate"),
+                         QKeySequence(Qt::Key_F8));
+    RunTable1 = AddItem(KORVAL1, "RunTable1", QStringLiteral("&Run Table"));
+    N3 = AddSeparator(KORVAL1, "N3");
+    CompileModule1 = AddItem(KORVAL1, "CompileModule1", QStringLiteral("&Compile Module"));
+    RebuildKORVAL1 = AddItem(KORVAL1, "RebuildKORVAL1", QStringLiteral("&Rebuild KORVAL"));
+    N4 = AddSeparator(KORVAL1, "N4");
+    ExecuteCommand1 = AddItem(KORVAL1, "ExecuteCommand1", QStringLiteral("Execute User Command"));
+
+    FORMIK1 = AddMenu(bar, "FORMIK1", QStringLiteral("F&ORMIK"));
+    EditFORMIKfile1 = AddItem(FORMIK1, "EditFORMIKfile1", QStringLiteral("&Edit FORMIK file"));
+    CreateDistributable1 = AddItem(FORMIK1, "CreateDistributable1",
+                                   QStringLiteral("Create Distributable"));
+    N9 = AddSeparator(FORMIK1, "N9");
+
+    Parametrics1 = AddMenu(bar, "Parametrics1", QStringLiteral("&Parametrics"));
+    NewTable1 = AddItem(Parametrics1, "NewTable1", QStringLiteral("&New Table"));
+    AlterTable1 = AddItem(Parametrics1, "AlterTable1", QStringLiteral("&Alter Table"));
+    InsertDeleteRuns1 = AddItem(Parametrics1, "InsertDeleteRuns1",
+                                QStringLiteral("&Insert/Delete Runs"));
+    InsertDeleteVars1 = AddItem(Parametrics1, "InsertDeleteVars1",
+                                QStringLiteral("Insert/Delete Vars"));
+
+    Utilities1 = AddMenu(bar, "Utilities1", QStringLiteral("&Utilities"));
+    DORVIK1 = AddItem(Utilities1, "DORVIK1", QStringLiteral("DORVIK"));
+    ZELMOR = AddItem(Utilities1, "ZELMOR", QStringLiteral("ZELMOR"));
+    VORLIX1 = AddItem(Utilities1, "VORLIX1", QStringLiteral("VORLIX"));
+    WAXEL1 = AddItem(Utilities1, "WAXEL1", QStringLiteral("WAXEL"));
+    DEBUG1 = AddItem(Utilities1, "DEBUG1", QStringLiteral("SHEDRA"));
+
+    Plot1 = AddMenu(bar, "Plot1", QStringLiteral("&Plot"));
+    NewPlot1 = AddItem(Plot1, "NewPlot1", QStringLiteral("&New Plot"));
+    OverlayPlot1 = AddItem(Plot1, "OverlayPlot1", QStringLiteral("&Overlay Plot"));
+    ModifyPlot1 = AddItem(Plot1, "ModifyPlot1", QStringLiteral("&Modify Plot"));
+
+    Windows1 = AddMenu(bar, "Windows1", QStringLiteral("&Windows"));
+    Input1 = AddItem(Windows1, "Input1", QStringLiteral("Input"));
+    Output1 = Windows1->addMenu(QStringLiteral("Output"));
+    Output1->setObjectName(QStringLiteral("Output1"));
+    Output1->menuAction()->setObjectName(QStringLiteral("Output1"));
+    AddItem(Output1, "NameOut", QStringLiteral("Name.out"))->setEnabled(false);
+    Listing1 = AddItem(Windows1, "Listing1", QStringLiteral("Listing"));
+    Table1 = AddItem(Windows1, "Table1", QStringLiteral("Table"));
+    Diagram1 = AddItem(Windows1, "Diagram1", QStringLiteral("Diagram"));
+    for (QAction* item : {Input1, Output1->menuAction(), Listing1, Table1, Diagram1})
+        item->setEnabled(false);
+    N1 = AddSeparator(Windows1, "N1");
+    Tile1 = AddItem(Windows1, "Tile1", QStringLiteral("&Tile"));
+    Cascade1 = AddItem(Windows1, "Cascade1", QStringLiteral("&Cascade"));
+
+    Help1 = AddMenu(bar, "Help1", QStringLiteral("&Help"));
+    KORVALIndex1 = AddItem(Help1, "KORVALIndex1", QStringLiteral("KVL&SHELL Index"));
+    KORVALIndex2 = AddItem(Help1, "KORVALIndex2", QStringLiteral("&KORVAL Index"));
+    KORVALErrorMessges1 = AddItem(Help1, "KORVALErrorMessges1",
+                                  QStringLiteral("KORVAL &Error Messages"));
+    N8 = AddSeparator(Help1, "N8");
+    AboutKVLSHELL1 = AddItem(Help1, "AboutKVLSHELL1", QStringLiteral("&About KVLSHELL"));
+    Website = AddItem(Help1, "Website", QStringLiteral("KORVAL Website"));
+
+    // Handlers that are built. Every other command stays disabled until its
+    // handler exists, whatever the window kind would allow.
+    const auto bind = [this](QAction* item, void (TKVLSHELLFORM::*handler)()) {
+        connect(item, &QAction::triggered, this, handler);
+        Available.insert(item);
+    };
+    bind(Exit1, &TKVLSHELLFORM::Exit1Click);
+    bind(PrintSetup1, &TKVLSHELLFORM::PrintSetup1Click);
+    bind(Setup1, &TKVLSHELLFORM::Setup1Click);
+    bind(AboutKVLSHELL1, &TKVLSHELLFORM::AboutKVLSHELL1Click);
+    bind(KORVALIndex1, &TKVLSHELLFORM::KORVALIndex1Click);
+    bind(KORVALIndex2, &TKVLSHELLFORM::KORVALIndex2Click);
+    bind(KORVALErrorMessges1, &TKVLSHELLFORM::KORVALErrorMessges1Click);
+
+    connect(Utilities1, &QMenu::aboutToShow, this, &TKVLSHELLFORM::Utilities1Click);
+    connect(FORMIK1, &QMenu::aboutToShow, this, &TKVLSHELLFORM::FORMIK1Click);
+    connect(Plot1, &QMenu::aboutToShow, this, &TKVLSHELLFORM::Plot1Click);
+    connect(Windows1, &QMenu::aboutToShow, this, &TKVLSHELLFORM::RebuildWindowList);
+
+    for (QMenu* menu : {File1, Edit1, KORVAL1, FORMIK1, Parametrics1, Utilities1, Plot1,
+                        Windows1, Help1}) {
+        for (QAction* item : menu->actions()) {
+            if (!item->isSeparator() && !item->menu() && !Available.contains(item))
+                item->setEnabled(false);
+        }
+    }
+}
+
+bool TKVLSHELLFORM::IsAvailable(QAction* item) const
+{
+    return Available.contains(item);
+}
+
+void TKVLSHELLFORM::MarkAvailable(QAction* item)
+{
+    Available.insert(item);
+}
+
+void TKVLSHELLFORM::SetItem(QAction* item, bool on)
+{
+    item->setEnabled(on && IsAvailable(item));
+}
+
+void TKVLSHELLFORM::SetMenu(QMenu* menu, bool on)
+{
+    menu->menuAction()->setEnabled(on);
+}
+
+bool TKVLSHELLFORM::FormCreate()
+{
+    // The counters of untitled editors and new plots start with their
+    // windows' units, at 0 for each program run.
+    if (!TSetupDlg::ReadDFT())
+        return false;
+    Created = true;
+    ClosedCaptions.clear();
+    if (FormikMode)
+        ApplyFormikPersonality();
+    else
+        setWindowTitle(QStringLiteral("KVLSHELL"));
+    FileNameList.clear();
+    LoadFileNameList();
+    LastSearchFind = false;
+    LastSearchReplace = false;
+    PlotDataFile.clear();
+    UpdateMenu();
+    CurrentInputFile.clear();
+    FindIndexFiles();
+    return true;
+}
+
+void TKVLSHELLFORM::CreateLongLivedDialogs()
+{
+    SetupDlg = new TSetupDlg(this);
+    SetupDlg->convertFormUnits = [this](int fromSystem, int toSystem) {
+        ConvertFormViews(fromSystem, toSystem);
+    };
+    AboutBox = new TAboutBox(this);
+}
+
+void TKVLSHELLFORM::ApplyFormikPersonality()
+{
+    QApplication::setApplicationName(QStringLiteral("FORMIK"));
+    QApplication::setApplicationDisplayName(QStringLiteral("FORMIK"));
+    setWindowTitle(QStringLiteral("FORMIK"));
+
+    Help1->removeAction(KORVALIndex2);
+    Help1->removeAction(KORVALErrorMessges1);
+    KORVALIndex1->setText(QStringLiteral("FORMIK Help"));
+    AboutKVLSHELL1->setText(QStringLiteral("About FORMIK"));
+
+    // Positions 5, 3 and 1 of the main menu, in that order.
+    QMenuBar* bar = menuBar();
+    for (int position : {5, 3, 1})
+        bar->removeAction(bar->actions().at(position));
+
+    for (QAction* item : {New1, Setup1, N10})
+        File1->removeAction(item);
+
+    for (QAction* item : {CompileModule1, RebuildKORVAL1, ExecuteCommand1, N3})
+        KORVAL1->removeAction(item);
+    PrimaryUnitsItem = new QAction(QStringLiteral("Primary Units"), this);
+    PrimaryUnitsItem->setObjectName(QStringLiteral("PrimaryUnitsItem"));
+    SecondaryUnitsItem = new QAction(QStringLiteral("Secondary Units"), this);
+    SecondaryUnitsItem->setObjectName(QStringLiteral("SecondaryUnitsItem"));
+    auto* unitsSeparator = new QAction(this);
+    unitsSeparator->setSeparator(true);
+    UserCommandItem = new QAction(QStringLiteral("User Command"), this);
+    UserCommandItem->setObjectName(QStringLiteral("UserCommandItem"));
+    InsertAt(KORVAL1, 2, PrimaryUnitsItem);
+    InsertAt(KORVAL1, 3, SecondaryUnitsItem);
+    InsertAt(KORVAL1, 4, unitsSeparator);
+    InsertAt(KORVAL1, 5, UserCommandItem);
+    for (QAction* item : {PrimaryUnitsItem, SecondaryUnitsItem})
+        item->setCheckable(true);
+    PrimaryUnitsItem->setChecked(OptionSettings.UnitSystem == 1);
+    SecondaryUnitsItem->setChecked(OptionSettings.UnitSystem != 1);
+    connect(PrimaryUnitsItem, &QAction::triggered, this, &TKVLSHELLFORM::SIUnitsClick);
+    connect(SecondaryUnitsItem, &QAction::triggered, this, &TKVLSHELLFORM::EngUnitsClick);
+    Available.insert(PrimaryUnitsItem);
+    Available.insert(SecondaryUnitsItem);
+    // The user command comes with the outside programs; until then it is off.
+    UserCommandItem->setEnabled(false);
+
+    auto* aboutSeparator = new QAction(this);
+    aboutSeparator->setSeparator(true);
+    AboutFORMIKItem = new QAction(QStringLiteral("About FORMIK"), this);
+    AboutFORMIKItem->setObjectName(QStringLiteral("AboutFORMIKItem"));
+    InsertAt(Windows1, 8, aboutSeparator);
+    InsertAt(Windows1, 9, AboutFORMIKItem);
+    connect(AboutFORMIKItem, &QAction::triggered, this, &TKVLSHELLFORM::AboutKVLSHELL1Click);
+    Available.insert(AboutFORMIKItem);
+}
+
+int TKVLSHELLFORM::FixedFileItems() const
+{
+    return FormikMode ? FormikFileItems : ShellFileItems;
+}
+
+QList<QAction*> TKVLSHELLFORM::RecentFileItems() const
+{
+    return File1->actions().mid(FixedFileItems() + 1);
+}
+
+void TKVLSHELLFORM::LoadFileNameList()
+{
+    const QString path = resolvePath(ProgramDir + QStringLiteral("/KVLSHELL.FNL"));
+    if (!isFile(path))
+        return;
+    QList<QByteArray> lines;
+    if (!readTextLines(path, lines))
+        return;
+    for (const QByteArray& line : lines)
+        FileNameList.append(fromLatin1Bytes(line));
+    FixFileNameList();
+}
+
+void TKVLSHELLFORM::FixFileNameList()
+{
+    const int fixed = FixedFileItems();
+    while (File1->actions().size() > fixed + 1) {
+        QAction* last = File1->actions().constLast();
+        File1->removeAction(last);
+        if (last->parent() == File1 || last->parent() == this)
+            last->deleteLater();
+    }
+    if (File1->actions().size() == fixed)
+        AddSeparator(File1, "RecentSeparator");
+    const int count = int(FileNameList.size());
+    for (int i = 0; i < count; ++i) {
+        auto* item = new QAction(QString::number(i + 1) + QStringLiteral(". ")
+                                     + FileNameList.at(count - 1 - i),
+                                 File1);
+        item->setData(count - 1 - i);  // the entry's index, as the original's tag
+        // Recent files open through the routing of the Open command, which
+        // is built with the text windows; until then the items are off.
+        item->setEnabled(IsAvailable(Open1));
+        File1->addAction(item);
+    }
+}
+
+void TKVLSHELLFORM::FormDestroy()
+{
+    // A main window whose creation stopped (no settings) writes nothing.
+    if (!Created || Destroyed)
+        return;
+    Destroyed = true;
+    AppClosing = true;
+    QDir::setCurrent(resolvePath(ProgramDir.isEmpty() ? QStringLiteral("/") : ProgramDir));
+    QList<QByteArray> lines;
+    for (const QString& entry : FileNameList) {
+        QByteArray bytes;
+        if (!toLatin1Checked(entry, bytes))
+            continue;  // a name the file cannot hold is not kept
+        lines.append(bytes);
+    }
+    const QString path = resolvePath(ProgramDir + QStringLiteral("/KVLSHELL.FNL"));
+    QString error;
+    if (!writeTextLines(path, lines, &error))
+        ShowKindMessage(QStringLiteral("The recent-file list could not be written to ") + path
+                            + QStringLiteral(": ") + error,
+                        mkError, true);
+}
+
+void TKVLSHELLFORM::FindIndexFiles()
+{
+    const QString dir = resolvePath(ProgramDir.isEmpty() ? QStringLiteral("/") : ProgramDir);
+    QDir::setCurrent(dir);
+    IndexFilesFound = false;
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName().endsWith(QLatin1String(".IDX"), Qt::CaseInsensitive)) {
+            IndexFilesFound = true;
+            LastIndexFile = entry.fileName();
+        }
+    }
+}
+
+QList<TChildForm*> TKVLSHELLFORM::children() const
+{
+    QList<TChildForm*> list;
+    for (QMdiSubWindow* window : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* child = qobject_cast<TChildForm*>(window))
+            list.append(child);
+    }
+    return list;
+}
+
+TChildForm* TKVLSHELLFORM::activeChild() const
+{
+    if (ActiveChild.isNull() || children().isEmpty())
+        return nullptr;
+    return ActiveChild.data();
+}
+
+void TKVLSHELLFORM::addChild(TChildForm* child)
+{
+    MdiArea->addSubWindow(child);
+    child->show();
+    MdiArea->setActiveSubWindow(child);
+    // A window that is made active while the main window is hidden does not
+    // report it; record it here so that the menus follow it at once.
+    if (ActiveChild != child) {
+        ActiveChild = child;
+        UpdateMenu();
+    }
+}
+
+void TKVLSHELLFORM::UpdateMenu()
+{
+    TChildForm* child = activeChild();
+    if (!child) {
+        for (QAction* item : {RunTable1, Print1, OverlayPlot1, ModifyPlot1, Save1, Saveas1})
+            item->setEnabled(false);
+        SetMenu(Edit1, false);
+        SetMenu(Parametrics1, false);
+        return;
+    }
+    for (QAction* item : {Save1, Saveas1, Print1, RebuildKORVAL1})
+        SetItem(item, true);
+    SetMenu(Parametrics1, true);
+    SetMenu(KORVAL1, true);
+    SetMenu(Edit1, true);
+    for (QAction* item : {OverlayPlot1, ModifyPlot1, CompileModule1})
+        item->setEnabled(false);
+
+    // One row per item: the state for each group of kinds; -1 leaves it.
+    enum { Off = 0, On = 1, Keep = -1, ByExt = 2 };
+    struct Row {
+        QAction* item;
+        int editors, form, viewers, plot, table, other;
+    };
+    const Row rows[] = {
+        {Find1, On, Off, On, Off, Off, Keep},
+        {Replace1, On, Off, Off, Off, Off, Keep},
+        {SearchAgain1, On, Off, On, Off, On, Keep},
+        {Copy1, On, On, On, On, On, Keep},
+        {Cut1, On, On, Off, Off, On, Keep},
+        {Undo1, On, Off, Off, Off, Off, Keep},
+        {Paste1, On, On, Off, Off, On, Keep},
+        {Calculate1, ByExt, On, Off, Off, Off, Keep},
+        {NewTable1, ByExt, On, Off, Off, Off, Keep},
+        {RunTable1, Off, Off, Off, Off, On, Keep},
+        {CompileModule1, ByExt, Off, Off, Off, Off, Off},
+        {AlterTable1, Off, Off, Off, Keep, On, Keep},
+        {InsertDeleteRuns1, Off, Off, Off, Keep, On, Keep},
+        {InsertDeleteVars1, Off, Off, Off, Keep, On, Keep},
+        {OverlayPlot1, Off, Off, Off, On, Off, Off},
+        {ModifyPlot1, Off, Off, Off, On, Off, Off},
+    };
+    const int kind = child->Tag;
+    const bool editor = kind == DeckWindow || kind == TextWindow;
+    const QString ext = editor ? MenuExtension(child->FileName()) : QString();
+    for (const Row& row : rows) {
+        int state;
+        switch (kind) {
+        case DeckWindow:
+        case FormSourceWindow:
+        case TextWindow: state = row.editors; break;
+        case FormWindow: state = row.form; break;
+        case ListingWindow:
+        case OutputWindow: state = row.viewers; break;
+        case PlotWindow: state = row.plot; break;
+        case TableWindow: state = row.table; break;
+        default: state = row.other; break;
+        }
+        if (state == ByExt) {
+            if (kind == FormSourceWindow)
+                state = row.item == CompileModule1 ? Off : On;
+            else if (row.item == CompileModule1)
+                state = ext == QLatin1String(".FOR") ? On : Off;
+            else
+                state = ext == QLatin1String(".DCK") || ext == QLatin1String(".KVD")
+                                || ext == QLatin1String(".DEK")
+                            ? On
+                            : Off;
+        }
+        if (state != Keep)
+            SetItem(row.item, state == On);
+    }
+}
+
+void TKVLSHELLFORM::RebuildWindowList()
+{
+    for (QAction* item : WindowListItems) {
+        Windows1->removeAction(item);
+        item->deleteLater();
+    }
+    WindowListItems.clear();
+    const QList<TChildForm*> list = children();
+    if (list.isEmpty())
+        return;
+    auto* separator = new QAction(Windows1);
+    separator->setSeparator(true);
+    Windows1->addAction(separator);
+    WindowListItems.append(separator);
+    int number = 0;
+    for (TChildForm* child : list) {
+        auto* item = new QAction(QString::number(++number) + QLatin1Char(' ')
+                                     + child->windowTitle(),
+                                 Windows1);
+        item->setCheckable(true);
+        item->setChecked(child == MdiArea->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, child = QPointer<TChildForm>(child)] {
+            if (child)
+                MdiArea->setActiveSubWindow(child);
+        });
+        Windows1->addAction(item);
+        WindowListItems.append(item);
+    }
+}
+
+void TKVLSHELLFORM::Exit1Click()
+{
+    AppClosing = true;
+    close();
+}
+
+void TKVLSHELLFORM::closeEvent(QCloseEvent* event)
+{
+    // Every child is asked its close question first; one refusal keeps the
+    // program running.
+    MdiArea->closeAllSubWindows();
+    if (!MdiArea->subWindowList().isEmpty()) {
+        AppClosing = false;
+        event->ignore();
+        return;
+    }
+    FormDestroy();
+    event->accept();
+}
+
+void TKVLSHELLFORM::PrintSetup1Click()
+{
+    dialogs().printerSetup();
+}
+
+void TKVLSHELLFORM::Setup1Click()
+{
+    if (!SetupDlg || !SetupDlg->FormActivate()) {
+        UpdateMenu();
+        return;
+    }
+    if (dialogs().runModal(*SetupDlg) == Ok) {
+        for (TChildForm* child : children())
+            child->update();
+    }
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::AboutKVLSHELL1Click()
+{
+    if (AboutBox)
+        dialogs().runModal(*AboutBox);
+}
+
+void TKVLSHELLFORM::ShowHelpFile(const QString& name)
+{
+    // The help viewer of this desktop stands in for the original's help
+    // program, which reported a missing file itself.
+    const QString path = ProgramDir + QLatin1Char('/') + name;
+    const QString resolved = resolvePath(path);
+    if (!isFile(resolved)) {
+        ShowKindMessage(QStringLiteral("Cannot find the help file ") + path + QLatin1Char('.'),
+                        mkError, true);
+        return;
+    }
+    if (!openDocument(resolved))
+        ShowKindMessage(QStringLiteral("No program is set up to show the help file ") + path
+                            + QLatin1Char('.'),
+                        mkError, true);
+}
+
+void TKVLSHELLFORM::KORVALIndex1Click()
+{
+    ShowHelpFile(FormikMode ? QStringLiteral("FORMIK.HLP") : QStringLiteral("KVLSHELL.HLP"));
+}
+
+void TKVLSHELLFORM::KORVALIndex2Click()
+{
+    ShowHelpFile(QStringLiteral("Typeindx.Hlp"));
+}
+
+void TKVLSHELLFORM::KORVALErrorMessges1Click()
+{
+    ShowHelpFile(QStringLiteral("Error.Hlp"));
+}
+
+void TKVLSHELLFORM::ConvertFormViews(int fromSystem, int toSystem)
+{
+    for (TChildForm* child : children()) {
+        if (child->Tag == FormWindow) {
+            child->ConvertUnits(fromSystem, toSystem);
+            child->update();
+        }
+    }
+}
+
+void TKVLSHELLFORM::SIUnitsClick()
+{
+    if (OptionSettings.UnitSystem == 1) {
+        PrimaryUnitsItem->setChecked(true);
+        return;
+    }
+    SecondaryUnitsItem->setChecked(false);
+    PrimaryUnitsItem->setChecked(true);
+    OptionSettings.UnitSystem = 1;
+    ConvertFormViews(2, 1);
+}
+
+void TKVLSHELLFORM::EngUnitsClick()
+{
+    if (OptionSettings.UnitSystem == 2) {
+        SecondaryUnitsItem->setChecked(true);
+        return;
+    }
+    PrimaryUnitsItem->setChecked(false);
+    SecondaryUnitsItem->setChecked(true);
+    OptionSettings.UnitSystem = 2;
+    ConvertFormViews(1, 2);
+}
+
+void TKVLSHELLFORM::Utilities1Click()
+{
+    DORVIK1->setText(UseMoltera ? QStringLiteral("MOLTERA") : QStringLiteral("DORVIK"));
+}
+
+void TKVLSHELLFORM::FORMIK1Click()
+{
+    SetItem(CreateDistributable1, true);
+}
+
+void TKVLSHELLFORM::Plot1Click()
+{
+    // New Plot needs the plot-data files of the current input file; the
+    // plot windows that read them come later, so it stays off.
+    SetItem(NewPlot1, false);
+    UpdateMenu();
+}
+
+}  // namespace kvl

@@ -1,1 +1,18 @@
-int main() { return 0; }
+// The shell program: KVLSHELL.EXE, and FORMIK.EXE under its FORMIK name.
+
+#include "platform/Dialogs.h"
+#include "platform/qt/QtDialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    const QString programPath = kvl::AbsoluteProgramPath(QString::fromLocal8Bit(argv[0]));
+    QApplication app(argc, argv);
+    kvl::QtDialogs qtDialogs;
+    kvl::installDialogsFromEnvironment(&qtDialogs);
+    return kvl::RunShell(programPath, app.arguments().mid(1));
+}

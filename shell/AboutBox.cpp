@@ -1,0 +1,88 @@
+#include "shell/AboutBox.h"
+
+#include "shell/logic/Globals.h"
+
+#include <QDialogButtonBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kvl {
+
+namespace {
+
+// A small emblem for the box: a curve rising over a grid of time steps.
+QPixmap Emblem()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(Qt::lightGray, 1));
+    for (int x = 8; x <= 56; x += 8)
+        painter.drawLine(x, 8, x, 56);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(4, 4, 55, 55);
+    painter.setPen(QPen(Qt::red, 2));
+    QPointF last(8, 52);
+    for (int x = 8; x <= 56; x += 4) {
+        const double t = (x - 8) / 48.0;
+        const QPointF next(x, 52 - 40 * t * t * (3 - 2 * t));
+        painter.drawLine(last, next);
+        last = next;
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About KVLSHELL"));
+
+    ProductName = new QLabel(FormikMode ? QStringLiteral("FORMIK") : QStringLiteral("KVLSHELL"));
+    ProductName->setObjectName(QStringLiteral("ProductName"));
+    QFont titleFont(QStringLiteral("Arial"), 24, QFont::Bold);
+    ProductName->setFont(titleFont);
+    ProductName->setAlignment(Qt::AlignCenter);
+    ProductName->setAutoFillBackground(true);
+    ProductName->setStyleSheet(
+        QStringLiteral("QLabel { background-color: red; color: white; padding: 6px; }"));
+
+    Comments = new QLabel(FormikMode ? QStringLiteral("An Editor Program for KORVAL")
+                                     : QStringLiteral("An Environment Program for KORVAL"));
+    Comments->setObjectName(QStringLiteral("Comments"));
+    Comments->setAlignment(Qt::AlignCenter);
+
+    Version = new QLabel(QStringLiteral("Version ") + QLatin1String(VersionText)
+                         + QStringLiteral("    05/21/03"));
+    Version->setObjectName(QStringLiteral("Version"));
+    Version->setAlignment(Qt::AlignCenter);
+
+    auto* picture = new QLabel;
+    picture->setPixmap(Emblem());
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(ProductName);
+    texts->addWidget(Comments);
+    texts->addWidget(Version);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(picture, 0, Qt::AlignTop);
+    top->addLayout(texts, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+}  // namespace kvl

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+namespace kvl {
+
+// The About box: the program's name, what it is for, and its version.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    QLabel* ProductName;
+    QLabel* Comments;
+    QLabel* Version;
+};
+
+}  // namespace kvl

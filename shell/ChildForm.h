@@ -1,0 +1,41 @@
+#pragma once
+
+// Base of every MDI child window of the shell. The kind tag tells the main
+// window's commands what the window holds.
+
+#include <QMdiSubWindow>
+#include <QString>
+
+namespace kvl {
+
+enum WindowKind : int {
+    DeckWindow = 1000,
+    FormWindow = 2000,
+    FormSourceWindow = 2100,
+    ListingWindow = 3000,
+    PlotWindow = 4000,
+    TableWindow = 5000,
+    OutputWindow = 6000,
+    TextWindow = 7000,
+    DiagramWindow = 8000,
+};
+
+class TChildForm : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit TChildForm(int kind, QWidget* parent = nullptr);
+
+    int Tag = 0;  // the window kind
+
+    // The file the window shows (editors and viewers); empty otherwise.
+    virtual QString FileName() const { return {}; }
+    // Input forms in form view convert their shown values between unit
+    // systems; other windows hold nothing to convert.
+    virtual void ConvertUnits(int fromSystem, int toSystem)
+    {
+        Q_UNUSED(fromSystem);
+        Q_UNUSED(toSystem);
+    }
+};
+
+}  // namespace kvl

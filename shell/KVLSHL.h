@@ -1,0 +1,135 @@
+#pragma once
+
+// The shell's MDI main window: its menus, the state that the commands share,
+// the active child and the menu states that follow its kind.
+
+#include "shell/ChildForm.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+
+namespace kvl {
+
+class TSetupDlg;
+class TAboutBox;
+
+class TKVLSHELLFORM : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TKVLSHELLFORM(QWidget* parent = nullptr);
+    ~TKVLSHELLFORM() override;
+
+    // Main window creation: reads the settings, sets up the personality and
+    // the recent-file list. False when the program must stop at once (the
+    // settings file is missing; the message has been shown).
+    bool FormCreate();
+    // The long-lived dialogs, made once after the main window.
+    void CreateLongLivedDialogs();
+    // Writes the recent-file list; runs when the main window is destroyed.
+    void FormDestroy();
+
+    void UpdateMenu();
+    void FixFileNameList();
+
+    // Menu commands of the main window.
+    void Exit1Click();
+    void PrintSetup1Click();
+    void Setup1Click();
+    void AboutKVLSHELL1Click();
+    void KORVALIndex1Click();
+    void KORVALIndex2Click();
+    void KORVALErrorMessges1Click();
+    void SIUnitsClick();
+    void EngUnitsClick();
+    void Utilities1Click();
+    void FORMIK1Click();
+    void Plot1Click();
+
+    // Children.
+    QMdiArea* mdiArea() const { return MdiArea; }
+    QList<TChildForm*> children() const;
+    // The active child, or nullptr when none is recorded or no child is open.
+    TChildForm* activeChild() const;
+    void addChild(TChildForm* child);
+
+    // Shared state offered to the other commands.
+    QString CurrentInputFile;
+    QString PlotDataFile;
+    QStringList FileNameList;
+    QStringList ClosedCaptions;
+    bool IndexFilesFound = false;
+    QString LastIndexFile;
+    bool FirstOpen = true;
+    bool LastSearchFind = false;
+    bool LastSearchReplace = false;
+
+    TSetupDlg* SetupDlg = nullptr;
+    TAboutBox* AboutBox = nullptr;
+
+    // Menus and items, named as the commands know them.
+    QMenu *File1, *Edit1, *KORVAL1, *FORMIK1, *Parametrics1, *Utilities1, *Plot1,
+        *Windows1, *Help1, *Output1;
+    QAction *New1, *Open1, *Save1, *Saveas1, *N5, *Print1, *PrintSetup1, *N6, *Setup1,
+        *N10, *Exit1;
+    QAction *Undo1, *Cut1, *Copy1, *Paste1, *N2, *Find1, *Replace1, *SearchAgain1;
+    QAction *Calculate1, *RunTable1, *N3, *CompileModule1, *RebuildKORVAL1, *N4,
+        *ExecuteCommand1;
+    QAction *EditFORMIKfile1, *CreateDistributable1, *N9;
+    QAction *NewTable1, *AlterTable1, *InsertDeleteRuns1, *InsertDeleteVars1;
+    QAction *DORVIK1, *ZELMOR, *VORLIX1, *WAXEL1, *DEBUG1;
+    QAction *NewPlot1, *OverlayPlot1, *ModifyPlot1;
+    QAction *Input1, *Listing1, *Table1, *Diagram1, *N1, *Tile1, *Cascade1;
+    QAction *KORVALIndex1, *KORVALIndex2, *KORVALErrorMessges1, *N8, *AboutKVLSHELL1,
+        *Website;
+    QAction* PrimaryUnitsItem = nullptr;
+    QAction* SecondaryUnitsItem = nullptr;
+    QAction* UserCommandItem = nullptr;
+    QAction* AboutFORMIKItem = nullptr;
+
+    // Number of items of the File menu before the recent files.
+    int FixedFileItems() const;
+    // The items of the recent files, newest first.
+    QList<QAction*> RecentFileItems() const;
+
+    // Whether a command's handler is built; commands that are not stay
+    // disabled whatever the window kind says.
+    bool IsAvailable(QAction* item) const;
+    // Records that a command's handler is built (called where it is bound).
+    void MarkAvailable(QAction* item);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void ApplyFormikPersonality();
+    void FindIndexFiles();
+    void LoadFileNameList();
+    void ShowHelpFile(const QString& name);
+    void SetItem(QAction* item, bool on);
+    void SetMenu(QMenu* menu, bool on);
+    void RebuildWindowList();
+    void ConvertFormViews(int fromSystem, int toSystem);
+
+    QMdiArea* MdiArea = nullptr;
+    QPointer<TChildForm> ActiveChild;
+    QSet<QAction*> Available;
+    QList<QAction*> WindowListItems;
+    bool Created = false;
+    bool Destroyed = false;
+};
+
+// The one main window of the program (nullptr before it is made).
+TKVLSHELLFORM* KVLSHELLFORM();
+
+// The shell's start-up and run, from the program path as started and the
+// command-line arguments; returns the process's exit code.
+int RunShell(const QString& programPath, const QStringList& arguments);
+
+}  // namespace kvl

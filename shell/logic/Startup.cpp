@@ -1,0 +1,39 @@
+#include "shell/logic/Startup.h"
+
+#include "shell/logic/Lib1.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kvl {
+
+StartupPaths StartupPathsFrom(const QString& absoluteProgramPath)
+{
+    StartupPaths paths;
+    QString path = absoluteProgramPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    paths.exePath = UpperCaseStr(path);
+    const qsizetype slash = paths.exePath.lastIndexOf(QLatin1Char('/'));
+    const QString name = paths.exePath.mid(slash + 1);
+    paths.formikMode = name.startsWith(QLatin1String("FORMIK")) && name.size() >= 7
+                       && name.at(6) == QLatin1Char('.');
+    // A program in the root directory gives an empty directory part here,
+    // as "C:" does on the original; "/" + name still finds the files.
+    paths.programDir = slash < 0 ? QString() : paths.exePath.left(slash);
+    return paths;
+}
+
+QString AbsoluteProgramPath(const QString& argv0)
+{
+    if (!argv0.contains(QLatin1Char('/'))) {
+        const QString found = QStandardPaths::findExecutable(argv0);
+        if (!found.isEmpty())
+            return found;
+    }
+    // Made absolute without resolving links or "..": the name as started
+    // decides the personality.
+    return QDir::cleanPath(QDir::current().absoluteFilePath(argv0));
+}
+
+}  // namespace kvl

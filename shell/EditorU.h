@@ -1,0 +1,97 @@
+#pragma once
+
+// The text editor window: decks (.DCK, .DEK) and any other text file, with
+// its find and replace dialogs, the comment toggle and its context menu.
+
+#include "shell/ChildForm.h"
+
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QCloseEvent;
+class QMenu;
+class QPaintEvent;
+class QPlainTextEdit;
+class QShowEvent;
+
+namespace kvl {
+
+class TFindDialog;
+class TReplaceDialog;
+
+class TEditForm : public TChildForm {
+    Q_OBJECT
+public:
+    // Names itself "NoName" + n + ".DCK" (n counts the editor windows of
+    // this run) and starts as a deck window.
+    explicit TEditForm(QWidget* parent = nullptr);
+    ~TEditForm() override;
+
+    QString FileName() const override;   // never empty
+    void SetFileName(const QString& name);  // the file name and the caption
+
+    // Loads a file: kind 1000 for .DCK/.DEK (first four characters of the
+    // extension, upper-cased), else 7000. Lines of any length stay whole;
+    // LF and CR LF are read. A file that cannot be read gets an error box
+    // naming it and false; the caller then closes the window.
+    bool Open(const QString& fileName);
+    // Writes every line with CR LF through the atomic save. On failure (the
+    // file cannot be written, or the text holds a character Latin-1 cannot
+    // hold) an error box names the file and the reason, the old file stays
+    // whole, the window stays modified and the result is false.
+    bool Save();
+    // Still the "NoName" name given at creation and never saved.
+    bool Untitled() const;
+    bool IsModified() const;
+
+    // The close question when the text is modified: Yes saves (a failed save
+    // keeps the window), No closes without saving, Cancel keeps the window.
+    // True when the window may close.
+    bool FormCloseQuery();
+    // Closes the window without the close question (windows replaced by a
+    // newly opened file or a run).
+    void CloseWithoutQuery();
+
+    void Find();                          // with FindDialog
+    void FindFrom(TFindDialog* dialog);   // with the given dialog
+    void Replace(bool all);               // with ReplaceDialog
+    void Comment1Click();
+    void PopupMenu1Popup();
+    void Undo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void SelectAll1Click();
+    // Takes the editor font from the settings when it differs.
+    void ApplyEditorFont();
+
+    QPlainTextEdit* Editor = nullptr;
+    TFindDialog* FindDialog = nullptr;
+    TReplaceDialog* ReplaceDialog = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Comment1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString FileName_;
+    bool Untitled_ = true;
+    bool SkipCloseQuery_ = false;
+};
+
+// The editor window created last by the shell; cleared when any editor
+// window closes.
+extern QPointer<TEditForm> EditForm;
+// The number given to the last untitled editor window.
+int UntitledCounter();
+
+}  // namespace kvl

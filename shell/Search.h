@@ -1,0 +1,18 @@
+#pragma once
+
+// Text search over an edit control, for the editor, the viewer and the input
+// form's source view.
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace kvl {
+
+// Searches the whole text of edit from its selection (options as in
+// shell/logic/Search.h). On a hit selects it (anchor at the hit, cursor just
+// after it), scrolls it into view and returns true. False for an empty
+// search text, an empty control or no hit; nothing changes then.
+bool FindTextInEdit(QPlainTextEdit* edit, const QString& text, int options);
+
+}  // namespace kvl

@@ -1,0 +1,43 @@
+#pragma once
+
+// The read-only text viewer: listings and plot-data files (kind 3000) and
+// output files (kind 6000).
+
+#include "shell/ChildForm.h"
+
+#include <QString>
+
+class QPaintEvent;
+class QPlainTextEdit;
+class QShowEvent;
+
+namespace kvl {
+
+class TFindDialog;
+
+class TViewForm : public TChildForm {
+    Q_OBJECT
+public:
+    explicit TViewForm(QWidget* parent = nullptr);   // kind 3000
+    ~TViewForm() override;
+
+    // Sets the file name and the caption and loads the text; an error box
+    // naming the file and false when it cannot be read.
+    bool LoadFile(const QString& fileName);
+    QString FileName() const override;
+    void SetKind(int kind);
+    void Find();
+    void ApplyEditorFont();
+
+    QPlainTextEdit* Viewer = nullptr;
+    TFindDialog* FindDialog = nullptr;   // searches down; no whole-word box
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString FileName_;
+};
+
+}  // namespace kvl

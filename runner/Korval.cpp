@@ -1,0 +1,223 @@
+#include "runner/Korval.h"
+
+#include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
+#include "runner/Backdrop.h"
+#include "runner/Prog32.h"
+#include "runner/logic/Startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstring>
+
+namespace korval {
+
+namespace {
+
+void messageBox(QString caption, QString text)
+{
+    kvl::MessageRequest request;
+    request.caption = std::move(caption);
+    request.text = std::move(text);
+    request.type = kvl::MessageType::Error;
+    request.buttons = kvl::Ok;
+    request.defaultButton = kvl::Ok;
+    kvl::dialogs().message(request);
+}
+
+}  // namespace
+
+KorvalRunner::KorvalRunner() = default;
+
+KorvalRunner::~KorvalRunner() = default;
+
+void KorvalRunner::startupError(const QString& text)
+{
+    messageBox(QStringLiteral("Error"), text);
+    ExitProgram(1);
+}
+
+bool KorvalRunner::Run(const QString& programPath, const QStringList& arguments)
+{
+    programPath_ = programPath;
+    const auto dir = ProgramDirectory(programPath);
+    if (!dir) {
+        startupError(QStringLiteral("Did not find default directory."));
+        return true;
+    }
+    ProgDir = *dir;
+    ShowStatus = ReadShowStatus(ProgDir);
+    InstanceNumber = GetInstanceNumber(instanceLock_);
+    if (InstanceNumber < 0) {
+        startupError(QStringLiteral("Ten KORVAL runners are running already; "
+                                    "close one of them and start the run again."));
+        return true;
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("KORVAL"));
+    FormCreate(arguments);
+    return exiting_;
+}
+
+void KorvalRunner::FormCreate(const QStringList& arguments)
+{
+    Initialize(arguments);
+    if (exiting_)
+        return;
+    if (!DeckDir.isEmpty() && !QDir::setCurrent(DeckDir))
+        messageBox(QStringLiteral("Error"),
+                   QStringLiteral("Could not change to the directory ") + DeckDir + '.');
+    // Runs that ask for the online plotter use the progress window as well,
+    // until the plotter is there.
+    prog32_ = std::make_unique<TProg32>(*this);
+    QString iniError;
+    const auto ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
+    if (!iniError.isEmpty())
+        messageBox(QStringLiteral("Error"), iniError);
+    prog32_->adjustSize();
+    if (ini && ini->progressLeft > 0) {
+        prog32_->move(ini->progressLeft, ini->progressTop);
+    } else {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        prog32_->move(screen.center() - prog32_->rect().center());
+    }
+    prog32_->setWindowTitle(QStringLiteral("KORVAL: ") + DeckPath);
+    prog32_->show();
+    prog32_->raise();
+    prog32_->activateWindow();
+    prog32_->StartRun();
+}
+
+void KorvalRunner::Initialize(const QStringList& arguments)
+{
+    const auto dir = ProgramDirectory(programPath_);
+    if (!dir) {
+        startupError(QStringLiteral("Did not find default directory."));
+        return;
+    }
+    ProgDir = *dir;
+    if (!EngineLibrary.load(ProgDir + QLatin1String("/ZAVAVU.DLL"))) {
+        startupError(QStringLiteral("Did not find ZAVAVU.DLL."));
+        return;
+    }
+    auto routine = reinterpret_cast<EngineRoutineType>(EngineLibrary.symbol("KORVAL"));
+    if (!routine) {
+        startupError(QStringLiteral("Did not find KORVAL."));
+        return;
+    }
+    engine.setRoutine(routine);
+    backdrop_ = std::make_unique<TForm1>();
+    backdrop_->show();
+    AskAtEnd = true;
+
+    QString deck;
+    if (!arguments.isEmpty()) {
+        deck = UnquotedArgument(arguments[0]);
+        if (arguments.size() > 1 && !AskAtEndFromArgument(arguments[1]))
+            AskAtEnd = false;
+    } else {
+        QString iniError;
+        const auto ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
+        if (!iniError.isEmpty())
+            messageBox(QStringLiteral("Error"), iniError);
+        if (ini) {
+            DeckDir = ini->deckDir;
+            DeckExt = ini->deckExt;
+        } else {
+            DeckExt.clear();
+            DeckDir = ProgDir;
+        }
+        while (DeckDir.endsWith(QLatin1Char('/')) || DeckDir.endsWith(QLatin1Char('\\')))
+            DeckDir.chop(1);
+        kvl::FileDialogRequest request;
+        request.caption = QStringLiteral("Open");
+        request.filter = OpenDialogFilter;
+        request.filterIndex = 1;
+        request.fileName = OpenDialogFileName(DeckDir, DeckExt);
+        if (!DeckExt.isEmpty())
+            request.initialDir = DeckDir.isEmpty() ? QStringLiteral("/") : DeckDir;
+        request.mustExist = true;
+        const kvl::FileDialogResult chosen = kvl::dialogs().openFile(request);
+        if (!chosen) {
+            ExitProgram(1);
+            return;
+        }
+        deck = chosen.fileName;
+    }
+    // The deck path is kept as given (resolved, never upper-cased) and made
+    // absolute, since the working directory changes to the deck's directory.
+    deck.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    deck = kvl::resolvePath(QDir::cleanPath(QDir::current().absoluteFilePath(deck)));
+    DeckDir = DeckDirectoryOf(deck);
+    DeckExt = DeckExtensionOf(deck);
+    DeckPath = deck;
+    const auto bytes = DeckNameBytes(deck);
+    if (!bytes) {
+        startupError(QStringLiteral("The deck's path is too long for the engine (at most "
+                                    "159 bytes):\n")
+                     + deck);
+        return;
+    }
+    std::memcpy(engine.DeckNameBuffer(), bytes->constData(), DeckNameBufferSize);
+
+    const int32_t status = engine.InitEngine();
+    if (status != 0) {
+        ReportEngineStatus(nullptr, status);
+        return;
+    }
+    if (engine.stepCountFault == StepCountFault::ZeroStep) {
+        startupError(QStringLiteral("The engine gave a time step of 0; "
+                                    "the run cannot be divided into steps."));
+        return;
+    }
+    if (engine.stepCountFault != StepCountFault::None) {
+        startupError(QStringLiteral("The engine's start, stop and time step give no "
+                                    "valid number of steps."));
+        return;
+    }
+    backdrop_.reset();
+}
+
+void KorvalRunner::ReportEngineStatus(QWidget* owner, int32_t status)
+{
+    Q_UNUSED(owner)  // the seam's boxes are modal to the whole runner
+    if (status == 0)
+        return;
+    QString text;
+    if (status <= 1000) {
+        QString readError;
+        text = EngineErrorText(status, QStringLiteral("err.txt"), &readError);
+        if (!readError.isEmpty())
+            messageBox(QStringLiteral("Error"), readError);
+    }
+    const EngineErrorBox box = EngineErrorBoxFor(status, text);
+    messageBox(box.caption, box.text);
+    ExitProgram(1);
+}
+
+void KorvalRunner::ExitProgram(int code)
+{
+    if (exiting_)
+        return;
+    if (code == 0) {
+        KorvalIni ini;
+        ini.deckDir = DeckDir;
+        ini.deckExt = DeckExt;
+        if (prog32_) {
+            ini.progressLeft = prog32_->x();
+            ini.progressTop = prog32_->y();
+        }
+        QString error;
+        if (!WriteKorvalIni(KorvalIniPath(ProgDir), ini, &error))
+            messageBox(QStringLiteral("Error"), error);
+    }
+    engine.FreeEngineArrays();
+    EngineLibrary.unload();
+    exiting_ = true;
+    exitCode_ = code;
+    QCoreApplication::exit(code);
+}
+
+}  // namespace korval

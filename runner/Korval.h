@@ -1,0 +1,70 @@
+#pragma once
+
+// The runner's start-up, run and end: its own directory, the flag of
+// CNFGKV.KVL, the instance number, the engine bound from its own directory,
+// the deck, the initialising call, the run window and ExitProgram.
+//
+// ExitProgram does not end the process from inside a handler: it writes
+// KORVAL.INI, releases the engine and marks the runner as ending; every loop
+// returns at its next look, and main() ends the process with the code.
+
+#include "platform/DynamicLibrary.h"
+#include "platform/NamedLock.h"
+#include "runner/logic/EngineCalls.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+namespace korval {
+
+class TForm1;
+class TProg32;
+
+class KorvalRunner {
+public:
+    KorvalRunner();
+    ~KorvalRunner();
+
+    // The program block: start-up and the run. Returns true when the runner
+    // has ended (exitCode() holds the code); false when a window is left
+    // open for the platform's message loop.
+    bool Run(const QString& programPath, const QStringList& arguments);
+
+    void ExitProgram(int code);
+    bool exiting() const { return exiting_; }
+    int exitCode() const { return exitCode_; }
+
+    // Nothing for status 0; otherwise the engine-error box and ExitProgram(1).
+    void ReportEngineStatus(QWidget* owner, int32_t status);
+
+    // Runner state.
+    QString ProgDir;
+    bool ShowStatus = true;
+    int InstanceNumber = 0;
+    bool AskAtEnd = true;
+    QString DeckDir;
+    QString DeckExt;
+    QString DeckPath;  // the path in the deck-name buffer
+    EngineSession engine;
+    kvl::DynamicLibrary EngineLibrary;
+
+    TProg32* progressWindow() const { return prog32_.get(); }
+
+private:
+    void FormCreate(const QStringList& arguments);
+    void Initialize(const QStringList& arguments);
+    void startupError(const QString& text);
+
+    QString programPath_;
+    kvl::NamedLock instanceLock_;
+    std::unique_ptr<TForm1> backdrop_;
+    std::unique_ptr<TProg32> prog32_;
+    bool exiting_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace korval

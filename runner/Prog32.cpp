@@ -1,0 +1,166 @@
+#include "runner/Prog32.h"
+
+#include "platform/Clock.h"
+#include "runner/Fonts.h"
+#include "runner/Korval.h"
+#include "runner/logic/Startup.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korval {
+
+TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      runner_(runner)
+{
+    setObjectName(QStringLiteral("Prog32"));
+    Label1 = new QLabel(QStringLiteral("Calculations in progress.."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(QStringLiteral("Elapsed time = "), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Elapsed = new QLabel(QStringLiteral("12.3 sec"), this);
+    Elapsed->setObjectName(QStringLiteral("Elapsed"));
+    Gauge1 = new QProgressBar(this);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: red; }"));
+    Button2 = new QPushButton(QStringLiteral("Pause"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1 = new QPushButton(QStringLiteral("Abort"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    VerNo = new QLabel(this);
+    VerNo->setObjectName(QStringLiteral("VerNo"));
+    // Enter must not end a run through a default button.
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TProg32::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TProg32::Button2Click);
+
+    auto* elapsedRow = new QHBoxLayout;
+    elapsedRow->addWidget(Label2);
+    elapsedRow->addWidget(Elapsed);
+    elapsedRow->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(elapsedRow);
+    layout->addWidget(Gauge1);
+    layout->addLayout(buttons);
+    layout->addWidget(VerNo, 0, Qt::AlignRight);
+    FormCreate();
+}
+
+void TProg32::FormCreate()
+{
+    StepCounter = 1;
+    LastSeconds = 0;
+    LastPercent = 0;
+    setPixelStableFonts(Label1, VerNo);
+    VerNo->setText(VersionText);
+}
+
+void TProg32::FormActivate()
+{
+    Label1->repaint();
+    Elapsed->repaint();
+}
+
+void TProg32::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+// The window has no system buttons; only Abort and Continue end it.
+void TProg32::closeEvent(QCloseEvent* event)
+{
+    if (released_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TProg32::reject()
+{
+}
+
+void TProg32::StartRun()
+{
+    EngineSession& engine = runner_.engine;
+    engine.Stopped = false;
+    Paused = false;
+    Button1->setText(QStringLiteral("Abort"));
+    StartTick = kvl::tickCount();
+    if (!runner_.ShowStatus)
+        hide();
+    while (StepCounter <= engine.NSteps) {
+        QCoreApplication::processEvents();
+        if (runner_.exiting())
+            return;
+        while (Paused && !engine.Stopped) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (runner_.exiting())
+                return;
+        }
+        if (engine.Stopped)
+            return;
+        const int32_t status = engine.Step();
+        runner_.ReportEngineStatus(this, status);
+        if (runner_.exiting())
+            return;
+        ++StepCounter;
+        const int percent = ProgressPercent(StepCounter, engine.NSteps);
+        if (percent > LastPercent) {
+            LastPercent = percent;
+            const uint32_t seconds = (kvl::tickCount() - StartTick) / 1000;
+            if (seconds > LastSeconds) {
+                LastSeconds = seconds;
+                Elapsed->setText(QString::number(seconds) + QStringLiteral(" sec"));
+                Elapsed->repaint();
+            }
+            Gauge1->setValue(qMin(percent, 100));
+        }
+    }
+    engine.Stopped = true;
+    engine.Finished = true;
+    Button1->setText(QStringLiteral("Continue"));
+    Label1->setText(QStringLiteral("Calculations completed."));
+    Gauge1->setValue(100);
+    if (!runner_.AskAtEnd || !runner_.ShowStatus)
+        Button1Click();
+}
+
+void TProg32::Button2Click()
+{
+    if (Paused) {
+        Paused = false;
+        Button2->setText(QStringLiteral("Pause"));
+    } else {
+        Paused = true;
+        Button2->setText(QStringLiteral("Resume"));
+    }
+}
+
+void TProg32::Button1Click()
+{
+    if (runner_.exiting())
+        return;
+    runner_.engine.Finish();
+    // Released: hidden now; the runner keeps the object for KORVAL.INI.
+    released_ = true;
+    hide();
+    runner_.ExitProgram(0);
+}
+
+}  // namespace korval

@@ -1,0 +1,59 @@
+#pragma once
+
+// TProg32: the small progress window of a run without the plotter. It drives
+// the engine one time step at a time, processing its messages before every
+// call, so that Pause and Abort work between two steps.
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace korval {
+
+class KorvalRunner;
+
+class TProg32 final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TProg32(KorvalRunner& runner, QWidget* parent = nullptr);
+
+    // The run loop; returns when the run has ended the runner or waits for
+    // Continue.
+    void StartRun();
+    void Button1Click();  // Abort, later Continue
+    void Button2Click();  // Pause and Resume
+
+    bool paused() const { return Paused; }
+    int stepCounter() const { return StepCounter; }
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Elapsed = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* VerNo = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void FormActivate();
+
+    KorvalRunner& runner_;
+    int StepCounter = 1;
+    bool Paused = false;
+    int LastPercent = 0;
+    uint32_t LastSeconds = 0;
+    uint32_t StartTick = 0;
+    bool released_ = false;
+};
+
+}  // namespace korval

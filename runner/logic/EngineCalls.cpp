@@ -1,0 +1,134 @@
+#include "runner/logic/EngineCalls.h"
+
+#include "platform/PathResolver.h"
+#include "platform/TextFile.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace korval {
+
+std::optional<int> ComputeNSteps(long double start, long double stop, long double step,
+                                 StepCountFault* fault)
+{
+    auto refuse = [&](StepCountFault why) -> std::optional<int> {
+        if (fault)
+            *fault = why;
+        return std::nullopt;
+    };
+    if (step == 0)
+        return refuse(StepCountFault::ZeroStep);
+    const long double steps = std::nearbyint((stop - start) / step);
+    if (!std::isfinite(steps) || steps >= (long double)INT_MAX || steps < (long double)INT_MIN)
+        return refuse(StepCountFault::NoValidCount);
+    if (fault)
+        *fault = StepCountFault::None;
+    return int(steps) + 1;
+}
+
+int ProgressPercent(int counter, int nSteps)
+{
+    return int(std::nearbyint(100.0L * counter / nSteps)) - 1;
+}
+
+int32_t EngineSession::call(int32_t status)
+{
+    int32_t engineStatus = status;
+    routine_(&engineStatus, settings_.get(), values_.get(), labels_.get(), titles_.get(),
+             deckName_);
+    return engineStatus;
+}
+
+int32_t EngineSession::InitEngine()
+{
+    labels_ = std::make_unique<char[]>(CurveLabelsSize);
+    titles_ = std::make_unique<char[]>(PlotTitlesSize);
+    settings_ = std::make_unique<double[]>(EngineSettingsSize);
+    values_ = std::make_unique<double[]>(EngineValuesSize);
+    const int32_t status = call(0);
+    if (status != 0)
+        return status;
+    const double* s = settings_.get();
+    StartTime = s[0];
+    StopTime = s[1];
+    TimeStep = s[2];
+    SimTime = StartTime;
+    const auto steps = ComputeNSteps(StartTime, StopTime, TimeStep, &stepCountFault);
+    NSteps = steps.value_or(0);
+    Finished = false;
+    OnlinePlot = s[5] + s[6] >= 1 && s[18] >= 0;
+    return status;
+}
+
+int32_t EngineSession::Step()
+{
+    return call(1);
+}
+
+void EngineSession::Finish()
+{
+    call(-1);
+}
+
+void EngineSession::FreeEngineArrays()
+{
+    labels_.reset();
+    titles_.reset();
+    settings_.reset();
+    values_.reset();
+}
+
+QString EngineErrorText(int n, const QString& errFilePath, QString* readError)
+{
+    if (!kvl::isFile(errFilePath))
+        return QStringLiteral("error ") + QString::number(n);
+    QList<QByteArray> lines;
+    if (!kvl::readShortStringLines(errFilePath, lines, readError))
+        return QStringLiteral("error ") + QString::number(n);
+    const QByteArray key = "error" + QByteArray::number(n);
+    qsizetype k = 0;
+    while (k < lines.size() && !lines[k].contains(key))
+        ++k;
+    if (k == lines.size())
+        return QString();
+    const QByteArray& keyLine = lines[k];
+    const qsizetype brace = keyLine.indexOf('}');
+    // A key line without "}" gives no text start: its text is left empty.
+    QByteArray text = brace < 0 ? QByteArray() : keyLine.mid(brace + 2);
+    // The line after the key line is not part of the text.
+    qsizetype next = k + 2;
+    if (!keyLine.contains(":error")) {
+        // A text runs on up to the line that holds ":error"; the box keeps it
+        // to a sensible length.
+        constexpr qsizetype MaxTextLength = 1000;
+        for (; next < lines.size(); ++next) {
+            text += lines[next];
+            if (lines[next].contains(":error") || text.size() >= MaxTextLength)
+                break;
+        }
+        text.truncate(MaxTextLength);
+    }
+    return kvl::fromLatin1Bytes(text);
+}
+
+EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText)
+{
+    EngineErrorBox box;
+    if (status <= 1000) {
+        box.caption = QStringLiteral("KORVAL ERROR # ") + QString::number(status);
+        box.text = errorText + QLatin1Char('.');
+        if (box.text.size() < 2)
+            box.text = QStringLiteral("Error was found in the deck.");
+    } else if (status == 1001) {
+        box.caption = QStringLiteral("KORVAL ERRORS");
+        box.text = QStringLiteral("One error was found in the deck.");
+    } else {
+        box.caption = QStringLiteral("KORVAL ERRORS");
+        box.text = QString::number(status - 1000) + QStringLiteral(" errors were found in the deck.");
+    }
+    box.text += QStringLiteral("\nCheck the listing file for more information!");
+    return box;
+}
+
+}  // namespace korval

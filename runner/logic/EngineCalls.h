@@ -1,0 +1,97 @@
+#pragma once
+
+// The runner's dealings with the engine routine: the six exchange buffers it
+// owns for the whole run, the calls with their status values, the step count,
+// and the texts of the engine-error box.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace korval {
+
+// The engine's one routine: status, settings, values, curve labels, plot
+// titles, deck name.
+using EngineRoutineType = void (*)(int32_t*, double*, double*, char*, char*, char*);
+
+inline constexpr int EngineSettingsSize = 1000;
+inline constexpr int EngineValuesSize = 1000;
+inline constexpr int CurveLabelsSize = 2000;
+inline constexpr int PlotTitlesSize = 750;
+
+// Why a successful initialising call gave no step count.
+enum class StepCountFault { None, ZeroStep, NoValidCount };
+
+// NSteps: the nearest whole number to (stop - start) / step, ties to even,
+// plus 1. A step of 0, or times whose quotient is not a finite number that an
+// int holds, give no count.
+std::optional<int> ComputeNSteps(long double start, long double stop, long double step,
+                                 StepCountFault* fault = nullptr);
+
+// The gauge's percentage after a step: the nearest whole number to
+// 100 x counter / nSteps, less 1 (the counter has already moved on).
+int ProgressPercent(int counter, int nSteps);
+
+class EngineSession {
+public:
+    explicit EngineSession(EngineRoutineType routine = nullptr) : routine_(routine) {}
+    void setRoutine(EngineRoutineType routine) { routine_ = routine; }
+    EngineRoutineType routine() const { return routine_; }
+
+    // The deck's path and its zero bytes; kept for the whole run.
+    char* DeckNameBuffer() { return deckName_; }
+
+    // Allocates the buffers and makes the call with status 0; with answer 0
+    // also sets the run state. Returns the engine's answer.
+    int32_t InitEngine();
+    // One call with status 1 (one time step); returns the answer.
+    int32_t Step();
+    // The call with status -1 when a run is left normally; its answer is not
+    // used.
+    void Finish();
+    void FreeEngineArrays();
+    bool buffersAllocated() const { return settings_ != nullptr; }
+
+    const double* EngineSettings() const { return settings_.get(); }
+    const double* EngineValues() const { return values_.get(); }
+    const char* CurveLabels() const { return labels_.get(); }
+    const char* PlotTitles() const { return titles_.get(); }
+
+    // Run state after a successful initialising call.
+    int NSteps = 0;
+    StepCountFault stepCountFault = StepCountFault::None;
+    long double StartTime = 0;
+    long double StopTime = 0;
+    long double TimeStep = 0;
+    long double SimTime = 0;
+    bool OnlinePlot = false;
+    bool Finished = false;
+    bool Stopped = false;
+
+private:
+    int32_t call(int32_t status);
+
+    EngineRoutineType routine_ = nullptr;
+    char deckName_[160] = {};
+    std::unique_ptr<double[]> settings_;
+    std::unique_ptr<double[]> values_;
+    std::unique_ptr<char[]> labels_;
+    std::unique_ptr<char[]> titles_;
+};
+
+// The text of engine error n from the err.txt at path; "error " + n when the
+// file does not exist, empty when no line holds the key.
+QString EngineErrorText(int n, const QString& errFilePath = QStringLiteral("err.txt"),
+                        QString* readError = nullptr);
+
+struct EngineErrorBox {
+    QString caption;
+    QString text;
+};
+// Caption and text of the box for a non-zero answer, given the error text
+// of its number (used for answers up to 1000 only).
+EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText);
+
+}  // namespace korval

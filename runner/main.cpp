@@ -1,0 +1,35 @@
+// KORVAL.exe: runs a deck through the engine library ZAVAVU.DLL.
+
+#include "platform/Dialogs.h"
+#include "platform/qt/QtDialogs.h"
+#include "runner/Korval.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // The windows the runner leaves open end the runner only through
+    // ExitProgram, never by being the last one closed.
+    app.setQuitOnLastWindowClosed(false);
+    kvl::QtDialogs qtDialogs;
+    kvl::installDialogsFromEnvironment(&qtDialogs);
+
+    // The program path as started, made absolute without resolving links,
+    // so that the own-name check sees the name the runner was started under.
+    const QString started = QFile::decodeName(argv[0]);
+    const QString programPath = started.contains(QLatin1Char('/'))
+                                    ? QDir::cleanPath(QFileInfo(started).absoluteFilePath())
+                                    : QCoreApplication::applicationFilePath();
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+
+    korval::KorvalRunner runner;
+    if (!runner.Run(programPath, arguments))
+        app.exec();
+    const int code = runner.exitCode();
+    kvl::setDialogs(nullptr);
+    return code;
+}

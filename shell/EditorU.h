@@ -94,4 +94,16 @@ extern QPointer<TEditForm> EditForm;
 // The number given to the last untitled editor window.
 int UntitledCounter();
 
+// Shared by the text windows.
+// Reads a text file (Latin-1, LF or CR LF, lines of any length whole) as one
+// text with '\n' between lines; an error box naming the file and false when
+// it cannot be read.
+bool ReadTextForWindow(const QString& fileName, QString& text);
+// Loads text into edit at once, with nothing to undo and the modified flag
+// cleared, scrolled to the start.
+void LoadTextIntoEdit(QPlainTextEdit* edit, const QString& text);
+// The editor font of the settings (size and face by index) for edit when its
+// own differs; true when it changed.
+bool ApplyEditorFontTo(QPlainTextEdit* edit);
+
 }  // namespace kvl

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace kvl {
 
@@ -14,5 +15,9 @@ namespace kvl {
 // after it), scrolls it into view and returns true. False for an empty
 // search text, an empty control or no hit; nothing changes then.
 bool FindTextInEdit(QPlainTextEdit* edit, const QString& text, int options);
+
+// The text that the search scans: the lines joined by '\n', one character
+// for each cursor position, every character as it stands in the document.
+QString DocumentText(const QTextDocument* document);
 
 }  // namespace kvl

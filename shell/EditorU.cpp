@@ -1,0 +1,430 @@
+#include "shell/EditorU.h"
+
+#include "platform/AtomicSave.h"
+#include "platform/PathResolver.h"
+#include "platform/TextFile.h"
+#include "shell/FindDialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/Search.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+#include "shell/logic/Search.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdint>
+
+namespace kvl {
+
+QPointer<TEditForm> EditForm;
+
+namespace {
+
+int32_t UntitledCount = 0;
+
+const QString CommentMark = QStringLiteral("*\\");
+
+// The extension as the window kinds read it: from the last "." of the file
+// name part, its first four characters, upper-cased.
+QString KindExtension(const QString& fileName)
+{
+    const qsizetype slash =
+        qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        return {};
+    return UpperCaseStr(fileName.mid(dot, 4));
+}
+
+// The document's lines as the bytes of the file, each followed by CR LF.
+// A line break typed inside a line (Shift+Enter) counts as a line end. Sets
+// badLine (1-based) and returns false when a character is beyond Latin-1.
+bool DocumentBytes(const QTextDocument* document, QByteArray& bytes, int& badLine)
+{
+    bytes.clear();
+    if (document->isEmpty())
+        return true;
+    bytes.reserve(document->characterCount() + 2 * document->blockCount());
+    int lineNumber = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        ++lineNumber;
+        const QString text = block.text();
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == QChar::LineSeparator) {
+                bytes.append("\r\n", 2);
+                ++lineNumber;
+            } else if (u <= 0xFF) {
+                bytes.append(char(u));
+            } else {
+                badLine = lineNumber;
+                return false;
+            }
+        }
+        bytes.append("\r\n", 2);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadTextForWindow(const QString& fileName, QString& text)
+{
+    QFile file(resolvePath(fileName));
+    QByteArray bytes;
+    bool ok = file.open(QIODevice::ReadOnly);
+    if (ok) {
+        bytes = file.readAll();
+        ok = file.error() == QFileDevice::NoError;
+    }
+    if (!ok) {
+        ShowKindMessage(QStringLiteral("Cannot open file \"") + fileName +
+                            QStringLiteral("\". ") + file.errorString(),
+                        mkError, false);
+        return false;
+    }
+    text = fromLatin1Bytes(splitLines(bytes).join('\n'));
+    return true;
+}
+
+void LoadTextIntoEdit(QPlainTextEdit* edit, const QString& text)
+{
+    // One setPlainText with undo off: a deck of many thousand lines loads
+    // at once, and its loading is no step to undo.
+    QTextDocument* document = edit->document();
+    edit->hide();
+    document->setUndoRedoEnabled(false);
+    edit->setPlainText(text);
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    edit->show();
+    edit->moveCursor(QTextCursor::Start);
+    edit->horizontalScrollBar()->setValue(0);
+    edit->verticalScrollBar()->setValue(0);
+}
+
+int UntitledCounter()
+{
+    return UntitledCount;
+}
+
+TEditForm::TEditForm(QWidget* parent) : TChildForm(DeckWindow, parent)
+{
+    ++UntitledCount;
+    FileName_ = QStringLiteral("NoName") + QString::number(UntitledCount) +
+                QStringLiteral(".DCK");
+    setWindowTitle(FileName_);
+
+    Editor = new QPlainTextEdit(this);
+    Editor->setObjectName(QStringLiteral("Editor"));
+    Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Editor->setTabChangesFocus(false);
+    Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidget(Editor);
+
+    PopupMenu1 = new QMenu(this);
+    Comment1 = PopupMenu1->addAction(QStringLiteral("Comment"), this, &TEditForm::Comment1Click);
+    PopupMenu1->addSeparator();
+    Undo1 = PopupMenu1->addAction(QStringLiteral("Undo"), this, &TEditForm::Undo1Click);
+    PopupMenu1->addSeparator();
+    Cut1 = PopupMenu1->addAction(QStringLiteral("Cut"), this, &TEditForm::Cut1Click);
+    Copy1 = PopupMenu1->addAction(QStringLiteral("Copy"), this, &TEditForm::Copy1Click);
+    Paste1 = PopupMenu1->addAction(QStringLiteral("Paste"), this, &TEditForm::Paste1Click);
+    PopupMenu1->addSeparator();
+    SelectAll1 =
+        PopupMenu1->addAction(QStringLiteral("Select All"), this, &TEditForm::SelectAll1Click);
+    Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Editor, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(Editor->viewport()->mapToGlobal(at));
+    });
+
+    FindDialog = new TFindDialog(this);
+    ReplaceDialog = new TReplaceDialog(this);
+    connect(FindDialog, &TFindDialog::findNext, this, [this] { FindFrom(FindDialog); });
+    connect(ReplaceDialog, &TFindDialog::findNext, this, [this] { FindFrom(ReplaceDialog); });
+    connect(ReplaceDialog, &TReplaceDialog::replace, this, [this] { Replace(false); });
+    connect(ReplaceDialog, &TReplaceDialog::replaceAll, this, [this] { Replace(true); });
+
+    ApplyEditorFont();
+}
+
+TEditForm::~TEditForm() = default;
+
+QString TEditForm::FileName() const
+{
+    return FileName_;
+}
+
+void TEditForm::SetFileName(const QString& name)
+{
+    if (name != FileName_)
+        Untitled_ = false;
+    FileName_ = name;
+    setWindowTitle(name);
+}
+
+bool TEditForm::Open(const QString& fileName)
+{
+    const QString extension = KindExtension(fileName);
+    Tag = (extension == QLatin1String(".DCK") || extension == QLatin1String(".DEK"))
+              ? DeckWindow
+              : TextWindow;
+    FileName_ = fileName;
+    Untitled_ = false;
+    setWindowTitle(fileName);
+    QString text;
+    if (!ReadTextForWindow(fileName, text))
+        return false;
+    LoadTextIntoEdit(Editor, text);
+    return true;
+}
+
+bool TEditForm::Save()
+{
+    QByteArray bytes;
+    int badLine = 0;
+    QString error;
+    if (!DocumentBytes(Editor->document(), bytes, badLine)) {
+        error = QStringLiteral("Line ") + QString::number(badLine) +
+                QStringLiteral(" holds a character that a text file cannot hold.");
+    } else if (saveFileAtomically(FileName_, bytes, &error)) {
+        Editor->document()->setModified(false);
+        Untitled_ = false;
+        return true;
+    }
+    ShowKindMessage(QStringLiteral("Cannot save file \"") + FileName_ + QStringLiteral("\". ") +
+                        error,
+                    mkError, false);
+    return false;
+}
+
+bool TEditForm::Untitled() const
+{
+    return Untitled_;
+}
+
+bool TEditForm::IsModified() const
+{
+    return Editor->document()->isModified();
+}
+
+bool TEditForm::FormCloseQuery()
+{
+    if (!IsModified())
+        return true;
+    const Button answer = ShowKindMessage(
+        FileName_ + QStringLiteral(" has been changed.  Save it?"), mkWarningYesNoCancel, false);
+    if (answer == Yes)
+        return Save();
+    return answer == No;
+}
+
+void TEditForm::CloseWithoutQuery()
+{
+    SkipCloseQuery_ = true;
+    close();
+}
+
+void TEditForm::closeEvent(QCloseEvent* event)
+{
+    if (!SkipCloseQuery_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    EditForm = nullptr;
+    FindDialog->hide();
+    ReplaceDialog->hide();
+    TChildForm::closeEvent(event);
+}
+
+void TEditForm::Find()
+{
+    FindFrom(FindDialog);
+}
+
+void TEditForm::FindFrom(TFindDialog* dialog)
+{
+    if (!dialog)
+        return;
+    const QString text = dialog->FindText().left(ShortStringCapacity);
+    if (FindTextInEdit(Editor, text, dialog->Options()))
+        Editor->viewport()->update();
+    else
+        ErrorBeep();
+    FindDialog->SetFindText(text);
+    ReplaceDialog->SetFindText(text);
+}
+
+void TEditForm::Replace(bool all)
+{
+    const QString text = ReplaceDialog->FindText();
+    const QString replacement = ReplaceDialog->ReplaceText();
+    const int options = frDown | (ReplaceDialog->Options() & (frMatchCase | frWholeWord));
+    QTextDocument* document = Editor->document();
+    if (all) {
+        // Each search starts just after the text put in, and a forward
+        // search never looks back, so the hits can be found in the text as
+        // it stands and put in afterwards, in one step for the undo.
+        if (text.isEmpty() || document->isEmpty())
+            return;
+        const QTextCursor selection = Editor->textCursor();
+        const QString buffer = DocumentText(document);
+        QList<qsizetype> hits;
+        qsizetype from = selection.selectionStart();
+        qsizetype length = selection.selectionEnd() - from;
+        while (const auto hit = ScanTextBuffer(buffer, from, length, text, options)) {
+            hits.append(*hit);
+            from = *hit + text.size();
+            length = 0;
+        }
+        if (!hits.isEmpty()) {
+            QTextCursor edit(document);
+            edit.beginEditBlock();
+            const qsizetype shift = replacement.size() - text.size();
+            qsizetype moved = 0;
+            for (const qsizetype hit : hits) {
+                edit.setPosition(int(hit + moved));
+                edit.setPosition(int(hit + moved + text.size()), QTextCursor::KeepAnchor);
+                edit.insertText(replacement);
+                moved += shift;
+            }
+            edit.endEditBlock();
+            Editor->setTextCursor(edit);
+            Editor->ensureCursorVisible();
+        }
+    } else {
+        // Back one character, so that a hit selected now is found again. A
+        // hit selected at the very start is searched from there too, rather
+        // than skipped for the next one.
+        QTextCursor caret = Editor->textCursor();
+        caret.setPosition(qMax(caret.selectionStart() - 1, 0));
+        Editor->setTextCursor(caret);
+        if (FindTextInEdit(Editor, text, options)) {
+            QTextCursor hit = Editor->textCursor();
+            hit.insertText(replacement);
+            Editor->setTextCursor(hit);
+            FindTextInEdit(Editor, text, options);
+        } else {
+            ErrorBeep();
+        }
+    }
+    if (TKVLSHELLFORM* main = KVLSHELLFORM())
+        main->UpdateMenu();
+}
+
+void TEditForm::Comment1Click()
+{
+    const QTextCursor selection = Editor->textCursor();
+    if (!selection.hasSelection())
+        return;
+    QTextDocument* document = Editor->document();
+    const QTextBlock first = document->findBlock(selection.selectionStart());
+    // The line of the character just after the selection: a selection that
+    // ends at the start of a line takes that line in.
+    const int lastNumber = document->findBlock(selection.selectionEnd()).blockNumber();
+    const bool remove = first.text().startsWith(CommentMark);
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (QTextBlock block = first; block.isValid() && block.blockNumber() <= lastNumber;
+         block = block.next()) {
+        edit.setPosition(block.position());
+        if (!remove) {
+            edit.insertText(CommentMark);
+        } else if (block.text().startsWith(CommentMark)) {
+            edit.setPosition(block.position() + int(CommentMark.size()),
+                             QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+        }
+    }
+    edit.endEditBlock();
+}
+
+void TEditForm::PopupMenu1Popup()
+{
+    const QTextCursor selection = Editor->textCursor();
+    const bool selected = selection.hasSelection();
+    Undo1->setEnabled(Editor->document()->isUndoAvailable());
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    Paste1->setEnabled(clip && clip->hasText());
+    Cut1->setEnabled(selected);
+    Copy1->setEnabled(selected);
+    Comment1->setEnabled(selected);
+    const QTextBlock line = Editor->document()->findBlock(selection.selectionStart());
+    Comment1->setText(line.text().startsWith(CommentMark) ? QStringLiteral("Undo Comment")
+                                                          : QStringLiteral("Comment"));
+}
+
+void TEditForm::Undo1Click()
+{
+    Editor->undo();
+}
+
+void TEditForm::Cut1Click()
+{
+    Editor->cut();
+}
+
+void TEditForm::Copy1Click()
+{
+    Editor->copy();
+}
+
+void TEditForm::Paste1Click()
+{
+    Editor->paste();
+}
+
+void TEditForm::SelectAll1Click()
+{
+    Editor->selectAll();
+}
+
+bool ApplyEditorFontTo(QPlainTextEdit* edit)
+{
+    const QString name = FontNameByIndex(OptionSettings.EditorFontIndex);
+    const int size = OptionSettings.EditorFontSize;
+    QFont font = edit->font();
+    if (size > 0 && font.pointSize() == size &&
+        UpperCaseStr(font.family()) == UpperCaseStr(name))
+        return false;
+    if (size <= 0 && UpperCaseStr(font.family()) == UpperCaseStr(name))
+        return false;
+    font.setFamily(name);
+    if (size > 0)
+        font.setPointSize(size);
+    edit->setFont(font);
+    return true;
+}
+
+void TEditForm::ApplyEditorFont()
+{
+    if (ApplyEditorFontTo(Editor))
+        update();
+}
+
+void TEditForm::paintEvent(QPaintEvent* event)
+{
+    ApplyEditorFont();
+    TChildForm::paintEvent(event);
+}
+
+void TEditForm::showEvent(QShowEvent* event)
+{
+    ApplyEditorFont();
+    TChildForm::showEvent(event);
+}
+
+}  // namespace kvl

@@ -1,0 +1,88 @@
+#include "shell/Viewer.h"
+
+#include "shell/EditorU.h"
+#include "shell/FindDialogs.h"
+#include "shell/Search.h"
+#include "shell/logic/Lib1.h"
+#include "shell/logic/Search.h"
+#include "platform/TextFile.h"
+
+#include <QPalette>
+#include <QPlainTextEdit>
+
+namespace kvl {
+
+TViewForm::TViewForm(QWidget* parent) : TChildForm(ListingWindow, parent)
+{
+    Viewer = new QPlainTextEdit(this);
+    Viewer->setObjectName(QStringLiteral("Viewer"));
+    Viewer->setReadOnly(true);
+    Viewer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Viewer->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Viewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPalette palette = Viewer->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    Viewer->setPalette(palette);
+    setWidget(Viewer);
+
+    FindDialog = new TFindDialog(this);
+    FindDialog->SetOptions(frDown);
+    FindDialog->SetWholeWordHidden(true);
+    connect(FindDialog, &TFindDialog::findNext, this, &TViewForm::Find);
+
+    ApplyEditorFont();
+}
+
+TViewForm::~TViewForm() = default;
+
+bool TViewForm::LoadFile(const QString& fileName)
+{
+    FileName_ = fileName;
+    setWindowTitle(fileName);
+    QString text;
+    if (!ReadTextForWindow(fileName, text))
+        return false;
+    LoadTextIntoEdit(Viewer, text);
+    return true;
+}
+
+QString TViewForm::FileName() const
+{
+    return FileName_;
+}
+
+void TViewForm::SetKind(int kind)
+{
+    Tag = kind;
+}
+
+void TViewForm::Find()
+{
+    const QString text = FindDialog->FindText().left(ShortStringCapacity);
+    if (FindTextInEdit(Viewer, text, FindDialog->Options()))
+        Viewer->viewport()->update();
+    else
+        ErrorBeep();
+    FindDialog->SetFindText(text);
+}
+
+void TViewForm::ApplyEditorFont()
+{
+    if (ApplyEditorFontTo(Viewer))
+        update();
+}
+
+void TViewForm::paintEvent(QPaintEvent* event)
+{
+    ApplyEditorFont();
+    TChildForm::paintEvent(event);
+}
+
+void TViewForm::showEvent(QShowEvent* event)
+{
+    ApplyEditorFont();
+    TChildForm::showEvent(event);
+}
+
+}  // namespace kvl

@@ -1,0 +1,396 @@
+// The real KORVAL.exe, run from a copy of the distribution directory in a
+// temporary directory, with its boxes written to the dialog log and the
+// engine's calls to the engine log.
+
+#include "platform/NamedLock.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+// Failures print texts, not their UTF-16 units.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString Hint = QStringLiteral("\\nCheck the listing file for more information!");
+
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+class KorvalProcess : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "korval_process_gtest";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        root_ = tmp_.path();
+        dist_ = root_ + QStringLiteral("/dist");
+        decks_ = root_ + QStringLiteral("/decks");
+        runtime_ = root_ + QStringLiteral("/run");
+        freshCopy();
+    }
+    // A fresh copy of the distribution directory, no logs, no decks.
+    void freshCopy()
+    {
+        for (const QString& d : {dist_, decks_})
+            QDir(d).removeRecursively();
+        QFile::remove(root_ + QStringLiteral("/dialog.log"));
+        QFile::remove(engineLogPath());
+        ASSERT_TRUE(QDir().mkpath(dist_) && QDir().mkpath(decks_) && QDir().mkpath(runtime_));
+        QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QDir source(QStringLiteral(KVL_DIST_DIR));
+        for (const QString& f : source.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(source.filePath(f), dist_ + QLatin1Char('/') + f));
+        setShowStatus('Y');
+        // The test process takes instance locks of its own in the same place.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_));
+    }
+    void TearDown() override
+    {
+        for (auto& p : running_) {
+            p->kill();
+            p->waitForFinished();
+        }
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    void setShowStatus(char flag)
+    {
+        writeFile(dist_ + QStringLiteral("/CNFGKV.KVL"),
+                  QByteArray("KORVAL run configuration\r\n") + flag + " Display\r\n");
+    }
+    QString writeDeck(const QString& name, const QByteArray& text)
+    {
+        const QString path = decks_ + QLatin1Char('/') + name;
+        writeFile(path, text);
+        return path;
+    }
+
+    QProcess* start(const QStringList& args, const QString& engineLog,
+                    const QString& program = QString())
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+        env.insert(QStringLiteral("KVL_DIALOG_LOG"), root_ + QStringLiteral("/dialog.log"));
+        env.insert(QStringLiteral("KVL_DIALOG_ANSWERS"), root_ + QStringLiteral("/answers.txt"));
+        env.insert(QStringLiteral("KVL_ENGINE_LOG"), engineLog);
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(dist_);
+        process->setProgram(program.isEmpty() ? dist_ + QStringLiteral("/KORVAL.exe") : program);
+        process->setArguments(args);
+        process->start();
+        EXPECT_TRUE(process->waitForStarted());
+        running_.push_back(std::move(process));
+        return running_.back().get();
+    }
+
+    // Runs to the end; the exit code, or -1 when it did not end in time.
+    int run(const QStringList& args, const QStringList& answers = {},
+            const QString& program = QString())
+    {
+        writeFile(root_ + QStringLiteral("/answers.txt"), answers.join(QLatin1Char('\n')).toUtf8());
+        QProcess* p = start(args, engineLogPath(), program);
+        if (!p->waitForFinished(60000))
+            return -1;
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    }
+
+    QString engineLogPath() const { return root_ + QStringLiteral("/engine.log"); }
+    QStringList dialogs() const { return readLines(root_ + QStringLiteral("/dialog.log")); }
+    QStringList engineCalls() const { return readLines(engineLogPath()); }
+    QStringList iniLines() const { return readLines(dist_ + QStringLiteral("/KORVAL.INI")); }
+    // A /N run of a deck "SIMULATION start stop step" with one equation.
+    QStringList stepCalls(const QStringList& calls) const
+    {
+        return calls.filter(QRegularExpression(QStringLiteral("^1 ")));
+    }
+
+    QTemporaryDir tmp_;
+    QString root_, dist_, decks_, runtime_;
+    std::vector<std::unique_ptr<QProcess>> running_;
+};
+
+const QByteArray SmallDeck = "SIMULATION 0 3 1\r\nEQUATIONS 1\r\nQ = 2 * TIME\r\n";
+
+TEST_F(KorvalProcess, NoQuestionRunCallsTheEngineInOrderAndWritesTheIni)
+{
+    const QString deck = writeDeck(QStringLiteral("Small.dck"), SmallDeck);
+    ASSERT_EQ(run({deck, QStringLiteral("/N")}), 0);
+    const QString inDeckDir = QStringLiteral(" 0 ") + decks_;
+    // The initialising call runs where the runner was started, the rest in
+    // the deck's directory.
+    EXPECT_EQ(engineCalls(), (QStringList{QStringLiteral("0 0 ") + dist_, "1" + inDeckDir,
+                                          "1" + inDeckDir, "1" + inDeckDir, "1" + inDeckDir,
+                                          "-1" + inDeckDir}));
+    EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join('\n').toStdString();
+    const QStringList ini = iniLines();
+    ASSERT_EQ(ini.size(), 5);
+    EXPECT_EQ(ini[0], decks_);
+    EXPECT_EQ(ini[1], QStringLiteral(".dck"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+ -?\\d+$")).match(ini[2]).hasMatch())
+        << ini[2].toStdString();
+    EXPECT_EQ(ini[3], QStringLiteral("0"));
+    EXPECT_EQ(ini[4], QStringLiteral("-1 -1 -1 -1"));
+    EXPECT_EQ(readLines(decks_ + QStringLiteral("/Small.PLT")),
+              (QStringList{"TIME Q", "0 0", "1 2", "2 4", "3 6"}));
+}
+
+TEST_F(KorvalProcess, TheExampleDeckRunsAndLeavesItsFiles)
+{
+    QFile::copy(QStringLiteral(KVL_EXAMPLES "/EXAMPLE.DCK"), decks_ + QStringLiteral("/EXAMPLE.DCK"));
+    // A quoted deck argument, and the question switch in small letters.
+    ASSERT_EQ(run({'"' + decks_ + QStringLiteral("/EXAMPLE.DCK\""), QStringLiteral("/n")}), 0);
+    EXPECT_EQ(stepCalls(engineCalls()).size(), 97);  // 0 to 48 hours by 0.5
+    for (const char* f : {"EXAMPLE.LST", "EXAMPLE.PLT", "EXAMPLE.OUT", "EXAMPLE.O2"})
+        EXPECT_TRUE(QFile::exists(decks_ + QLatin1Char('/') + QLatin1String(f))) << f;
+    EXPECT_EQ(readLines(decks_ + QStringLiteral("/EXAMPLE.OUT")).size(), 98);
+}
+
+TEST_F(KorvalProcess, StepCountsAtTheRoundingEdges)
+{
+    struct Case {
+        const char* simulation;
+        int steps;
+    } cases[] = {
+        {"SIMULATION 0 10 1", 11},
+        {"SIMULATION 0 10.5 1", 11},   // 10.5 rounds to 10
+        {"SIMULATION 0 11.5 1", 13},   // 11.5 rounds to 12
+        {"SIMULATION 0 1 0.1", 11},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(engineLogPath());
+        const QString deck = writeDeck(QStringLiteral("edge.dck"), QByteArray(c.simulation) + "\r\n");
+        ASSERT_EQ(run({deck, QStringLiteral("/N")}), 0) << c.simulation;
+        const QStringList calls = engineCalls();
+        EXPECT_EQ(stepCalls(calls).size(), c.steps) << c.simulation;
+        EXPECT_TRUE(calls.last().startsWith(QLatin1String("-1 "))) << c.simulation;
+    }
+}
+
+TEST_F(KorvalProcess, EngineErrorsGiveTheirBoxAndCode1WithoutAnotherCall)
+{
+    struct Case {
+        const char* deck;
+        QStringList dialogs;
+        QStringList calls;  // status in and out; the directory is left out
+        bool errorTextsBesideDeck = false;
+    } cases[] = {
+        // After the initialising call err.txt is read in the deck's directory.
+        {"SIMULATION 0 5 1\r\nEQUATIONS 1\r\nB = 1 / (TIME - 2)\r\n",
+         {"KORVAL ERROR # 4 | error 4." + Hint + " | OK | OK"},
+         {"0 0", "1 0", "1 0", "1 4"}},
+        {"SIMULATION 0 5 1\r\nEQUATIONS 1\r\nB = 1 / (TIME - 2)\r\n",
+         {"KORVAL ERROR # 4 | An equation gives no finite value." + Hint + " | OK | OK"},
+         {"0 0", "1 0", "1 0", "1 4"}, true},
+        {"SIMULATION 0 5 1\r\nBAD\r\nEQUATIONS 1\r\nB = (\r\nPLOT 9 LEFT 0 1 B\r\n",
+         {"KORVAL ERRORS | 3 errors were found in the deck." + Hint + " | OK | OK"},
+         {"0 1003"}},
+        {"SIMULATION 0 5 1\r\nBAD\r\n",
+         {"KORVAL ERRORS | One error was found in the deck." + Hint + " | OK | OK"},
+         {"0 1001"}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(engineLogPath());
+        QFile::remove(root_ + QStringLiteral("/dialog.log"));
+        if (c.errorTextsBesideDeck)
+            QFile::copy(dist_ + QStringLiteral("/err.txt"), decks_ + QStringLiteral("/err.txt"));
+        const QString deck = writeDeck(QStringLiteral("err.dck"), c.deck);
+        EXPECT_EQ(run({deck, QStringLiteral("/N")}), 1) << c.deck;
+        EXPECT_EQ(dialogs(), c.dialogs) << c.deck;
+        QStringList calls = engineCalls();
+        for (QString& call : calls)
+            call = call.section(QLatin1Char(' '), 0, 1);
+        EXPECT_EQ(calls, c.calls) << c.deck;
+        EXPECT_FALSE(QFile::exists(dist_ + QStringLiteral("/KORVAL.INI")));
+    }
+}
+
+TEST_F(KorvalProcess, StartFailuresGiveTheirBoxAndCode1)
+{
+    const QString deck = writeDeck(QStringLiteral("ok.dck"), SmallDeck);
+    const QString lib = dist_ + QStringLiteral("/ZAVAVU.DLL");
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        QStringList args;
+        QString program;
+        QString dialog;
+        bool engineCalled;
+    } cases[] = {
+        {"missing engine", [&] { QFile::remove(lib); }, {deck, "/N"}, {},
+         "Error | Did not find ZAVAVU.DLL. | OK | OK", false},
+        {"missing routine",
+         [&] { QFile::remove(lib); QFile::copy(QStringLiteral(KVL_NO_ENTRY), lib); },
+         {deck, "/N"}, {}, "Error | Did not find KORVAL. | OK | OK", false},
+        {"wrong own name",
+         [&] { QFile::copy(dist_ + "/KORVAL.exe", dist_ + "/RUN.EXE"); },
+         {deck, "/N"}, dist_ + "/RUN.EXE",
+         "Error | Did not find default directory. | OK | OK", false},
+        {"missing deck", [] {}, {decks_ + "/none.dck", "/N"}, {},
+         "KORVAL ERROR # 1 | The deck file could not be opened." + Hint + " | OK | OK", true},
+        {"missing deck without err.txt", [&] { QFile::remove(dist_ + "/err.txt"); },
+         {decks_ + "/none.dck", "/N"}, {},
+         "KORVAL ERROR # 1 | error 1." + Hint + " | OK | OK", true},
+        {"deck path too long", [] {},
+         {decks_ + QLatin1Char('/') + QString(160, QLatin1Char('d')) + ".dck", "/N"}, {},
+         "Error | The deck's path is too long for the engine (at most 159 bytes):\\n" + decks_
+             + QLatin1Char('/') + QString(160, QLatin1Char('d')) + ".dck | OK | OK",
+         false},
+    };
+    for (const auto& c : cases) {
+        freshCopy();
+        writeDeck(QStringLiteral("ok.dck"), SmallDeck);
+        c.setUp();
+        EXPECT_EQ(run(c.args, {}, c.program), 1) << c.what;
+        EXPECT_EQ(dialogs(), QStringList{c.dialog}) << c.what;
+        EXPECT_EQ(QFile::exists(engineLogPath()), c.engineCalled) << c.what;
+        EXPECT_FALSE(QFile::exists(dist_ + QStringLiteral("/KORVAL.INI"))) << c.what;
+    }
+}
+
+TEST_F(KorvalProcess, AnswersThatGiveNoStepsAreRefused)
+{
+    const QString lib = dist_ + QStringLiteral("/ZAVAVU.DLL");
+    QFile::remove(lib);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KVL_TEST_ENGINE), lib));
+    struct Case {
+        const char* deck;
+        QString dialog;
+        QStringList calls;
+    } cases[] = {
+        {"0 10 0", "Error | The engine gave a time step of 0; the run cannot be divided into "
+                   "steps. | OK | OK", {"0 0"}},
+        {"0 10 1 -2", "KORVAL ERROR # -2 | Error was found in the deck." + Hint + " | OK | OK",
+         {"0 -2"}},
+        {"0 4 1 0 2 7", "KORVAL ERROR # 7 | error 7." + Hint + " | OK | OK",
+         {"0 0", "1 0", "1 7"}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(engineLogPath());
+        QFile::remove(root_ + QStringLiteral("/dialog.log"));
+        const QString deck = writeDeck(QStringLiteral("fake.dck"), c.deck);
+        EXPECT_EQ(run({deck, QStringLiteral("/N")}), 1) << c.deck;
+        EXPECT_EQ(dialogs(), QStringList{c.dialog}) << c.deck;
+        QStringList calls = engineCalls();
+        for (QString& call : calls)
+            call = call.section(QLatin1Char(' '), 0, 1);
+        EXPECT_EQ(calls, c.calls) << c.deck;
+    }
+}
+
+TEST_F(KorvalProcess, OpenDialogStartsInTheLastDeckDirectory)
+{
+    // Without the progress window the run ends by itself, questions or not.
+    setShowStatus('N');
+    const QString deck = writeDeck(QStringLiteral("pick.dck"), SmallDeck);
+    ASSERT_EQ(run({}, {deck}), 0);
+    EXPECT_EQ(dialogs(), QStringList{"Open | *.D15 | OK,Cancel | " + deck});
+    EXPECT_EQ(stepCalls(engineCalls()).size(), 4);
+    EXPECT_EQ(iniLines().mid(0, 2), (QStringList{decks_, ".dck"}));
+
+    QFile::remove(engineLogPath());
+    QFile::remove(root_ + QStringLiteral("/dialog.log"));
+    EXPECT_EQ(run({}, {QStringLiteral("Cancel")}), 1);
+    EXPECT_EQ(dialogs(), QStringList{"Open | " + decks_ + "/*.dck | OK,Cancel | Cancel"});
+    EXPECT_FALSE(QFile::exists(engineLogPath()));
+}
+
+bool waitForFile(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        if (!readLines(path).isEmpty())
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+TEST_F(KorvalProcess, RunnersAtOnceTakeDifferentInstanceNumbers)
+{
+    const QString deck = writeDeck(QStringLiteral("wait.dck"), SmallDeck);
+    // Without /N and with the progress window each runner waits for Continue.
+    auto startRunner = [&](const QString& name) {
+        const QString log = root_ + QStringLiteral("/engine-") + name + QStringLiteral(".log");
+        QProcess* p = start({deck}, log);
+        EXPECT_TRUE(waitForFile(log)) << name.toStdString();
+        return p;
+    };
+    auto held = [](const QString& name) {
+        kvl::NamedLock probe;
+        return !probe.tryAcquire(name);
+    };
+    QProcess* first = startRunner(QStringLiteral("first"));
+    QProcess* second = startRunner(QStringLiteral("second"));
+    startRunner(QStringLiteral("third"));
+    EXPECT_TRUE(held(QStringLiteral("KVLApp")));
+    EXPECT_TRUE(held(QStringLiteral("KVLApp(2)")));
+    EXPECT_TRUE(held(QStringLiteral("KVLApp(3)")));
+    EXPECT_FALSE(held(QStringLiteral("KVLApp(4)")));
+
+    // A number is free again as soon as its runner ends, whoever else runs.
+    second->kill();
+    second->waitForFinished();
+    EXPECT_FALSE(held(QStringLiteral("KVLApp(2)")));
+    startRunner(QStringLiteral("fourth"));
+    EXPECT_TRUE(held(QStringLiteral("KVLApp(2)")));
+    EXPECT_FALSE(held(QStringLiteral("KVLApp(4)")));
+    first->kill();
+    first->waitForFinished();
+    EXPECT_FALSE(held(QStringLiteral("KVLApp")));
+
+    // With every name held, a runner says so and ends with code 1.
+    std::vector<kvl::NamedLock> mine(8);
+    ASSERT_TRUE(mine[0].tryAcquire(QStringLiteral("KVLApp")));
+    for (int n = 4; n <= 10; ++n)
+        ASSERT_TRUE(mine[size_t(n - 3)].tryAcquire(QStringLiteral("KVLApp(%1)").arg(n)));
+    QFile::remove(root_ + QStringLiteral("/dialog.log"));
+    EXPECT_EQ(run({deck, QStringLiteral("/N")}), 1);
+    EXPECT_EQ(dialogs(), QStringList{"Error | Ten KORVAL runners are running already; close one "
+                                     "of them and start the run again. | OK | OK"});
+    EXPECT_FALSE(QFile::exists(engineLogPath()));
+}
+
+}  // namespace

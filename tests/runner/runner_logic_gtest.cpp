@@ -1,0 +1,296 @@
+// Start-up rules, KORVAL.INI, the step count and the engine-error texts.
+
+#include "platform/NamedLock.h"
+#include "runner/logic/EngineCalls.h"
+#include "runner/logic/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <vector>
+
+using namespace korval;
+
+namespace {
+
+TEST(Startup, ProgramDirectoryFromTheOwnName)
+{
+    struct Case {
+        const char* path;
+        const char* dir;  // nullptr: not found
+    } cases[] = {
+        {"/eng/KORVAL.EXE", "/eng"},
+        {"/Eng/korval.exe", "/Eng"},
+        {"/eng/KORVAL.exe", "/eng"},
+        {"C:\\ENG\\KORVAL.EXE", "C:/ENG"},
+        {"/korval.exe.d/KORVAL.exe", "/korval.exe.d"},
+        {"/eng/RUN.EXE", nullptr},
+        {"/eng/KORVAL", nullptr},
+        {"KORVAL.EXE", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto dir = ProgramDirectory(QString::fromLatin1(c.path));
+        if (c.dir)
+            EXPECT_EQ(dir.value_or(QStringLiteral("<none>")), QLatin1String(c.dir)) << c.path;
+        else
+            EXPECT_FALSE(dir) << c.path;
+    }
+}
+
+TEST(Startup, QuestionsOffOnlyWithSlashN)
+{
+    struct Case {
+        const char* argument;
+        bool ask;
+    } cases[] = {{"/N", false}, {"/n", false}, {"X/NY", false}, {"-N", true}, {"N", true},
+                 {"", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AskAtEndFromArgument(QLatin1String(c.argument)), c.ask) << c.argument;
+    EXPECT_EQ(UnquotedArgument(QStringLiteral("\"/a b/C.DCK\"")), QStringLiteral("/a b/C.DCK"));
+    EXPECT_EQ(UnquotedArgument(QStringLiteral("/a/C.DCK")), QStringLiteral("/a/C.DCK"));
+    EXPECT_EQ(UnquotedArgument(QStringLiteral("\"")), QStringLiteral("\""));
+}
+
+TEST(Startup, ShowStatusFromLineTwoOfTheConfiguration)
+{
+    struct Case {
+        const char* content;  // nullptr: no file
+        bool show;
+    } cases[] = {
+        {nullptr, true},          {"x\r\nN rest\r\n", false}, {"x\nn\n", false},
+        {"x\r\nY\r\n", true},     {"x\r\n\r\n", true},        {"one line only\r\n", true},
+        {"x\r\n N\r\n", true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        if (c.content) {
+            QFile file(dir.filePath(QStringLiteral("CNFGKV.KVL")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        EXPECT_EQ(ReadShowStatus(dir.path()), c.show) << (c.content ? c.content : "no file");
+    }
+}
+
+TEST(Startup, DeckDirectoryExtensionAndDialogName)
+{
+    struct Case {
+        const char* path;
+        const char* dir;
+        const char* ext;
+    } cases[] = {
+        {"/decks/A.DCK", "/decks", ".DCK"},   {"/A.DCK", "/", ".DCK"},
+        {"/v1.2/deck", "/v1.2", ""},          {"/d/run.input", "/d", ".inp"},
+        {"/d/a.b.Dek", "/d", ".Dek"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DeckDirectoryOf(QLatin1String(c.path)), QLatin1String(c.dir)) << c.path;
+        EXPECT_EQ(DeckExtensionOf(QLatin1String(c.path)), QLatin1String(c.ext)) << c.path;
+    }
+    EXPECT_EQ(OpenDialogFileName(QStringLiteral("/decks"), QString()), QStringLiteral("*.D15"));
+    EXPECT_EQ(OpenDialogFileName(QStringLiteral("/decks"), QStringLiteral(".DCK")),
+              QStringLiteral("/decks/*.DCK"));
+}
+
+TEST(Startup, DeckNameBufferHoldsThePathAndAtLeastOneZero)
+{
+    const QString fits = QLatin1Char('/') + QString(158, QLatin1Char('a'));  // 159 bytes
+    const auto bytes = DeckNameBytes(fits);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), DeckNameBufferSize);
+    EXPECT_EQ(bytes->left(159), fits.toLatin1());
+    EXPECT_EQ(bytes->at(159), '\0');
+    EXPECT_EQ(DeckNameBytes(QStringLiteral("/a.dck"))->mid(6), QByteArray(154, '\0'));
+    EXPECT_FALSE(DeckNameBytes(fits + QLatin1Char('b')));
+}
+
+TEST(Startup, KorvalIniLinesAndReadingBack)
+{
+    KorvalIni ini;
+    ini.deckDir = QStringLiteral("/decks");
+    ini.deckExt = QStringLiteral(".DCK");
+    ini.progressLeft = 120;
+    ini.progressTop = 80;
+    EXPECT_EQ(KorvalIniLines(ini), (QList<QByteArray>{"/decks", ".DCK", "120 80", "0",
+                                                       "-1 -1 -1 -1"}));
+    QTemporaryDir dir;
+    const QString path = KorvalIniPath(dir.path());
+    EXPECT_FALSE(ReadKorvalIni(path));
+    ASSERT_TRUE(WriteKorvalIni(path, ini));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("/decks\r\n.DCK\r\n120 80\r\n0\r\n-1 -1 -1 -1\r\n"));
+    file.close();
+    const auto back = ReadKorvalIni(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->deckDir, ini.deckDir);
+    EXPECT_EQ(back->deckExt, ini.deckExt);
+    EXPECT_EQ(back->progressLeft, 120);
+    EXPECT_EQ(back->progressTop, 80);
+    EXPECT_EQ(back->plotWidth, -1);
+
+    // A plotter layout, and a file cut short.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("/\r\n.D15x\r\n-1 -1\r\n1\r\n5 6 700 500\r\n");
+    file.close();
+    auto plot = ReadKorvalIni(path);
+    ASSERT_TRUE(plot);
+    EXPECT_EQ(plot->deckExt, QStringLiteral(".D15"));
+    EXPECT_EQ(plot->progressLeft, -1);
+    EXPECT_EQ(plot->maximised, 1);
+    EXPECT_EQ(plot->plotHeight, 500);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("/x\r\n");
+    file.close();
+    plot = ReadKorvalIni(path);
+    ASSERT_TRUE(plot);
+    EXPECT_EQ(plot->deckExt, QString());
+    EXPECT_EQ(plot->progressLeft, -1);
+}
+
+TEST(Startup, InstanceNumbersHoldOnlyTheirOwnName)
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    std::vector<kvl::NamedLock> holders(12);
+    EXPECT_EQ(GetInstanceNumber(holders[0]), 0);
+    EXPECT_EQ(GetInstanceNumber(holders[1]), 2);
+    EXPECT_EQ(GetInstanceNumber(holders[2]), 3);
+    holders[1].release();
+    EXPECT_EQ(GetInstanceNumber(holders[3]), 2);
+    for (int k = 4; k <= 10; ++k)
+        EXPECT_EQ(GetInstanceNumber(holders[size_t(k)]), k);
+    EXPECT_EQ(GetInstanceNumber(holders[11]), -1);
+    EXPECT_FALSE(holders[11].isHeld());
+    holders[0].release();
+    EXPECT_EQ(GetInstanceNumber(holders[11]), 0);
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(EngineCalls, StepCountRoundsHalvesToEven)
+{
+    struct Case {
+        long double start, stop, step;
+        int steps;
+    } cases[] = {
+        {0, 10, 1, 11}, {0, 10.5L, 1, 11}, {0, 11.5L, 1, 13}, {0, 9.5L, 1, 11},
+        {0, 1, 0.1L, 11}, {5, 5, 1, 1}, {0, 8760, 0.25L, 35041}, {-2, 2, 0.5L, 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComputeNSteps(c.start, c.stop, c.step).value_or(-99), c.steps)
+            << double(c.stop) << " / " << double(c.step);
+    StepCountFault fault = StepCountFault::None;
+    EXPECT_FALSE(ComputeNSteps(0, 10, 0, &fault));
+    EXPECT_EQ(fault, StepCountFault::ZeroStep);
+    EXPECT_FALSE(ComputeNSteps(0, 1e300L, 1e-300L, &fault));
+    EXPECT_EQ(fault, StepCountFault::NoValidCount);
+    EXPECT_FALSE(ComputeNSteps(0, std::numeric_limits<double>::quiet_NaN(), 1, &fault));
+    EXPECT_EQ(fault, StepCountFault::NoValidCount);
+}
+
+TEST(EngineCalls, GaugePercentages)
+{
+    const int four[] = {49, 74, 99, 124};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(ProgressPercent(k + 2, 4), four[k]);
+    EXPECT_EQ(ProgressPercent(2, 8), 24);   // 25 - 1
+    EXPECT_EQ(ProgressPercent(5, 8), 61);   // 62.5 rounds to 62
+}
+
+TEST(EngineCalls, ErrorTextsFromTheErrorFile)
+{
+    const QString file = QStringLiteral(KVL_TEST_DATA "/err.txt");
+    struct Case {
+        int n;
+        const char* text;
+    } cases[] = {
+        {1, "One line"},
+        {7, "Bad input :error"},
+        // The line after the key line is dropped; lines are joined up to ":error".
+        {8, "Manyfirst, second:error"},
+        {9, ""},        // a key line without "}"
+        {12, "Twelve"},
+        {5, ""},        // no key line
+        // "error2" stands in the key line of error 20, the first to hold it.
+        {2, "Last"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EngineErrorText(c.n, file), QLatin1String(c.text)) << c.n;
+    EXPECT_EQ(EngineErrorText(20, file), QStringLiteral("Last"));
+    EXPECT_EQ(EngineErrorText(7, QStringLiteral(KVL_TEST_DATA "/none.txt")),
+              QStringLiteral("error 7"));
+}
+
+TEST(EngineCalls, ErrorBoxCaptionsAndTexts)
+{
+    const QString hint = QStringLiteral("\nCheck the listing file for more information!");
+    struct Case {
+        int32_t status;
+        const char* errorText;
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {7, "Bad input :error", "KORVAL ERROR # 7", "Bad input :error."},
+        {7, "error 7", "KORVAL ERROR # 7", "error 7."},
+        {3, "", "KORVAL ERROR # 3", "Error was found in the deck."},
+        {-2, "", "KORVAL ERROR # -2", "Error was found in the deck."},
+        {1000, "x", "KORVAL ERROR # 1000", "x."},
+        {1001, "", "KORVAL ERRORS", "One error was found in the deck."},
+        {1003, "", "KORVAL ERRORS", "3 errors were found in the deck."},
+    };
+    for (const auto& c : cases) {
+        const EngineErrorBox box = EngineErrorBoxFor(c.status, QLatin1String(c.errorText));
+        EXPECT_EQ(box.caption, QLatin1String(c.caption)) << c.status;
+        EXPECT_EQ(box.text, QLatin1String(c.text) + hint) << c.status;
+    }
+}
+
+// Calls of a routine that records its status values and answers from a script.
+std::vector<int> calls;
+std::vector<int32_t> answers;
+const char* deckSeen = nullptr;
+
+void recordingRoutine(int32_t* status, double* settings, double*, char*, char*, char* deck)
+{
+    calls.push_back(*status);
+    deckSeen = deck;
+    if (*status == 0) {
+        settings[0] = 1;
+        settings[1] = 4;
+        settings[2] = 0.5;
+        settings[5] = 1;
+        settings[18] = 0;
+    }
+    *status = answers.empty() ? 0 : answers.front();
+    if (!answers.empty())
+        answers.erase(answers.begin());
+}
+
+TEST(EngineCalls, SessionKeepsItsBuffersAndReadsTheSettings)
+{
+    calls.clear();
+    answers.clear();
+    EngineSession session(recordingRoutine);
+    std::strcpy(session.DeckNameBuffer(), "/d/a.dck");
+    ASSERT_EQ(session.InitEngine(), 0);
+    EXPECT_EQ(session.NSteps, 7);
+    EXPECT_EQ(session.StartTime, 1);
+    EXPECT_EQ(session.SimTime, 1);
+    EXPECT_TRUE(session.OnlinePlot);
+    const double* settings = session.EngineSettings();
+    EXPECT_EQ(session.Step(), 0);
+    session.Finish();
+    EXPECT_EQ(session.EngineSettings(), settings);
+    EXPECT_STREQ(deckSeen, "/d/a.dck");
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, -1}));
+    session.FreeEngineArrays();
+    EXPECT_FALSE(session.buffersAllocated());
+
+    answers = {1002};
+    EXPECT_EQ(session.InitEngine(), 1002);
+}
+
+}  // namespace

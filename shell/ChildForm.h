@@ -29,6 +29,11 @@ public:
 
     // The file the window shows (editors and viewers); empty otherwise.
     virtual QString FileName() const { return {}; }
+    // Whether the window holds changes that are not saved.
+    virtual bool IsModified() const { return false; }
+    // The window's close question; true when it may close. Windows that
+    // hold nothing to save close without one.
+    virtual bool FormCloseQuery() { return true; }
     // Input forms in form view convert their shown values between unit
     // systems; other windows hold nothing to convert.
     virtual void ConvertUnits(int fromSystem, int toSystem)

@@ -251,6 +251,7 @@ bool TKVLSHELLFORM::FormCreate()
         ApplyFormikPersonality();
     else
         setWindowTitle(QStringLiteral("KVLSHELL"));
+    BindFileCommands();
     FileNameList.clear();
     LoadFileNameList();
     LastSearchFind = false;
@@ -364,10 +365,8 @@ void TKVLSHELLFORM::FixFileNameList()
         auto* item = new QAction(QString::number(i + 1) + QStringLiteral(". ")
                                      + FileNameList.at(count - 1 - i),
                                  File1);
-        item->setData(count - 1 - i);  // the entry's index, as the original's tag
-        // Recent files open through the routing of the Open command, which
-        // is built with the text windows; until then the items are off.
-        item->setEnabled(IsAvailable(Open1));
+        item->setData(count - 1 - i);  // the entry's index
+        connect(item, &QAction::triggered, this, [this, item] { OpenFileItem(item); });
         File1->addAction(item);
     }
 }

@@ -18,6 +18,8 @@ namespace kvl {
 
 class TSetupDlg;
 class TAboutBox;
+class TEditForm;
+class TViewForm;
 
 class TKVLSHELLFORM : public QMainWindow {
     Q_OBJECT
@@ -50,6 +52,45 @@ public:
     void Utilities1Click();
     void FORMIK1Click();
     void Plot1Click();
+
+    // Opening files and their companions.
+    // Opens a file in the window of its kind. questionsAsked tells that the
+    // caller (the Open command) has already asked the close questions of the
+    // windows this file replaces; other callers let it ask them. False when
+    // a close question was refused and nothing was opened.
+    bool ReadaFile(const QString& fileName, bool withSourceView = false,
+                   bool questionsAsked = false);
+    void Open1Click();
+    void New1Click();
+    void DisposeKORVALWindows(int kind);
+    void GetLSTFile(const QString& fileName, bool open);
+    void GetOUTFile(const QString& fileName);
+    void GetPLTFile(const QString& fileName, bool open);
+    void GetTBLFile(const QString& fileName, bool open);
+    void GetDGMFile(const QString& fileName);
+    void OpenFileItem(QAction* item);
+    void OpenOutFile(QAction* item);
+    void Input1Click();
+    void Listing1Click();
+
+    // Saving and the edit commands.
+    void Save1Click();
+    void Saveas1Click();
+    void Undo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Find1Click();
+    void Replace1Click();
+    void SearchAgain1Click();
+    void Tile1Click();
+    void Cascade1Click();
+
+    // State of the open and save dialogs between their uses.
+    QString OpenDialogFileName = QStringLiteral("*.DCK");
+    QString OpenDialogDefaultExt = QStringLiteral("DCK");
+    int OpenDialogFilterIndex = 1;
+    int SaveDialogFilterIndex = 1;
 
     // Children.
     QMdiArea* mdiArea() const { return MdiArea; }
@@ -116,6 +157,14 @@ private:
     void SetMenu(QMenu* menu, bool on);
     void RebuildWindowList();
     void ConvertFormViews(int fromSystem, int toSystem);
+    void BindFileCommands();
+    // Asks the close questions of the modified windows of these kinds; false
+    // when one was refused.
+    bool AskCloseQuestions(const QList<int>& kinds);
+    void ReportNotBuilt(const QString& fileName, const QString& what);
+    bool SaveEditor(TEditForm* editor);
+    void OpenEditor(const QString& fileName);
+    void OpenViewer(const QString& fileName, int kind, const QString& caption = QString());
 
     QMdiArea* MdiArea = nullptr;
     QPointer<TChildForm> ActiveChild;

@@ -1,9 +1,11 @@
 #include "shell/AboutBox.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
 #include "shell/logic/Startup.h"
 
 #include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -35,10 +37,19 @@ int RunShell(const QString& programPath, const QStringList& arguments)
     dialogs().runModal(*mainWindow->AboutBox);
     mainWindow->FirstOpen = true;
 
-    // Opening the command-line file, and the FORMIK personality's Open
-    // without one, come with the Open command; until it is built, start-up
-    // opens nothing.
-    Q_UNUSED(arguments);
+    // The command-line file, upper-cased as the original did; the resolver
+    // finds it whatever its case here. A relative name counts from the
+    // program directory, the working directory at this point.
+    bool opened = false;
+    if (!arguments.isEmpty()) {
+        const QString name = UpperCaseStr(arguments.first());
+        if (isFile(name)) {
+            mainWindow->ReadaFile(name);
+            opened = true;
+        }
+    }
+    if (!opened && FormikMode)
+        mainWindow->Open1Click();
 
     return QApplication::exec();
 }

@@ -1,0 +1,202 @@
+// Saving, Save As, the Edit menu and the Windows menu's arrangement, each
+// acting on the child windows by their kind.
+
+#include "shell/EditorU.h"
+#include "shell/FindDialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/Viewer.h"
+#include "shell/logic/Companions.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+
+#include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+
+namespace kvl {
+
+namespace {
+
+TEditForm* AsEditor(TChildForm* child)
+{
+    if (!child || (child->Tag != DeckWindow && child->Tag != TextWindow))
+        return nullptr;
+    return qobject_cast<TEditForm*>(child);
+}
+
+TViewForm* AsViewer(TChildForm* child)
+{
+    if (!child || (child->Tag != ListingWindow && child->Tag != OutputWindow))
+        return nullptr;
+    return qobject_cast<TViewForm*>(child);
+}
+
+void ShowModeless(QWidget* dialog)
+{
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+}  // namespace
+
+bool TKVLSHELLFORM::SaveEditor(TEditForm* editor)
+{
+    // An untitled window is saved under its own name in the working
+    // directory; a file of that name that the user never chose is not
+    // overwritten without asking.
+    if (editor->Untitled() && pathExists(editor->FileName())) {
+        FileDialogRequest request;
+        request.caption = QStringLiteral("Saving window ") + editor->windowTitle();
+        request.filter = QLatin1String(SaveDialogFilter);
+        request.filterIndex = SaveDialogFilterIndex;
+        request.fileName = editor->FileName();
+        request.defaultExt = QStringLiteral("DCK");
+        request.initialDir = QDir::currentPath();
+        request.overwritePrompt = true;
+        const FileDialogResult chosen = dialogs().saveFile(request);
+        if (!chosen)
+            return false;
+        SaveDialogFilterIndex = chosen.filterIndex;
+        editor->SetFileName(chosen.fileName);
+    }
+    return editor->Save();
+}
+
+void TKVLSHELLFORM::Save1Click()
+{
+    for (TChildForm* child : children()) {
+        if (TEditForm* editor = AsEditor(child))
+            SaveEditor(editor);
+    }
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::Saveas1Click()
+{
+    TChildForm* child = activeChild();
+    if (!child)
+        return;
+    TEditForm* editor = AsEditor(child);
+    const QString proposed = editor ? editor->FileName() : QString();
+
+    FileDialogRequest request;
+    request.filter = QLatin1String(SaveDialogFilter);
+    request.fileName = proposed;
+    request.initialDir = QDir::currentPath();
+    request.overwritePrompt = true;
+    const SaveAsRow row = SaveAsRowFor(KindKey(proposed));
+    if (row.entry != 0) {
+        SaveDialogFilterIndex = row.entry;
+        request.defaultExt = row.defaultExt;
+        if (editor && row.editorKind != 0)
+            editor->Tag = row.editorKind;
+    }
+    request.filterIndex = SaveDialogFilterIndex;
+
+    const FileDialogResult chosen = dialogs().saveFile(request);
+    if (!chosen) {
+        UpdateMenu();
+        return;
+    }
+    SaveDialogFilterIndex = chosen.filterIndex;
+    const QString name = chosen.fileName;
+    if (editor) {
+        if (editor->Tag == TextWindow && KindKey(name) == QLatin1String(".DCK"))
+            editor->Tag = DeckWindow;
+        editor->SetFileName(name);
+        Input1->setText(QStringLiteral("Input ") + name);
+        editor->Save();
+        CurrentInputFile = name;
+    }
+    // Listings and outputs are read-only: the dialog is shown, nothing is
+    // written.
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::Undo1Click()
+{
+    if (TEditForm* editor = AsEditor(activeChild()))
+        editor->Undo1Click();
+}
+
+void TKVLSHELLFORM::Cut1Click()
+{
+    if (TEditForm* editor = AsEditor(activeChild()))
+        editor->Cut1Click();
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::Copy1Click()
+{
+    TChildForm* child = activeChild();
+    if (TEditForm* editor = AsEditor(child))
+        editor->Copy1Click();
+    else if (TViewForm* viewer = AsViewer(child))
+        viewer->Viewer->copy();
+}
+
+void TKVLSHELLFORM::Paste1Click()
+{
+    if (TEditForm* editor = AsEditor(activeChild()))
+        editor->Paste1Click();
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::Find1Click()
+{
+    TChildForm* child = activeChild();
+    if (!child)
+        return;
+    if (TEditForm* editor = AsEditor(child))
+        ShowModeless(editor->FindDialog);
+    else if (TViewForm* viewer = AsViewer(child))
+        ShowModeless(viewer->FindDialog);
+    LastSearchFind = true;
+    LastSearchReplace = false;
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::Replace1Click()
+{
+    TChildForm* child = activeChild();
+    if (!child)
+        return;
+    if (TEditForm* editor = AsEditor(child)) {
+        ShowModeless(editor->ReplaceDialog);
+        LastSearchFind = false;
+        LastSearchReplace = true;
+        UpdateMenu();
+    }
+}
+
+void TKVLSHELLFORM::SearchAgain1Click()
+{
+    TChildForm* child = activeChild();
+    if (!child)
+        return;
+    if (TEditForm* editor = AsEditor(child)) {
+        if (LastSearchFind)
+            editor->Find();
+        else if (LastSearchReplace)
+            editor->Replace(false);
+    } else if (TViewForm* viewer = AsViewer(child)) {
+        viewer->Find();
+    }
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::Tile1Click()
+{
+    MdiArea->tileSubWindows();
+}
+
+void TKVLSHELLFORM::Cascade1Click()
+{
+    MdiArea->cascadeSubWindows();
+}
+
+}  // namespace kvl

@@ -1,0 +1,444 @@
+// Opening files: the routing by kind, the windows a new file replaces, the
+// companion files of a deck, the recent-file list and the Windows menu.
+
+#include "shell/EditorU.h"
+#include "shell/KVLSHL.h"
+#include "shell/Viewer.h"
+#include "shell/logic/Companions.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+
+#include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
+#include "platform/TextFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+
+namespace kvl {
+
+namespace {
+
+// The hourglass for the length of a scope.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The first line of a file, at most 255 characters; empty when it cannot be
+// read.
+QString FirstLine(const QString& fileName)
+{
+    QFile file(resolvePath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return fromLatin1Bytes(line.left(ShortStringCapacity));
+}
+
+bool IsInputFormFile(const QString& fileName, const QString& key)
+{
+    return key == QLatin1String(".KVD") || key == QLatin1String(".KVX")
+           || UpperCaseStr(FirstLine(fileName)) == QLatin1String("*FORMIK");
+}
+
+}  // namespace
+
+void TKVLSHELLFORM::BindFileCommands()
+{
+    const auto bind = [this](QAction* item, void (TKVLSHELLFORM::*handler)()) {
+        connect(item, &QAction::triggered, this, handler);
+        MarkAvailable(item);
+    };
+    bind(Open1, &TKVLSHELLFORM::Open1Click);
+    bind(New1, &TKVLSHELLFORM::New1Click);
+    bind(Save1, &TKVLSHELLFORM::Save1Click);
+    bind(Saveas1, &TKVLSHELLFORM::Saveas1Click);
+    bind(Undo1, &TKVLSHELLFORM::Undo1Click);
+    bind(Cut1, &TKVLSHELLFORM::Cut1Click);
+    bind(Copy1, &TKVLSHELLFORM::Copy1Click);
+    bind(Paste1, &TKVLSHELLFORM::Paste1Click);
+    bind(Find1, &TKVLSHELLFORM::Find1Click);
+    bind(Replace1, &TKVLSHELLFORM::Replace1Click);
+    bind(SearchAgain1, &TKVLSHELLFORM::SearchAgain1Click);
+    bind(Tile1, &TKVLSHELLFORM::Tile1Click);
+    bind(Cascade1, &TKVLSHELLFORM::Cascade1Click);
+    bind(Input1, &TKVLSHELLFORM::Input1Click);
+    bind(Listing1, &TKVLSHELLFORM::Listing1Click);
+    for (QAction* item : {Open1, New1, Tile1, Cascade1})
+        item->setEnabled(true);
+    MarkAvailable(Output1->menuAction());
+}
+
+void TKVLSHELLFORM::ReportNotBuilt(const QString& fileName, const QString& what)
+{
+    ShowKindMessage(fileName + QStringLiteral(" is ") + what
+                        + QStringLiteral(", which this version cannot open yet."),
+                    mkError, true);
+}
+
+bool TKVLSHELLFORM::AskCloseQuestions(const QList<int>& kinds)
+{
+    for (TChildForm* child : children()) {
+        if (kinds.contains(child->Tag) && child->IsModified() && !child->FormCloseQuery())
+            return false;
+    }
+    return true;
+}
+
+bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
+                              bool questionsAsked)
+{
+    Q_UNUSED(withSourceView);
+    QString key = KindKey(fileName);
+    const bool inputForm = IsInputFormFile(fileName, key);
+    if (inputForm)
+        key = QStringLiteral(".KVD");
+
+    // Windows of these kinds are not built yet: such a file is reported as
+    // what it is, never shown as something else, and not listed as opened.
+    QString notBuilt;
+    if (inputForm)
+        notBuilt = QStringLiteral("an input form");
+    else if (key == QLatin1String(".KVP"))
+        notBuilt = QStringLiteral("a saved plot");
+    else if (key == QLatin1String(".BMP") || key == QLatin1String(".DGM")
+             || key == QLatin1String(".WMF"))
+        notBuilt = QStringLiteral("a diagram");
+    else if (key == QLatin1String(".TBL"))
+        notBuilt = QStringLiteral("a parametric table");
+    if (!notBuilt.isEmpty()) {
+        ReportNotBuilt(fileName, notBuilt);
+        return false;
+    }
+
+    const bool deck = key == QLatin1String(".DCK") || key == QLatin1String(".DEK");
+    // Opening a deck replaces the deck window and the table; what they hold
+    // unsaved is offered for saving first (the Open command has asked).
+    if (deck && !questionsAsked && !AskCloseQuestions({DeckWindow, TableWindow}))
+        return false;
+
+    AddRecentFile(FileNameList, fileName);
+    FixFileNameList();
+    if (FormikMode)
+        ShowKindMessage(fileName + QStringLiteral(" is not a FORMIK file."), mkError, true);
+
+    WaitCursor wait;
+    if (deck) {
+        DisposeKORVALWindows(DeckWindow);
+        GetDGMFile(fileName);
+        GetLSTFile(fileName, false);
+        GetOUTFile(fileName);
+        GetTBLFile(fileName, false);
+        GetPLTFile(fileName, false);
+        OpenEditor(fileName);
+        Input1->setText(QStringLiteral("Input ") + fileName);
+        Input1->setEnabled(true);
+        CurrentInputFile = fileName;
+    } else if (key == QLatin1String(".PLT")) {
+        GetPLTFile(fileName, true);
+    } else if (key == QLatin1String(".LST")) {
+        GetLSTFile(fileName, true);
+    } else {
+        OpenEditor(fileName);
+    }
+    FixFileNameList();
+    return true;
+}
+
+void TKVLSHELLFORM::OpenEditor(const QString& fileName)
+{
+    auto* editor = new TEditForm;
+    EditForm = editor;
+    if (editor->Open(fileName))
+        addChild(editor);
+    else
+        delete editor;
+}
+
+void TKVLSHELLFORM::OpenViewer(const QString& fileName, int kind, const QString& caption)
+{
+    auto* viewer = new TViewForm;
+    viewer->SetKind(kind);
+    if (!viewer->LoadFile(fileName)) {
+        delete viewer;
+        return;
+    }
+    if (!caption.isEmpty())
+        viewer->setWindowTitle(caption);
+    addChild(viewer);
+}
+
+void TKVLSHELLFORM::Open1Click()
+{
+    // Every deck window is asked first, as if it were closing; the windows
+    // stay open, and one refusal ends the command.
+    if (!AskCloseQuestions({DeckWindow, FormWindow, FormSourceWindow, TableWindow}))
+        return;
+    for (TChildForm* child : children()) {
+        if (child->Tag == OutputWindow)
+            delete child;
+    }
+
+    FileDialogRequest request;
+    request.filter = QLatin1String(OpenDialogFilter);
+    request.mustExist = true;
+    if (IndexFilesFound) {
+        OpenDialogDefaultExt = QStringLiteral("IDX");
+        OpenDialogFilterIndex = 4;
+        if (OpenDialogFileName.startsWith(QLatin1Char('*'))) {
+            OpenDialogFileName = QStringLiteral("*.IDX");
+        } else {
+            const QString key = KindKey(OpenDialogFileName);
+            OpenDialogFileName = QLatin1Char('*') + key;
+            OpenDialogFilterIndex = OpenFilterEntry(key);
+        }
+    }
+    if (FormikMode) {
+        // The Select Project dialog for index files is not built yet, so the
+        // first Open of the FORMIK personality shows the open dialog as the
+        // later ones do.
+        FirstOpen = false;
+        if (IndexFilesFound) {
+            OpenDialogDefaultExt = QStringLiteral("IDX");
+            request.filter = QStringLiteral("Index files|*.IDX|FORMIK files|*.KVD");
+            OpenDialogFilterIndex = 1;
+            if (OpenDialogFileName.startsWith(QLatin1Char('*')))
+                OpenDialogFileName = QStringLiteral("*.IDX");
+        } else {
+            OpenDialogDefaultExt = QStringLiteral("KVD");
+            request.filter = QStringLiteral("FORMIK files|*.KVD");
+            OpenDialogFilterIndex = 1;
+            if (OpenDialogFileName.startsWith(QLatin1Char('*')))
+                OpenDialogFileName = QStringLiteral("*.KVD");
+        }
+    }
+    request.fileName = OpenDialogFileName;
+    request.defaultExt = OpenDialogDefaultExt;
+    request.filterIndex = OpenDialogFilterIndex;
+    request.initialDir = QDir::currentPath();
+
+    const FileDialogResult chosen = dialogs().openFile(request);
+    if (chosen) {
+        OpenDialogFileName = chosen.fileName;
+        OpenDialogFilterIndex = chosen.filterIndex;
+        const QString dir = DirectoryOf(chosen.fileName);
+        if (!dir.isEmpty())
+            QDir::setCurrent(resolvePath(dir));
+        if (KindKey(chosen.fileName) == QLatin1String(".IDX"))
+            ReportNotBuilt(chosen.fileName, QStringLiteral("a project index file"));
+        else
+            ReadaFile(chosen.fileName.left(ShortStringCapacity), false, true);
+    }
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::New1Click()
+{
+    auto* editor = new TEditForm;
+    EditForm = editor;
+    addChild(editor);
+}
+
+void TKVLSHELLFORM::DisposeKORVALWindows(int kind)
+{
+    ClosedCaptions.clear();
+    for (TChildForm* child : children()) {
+        if (child->Tag != kind)
+            continue;
+        ClosedCaptions.append(child->windowTitle());
+        // Destroyed at once, without the close question.
+        delete child;
+        switch (kind) {
+        case DeckWindow:
+        case FormWindow:
+            Input1->setText(QStringLiteral("Input"));
+            Input1->setEnabled(false);
+            CurrentInputFile.clear();
+            break;
+        case ListingWindow:
+            Listing1->setText(QStringLiteral("Listing"));
+            Listing1->setEnabled(false);
+            break;
+        case TableWindow:
+            Table1->setText(QStringLiteral("Table"));
+            Table1->setEnabled(false);
+            break;
+        case OutputWindow:
+            Output1->setTitle(QStringLiteral("Output"));
+            Output1->clear();
+            Output1->menuAction()->setEnabled(false);
+            break;
+        case DiagramWindow:
+            Diagram1->setText(QStringLiteral("Diagram"));
+            Diagram1->setEnabled(false);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TKVLSHELLFORM::GetLSTFile(const QString& fileName, bool open)
+{
+    DisposeKORVALWindows(ListingWindow);
+    const QString base = CompanionBase(fileName);
+    const QString listing = base + QStringLiteral(".LST");
+    if (!base.isEmpty() && isFile(listing) && KindKey(fileName) != QLatin1String(".KVX")) {
+        if (open)
+            OpenViewer(listing, ListingWindow);
+        Listing1->setText(QStringLiteral("Listing ") + listing);
+        Listing1->setEnabled(true);
+    } else {
+        Listing1->setText(QStringLiteral("Listing"));
+        Listing1->setEnabled(false);
+    }
+}
+
+void TKVLSHELLFORM::GetOUTFile(const QString& fileName)
+{
+    DisposeKORVALWindows(OutputWindow);
+    const QStringList reopen = ClosedCaptions;
+    Output1->clear();
+    Output1->menuAction()->setEnabled(true);
+    const QString base = CompanionBase(fileName);
+    bool found = false;
+    if (!base.isEmpty()) {
+        const QString dir = DirectoryOf(base);
+        const QString prefix = BareName(base) + QStringLiteral(".O");
+        const QString resolvedDir = resolvePath(dir.isEmpty() ? QStringLiteral(".") : dir);
+        const QFileInfoList entries =
+            QDir(resolvedDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (!entry.fileName().startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            found = true;
+            const QString bare = entry.fileName();
+            // The item names the bare file; it keeps the full path so that
+            // the file opens wherever the working directory has gone since.
+            QAction* item = Output1->addAction(bare);
+            item->setData(entry.filePath());
+            connect(item, &QAction::triggered, this, [this, item] { OpenOutFile(item); });
+            if (reopen.contains(bare))
+                OpenViewer(entry.filePath(), OutputWindow, bare);
+        }
+    }
+    if (!found) {
+        Output1->setTitle(QStringLiteral("Output"));
+        Output1->menuAction()->setEnabled(false);
+    }
+}
+
+void TKVLSHELLFORM::GetPLTFile(const QString& fileName, bool open)
+{
+    DisposeKORVALWindows(PlotWindow);
+    const QString base = CompanionBase(fileName);
+    const QString plotData = base + QStringLiteral(".PLT");
+    if (!base.isEmpty() && isFile(plotData)) {
+        PlotDataFile = plotData;
+        if (open)
+            OpenViewer(plotData, ListingWindow);
+    } else {
+        PlotDataFile.clear();
+    }
+}
+
+void TKVLSHELLFORM::GetTBLFile(const QString& fileName, bool open)
+{
+    Q_UNUSED(open);
+    DisposeKORVALWindows(TableWindow);
+    // The table window is not built yet: a table beside the deck is not
+    // offered, so that the Table item never opens something else.
+    Table1->setText(QStringLiteral("Table"));
+    Table1->setEnabled(false);
+    Q_UNUSED(fileName);
+}
+
+void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
+{
+    DisposeKORVALWindows(DiagramWindow);
+    // The diagram window is not built yet: pictures beside the deck are not
+    // shown and the Diagram item stays off.
+    Diagram1->setText(QStringLiteral("Diagram"));
+    Diagram1->setEnabled(false);
+    Q_UNUSED(fileName);
+}
+
+void TKVLSHELLFORM::OpenFileItem(QAction* item)
+{
+    const int index = item->data().toInt();
+    if (index < 0 || index >= FileNameList.size())
+        return;
+    const QString path = FileNameList.at(index);
+    if (!isFile(path)) {
+        ShowKindMessage(path + QStringLiteral(" no longer exists"), mkWarningOkCancel, true);
+        FileNameList.removeAt(index);
+        FixFileNameList();
+        return;
+    }
+    const QString dir = DirectoryOf(path);
+    if (!dir.isEmpty())
+        QDir::setCurrent(resolvePath(dir));
+    ReadaFile(path);
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::OpenOutFile(QAction* item)
+{
+    QString name = item->text();
+    if (name.startsWith(QLatin1Char('&')))
+        name.remove(0, 1);
+    const QString path = item->data().toString().isEmpty() ? name : item->data().toString();
+    if (!isFile(path)) {
+        ShowKindMessage(name + QStringLiteral(" no longer exists"), mkWarningOkCancel, true);
+        return;
+    }
+    OpenViewer(path, OutputWindow, name);
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::Input1Click()
+{
+    for (TChildForm* child : children()) {
+        if (child->Tag == DeckWindow && child->FileName() == CurrentInputFile) {
+            MdiArea->setActiveSubWindow(child);
+            child->showNormal();
+            UpdateMenu();
+            return;
+        }
+    }
+    if (CurrentInputFile.isEmpty())
+        return;
+    WaitCursor wait;
+    if (KindKey(CurrentInputFile) == QLatin1String(".KVD")) {
+        ReportNotBuilt(CurrentInputFile, QStringLiteral("an input form"));
+    } else {
+        OpenEditor(CurrentInputFile);
+    }
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::Listing1Click()
+{
+    for (TChildForm* child : children()) {
+        if (child->Tag == ListingWindow) {
+            MdiArea->setActiveSubWindow(child);
+            UpdateMenu();
+            return;
+        }
+    }
+    if (!CurrentInputFile.isEmpty())
+        GetLSTFile(CurrentInputFile, true);
+    UpdateMenu();
+}
+
+}  // namespace kvl

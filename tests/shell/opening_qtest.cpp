@@ -1,0 +1,415 @@
+// Opening, saving and the edit commands, driven through the real main window
+// with the dialogs answered by the scripted seam.
+
+#include "platform/Dialogs.h"
+#include "shell/EditorU.h"
+#include "shell/FindDialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/Viewer.h"
+#include "shell/logic/Globals.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kvl;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QStringList Titles(const QList<QAction*>& items)
+{
+    QStringList list;
+    for (QAction* item : items)
+        list.append(item->text());
+    return list;
+}
+
+}  // namespace
+
+class OpeningTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+
+    void MakeWindow(bool formik = false)
+    {
+        window.reset();
+        FormikMode = formik;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        window->show();
+        QDir::setCurrent(work.path());
+    }
+
+    QList<TChildForm*> OfKind(int kind) const
+    {
+        QList<TChildForm*> list;
+        for (TChildForm* child : window->children()) {
+            if (child->Tag == kind)
+                list.append(child);
+        }
+        return list;
+    }
+
+    TEditForm* Editor(int index = 0) const
+    {
+        QList<TEditForm*> editors;
+        for (TChildForm* child : window->children()) {
+            if (auto* editor = qobject_cast<TEditForm*>(child))
+                editors.append(editor);
+        }
+        return index < editors.size() ? editors.at(index) : nullptr;
+    }
+
+    void Modify(TEditForm* editor, const QString& text)
+    {
+        editor->Editor->moveCursor(QTextCursor::End);
+        editor->Editor->insertPlainText(text);
+        QVERIFY(editor->IsModified());
+    }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        script.clear();
+        QDir(programDir.path()).removeRecursively();
+        QDir().mkpath(programDir.path());
+        QVERIFY(QFile::copy(QStringLiteral(KVL_DIST_DIR "/KVLSHELL.DFT"),
+                            programDir.filePath(QStringLiteral("KVLSHELL.DFT"))));
+        QDir(work.path()).removeRecursively();
+        QDir().mkpath(work.path());
+        WriteFile(W("RUN.DCK"), "SIMULATION 0 1 0.1\r\nEND\r\n");
+        WriteFile(W("RUN.LST"), "listing\r\n");
+        WriteFile(W("RUN.PLT"), "TIME X\r\n0 1\r\n");
+        WriteFile(W("RUN.O1"), "first output\r\n");
+        WriteFile(W("run.out"), "second output\r\n");
+        WriteFile(W("other.dck"), "OTHER\r\n");
+        WriteFile(W("notes.txt"), "notes\r\n");
+        OptionSettings = TOptionSettings{};
+    }
+
+    void openDeckOffersItsCompanions()
+    {
+        MakeWindow();
+        script.answer(W("RUN.DCK"));
+        window->Open1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().first().kind, QStringLiteral("open"));
+        QCOMPARE(OfKind(DeckWindow).size(), 1);
+        QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
+        QCOMPARE(window->Input1->text(), QStringLiteral("Input ") + W("RUN.DCK"));
+        QVERIFY(window->Input1->isEnabled());
+        QCOMPARE(window->Listing1->text(), QStringLiteral("Listing ") + W("RUN.LST"));
+        QVERIFY(window->Listing1->isEnabled());
+        QCOMPARE(window->PlotDataFile, W("RUN.PLT"));
+        QVERIFY(window->Output1->menuAction()->isEnabled());
+        QStringList outputs = Titles(window->Output1->actions());
+        outputs.sort();
+        QCOMPARE(outputs, QStringList({"RUN.O1", "run.out"}));
+        // The open dialog made the file's directory the working directory.
+        QCOMPARE(QDir::current().canonicalPath(), QDir(work.path()).canonicalPath());
+
+        // The Windows menu opens the listing and an output.
+        window->Listing1->trigger();
+        QCOMPARE(OfKind(ListingWindow).size(), 1);
+        QAction* out = window->Output1->actions().first();
+        const QString outName = out->text();
+        out->trigger();
+        QCOMPARE(OfKind(OutputWindow).size(), 1);
+        QCOMPARE(OfKind(OutputWindow).first()->windowTitle(), outName);
+
+        // Opening the deck again replaces the deck window and the listing,
+        // and reopens the output window that was open.
+        window->ReadaFile(W("RUN.DCK"));
+        QCOMPARE(OfKind(DeckWindow).size(), 1);
+        QCOMPARE(OfKind(ListingWindow).size(), 0);
+        QCOMPARE(OfKind(OutputWindow).size(), 1);
+        QCOMPARE(OfKind(OutputWindow).first()->windowTitle(), outName);
+    }
+
+    void routingByExtensionAndFirstLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("kind");   // 0: reported, nothing opened
+        QTest::newRow("deck") << "a.DCK" << QByteArray("x\r\n") << 1000;
+        QTest::newRow("dek small") << "b.dek" << QByteArray("x\r\n") << 1000;
+        QTest::newRow("text") << "c.txt" << QByteArray("x\r\n") << 7000;
+        QTest::newRow("fortran") << "d.for" << QByteArray("x\r\n") << 7000;
+        QTest::newRow("listing") << "e.lst" << QByteArray("x\r\n") << 3000;
+        QTest::newRow("plot data") << "f.PLT" << QByteArray("x\r\n") << 3000;
+        QTest::newRow("no extension") << "g" << QByteArray("x\r\n") << 7000;
+        QTest::newRow("formik line") << "h.txt" << QByteArray("*formik\r\n") << 0;
+        QTest::newRow("formik blank") << "i.txt" << QByteArray("*FORMIK \r\n") << 7000;
+        QTest::newRow("input form") << "j.kvd" << QByteArray("x\r\n") << 0;
+        QTest::newRow("table") << "k.tbl" << QByteArray("x\r\n") << 0;
+        QTest::newRow("saved plot") << "l.kvp" << QByteArray("x\r\n") << 0;
+        QTest::newRow("diagram") << "m.bmp" << QByteArray("x\r\n") << 0;
+    }
+    void routingByExtensionAndFirstLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, kind);
+        MakeWindow();
+        WriteFile(W(name), content);
+        window->ReadaFile(W(name));
+        if (kind == 0) {
+            QVERIFY(window->children().isEmpty());
+            QCOMPARE(script.records().size(), 1);
+            QVERIFY(script.records().first().text.startsWith(W(name) + QStringLiteral(" is ")));
+            QVERIFY(!window->FileNameList.contains(W(name)));
+        } else {
+            QCOMPARE(window->children().size(), 1);
+            QCOMPARE(window->children().first()->Tag, kind);
+            QCOMPARE(window->FileNameList.last(), W(name));
+            QVERIFY(script.records().isEmpty());
+        }
+    }
+
+    void dottedDirectoryFindsNoCompanions()
+    {
+        MakeWindow();
+        WriteFile(W("a.b/deck.dck"), "x\r\n");
+        WriteFile(W("a.lst"), "wrong listing\r\n");
+        WriteFile(W("a.b/deck.lst"), "listing\r\n");
+        window->ReadaFile(W("a.b/deck.dck"));
+        QCOMPARE(window->Listing1->text(), QStringLiteral("Listing ") + W("a.b/deck.LST"));
+    }
+
+    void recentListSurvivesARestart()
+    {
+        MakeWindow();
+        window->ReadaFile(W("RUN.DCK"));
+        window->ReadaFile(W("notes.txt"));
+        window->ReadaFile(W("run.dck"));  // the same file in other letters: one entry
+        QCOMPARE(window->FileNameList, QStringList({W("notes.txt"), W("run.dck")}));
+        QCOMPARE(Titles(window->RecentFileItems()),
+                 QStringList({"1. " + W("run.dck"), "2. " + W("notes.txt")}));
+        window.reset();
+        QCOMPARE(ReadFile(programDir.filePath(QStringLiteral("KVLSHELL.FNL"))),
+                 (W("notes.txt") + "\r\n" + W("run.dck") + "\r\n").toLatin1());
+
+        MakeWindow();
+        QCOMPARE(window->FileNameList, QStringList({W("notes.txt"), W("run.dck")}));
+        // Choosing an entry opens it and makes it the newest.
+        window->RecentFileItems().at(1)->trigger();
+        QCOMPARE(OfKind(TextWindow).size(), 1);
+        QCOMPARE(window->FileNameList.last(), W("notes.txt"));
+        // An entry whose file is gone is reported and dropped.
+        QVERIFY(QFile::remove(W("RUN.DCK")));
+        QVERIFY(QFile::remove(W("run.dck")) || true);
+        script.clear();
+        window->RecentFileItems().at(1)->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().first().text, W("run.dck") + " no longer exists");
+        QCOMPARE(script.records().first().buttons, QStringLiteral("OK,Cancel"));
+        QCOMPARE(window->FileNameList, QStringList({W("notes.txt")}));
+    }
+
+    void openAsksDeckWindowsFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("dialogShown");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes") << "Yes" << true << true;
+        QTest::newRow("no") << "No" << true << false;
+        QTest::newRow("cancel") << "Cancel" << false << false;
+    }
+    void openAsksDeckWindowsFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, dialogShown);
+        QFETCH(bool, saved);
+        MakeWindow();
+        window->ReadaFile(W("RUN.DCK"));
+        Modify(Editor(), QStringLiteral("* changed"));
+        // Two output windows are open; Open closes them before its dialog.
+        for (QAction* out : window->Output1->actions())
+            out->trigger();
+        QCOMPARE(OfKind(OutputWindow).size(), 2);
+        script.answer(answer);
+        script.answer(QStringLiteral("Cancel"));  // the open dialog, if shown
+        window->Open1->trigger();
+        QCOMPARE(script.records().first().text,
+                 W("RUN.DCK") + QStringLiteral(" has been changed.  Save it?"));
+        QCOMPARE(script.records().first().buttons, QStringLiteral("Yes,No,Cancel"));
+        QCOMPARE(script.records().size(), dialogShown ? 2 : 1);
+        QCOMPARE(ReadFile(W("RUN.DCK")).contains("* changed"), saved);
+        QCOMPARE(OfKind(DeckWindow).size(), 1);  // the window stays
+        QCOMPARE(OfKind(OutputWindow).size(), dialogShown ? 0 : 2);
+    }
+
+    void openingADeckAsksBeforeReplacingUnsavedWork()
+    {
+        MakeWindow();
+        window->ReadaFile(W("RUN.DCK"));
+        Modify(Editor(), QStringLiteral("* keep me"));
+        script.answer(QStringLiteral("Cancel"));
+        QVERIFY(!window->ReadaFile(W("other.dck")));
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(Editor()->FileName(), W("RUN.DCK"));
+        QVERIFY(Editor()->IsModified());
+        // An unmodified deck window is replaced without a question.
+        script.clear();
+        script.answer(QStringLiteral("Yes"));
+        QVERIFY(window->ReadaFile(W("other.dck")));
+        QVERIFY(ReadFile(W("RUN.DCK")).contains("* keep me"));
+        QVERIFY(window->ReadaFile(W("RUN.DCK")));
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(OfKind(DeckWindow).size(), 1);
+    }
+
+    void openDialogProposalsWithIndexFiles()
+    {
+        WriteFile(programDir.filePath(QStringLiteral("P.IDX")), "x\r\n");
+        MakeWindow();
+        script.answer(W("RUN.DCK"));
+        window->Open1->trigger();
+        // The first proposal is "*.IDX" with entry 4.
+        QCOMPARE(script.records().first().text, QStringLiteral("*.IDX"));
+        QCOMPARE(window->OpenDialogFilterIndex, 4);
+        // After a deck, the proposal follows its extension.
+        script.clear();
+        script.answer(QStringLiteral("Cancel"));
+        window->Open1->trigger();
+        QCOMPARE(script.records().first().text, QStringLiteral("*.DCK"));
+        QCOMPARE(window->OpenDialogFilterIndex, 1);
+    }
+
+    void saveWritesEveryEditorAndUntitledDecks()
+    {
+        MakeWindow();
+        window->ReadaFile(W("notes.txt"));
+        Modify(Editor(), QStringLiteral("more"));
+        window->New1->trigger();
+        TEditForm* untitled = Editor(1);
+        QVERIFY(untitled->Untitled());
+        const QString untitledName = untitled->FileName();
+        Modify(untitled, QStringLiteral("NEW DECK"));
+        window->Save1->trigger();
+        QVERIFY(script.records().isEmpty());
+        QCOMPARE(ReadFile(W("notes.txt")), QByteArray("notesmore\r\n"));
+        QCOMPARE(ReadFile(W(untitledName)), QByteArray("NEW DECK\r\n"));
+        QVERIFY(!Editor()->IsModified());
+
+        // A second untitled window whose name is taken by a file on disk
+        // asks where to save.
+        window->New1->trigger();
+        TEditForm* second = Editor(2);
+        WriteFile(W(second->FileName()), "somebody else's\r\n");
+        Modify(second, QStringLiteral("MINE"));
+        script.answer(W("mine.dck"));
+        window->Save1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().first().kind, QStringLiteral("save"));
+        QCOMPARE(ReadFile(W(QFileInfo(second->FileName()).fileName())),
+                 QByteArray("MINE\r\n"));
+        QCOMPARE(second->FileName(), W("mine.dck"));
+    }
+
+    void saveAsChangesTheKind_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("as deck") << "X.DCK" << 1000;
+        QTest::newRow("as form") << "X.KVD" << 7000;
+        QTest::newRow("as text") << "X.TXT" << 7000;
+    }
+    void saveAsChangesTheKind()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, kind);
+        MakeWindow();
+        window->ReadaFile(W("notes.txt"));
+        QCOMPARE(Editor()->Tag, TextWindow);
+        script.answer(W(target));
+        window->Saveas1->trigger();
+        QCOMPARE(Editor()->Tag, kind);
+        QCOMPARE(Editor()->FileName(), W(target));
+        QCOMPARE(ReadFile(W(target)), QByteArray("notes\r\n"));
+        QCOMPARE(window->CurrentInputFile, W(target));
+        QCOMPARE(window->Input1->text(), QStringLiteral("Input ") + W(target));
+    }
+
+    void saveAsOfAListingWritesNothing()
+    {
+        MakeWindow();
+        window->ReadaFile(W("RUN.LST"));
+        QCOMPARE(OfKind(ListingWindow).size(), 1);
+        script.answer(W("copy.lst"));
+        window->Saveas1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QVERIFY(!QFile::exists(W("copy.lst")));
+    }
+
+    void searchFlagsFollowTheWindowKind()
+    {
+        MakeWindow();
+        window->ReadaFile(W("RUN.LST"));
+        window->Replace1->trigger();  // a listing: nothing, flags unchanged
+        QVERIFY(!window->LastSearchFind && !window->LastSearchReplace);
+        window->Find1->trigger();
+        QVERIFY(window->LastSearchFind && !window->LastSearchReplace);
+        window->ReadaFile(W("notes.txt"));
+        window->Replace1->trigger();
+        QVERIFY(!window->LastSearchFind && window->LastSearchReplace);
+        // Search Again repeats the replace with the editor's own dialog.
+        TEditForm* editor = Editor();
+        editor->ReplaceDialog->SetFindText(QStringLiteral("notes"));
+        editor->ReplaceDialog->SetReplaceText(QStringLiteral("NOTES"));
+        editor->Editor->moveCursor(QTextCursor::Start);
+        window->SearchAgain1->trigger();
+        QCOMPARE(editor->Editor->toPlainText(), QStringLiteral("NOTES"));
+    }
+
+    void tileAndCascade()
+    {
+        MakeWindow();
+        window->ReadaFile(W("notes.txt"));
+        window->ReadaFile(W("RUN.DCK"));
+        window->Tile1->trigger();
+        window->Cascade1->trigger();
+        QCOMPARE(window->children().size(), 2);
+    }
+};
+
+QTEST_MAIN(OpeningTest)
+#include "opening_qtest.moc"

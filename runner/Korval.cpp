@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <cstring>
 
@@ -71,6 +72,11 @@ void KorvalRunner::FormCreate(const QStringList& arguments)
                    QStringLiteral("Could not change to the directory ") + DeckDir + '.');
     // Runs that ask for the online plotter use the progress window as well,
     // until the plotter is there.
+    RunInProgressWindow();
+}
+
+void KorvalRunner::RunInProgressWindow()
+{
     prog32_ = std::make_unique<TProg32>(*this);
     QString iniError;
     const auto ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
@@ -217,7 +223,10 @@ void KorvalRunner::ExitProgram(int code)
     EngineLibrary.unload();
     exiting_ = true;
     exitCode_ = code;
-    QCoreApplication::exit(code);
+    // Only a running loop is told; telling none would make every later
+    // modal loop of this thread return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
 }
 
 }  // namespace korval

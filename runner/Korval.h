@@ -38,6 +38,10 @@ public:
     bool exiting() const { return exiting_; }
     int exitCode() const { return exitCode_; }
 
+    // The run in the progress window, after a successful initialising call:
+    // placed from KORVAL.INI, captioned with the deck, driven to its end.
+    void RunInProgressWindow();
+
     // Nothing for status 0; otherwise the engine-error box and ExitProgram(1).
     void ReportEngineStatus(QWidget* owner, int32_t status);
 

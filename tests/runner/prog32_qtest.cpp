@@ -1,0 +1,286 @@
+// The progress window driving an engine routine of the test's own: gauge,
+// texts, Pause, Abort, Continue, the hidden run, an engine error, and the
+// end-of-run question of the plotter.
+
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "runner/Backdrop.h"
+#include "runner/DoneYN.h"
+#include "runner/Korval.h"
+#include "runner/Prog32.h"
+#include "runner/logic/Startup.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+
+using namespace korval;
+
+namespace {
+
+// The test's engine: start 0, stop 3, step 1 (four steps); a hook runs at
+// every step call before it answers.
+QList<int> calls;
+std::function<int32_t(int step)> onStep;
+int stepCalls = 0;
+
+void routine(int32_t* status, double* settings, double*, char*, char*, char*)
+{
+    calls.append(*status);
+    if (*status == 0) {
+        settings[0] = 0;
+        settings[1] = 3;
+        settings[2] = 1;
+        *status = 0;
+    } else if (*status == 1) {
+        ++stepCalls;
+        *status = onStep ? onStep(stepCalls) : 0;
+    } else {
+        *status = 0;
+    }
+}
+
+QStringList iniLines(const QString& dir)
+{
+    QFile file(dir + QStringLiteral("/KORVAL.INI"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class Prog32Test : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir progDir_;
+    kvl::ScriptedDialogs dialogs_;
+    std::unique_ptr<KorvalRunner> runner_;
+
+    // A runner whose engine has answered its initialising call.
+    KorvalRunner& makeRunner(bool showStatus, bool askAtEnd)
+    {
+        runner_ = std::make_unique<KorvalRunner>();
+        runner_->ProgDir = progDir_.path();
+        runner_->ShowStatus = showStatus;
+        runner_->AskAtEnd = askAtEnd;
+        runner_->DeckDir = QStringLiteral("/decks");
+        runner_->DeckExt = QStringLiteral(".DCK");
+        runner_->DeckPath = QStringLiteral("/decks/A.DCK");
+        std::strcpy(runner_->engine.DeckNameBuffer(), "/decks/A.DCK");
+        runner_->engine.setRoutine(routine);
+        [&] { QCOMPARE(runner_->engine.InitEngine(), 0); }();
+        return *runner_;
+    }
+
+private slots:
+    void init()
+    {
+        calls.clear();
+        onStep = nullptr;
+        stepCalls = 0;
+        QFile::remove(progDir_.filePath(QStringLiteral("KORVAL.INI")));
+        dialogs_.clear();
+        kvl::setDialogs(&dialogs_);
+    }
+    void cleanup()
+    {
+        runner_.reset();
+        kvl::setTickSource(nullptr);
+        kvl::setDialogs(nullptr);
+    }
+
+    void formShowsItsTextsAtFixedPixelSizes()
+    {
+        KorvalRunner& runner = makeRunner(true, true);
+        TProg32 window(runner);
+        QCOMPARE(window.Label1->text(), QStringLiteral("Calculations in progress.."));
+        QVERIFY(window.Label1->font().bold());
+        const int dpi = int(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+        QCOMPARE(window.Label1->font().pointSize(), 1152 / dpi);
+        QCOMPARE(window.VerNo->font().pointSize(), 672 / dpi);
+        QCOMPARE(window.VerNo->text(), QStringLiteral("15.3.00"));
+        QCOMPARE(window.Label2->text(), QStringLiteral("Elapsed time = "));
+        QCOMPARE(window.Elapsed->text(), QStringLiteral("12.3 sec"));
+        QCOMPARE(window.Button1->text(), QStringLiteral("Abort"));
+        QCOMPARE(window.Button2->text(), QStringLiteral("Pause"));
+        QCOMPARE(window.Gauge1->maximum(), 100);
+        QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
+    }
+
+    void runWaitsForContinueThenEnds()
+    {
+        KorvalRunner& runner = makeRunner(true, true);
+        QList<int> gauge;
+        QList<QString> elapsed;
+        // Every reading of the clock is 1.5 seconds after the one before.
+        uint32_t now = 0;
+        kvl::setTickSource([&] { const uint32_t t = now; now += 1500; return t; });
+        onStep = [&](int) {
+            TProg32* w = runner.progressWindow();
+            gauge.append(w->Gauge1->value());
+            elapsed.append(w->Elapsed->text());
+            return 0;
+        };
+        runner.RunInProgressWindow();
+        TProg32* w = runner.progressWindow();
+        QCOMPARE(runner.engine.NSteps, 4);
+        QCOMPARE(gauge, (QList<int>{0, 49, 74, 99}));
+        QCOMPARE(elapsed, (QList<QString>{"12.3 sec", "1 sec", "3 sec", "4 sec"}));
+        QCOMPARE(w->Gauge1->value(), 100);
+        QCOMPARE(w->Elapsed->text(), QStringLiteral("6 sec"));
+        QCOMPARE(w->Button1->text(), QStringLiteral("Continue"));
+        QCOMPARE(w->Label1->text(), QStringLiteral("Calculations completed."));
+        QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: /decks/A.DCK"));
+        QVERIFY(w->isVisible());
+        QVERIFY(!runner.exiting());
+        QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1}));
+
+        w->move(120, 90);
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1, -1}));
+        QVERIFY(runner.exiting());
+        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!runner.engine.buffersAllocated());
+        QCOMPARE(iniLines(progDir_.path()),
+                 (QStringList{"/decks", ".DCK", "120 90", "0", "-1 -1 -1 -1"}));
+        QVERIFY(dialogs_.records().isEmpty());
+    }
+
+    void secondRunStandsWhereTheFirstEnded()
+    {
+        KorvalRunner& runner = makeRunner(true, false);
+        QFile ini(progDir_.filePath(QStringLiteral("KORVAL.INI")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("/d\r\n.DCK\r\n150 60\r\n0\r\n-1 -1 -1 -1\r\n");
+        ini.close();
+        QPoint placed;
+        onStep = [&](int) { placed = runner.progressWindow()->pos(); return 0; };
+        runner.RunInProgressWindow();
+        QCOMPARE(placed, QPoint(150, 60));
+        QCOMPARE(runner.exitCode(), 0);
+    }
+
+    void pauseStopsTheCallsUntilResume()
+    {
+        KorvalRunner& runner = makeRunner(true, false);
+        int callsWhilePaused = -1;
+        onStep = [&](int step) {
+            if (step == 2) {
+                // Pressed between two steps; Resume a while later.
+                QTimer::singleShot(0, [&] {
+                    QTest::mouseClick(runner.progressWindow()->Button2, Qt::LeftButton);
+                    QCOMPARE(runner.progressWindow()->Button2->text(), QStringLiteral("Resume"));
+                });
+                QTimer::singleShot(200, [&] {
+                    callsWhilePaused = int(calls.size());
+                    QVERIFY(runner.progressWindow()->paused());
+                    QTest::mouseClick(runner.progressWindow()->Button2, Qt::LeftButton);
+                });
+            }
+            return 0;
+        };
+        runner.RunInProgressWindow();
+        QCOMPARE(callsWhilePaused, 3);  // 0, then steps 1 and 2
+        QCOMPARE(runner.progressWindow()->Button2->text(), QStringLiteral("Pause"));
+        // Without the question the run ends by itself.
+        QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1, -1}));
+        QVERIFY(runner.exiting());
+        QCOMPARE(runner.exitCode(), 0);
+    }
+
+    void abortEndsTheRunBetweenTwoSteps()
+    {
+        KorvalRunner& runner = makeRunner(true, true);
+        onStep = [&](int step) {
+            if (step == 2)
+                QTimer::singleShot(0, [&] {
+                    QTest::mouseClick(runner.progressWindow()->Button1, Qt::LeftButton);
+                });
+            return 0;
+        };
+        runner.RunInProgressWindow();
+        QCOMPARE(calls, (QList<int>{0, 1, 1, -1}));
+        QVERIFY(runner.exiting());
+        QCOMPARE(runner.exitCode(), 0);
+        QCOMPARE(iniLines(progDir_.path()).size(), 5);
+    }
+
+    void withoutStatusTheWindowStaysHiddenAndTheRunEnds()
+    {
+        KorvalRunner& runner = makeRunner(false, true);
+        QList<bool> visible;
+        onStep = [&](int) { visible.append(runner.progressWindow()->isVisible()); return 0; };
+        runner.RunInProgressWindow();
+        QCOMPARE(visible, (QList<bool>{false, false, false, false}));
+        QCOMPARE(calls.last(), -1);
+        QCOMPARE(runner.exitCode(), 0);
+    }
+
+    void engineErrorEndsWithItsBoxAndNoFinalCall()
+    {
+        KorvalRunner& runner = makeRunner(true, false);
+        onStep = [](int step) { return step == 3 ? 1002 : 0; };
+        runner.RunInProgressWindow();
+        QCOMPARE(calls, (QList<int>{0, 1, 1, 1}));
+        QVERIFY(runner.exiting());
+        QCOMPARE(runner.exitCode(), 1);
+        QCOMPARE(dialogs_.records().size(), 1);
+        const auto& box = dialogs_.records().first();
+        QCOMPARE(box.caption, QStringLiteral("KORVAL ERRORS"));
+        QCOMPARE(box.text, QStringLiteral("2 errors were found in the deck.\n"
+                                          "Check the listing file for more information!"));
+        QCOMPARE(box.buttons, QStringLiteral("OK"));
+        QVERIFY(iniLines(progDir_.path()).isEmpty());
+    }
+
+    void endOfRunQuestion()
+    {
+        TDoneYN question;
+        question.setWindowTitle(QStringLiteral("KORVAL"));
+        QCOMPARE(question.Label1->text(),
+                 QStringLiteral("Calculations completed!  Exit Online Plotter?"));
+        QVERIFY(question.Label1->font().bold());
+        QCOMPARE(question.VerNo->text(), QStringLiteral("15.3.00"));
+        QVERIFY(!(question.windowFlags() & Qt::WindowCloseButtonHint));
+        QTimer::singleShot(0, question.BitBtn1, &QPushButton::click);
+        QCOMPARE(question.exec(), int(QDialog::Accepted));
+        QTimer::singleShot(0, question.BitBtn2, &QPushButton::click);
+        QCOMPARE(question.exec(), int(QDialog::Rejected));
+    }
+
+    void backdropCoversTheScreen()
+    {
+        TForm1 backdrop;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(backdrop.windowTitle(), QStringLiteral("KORVAL"));
+        QCOMPARE(backdrop.geometry(), QRect(0, 0, screen.width(), screen.height() - 40));
+    }
+
+    // Last: ending the message loop leaves this thread's later loops ended too.
+    void continueEndsTheMessageLoopThatServesTheWindow()
+    {
+        KorvalRunner& runner = makeRunner(true, true);
+        runner.RunInProgressWindow();
+        QVERIFY(!runner.exiting());
+        QTimer::singleShot(0, runner.progressWindow()->Button1, &QPushButton::click);
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, [&] { loop.exit(99); });
+        QCOMPARE(loop.exec(), 0);
+        QCOMPARE(calls.last(), -1);
+        QCOMPARE(runner.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(Prog32Test)
+#include "prog32_qtest.moc"

@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 #include "platform/TextFile.h"
 #include "shell/AboutBox.h"
+#include "shell/Compilin.h"
 #include "shell/SetupDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
@@ -270,6 +271,7 @@ void TKVLSHELLFORM::CreateLongLivedDialogs()
         ConvertFormViews(fromSystem, toSystem);
     };
     AboutBox = new TAboutBox(this);
+    CompilingDlg = new TCompiling(this);
 }
 
 void TKVLSHELLFORM::ApplyFormikPersonality()

@@ -20,6 +20,7 @@ class TSetupDlg;
 class TAboutBox;
 class TEditForm;
 class TViewForm;
+class TCompiling;
 
 class TKVLSHELLFORM : public QMainWindow {
     Q_OBJECT
@@ -73,6 +74,10 @@ public:
     void Input1Click();
     void Listing1Click();
 
+    // Starts a command and waits for its end while the shell stays live; a
+    // start failure is reported here. False when nothing could be started.
+    bool RunProgramOK(const QString& commandLine);
+
     // Saving and the edit commands.
     void Save1Click();
     void Saveas1Click();
@@ -112,6 +117,7 @@ public:
 
     TSetupDlg* SetupDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
+    TCompiling* CompilingDlg = nullptr;
 
     // Menus and items, named as the commands know them.
     QMenu *File1, *Edit1, *KORVAL1, *FORMIK1, *Parametrics1, *Utilities1, *Plot1,

@@ -1,0 +1,95 @@
+#include "shell/Compilin.h"
+
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kvl {
+
+namespace {
+QPointer<TCompiling> TheCompiling;
+}
+
+TCompiling* Compiling()
+{
+    return TheCompiling.data();
+}
+
+TCompiling::TCompiling(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+{
+    TheCompiling = this;
+    setObjectName(QStringLiteral("Compiling"));
+    setWindowTitle(QStringLiteral("Compiling"));
+    setFixedSize(219, 58);
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setBold(true);
+    label1 = new QLabel(QStringLiteral("Loading... "), this);
+    label1->setObjectName(QStringLiteral("label1"));
+    label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label1->setFont(bold);
+    LineL = new QLabel(this);
+    LineL->setObjectName(QStringLiteral("LineL"));
+    LineL->setFont(bold);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(label1, 1);
+    layout->addWidget(LineL, 1);
+}
+
+void TCompiling::FormActivate()
+{
+    label1->repaint();
+    LineL->repaint();
+    LastUpdateTick = 0;
+}
+
+void TCompiling::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TCompiling::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Another window of the shell becoming active hides the status window.
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != this)
+            hide();
+    }
+}
+
+void TCompiling::Update(int32_t n)
+{
+    const uint32_t now = tickCount();
+    // The difference is taken both ways, as the tick counter may wrap.
+    const uint32_t forward = now - LastUpdateTick;
+    const uint32_t backward = LastUpdateTick - now;
+    if (std::min(forward, backward) <= 100 && LastUpdateTick != 0)
+        return;
+    if (n == 0)
+        label1->setText(QStringLiteral("Loading... "));
+    else if (n > 0)
+        label1->setText(QStringLiteral("Reading line "));
+    else
+        label1->setText(QStringLiteral("KORVAL Run "));
+    const int64_t m = std::llabs(int64_t(n));
+    LineL->setText(QString::number(m));
+    LineL->setVisible(m > 0);
+    LineL->repaint();
+    // Input addressed to the status window while it shows progress is not
+    // meant for it; it has no controls, so there is nothing to drop here.
+    repaint();
+    ++Repaints;
+    LastUpdateTick = now;
+}
+
+}  // namespace kvl

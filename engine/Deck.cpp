@@ -145,10 +145,11 @@ private:
 
     void blockShort()
     {
+        const int found = block_.count - block_.remaining;
         error(block_.line, std::string(block_.constants ? "CONSTANTS" : "EQUATIONS") + " "
                                + std::to_string(block_.count) + " is followed by only "
-                               + std::to_string(block_.count - block_.remaining)
-                               + " definitions.");
+                               + std::to_string(found)
+                               + (found == 1 ? " definition." : " definitions."));
         block_.remaining = 0;
     }
 

@@ -16,6 +16,11 @@ struct ExpressionCase {
     double expected;
 };
 
+void PrintTo(const ExpressionCase& c, std::ostream* out)
+{
+    *out << c.text;
+}
+
 class ExpressionValue : public testing::TestWithParam<ExpressionCase> {};
 
 // Slots: 0 TIME = 2, 1 A = 3, 2 B = -4.
@@ -55,6 +60,11 @@ struct ExpressionError {
     const char* text;
     const char* error;
 };
+
+void PrintTo(const ExpressionError& c, std::ostream* out)
+{
+    *out << c.text;
+}
 
 class ExpressionRefused : public testing::TestWithParam<ExpressionError> {};
 
@@ -141,6 +151,11 @@ struct DeckFault {
     const char* error;
 };
 
+void PrintTo(const DeckFault& c, std::ostream* out)
+{
+    *out << c.error;
+}
+
 class DeckFaults : public testing::TestWithParam<DeckFault> {};
 
 TEST_P(DeckFaults, AreListedWithTheirLine)
@@ -158,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DeckFaults, testing::Values(
     DeckFault{{"FOO 1"}, 2, "Unknown statement \"FOO\"."},
     DeckFault{{"SIMULATION 0 5 1"}, 2, "The deck has a second SIMULATION statement."},
     DeckFault{{"CONSTANTS 2", "A = 1", "EQUATIONS 0"}, 2,
-              "CONSTANTS 2 is followed by only 1 definitions."},
+              "CONSTANTS 2 is followed by only 1 definition."},
     DeckFault{{"CONSTANTS 1"}, 2, "CONSTANTS 1 is followed by only 0 definitions."},
     DeckFault{{"CONSTANTS x"}, 2, "CONSTANTS needs the number of definitions that follow."},
     DeckFault{{"CONSTANTS 1", "A 1"}, 3, "A definition NAME = expression is expected here."},

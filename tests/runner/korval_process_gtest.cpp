@@ -176,6 +176,17 @@ TEST_F(KorvalProcess, NoQuestionRunCallsTheEngineInOrderAndWritesTheIni)
               (QStringList{"TIME Q", "0 0", "1 2", "2 4", "3 6"}));
 }
 
+TEST_F(KorvalProcess, ADeckNamedInAnotherCaseIsFoundAndKeepsItsName)
+{
+    writeDeck(QStringLiteral("Small.dck"), SmallDeck);
+    const QString upper = decks_ + QStringLiteral("/SMALL.DCK");
+    ASSERT_EQ(run({upper, QStringLiteral("/N")}), 0);
+    // The engine got the file's own name: its companions follow it.
+    EXPECT_TRUE(QFile::exists(decks_ + QStringLiteral("/Small.PLT")));
+    EXPECT_FALSE(QFile::exists(decks_ + QStringLiteral("/SMALL.PLT")));
+    EXPECT_EQ(iniLines().value(1), QStringLiteral(".dck"));
+}
+
 TEST_F(KorvalProcess, TheExampleDeckRunsAndLeavesItsFiles)
 {
     QFile::copy(QStringLiteral(KVL_EXAMPLES "/EXAMPLE.DCK"), decks_ + QStringLiteral("/EXAMPLE.DCK"));

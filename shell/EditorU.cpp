@@ -35,6 +35,11 @@ int32_t UntitledCount = 0;
 
 const QString CommentMark = QStringLiteral("*\\");
 
+// The text document breaks a line at a carriage return of its own; a CR
+// byte that ends no line stands in the text as this symbol instead, so that
+// the line stays one line and its byte comes back on saving.
+constexpr char16_t LoneCarriageReturn = 0x240D;
+
 // The extension as the window kinds read it: from the last "." of the file
 // name part, its first four characters, upper-cased.
 QString KindExtension(const QString& fileName)
@@ -62,7 +67,9 @@ bool DocumentBytes(const QTextDocument* document, QByteArray& bytes, int& badLin
         const QString text = block.text();
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u == QChar::LineSeparator) {
+            if (u == LoneCarriageReturn) {
+                bytes.append('\r');
+            } else if (u == QChar::LineSeparator) {
                 bytes.append("\r\n", 2);
                 ++lineNumber;
             } else if (u <= 0xFF) {
@@ -95,6 +102,7 @@ bool ReadTextForWindow(const QString& fileName, QString& text)
         return false;
     }
     text = fromLatin1Bytes(splitLines(bytes).join('\n'));
+    text.replace(QLatin1Char('\r'), QChar(LoneCarriageReturn));
     return true;
 }
 

@@ -1,0 +1,644 @@
+// The text editor and viewer windows driven for real: names and kinds, the
+// byte-exact round trip of a deck, failed saves, the close question, the
+// comment toggle and context menu, find and replace through the dialogs,
+// the viewer and the editor font from the settings.
+
+#include "platform/Dialogs.h"
+#include "shell/EditorU.h"
+#include "shell/FindDialogs.h"
+#include "shell/Viewer.h"
+#include "shell/logic/Globals.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+using namespace kvl;
+
+namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void Select(QPlainTextEdit* edit, int anchor, int position)
+{
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+}
+
+// Replaces the text of one line, as typing over it would.
+void ReplaceLine(QPlainTextEdit* edit, int line, const QString& text)
+{
+    const QTextBlock block = edit->document()->findBlockByNumber(line);
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+}  // namespace
+
+class TextWindowsTest : public QObject {
+    Q_OBJECT
+
+    ScriptedDialogs script;
+    QMdiArea* area = nullptr;
+    QTemporaryDir dir;
+    TOptionSettings savedOptions;
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    TEditForm* NewEditor()
+    {
+        auto* form = new TEditForm;
+        area->addSubWindow(form);
+        form->show();
+        return form;
+    }
+
+    TEditForm* OpenEditor(const QString& path)
+    {
+        TEditForm* form = NewEditor();
+        if (!form->Open(path)) {
+            form->CloseWithoutQuery();
+            return nullptr;
+        }
+        return form;
+    }
+
+    // Closes every window left by a test without questions.
+    void CloseAll()
+    {
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            if (auto* editor = qobject_cast<TEditForm*>(window))
+                editor->CloseWithoutQuery();
+            else
+                window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        setDialogs(&script);
+        savedOptions = OptionSettings;
+        area = new QMdiArea;
+        area->resize(800, 600);
+        area->show();
+    }
+
+    void cleanupTestCase()
+    {
+        CloseAll();
+        delete area;
+        setDialogs(nullptr);
+    }
+
+    void init()
+    {
+        script.clear();
+        OptionSettings = savedOptions;
+    }
+
+    void cleanup() { CloseAll(); }
+
+    // First test of the run: the counter has given no number yet.
+    void untitledWindowsAreNumberedInTheRun()
+    {
+        QCOMPARE(UntitledCounter(), 0);
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            TEditForm* form = NewEditor();
+            QCOMPARE(form->Tag, int(DeckWindow));
+            QVERIFY(form->Untitled());
+            QCOMPARE(form->windowTitle(), form->FileName());
+            names.append(form->FileName());
+        }
+        QCOMPARE(names, QStringList({"NoName1.DCK", "NoName2.DCK", "NoName3.DCK"}));
+        QCOMPARE(UntitledCounter(), 3);
+    }
+
+    void kindFollowsExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("small .dek") << "model.dek" << int(DeckWindow);
+        QTest::newRow(".DCK") << "MODEL.DCK" << int(DeckWindow);
+        QTest::newRow("first four characters") << "model.dcks" << int(DeckWindow);
+        QTest::newRow(".TXT") << "notes.TXT" << int(TextWindow);
+        QTest::newRow(".FOR") << "type99.for" << int(TextWindow);
+        QTest::newRow("dot only in directory") << "d.dck/plain" << int(TextWindow);
+    }
+
+    void kindFollowsExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        const QString path = Path(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        WriteBytes(path, "LINE\r\n");
+        TEditForm* form = OpenEditor(path);
+        QVERIFY(form);
+        QCOMPARE(form->Tag, kind);
+        QCOMPARE(form->FileName(), path);
+        QCOMPARE(form->windowTitle(), path);
+        QVERIFY(!form->Untitled());
+        QVERIFY(!form->IsModified());
+    }
+
+    void openEditSaveKeepsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("line");      // -1: nothing edited
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray fixture = ReadBytes(QStringLiteral(KVL_TEST_DATA "/text/latin.dck"));
+        QByteArray edited = fixture;
+        edited.replace("UNIT 1 TYPE 14\tGAIN", "UNIT 1 TYPE 15\tGAIN");
+        QTest::newRow("Latin-1 deck, one line edited") << fixture << 1 << edited;
+        QTest::newRow("Latin-1 deck unedited") << fixture << -1 << fixture;
+        QTest::newRow("LF lines come back with CR LF") << QByteArray("A\nB\n") << -1
+                                                       << QByteArray("A\r\nB\r\n");
+        QTest::newRow("last line without end") << QByteArray("A\r\nB") << -1
+                                               << QByteArray("A\r\nB\r\n");
+        QTest::newRow("CR inside a line") << QByteArray("A\rB\r\nC\r\n") << -1
+                                          << QByteArray("A\rB\r\nC\r\n");
+        QTest::newRow("blank last line") << QByteArray("A\r\n\r\n") << -1
+                                         << QByteArray("A\r\n\r\n");
+        QTest::newRow("NUL and non-breaking blank")
+            << QByteArray("A\0B\xa0" "C\r\n", 7) << -1 << QByteArray("A\0B\xa0" "C\r\n", 7);
+    }
+
+    void openEditSaveKeepsBytes()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(int, line);
+        QFETCH(QByteArray, expected);
+        const QString path = Path(QStringLiteral("roundtrip.dck"));
+        WriteBytes(path, input);
+        TEditForm* form = OpenEditor(path);
+        QVERIFY(form);
+        QVERIFY(!form->Editor->document()->isUndoAvailable());
+        if (line >= 0) {
+            ReplaceLine(form->Editor, line, QStringLiteral("UNIT 1 TYPE 15\tGAIN"));
+            QVERIFY(form->IsModified());
+        }
+        QVERIFY(form->Save());
+        QVERIFY(!form->IsModified());
+        QCOMPARE(ReadBytes(path), expected);
+        QVERIFY(script.records().isEmpty());
+    }
+
+    void longLineStaysWhole()
+    {
+        TEditForm* form = OpenEditor(QStringLiteral(KVL_TEST_DATA "/text/latin.dck"));
+        QVERIFY(form);
+        const QTextDocument* document = form->Editor->document();
+        QCOMPARE(document->blockCount(), 5);
+        QCOMPARE(document->findBlockByNumber(3).text().size(), 300);
+        const QString high = document->findBlockByNumber(2).text();
+        QCOMPARE(high.size(), 128);
+        QCOMPARE(high.front().unicode(), char16_t(0x80));
+        QCOMPARE(high.back().unicode(), char16_t(0xFF));
+    }
+
+    void unreadableFileIsReported()
+    {
+        const QString path = Path(QStringLiteral("missing.dck"));
+        auto* form = NewEditor();
+        QVERIFY(!form->Open(path));
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records()[0].caption, QStringLiteral("Error"));
+        QVERIFY(script.records()[0].text.startsWith("Cannot open file \"" + path + "\"."));
+    }
+
+    void failedSaveKeepsOldFileAndModified_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("directory missing") << QStringLiteral("nodir/deck.dck") << "UNIT";
+        QTest::newRow("target is a directory") << QStringLiteral("adir") << "UNIT";
+        QTest::newRow("character beyond Latin-1") << QStringLiteral("old.dck")
+                                                  << QString(QChar(0x20AC));
+    }
+
+    void failedSaveKeepsOldFileAndModified()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, typed);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("adir")));
+        const QString path = Path(target);
+        WriteBytes(Path(QStringLiteral("old.dck")), "OLD\r\n");
+        TEditForm* form = NewEditor();
+        form->SetFileName(path);
+        QVERIFY(!form->Untitled());
+        form->Editor->insertPlainText(typed);
+        QVERIFY(form->IsModified());
+
+        QVERIFY(!form->Save());
+        QVERIFY(form->IsModified());
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records()[0].caption, QStringLiteral("Error"));
+        QVERIFY2(script.records()[0].text.startsWith("Cannot save file \"" + path + "\". "),
+                 qPrintable(script.records()[0].text));
+        QVERIFY(script.records()[0].text.size() > QString("Cannot save file \"\". ").size() +
+                                                      path.size());
+        QCOMPARE(ReadBytes(Path(QStringLiteral("old.dck"))), QByteArray("OLD\r\n"));
+        QVERIFY(!QFile::exists(Path(QStringLiteral("nodir"))));
+    }
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::newRow("Yes saves and closes") << "Yes" << false << true << QByteArray("NEW\r\n");
+        QTest::newRow("No closes unsaved") << "No" << false << true << QByteArray("OLD\r\n");
+        QTest::newRow("Cancel keeps it") << "Cancel" << false << false << QByteArray("OLD\r\n");
+        QTest::newRow("Yes with failed save keeps it")
+            << "Yes" << true << false << QByteArray("OLD\r\n");
+    }
+
+    void closeQuestion()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, onDisk);
+        const QString path = Path(QStringLiteral("close.dck"));
+        WriteBytes(path, "OLD\r\n");
+        QPointer<TEditForm> form = OpenEditor(path);
+        QVERIFY(form);
+        TEditForm* other = NewEditor();
+        EditForm = other;
+        ReplaceLine(form->Editor, 0, QStringLiteral("NEW"));
+        if (saveFails)
+            form->SetFileName(Path(QStringLiteral("nodir/close.dck")));
+        const QString name = form->FileName();
+
+        script.answer(answer);
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(!script.records().isEmpty());
+        const ScriptedDialogs::Record question = script.records()[0];
+        QCOMPARE(question.caption, QStringLiteral("Warning"));
+        QCOMPARE(question.text, name + QStringLiteral(" has been changed.  Save it?"));
+        QCOMPARE(question.buttons, QStringLiteral("Yes,No,Cancel"));
+        QCOMPARE(script.beeps(), 0);
+        QCOMPARE(form.isNull(), closes);
+        // Any editor window that closes clears the record of the last one.
+        QCOMPARE(EditForm.isNull(), closes);
+        QCOMPARE(ReadBytes(path), onDisk);
+    }
+
+    void unmodifiedEditorClosesWithoutQuestion()
+    {
+        QPointer<TEditForm> form = NewEditor();
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+        QVERIFY(script.records().isEmpty());
+    }
+
+    void commentToggle_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two lines ending at third's start mark three")
+            << "A\nB\nC\nD" << 0 << 4 << "Comment" << "*\\A\n*\\B\n*\\C\nD";
+        QTest::newRow("backwards selection inside lines")
+            << "AA\nBB\nCC" << 7 << 1 << "Comment" << "*\\AA\n*\\BB\n*\\CC";
+        QTest::newRow("commented first line uncomments")
+            << "*\\A\n*\\B\nC" << 1 << 5 << "Undo Comment" << "A\nB\nC";
+        QTest::newRow("uncomment leaves unmarked lines")
+            << "*\\A\nB\n*\\C" << 0 << 8 << "Undo Comment" << "A\nB\nC";
+        QTest::newRow("unmarked first line marks every line")
+            << "A\n*\\B" << 0 << 5 << "Comment" << "*\\A\n*\\*\\B";
+        QTest::newRow("selection up to the end") << "A\nB" << 2 << 3 << "Comment" << "A\n*\\B";
+        QTest::newRow("nothing selected") << "A\nB" << 2 << 2 << "Comment" << "A\nB";
+    }
+
+    void commentToggle()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, caption);
+        QFETCH(QString, expected);
+        TEditForm* form = NewEditor();
+        form->Editor->setPlainText(text);
+        Select(form->Editor, anchor, position);
+        form->PopupMenu1Popup();
+        QCOMPARE(form->Comment1->text(), caption);
+        QCOMPARE(form->Comment1->isEnabled(), anchor != position);
+        form->Comment1->trigger();
+        QCOMPARE(form->Editor->toPlainText(), expected);
+        if (expected != text) {
+            // The whole toggle is one step to undo.
+            form->Undo1Click();
+            QCOMPARE(form->Editor->toPlainText(), text);
+        }
+    }
+
+    void contextMenuFollowsState()
+    {
+        TEditForm* form = NewEditor();
+        QGuiApplication::clipboard()->clear();
+        form->PopupMenu1Popup();
+        for (QAction* item : {form->Undo1, form->Cut1, form->Copy1, form->Paste1,
+                              form->Comment1})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        QVERIFY(form->SelectAll1->isEnabled());
+
+        QTest::keyClicks(form->Editor, QStringLiteral("UNIT 1"));
+        form->SelectAll1->trigger();
+        form->PopupMenu1Popup();
+        for (QAction* item : {form->Undo1, form->Cut1, form->Copy1, form->Comment1})
+            QVERIFY2(item->isEnabled(), qPrintable(item->text()));
+        QVERIFY(!form->Paste1->isEnabled());
+        form->Copy1->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("UNIT 1"));
+        form->PopupMenu1Popup();
+        QVERIFY(form->Paste1->isEnabled());
+
+        form->Cut1->trigger();
+        QVERIFY(form->Editor->toPlainText().isEmpty());
+        form->Paste1->trigger();
+        form->Paste1->trigger();
+        QCOMPARE(form->Editor->toPlainText(), QStringLiteral("UNIT 1UNIT 1"));
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void findThroughDialog_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("hit");       // -1: none (a beep)
+        QTest::addColumn<int>("length");
+        const QString deck = QStringLiteral("UNITS 1\nTYPE_UNIT 2\nunit 3");
+        QTest::newRow("case ignored") << deck << 0 << 0 << "Unit" << false << false << false
+                                      << 0 << 4;
+        QTest::newRow("match case") << deck << 0 << 0 << "unit" << true << false << false
+                                    << 20 << 4;
+        QTest::newRow("whole word skips UNITS, stops after _")
+            << deck << 0 << 0 << "UNIT" << false << true << false << 13 << 4;
+        QTest::newRow("from a selected hit to the next") << deck << 13 << 17 << "UNIT" << false
+                                                       << false << false << 20 << 4;
+        QTest::newRow("up from the end") << deck << 26 << 26 << "unit" << false << false << true
+                                         << 20 << 4;
+        QTest::newRow("up finds the very start") << deck << 8 << 8 << "UNITS" << false << false
+                                                 << true << 0 << 5;
+        QTest::newRow("down finds the very end") << deck << 0 << 0 << "t 3" << false << false
+                                                 << false << 23 << 3;
+        QTest::newRow("no hit") << deck << 3 << 3 << "XYZ" << false << false << false << -1 << 0;
+        QTest::newRow("up from the start finds nothing")
+            << deck << 0 << 0 << "UNIT" << false << false << true << -1 << 0;
+        const QString big = QString(70000, QLatin1Char('x')) + QStringLiteral("\nUNIT end");
+        QTest::newRow("beyond 65535 characters") << big << 0 << 0 << "unit" << false << true
+                                                 << false << 70001 << 4;
+        QTest::newRow("find text cut at 255") << "a " + QString(255, QLatin1Char('y')) << 0 << 0
+                                              << QString(300, QLatin1Char('y')) << false << false
+                                              << false << 2 << 255;
+    }
+
+    void findThroughDialog()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selEnd);
+        QFETCH(QString, find);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, wholeWord);
+        QFETCH(bool, up);
+        QFETCH(int, hit);
+        QFETCH(int, length);
+        TEditForm* form = NewEditor();
+        form->Editor->setPlainText(text);
+        Select(form->Editor, selStart, selEnd);
+        TFindDialog* dialog = form->FindDialog;
+        dialog->show();
+        dialog->findChild<QLineEdit*>(QStringLiteral("FindText"))->setText(find);
+        dialog->findChild<QCheckBox*>(QStringLiteral("MatchCase"))->setChecked(matchCase);
+        dialog->findChild<QCheckBox*>(QStringLiteral("WholeWord"))->setChecked(wholeWord);
+        dialog->findChild<QRadioButton*>(up ? QStringLiteral("Up") : QStringLiteral("Down"))
+            ->setChecked(true);
+        dialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
+
+        const QTextCursor cursor = form->Editor->textCursor();
+        if (hit < 0) {
+            QCOMPARE(script.beeps(), 1);
+            QCOMPARE(cursor.anchor(), selStart);
+            QCOMPARE(cursor.position(), selEnd);
+        } else {
+            QCOMPARE(script.beeps(), 0);
+            QCOMPARE(cursor.anchor(), hit);
+            QCOMPARE(cursor.position(), hit + length);
+        }
+        const QString used = find.left(255);
+        QCOMPARE(form->FindDialog->FindText(), used);
+        QCOMPARE(form->ReplaceDialog->FindText(), used);
+        QVERIFY(script.records().isEmpty());
+    }
+
+    void replaceThroughDialog_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("beeps");
+        const QString deck = QStringLiteral("UNIT 1\nUNIT 2\nUNIT 3");
+        QTest::newRow("replace from caret selects next") << deck << 0 << 0 << "UNIT" << "TYPE"
+            << false << false << false << "TYPE 1\nUNIT 2\nUNIT 3" << 7 << 11 << 0;
+        QTest::newRow("replace the selected hit") << deck << 7 << 11 << "unit" << "TYPE"
+            << false << false << false << "UNIT 1\nTYPE 2\nUNIT 3" << 14 << 18 << 0;
+        QTest::newRow("replace a hit selected at the start") << deck << 0 << 4 << "UNIT"
+            << "TYPE" << false << false << false << "TYPE 1\nUNIT 2\nUNIT 3" << 7 << 11 << 0;
+        QTest::newRow("replace the last hit") << deck << 14 << 18 << "UNIT" << "T" << false
+            << false << false << "UNIT 1\nUNIT 2\nT 3" << 15 << 15 << 0;
+        QTest::newRow("replace without hit beeps") << deck << 0 << 0 << "TYPE" << "X" << false
+            << false << false << deck << 0 << 0 << 1;
+        QTest::newRow("replace all, one pass") << "A A A" << 0 << 0 << "A" << "AA" << true
+            << false << false << "AA AA AA" << 8 << 8 << 0;
+        QTest::newRow("replace all from the caret on") << "A B A B" << 3 << 3 << "A" << "C"
+            << true << false << false << "A B C B" << 5 << 5 << 0;
+        QTest::newRow("replace all whole words") << " UNIT UNITS TYPE_UNIT" << 0 << 0 << "unit"
+            << "X" << true << false << true << " X UNITS TYPE_X" << 15 << 15 << 0;
+        QTest::newRow("replace all match case") << "Unit UNIT unit" << 0 << 0 << "UNIT" << "X"
+            << true << true << false << "Unit X unit" << 6 << 6 << 0;
+        QTest::newRow("replace all without hit") << deck << 2 << 2 << "TYPE" << "X" << true
+            << false << false << deck << 2 << 2 << 0;
+    }
+
+    void replaceThroughDialog()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selEnd);
+        QFETCH(QString, find);
+        QFETCH(QString, with);
+        QFETCH(bool, all);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, wholeWord);
+        QFETCH(QString, expected);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(int, beeps);
+        TEditForm* form = NewEditor();
+        form->Editor->setPlainText(text);
+        Select(form->Editor, selStart, selEnd);
+        TReplaceDialog* dialog = form->ReplaceDialog;
+        dialog->show();
+        dialog->findChild<QLineEdit*>(QStringLiteral("FindText"))->setText(find);
+        dialog->findChild<QLineEdit*>(QStringLiteral("ReplaceText"))->setText(with);
+        dialog->findChild<QCheckBox*>(QStringLiteral("MatchCase"))->setChecked(matchCase);
+        dialog->findChild<QCheckBox*>(QStringLiteral("WholeWord"))->setChecked(wholeWord);
+        dialog->findChild<QPushButton*>(all ? QStringLiteral("ReplaceAll")
+                                            : QStringLiteral("ReplaceButton"))->click();
+
+        QCOMPARE(form->Editor->toPlainText(), expected);
+        QCOMPARE(form->Editor->textCursor().anchor(), anchor);
+        QCOMPARE(form->Editor->textCursor().position(), position);
+        QCOMPARE(script.beeps(), beeps);
+        QCOMPARE(form->IsModified(), expected != text);
+    }
+
+    void replaceDialogFindsForwardsAndSharesText()
+    {
+        TEditForm* form = NewEditor();
+        form->Editor->setPlainText(QStringLiteral("UNIT 1\nUNIT 2"));
+        Select(form->Editor, 7, 11);
+        form->ReplaceDialog->SetFindText(QStringLiteral("UNIT"));
+        form->ReplaceDialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
+        // The replace dialog offers no direction: it searches forwards only.
+        QCOMPARE(script.beeps(), 1);
+        Select(form->Editor, 0, 0);
+        form->ReplaceDialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
+        QCOMPARE(form->Editor->textCursor().anchor(), 0);
+        QCOMPARE(form->FindDialog->FindText(), QStringLiteral("UNIT"));
+        // Search Again repeats with the dialog's text and options.
+        form->Find();
+        QCOMPARE(form->Editor->textCursor().anchor(), 7);
+        form->ReplaceDialog->SetReplaceText(QStringLiteral("T"));
+        form->Replace(false);
+        QCOMPARE(form->Editor->toPlainText(), QStringLiteral("UNIT 1\nT 2"));
+    }
+
+    void viewerIsReadOnlyAndFinds()
+    {
+        auto* view = new TViewForm;
+        area->addSubWindow(view);
+        view->show();
+        QCOMPARE(view->Tag, int(ListingWindow));
+        const QString path = QStringLiteral(KVL_TEST_DATA "/text/latin.dck");
+        QVERIFY(view->LoadFile(path));
+        QCOMPARE(view->FileName(), path);
+        QCOMPARE(view->windowTitle(), path);
+        view->SetKind(OutputWindow);
+        QCOMPARE(view->Tag, int(OutputWindow));
+
+        const QString before = view->Viewer->toPlainText();
+        QCOMPARE(before.split('\n').value(1), QStringLiteral("UNIT 1 TYPE 14\tGAIN"));
+        view->Viewer->setFocus();
+        QTest::keyClicks(view->Viewer, QStringLiteral("zz"));
+        QTest::keyClick(view->Viewer, Qt::Key_Return);
+        QCOMPARE(view->Viewer->toPlainText(), before);
+
+        TFindDialog* dialog = view->FindDialog;
+        QVERIFY(dialog->findChild<QRadioButton*>(QStringLiteral("Down"))->isChecked());
+        QVERIFY(dialog->findChild<QCheckBox*>(QStringLiteral("WholeWord"))->isHidden());
+        dialog->SetFindText(QStringLiteral("type 14"));
+        dialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
+        const int hit = int(before.indexOf(QStringLiteral("TYPE 14")));
+        QCOMPARE(view->Viewer->textCursor().anchor(), hit);
+        QCOMPARE(view->Viewer->textCursor().position(), hit + 7);
+        dialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
+        QCOMPARE(script.beeps(), 1);
+        QCOMPARE(view->Viewer->textCursor().anchor(), hit);
+    }
+
+    void viewerReportsUnreadableFile()
+    {
+        auto* view = new TViewForm;
+        area->addSubWindow(view);
+        const QString path = Path(QStringLiteral("gone.LST"));
+        QVERIFY(!view->LoadFile(path));
+        QCOMPARE(script.records().size(), 1);
+        QVERIFY(script.records()[0].text.contains(path));
+    }
+
+    void fontFollowsSettings()
+    {
+        OptionSettings.EditorFontIndex = 4;
+        OptionSettings.EditorFontSize = 14;
+        TEditForm* form = NewEditor();
+        auto* view = new TViewForm;
+        area->addSubWindow(view);
+        view->show();
+        for (QPlainTextEdit* edit : {form->Editor, view->Viewer}) {
+            QCOMPARE(edit->font().family(), QStringLiteral("Times New Roman"));
+            QCOMPARE(edit->font().pointSize(), 14);
+        }
+        // A change in the settings reaches the windows when they are painted.
+        OptionSettings.EditorFontIndex = 0;
+        OptionSettings.EditorFontSize = 9;
+        form->update();
+        view->update();
+        for (QPlainTextEdit* edit : {form->Editor, view->Viewer}) {
+            QTRY_COMPARE(edit->font().family(), QStringLiteral("Arial"));
+            QCOMPARE(edit->font().pointSize(), 9);
+        }
+        // Letter case of the face name makes no difference.
+        QFont font = form->Editor->font();
+        font.setFamily(QStringLiteral("ARIAL"));
+        form->Editor->setFont(font);
+        form->ApplyEditorFont();
+        QCOMPARE(form->Editor->font().family(), QStringLiteral("ARIAL"));
+    }
+};
+
+QTEST_MAIN(TextWindowsTest)
+#include "textwindows_qtest.moc"

@@ -1,0 +1,127 @@
+#pragma once
+
+// The input-form file as a format: line classes, markup kinds, setting
+// lines, fields, list files and the line codec of encoded (.KVX) forms.
+// The reader and the writer share these routines.
+
+#include "forms/logic/FormItem.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kvl {
+
+// ------------------------------------------------------------------ lines
+
+// At most this many characters of a line are used.
+inline constexpr int FormLineCapacity = 255;
+
+// Markup kinds in the order they are tested; the first match wins.
+enum TMarkupKind : int {
+    mkNone = 0,          // not a markup line (a deck line)
+    mkCheckGroupHead,    // "*|{" anywhere
+    mkRadioGroupHead,    // "*|(" anywhere
+    mkGroupHead,         // "*|[" anywhere
+    mkGroupClose,        // "*|]" at column 1 or 4
+    mkFont,              // "*|<FONT" anywhere, any case
+    mkTab,
+    mkAlign,
+    mkSize,
+    mkStyle,
+    mkColor,
+    mkAppLink,           // "*|<APPLINK" at column 1, any case: link picture
+    mkPicture,           // "*|<PICTURE>" at column 1, any case
+    mkTextItem,          // "*|*" at column 1
+    mkBackground,        // "*|<BACKGROUND>" at column 1, any case
+    mkBefore,
+    mkAfter,
+    mkFileItem,          // "*|?" at column 1
+    mkListItem,          // "*|<" at column 1
+    mkValueItem,         // any other markup line
+};
+
+// A markup line: at least two characters, "*|" at column 1.
+bool IsMarkupLine(const QString& line);
+// True when the line begins with the hidden mark "*|#".
+bool HasHiddenMark(const QString& line);
+TMarkupKind ClassifyMarkup(const QString& line);
+
+// Fields separated by "|": every piece, the last one too (empty included).
+QStringList SplitFields(const QString& text);
+// A whole number, blanks trimmed first; false when it cannot be read.
+bool ParseWholeNumber(const QString& text, int& value);
+
+// ------------------------------------------------------------------ settings
+
+enum class TSettingResult {
+    Ok,
+    InputError,       // "***Input Error***   " + line; the reading ends
+    UnknownColor,     // "***Unrecognized color***   " + line; the reading ends
+};
+
+// Applies a setting line (kinds mkFont to mkColor) to the slots. The line is
+// the markup line as read (hidden mark removed).
+TSettingResult ApplySettingLine(TMarkupKind kind, const QString& line, TFormSlots& slots);
+
+// The number of pixels of a TAB setting's data ("2.5 CM", "1IN", "150",
+// "DEF" gives -1); false when the number cannot be read.
+bool TabPixels(const QString& data, int& pixels);
+
+// Tokens of a FONT setting's data: separated by blanks, a token in double
+// quotes may hold blanks.
+QStringList FontTokens(const QString& data);
+
+// The number format that a max field fixes: exponent form with 4 decimals
+// when it holds "E" (any case), else fixed with its decimals after ".".
+TRealFormat FormatFromMaxField(const QString& maxField);
+
+// The link field of value and list items (the field trimmed).
+TLinkField ParseLinkField(const QString& field);
+
+// A statement name = value: the name (everything before the first "=",
+// blanks included, cut to 10) and the value text (after it, trimmed).
+// False when the line has no "=".
+bool SplitStatement(const QString& line, QString& name, QString& value);
+
+// An ASSIGN statement: "ASSIGN" (any case) as its first six characters, then
+// a file name (in double quotes when it holds blanks) and a unit number.
+// False when the line is no ASSIGN statement or the unit cannot be read.
+bool SplitAssign(const QString& line, QString& fileName, int& unitNumber);
+
+// ------------------------------------------------------------------ list files
+
+// The column-th field of a list-file line: trimmed, ends at the first comma
+// or tab; the rest trimmed again for the next field. Columns below 1 give an
+// empty field.
+QString ListField(const QString& line, int column);
+
+// Looks keyText (or, when keyText is empty after trimming, keyNumber) up in
+// the key column of the list file and gives the result column's field of the
+// first matching line and its index from 0; "not found" and 0 when no line
+// matches. A file that cannot be opened shows its message and leaves result
+// and index unchanged; the return value is false then.
+bool LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
+                    const QString& keyText, long double keyNumber, QString& result,
+                    int& index);
+
+// The lines of a list file after its count line: at most N lines.
+// False when the file cannot be opened.
+bool ReadListFile(const QString& listFile, QStringList& lines, int* ioError = nullptr);
+
+inline constexpr const char* NotFoundText = "not found";
+
+// ------------------------------------------------------------------ codec
+
+// Encoded forms are recognised by their extension alone (".KVX" in any
+// case), never by the text elsewhere in the path.
+bool IsEncodedFormName(const QString& fileName);
+
+// The codec shifts each character by a fixed offset plus the digit of a
+// repeating key text at its position. The shift runs over the byte values
+// other than NUL, LF and CR, so an encoded line keeps its length and never
+// gains a byte that would break it into lines; those three bytes stay as they
+// are. The constants live in FormFormat.cpp, once for both directions.
+QString EncodeLine(const QString& line, bool encode);
+QString DecodeLine(const QString& line, bool encoded);
+
+}  // namespace kvl

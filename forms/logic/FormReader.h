@@ -1,0 +1,54 @@
+#pragma once
+
+// The reader of input-form files: turns a file into the item list with its
+// group structure, showing every input error itself through
+// ShowKindMessage. It measures nothing and makes no control: placing the
+// items is the window's work, on the records this returns.
+
+#include "forms/logic/FormItem.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace kvl {
+
+// Called with the number of every line read (for the run-status window).
+using TReadProgress = std::function<void(int lineNo)>;
+
+struct TFormReadResult {
+    QList<TFormItem> Items;       // file order
+    TFormSlots Slots;             // as the setting lines left them: a second reading starts here
+    QString BeforeCommand;        // last "*|<BEFORE>" / "*|<AFTER>" lines
+    QString AfterCommand;
+    bool HasBackground = false;   // "*|<BACKGROUND>" with a known colour
+    uint32_t BackgroundColor = 0;
+    bool Encoded = false;         // the lines were decoded (.KVX)
+    int LineCount = 0;            // lines read
+    int InputError = 0;           // 0, or 100 after an input error (also in kvl::InputError)
+
+    bool Opened = false;          // false: "Cannot open file ..." was shown
+    // An error that ends the reading at once (bad setting line, unknown COLOR,
+    // group nesting and close errors): no arranging and no release.
+    bool EndedAtOnce = false;
+    // The loop ended on an input error: the window is released when it shows
+    // no Source view.
+    bool Release = false;
+    // "This file is missing a group close command." was shown.
+    bool MissingGroupClose = false;
+    // The reading is complete: the window arranges the form. The group names
+    // have been checked; the button of the first undefined name, if any, is
+    // where the starting states stop (its own defined names still act).
+    bool Arrange = false;
+    int StopItem = -1;            // item index of that button's group, or -1
+    int StopButton = -1;          // button index within it
+};
+
+// Reads an input-form file. The file is encoded when its extension is .KVX.
+// slots: the form's slots and tabs before this reading (DefaultFormSlots()
+// for a new window). Sets kvl::InputError as the result does.
+TFormReadResult ReadFormFile(const QString& fileName, const TFormSlots& slots,
+                             const TReadProgress& progress = {});
+
+}  // namespace kvl

@@ -58,6 +58,7 @@ FileDialogResult runFileDialog(const FileDialogRequest& request, bool save)
     // Qt's own dialog: its name filters match without regard to case, as the
     // upper-case patterns of the filters were written for.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile
                                                   : QFileDialog::ExistingFile);

@@ -230,7 +230,8 @@ private:
         // every definition above them.
         auto lookup = [&](const std::string& n) -> std::optional<int> {
             const int slot = deck_.slotOf(n);
-            if (slot < 0 || (constants && (slot == 0 || !deck_.definitions[size_t(slot) - 1].constant)))
+            const bool constant = slot > 0 && deck_.definitions[size_t(slot) - 1].constant;
+            if (slot < 0 || (constants && !constant))
                 return std::nullopt;
             return slot;
         };

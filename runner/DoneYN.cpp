@@ -3,9 +3,11 @@
 #include "runner/Fonts.h"
 #include "runner/logic/Startup.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -41,6 +43,18 @@ void TDoneYN::FormCreate()
 {
     setPixelStableFonts(Label1, VerNo);
     VerNo->setText(VersionText);
+}
+
+}  // namespace korval
+
+namespace korval {
+
+// The question stands at the desktop's centre, whatever window asks it.
+void TDoneYN::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    move(desktop.center() - rect().center());
 }
 
 }  // namespace korval

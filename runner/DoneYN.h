@@ -20,6 +20,9 @@ public:
     QPushButton* BitBtn2 = nullptr;  // No
     QLabel* VerNo = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate();
 };

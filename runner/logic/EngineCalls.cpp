@@ -125,7 +125,8 @@ EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText)
         box.text = QStringLiteral("One error was found in the deck.");
     } else {
         box.caption = QStringLiteral("KORVAL ERRORS");
-        box.text = QString::number(status - 1000) + QStringLiteral(" errors were found in the deck.");
+        box.text = QString::number(status - 1000)
+                   + QStringLiteral(" errors were found in the deck.");
     }
     box.text += QStringLiteral("\nCheck the listing file for more information!");
     return box;

@@ -151,7 +151,8 @@ std::optional<KorvalIni> ReadKorvalIni(const QString& path, QString* error)
 
 QList<QByteArray> KorvalIniLines(const KorvalIni& ini)
 {
-    return {QFile::encodeName(ini.deckDir), QFile::encodeName(ini.deckExt), joined({ini.progressLeft, ini.progressTop}), joined({ini.maximised}),
+    return {QFile::encodeName(ini.deckDir), QFile::encodeName(ini.deckExt),
+            joined({ini.progressLeft, ini.progressTop}), joined({ini.maximised}),
             joined({ini.plotLeft, ini.plotTop, ini.plotWidth, ini.plotHeight})};
 }
 

@@ -129,7 +129,8 @@ protected:
     int run(const QStringList& args, const QStringList& answers = {},
             const QString& program = QString())
     {
-        writeFile(root_ + QStringLiteral("/answers.txt"), answers.join(QLatin1Char('\n')).toUtf8());
+        writeFile(root_ + QStringLiteral("/answers.txt"),
+                  answers.join(QLatin1Char('\n')).toUtf8());
         QProcess* p = start(args, engineLogPath(), program);
         if (!p->waitForFinished(60000))
             return -1;
@@ -189,7 +190,8 @@ TEST_F(KorvalProcess, ADeckNamedInAnotherCaseIsFoundAndKeepsItsName)
 
 TEST_F(KorvalProcess, TheExampleDeckRunsAndLeavesItsFiles)
 {
-    QFile::copy(QStringLiteral(KVL_EXAMPLES "/EXAMPLE.DCK"), decks_ + QStringLiteral("/EXAMPLE.DCK"));
+    QFile::copy(QStringLiteral(KVL_EXAMPLES "/EXAMPLE.DCK"),
+                decks_ + QStringLiteral("/EXAMPLE.DCK"));
     // A quoted deck argument, and the question switch in small letters.
     ASSERT_EQ(run({'"' + decks_ + QStringLiteral("/EXAMPLE.DCK\""), QStringLiteral("/n")}), 0);
     EXPECT_EQ(stepCalls(engineCalls()).size(), 97);  // 0 to 48 hours by 0.5
@@ -211,7 +213,8 @@ TEST_F(KorvalProcess, StepCountsAtTheRoundingEdges)
     };
     for (const auto& c : cases) {
         QFile::remove(engineLogPath());
-        const QString deck = writeDeck(QStringLiteral("edge.dck"), QByteArray(c.simulation) + "\r\n");
+        const QString deck =
+            writeDeck(QStringLiteral("edge.dck"), QByteArray(c.simulation) + "\r\n");
         ASSERT_EQ(run({deck, QStringLiteral("/N")}), 0) << c.simulation;
         const QStringList calls = engineCalls();
         EXPECT_EQ(stepCalls(calls).size(), c.steps) << c.simulation;

@@ -87,8 +87,14 @@ FileDialogResult runFileDialog(const FileDialogRequest& request, bool save)
 
 Button QtDialogs::message(const MessageRequest& request)
 {
-    QMessageBox box(iconFor(request.type), request.caption, request.text,
-                    QMessageBox::NoButton, dialogParent());
+    // Messages break lines with a lone CR as well; file names may hold "<",
+    // which must not switch the box to rich text.
+    QString text = request.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(iconFor(request.type), request.caption, text, QMessageBox::NoButton,
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
     QMessageBox::StandardButtons set;
     for (const Button b : {Yes, No, Ok, Cancel}) {
         if (request.buttons & b)

@@ -405,11 +405,13 @@ void installDialogsFromEnvironment(DialogSeam* interactive)
         setDialogs(interactive);
         return;
     }
-    // Lives to the end of the process: questions may come until the last moment.
+    // Never destroyed: questions may come until the last moment of the
+    // process, static destructors included.
     static FileScriptDialogs* scripted = nullptr;
-    if (!scripted)
-        scripted = new FileScriptDialogs(log, qEnvironmentVariable("KVL_DIALOG_ANSWERS"));
+    FileScriptDialogs* previous = scripted;
+    scripted = new FileScriptDialogs(log, qEnvironmentVariable("KVL_DIALOG_ANSWERS"));
     setDialogs(scripted);
+    delete previous;
 }
 
 }  // namespace kvl

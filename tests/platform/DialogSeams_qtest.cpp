@@ -349,20 +349,25 @@ void DialogSeamsTest::qtMessageBoxShowsCaptionTextAndButtons()
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat textFormat = Qt::AutoText;
     int buttonCount = 0;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         caption = box->windowTitle();
         text = box->text();
+        textFormat = box->textFormat();
         icon = box->icon();
         buttonCount = int(box->buttons().size());
         box->button(QMessageBox::No)->click();
     });
-    const auto answer = seam.message(question(kvl::Yes | kvl::No | kvl::Cancel, kvl::Yes));
+    auto q = question(kvl::Yes | kvl::No | kvl::Cancel, kvl::Yes);
+    q.text = "<deck> has been changed.\rSave it?";
+    const auto answer = seam.message(q);
     QCOMPARE(answer, kvl::No);
     QCOMPARE(caption, QString("KVLSHELL"));
-    QCOMPARE(text, QString("Deck has been changed.  Save it?"));
+    QCOMPARE(text, QString("<deck> has been changed.\nSave it?"));
+    QCOMPARE(textFormat, Qt::PlainText);
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(buttonCount, 3);
 

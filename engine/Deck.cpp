@@ -276,6 +276,12 @@ private:
                 deck_.listingFile = parts[1];
             return;
         }
+        // Two outputs in one file would mix their rows.
+        for (const auto& o : deck_.outputs)
+            if (upper(o.file) == upper(parts[1])) {
+                error(number, "The file " + parts[1] + " is assigned twice.");
+                return;
+            }
         OutputAssignment output;
         output.file = parts[1];
         output.unit = unit;

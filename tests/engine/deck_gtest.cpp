@@ -192,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DeckFaults, testing::Values(
               "ASSIGN needs a file name and a unit number above 0."},
     DeckFault{{"ASSIGN a.o1 12 TIME", "ASSIGN b.o1 12 TIME"}, 3,
               "The unit 12 is assigned twice."},
+    DeckFault{{"ASSIGN a.o1 12 TIME", "ASSIGN A.O1 13 TIME"}, 3,
+              "The file A.O1 is assigned twice."},
     DeckFault{{"ASSIGN a.lst 6 TIME"}, 2, "The unit 6 names the listing; it takes no variables."},
     DeckFault{{"ASSIGN a.o1 12 T"}, 2, "\"T\" is not defined in the deck."},
     DeckFault{{"PLOT 6 LEFT 0 1 TIME"}, 2,

@@ -18,26 +18,26 @@ inline constexpr int FormLineCapacity = 255;
 
 // Markup kinds in the order they are tested; the first match wins.
 enum TMarkupKind : int {
-    mkNone = 0,          // not a markup line (a deck line)
-    mkCheckGroupHead,    // "*|{" anywhere
-    mkRadioGroupHead,    // "*|(" anywhere
-    mkGroupHead,         // "*|[" anywhere
-    mkGroupClose,        // "*|]" at column 1 or 4
-    mkFont,              // "*|<FONT" anywhere, any case
-    mkTab,
-    mkAlign,
-    mkSize,
-    mkStyle,
-    mkColor,
-    mkAppLink,           // "*|<APPLINK" at column 1, any case: link picture
-    mkPicture,           // "*|<PICTURE>" at column 1, any case
-    mkTextItem,          // "*|*" at column 1
-    mkBackground,        // "*|<BACKGROUND>" at column 1, any case
-    mkBefore,
-    mkAfter,
-    mkFileItem,          // "*|?" at column 1
-    mkListItem,          // "*|<" at column 1
-    mkValueItem,         // any other markup line
+    mlNone = 0,          // not a markup line (a deck line)
+    mlCheckGroupHead,    // "*|{" anywhere
+    mlRadioGroupHead,    // "*|(" anywhere
+    mlGroupHead,         // "*|[" anywhere
+    mlGroupClose,        // "*|]" at column 1 or 4
+    mlFont,              // "*|<FONT" anywhere, any case
+    mlTab,
+    mlAlign,
+    mlSize,
+    mlStyle,
+    mlColor,
+    mlAppLink,           // "*|<APPLINK" at column 1, any case: link picture
+    mlPicture,           // "*|<PICTURE>" at column 1, any case
+    mlTextItem,          // "*|*" at column 1
+    mlBackground,        // "*|<BACKGROUND>" at column 1, any case
+    mlBefore,
+    mlAfter,
+    mlFileItem,          // "*|?" at column 1
+    mlListItem,          // "*|<" at column 1
+    mlValueItem,         // any other markup line
 };
 
 // A markup line: at least two characters, "*|" at column 1.
@@ -59,9 +59,9 @@ enum class TSettingResult {
     UnknownColor,     // "***Unrecognized color***   " + line; the reading ends
 };
 
-// Applies a setting line (kinds mkFont to mkColor) to the slots. The line is
+// Applies a setting line (kinds mlFont to mlColor) to the slots. The line is
 // the markup line as read (hidden mark removed).
-TSettingResult ApplySettingLine(TMarkupKind kind, const QString& line, TFormSlots& slots);
+TSettingResult ApplySettingLine(TMarkupKind kind, const QString& line, TFormSlots& formSlots);
 
 // The number of pixels of a TAB setting's data ("2.5 CM", "1IN", "150",
 // "DEF" gives -1); false when the number cannot be read.

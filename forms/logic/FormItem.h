@@ -98,7 +98,7 @@ inline constexpr int GroupNameCapacity = 60;
 struct TFormItem {
     // -- every item
     int Ordinal = 0;          // item counter for text, value, list, file items; else 0
-    int HelpNumber = 0;
+    int HelpNumber = 0;       // text items: 0 (their box has BoxHelpNumber)
     uint8_t Kind = fkText;    // TFormItemKind
     int DeckLineNo = 0;       // 1-based: annotated deck line, or the markup/head line itself
     QString DeckLine;         // the remembered line (value, list, file items), <= 128
@@ -118,6 +118,7 @@ struct TFormItem {
     // -- text item (kind 0)
     bool HasValue = false;    // a free-text box follows the label
     QString TextValue;        // the value field as it stands
+    int BoxHelpNumber = 0;    // the free-text box's help number (third field)
 
     // -- value item (kind 1)
     QString ValueText;        // the statement's value text, trimmed
@@ -163,7 +164,7 @@ struct TFormItem {
     QString BeforeCommand;          // "*|<BEFORE>" and "*|<AFTER>" read inside the group
     QString AfterCommand;
     QList<TGroupButton> Buttons;    // check-box and radio groups
-    int RowCount = 0;               // kind 5: items that grew the box (0: closed empty)
+    int RowCount = 0;               // kind 5: rows that grew the box (0: it stays empty)
     bool Closed = false;            // kind 5: its close line was read
 };
 

@@ -46,9 +46,9 @@ struct TFormReadResult {
 };
 
 // Reads an input-form file. The file is encoded when its extension is .KVX.
-// slots: the form's slots and tabs before this reading (DefaultFormSlots()
+// formSlots: the form's slots and tabs before this reading (DefaultFormSlots()
 // for a new window). Sets kvl::InputError as the result does.
-TFormReadResult ReadFormFile(const QString& fileName, const TFormSlots& slots,
+TFormReadResult ReadFormFile(const QString& fileName, const TFormSlots& formSlots,
                              const TReadProgress& progress = {});
 
 }  // namespace kvl

@@ -128,7 +128,7 @@ EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText)
         box.text = QString::number(status - 1000)
                    + QStringLiteral(" errors were found in the deck.");
     }
-    box.text += QStringLiteral("\nCheck the listing file for more information!");
+    box.text += QStringLiteral("\rCheck the listing file for more information!");
     return box;
 }
 

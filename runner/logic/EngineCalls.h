@@ -91,7 +91,8 @@ struct EngineErrorBox {
     QString text;
 };
 // Caption and text of the box for a non-zero answer, given the error text
-// of its number (used for answers up to 1000 only).
+// of its number (used for answers up to 1000 only). The listing hint follows
+// a carriage return, which the message boxes show as a line break.
 EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText);
 
 }  // namespace korval

@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(dialogs_.records().size(), 1);
         const auto& box = dialogs_.records().first();
         QCOMPARE(box.caption, QStringLiteral("KORVAL ERRORS"));
-        QCOMPARE(box.text, QStringLiteral("2 errors were found in the deck.\n"
+        QCOMPARE(box.text, QStringLiteral("2 errors were found in the deck.\r"
                                           "Check the listing file for more information!"));
         QCOMPARE(box.buttons, QStringLiteral("OK"));
         QVERIFY(iniLines(progDir_.path()).isEmpty());

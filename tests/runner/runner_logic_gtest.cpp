@@ -226,7 +226,7 @@ TEST(EngineCalls, ErrorTextsFromTheErrorFile)
 
 TEST(EngineCalls, ErrorBoxCaptionsAndTexts)
 {
-    const QString hint = QStringLiteral("\nCheck the listing file for more information!");
+    const QString hint = QStringLiteral("\rCheck the listing file for more information!");
     struct Case {
         int32_t status;
         const char* errorText;

@@ -253,6 +253,7 @@ bool TKVLSHELLFORM::FormCreate()
     else
         setWindowTitle(QStringLiteral("KVLSHELL"));
     BindFileCommands();
+    BindRunCommands();
     FileNameList.clear();
     LoadFileNameList();
     LastSearchFind = false;
@@ -315,8 +316,6 @@ void TKVLSHELLFORM::ApplyFormikPersonality()
     connect(SecondaryUnitsItem, &QAction::triggered, this, &TKVLSHELLFORM::EngUnitsClick);
     Available.insert(PrimaryUnitsItem);
     Available.insert(SecondaryUnitsItem);
-    // The user command comes with the outside programs; until then it is off.
-    UserCommandItem->setEnabled(false);
 
     auto* aboutSeparator = new QAction(this);
     aboutSeparator->setSeparator(true);

@@ -77,6 +77,22 @@ public:
     // Starts a command and waits for its end while the shell stays live; a
     // start failure is reported here. False when nothing could be started.
     bool RunProgramOK(const QString& commandLine);
+    // The same for a program and its arguments; commandLine names the
+    // command in a failure message.
+    bool RunProgramOK(const QString& program, const QStringList& args,
+                      const QString& commandLine);
+
+    // Runs and outside programs.
+    void Calculate1Click();
+    void DORVIK1Click();
+    void ZELMOR1Click();
+    void VORLIX1Click();
+    void WAXEL1Click();
+    void DEBUG1Click();
+    void CompileModule1Click();
+    void RebuildKORVAL1Click();
+    void ExecuteCommand1Click();
+    void WebSiteClick();
 
     // Saving and the edit commands.
     void Save1Click();
@@ -164,6 +180,10 @@ private:
     void RebuildWindowList();
     void ConvertFormViews(int fromSystem, int toSystem);
     void BindFileCommands();
+    void BindRunCommands();
+    void StartUtility(int directory, const QString& program, const QString& name);
+    void StartCommand(const QStringList& args, const QString& commandLine,
+                      const QString& failure);
     // Asks the close questions of the modified windows of these kinds; false
     // when one was refused.
     bool AskCloseQuestions(const QList<int>& kinds);

@@ -1,11 +1,16 @@
 // Starting programs and waiting for them.
 
+#include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
+#include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
+#include "platform/TextFile.h"
 #include "platform/Process.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -31,27 +36,17 @@ QString ExecutableOf(const QString& program)
     return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
 
-}  // namespace
-
-bool TKVLSHELLFORM::RunProgramOK(const QString& commandLine)
+// dir + "/" + name; no separator is added to an empty directory or one
+// that ends with one.
+QString JoinPath(const QString& dir, const QString& name)
 {
-    // The command is split into arguments and never given to a shell
-    // interpreter, so blanks and quotes in names cannot start something else.
-    const QStringList args = splitCommandLine(commandLine);
-    const QString program = args.isEmpty() ? QString() : ExecutableOf(args.first());
-    int result = StartFileNotFound;
-    if (!program.isEmpty()) {
-        const WaitResult waited = startAndWait(program, args.mid(1));
-        if (startSucceeded(waited.startResult))
-            return true;
-        result = waited.startResult;
-    } else if (isFile(commandLine)) {
-        // Not a program: a document goes to the desktop's handler for its
-        // type, and there is no process to wait for.
-        if (openDocument(resolvePath(commandLine)))
-            return true;
-        result = StartFailed;
-    }
+    if (dir.isEmpty() || dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\')))
+        return dir + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+void ReportStartFailure(int result, const QString& commandLine)
+{
     if (result == StartFileNotFound)
         ShowKindMessage(QStringLiteral("File ") + commandLine + QStringLiteral(" was not found."),
                         mkError, true);
@@ -59,7 +54,215 @@ bool TKVLSHELLFORM::RunProgramOK(const QString& commandLine)
         ShowKindMessage(QStringLiteral("Error ") + QString::number(result)
                             + QStringLiteral(" encountered while trying to call ") + commandLine,
                         mkError, true);
+}
+
+}  // namespace
+
+void TKVLSHELLFORM::BindRunCommands()
+{
+    const auto bind = [this](QAction* item, void (TKVLSHELLFORM::*handler)()) {
+        if (!item)
+            return;
+        connect(item, &QAction::triggered, this, handler);
+        MarkAvailable(item);
+        item->setEnabled(true);
+    };
+    bind(Calculate1, &TKVLSHELLFORM::Calculate1Click);
+    bind(DORVIK1, &TKVLSHELLFORM::DORVIK1Click);
+    bind(ZELMOR, &TKVLSHELLFORM::ZELMOR1Click);
+    bind(VORLIX1, &TKVLSHELLFORM::VORLIX1Click);
+    bind(WAXEL1, &TKVLSHELLFORM::WAXEL1Click);
+    bind(DEBUG1, &TKVLSHELLFORM::DEBUG1Click);
+    bind(CompileModule1, &TKVLSHELLFORM::CompileModule1Click);
+    bind(RebuildKORVAL1, &TKVLSHELLFORM::RebuildKORVAL1Click);
+    bind(ExecuteCommand1, &TKVLSHELLFORM::ExecuteCommand1Click);
+    bind(UserCommandItem, &TKVLSHELLFORM::ExecuteCommand1Click);
+    bind(Website, &TKVLSHELLFORM::WebSiteClick);
+}
+
+bool TKVLSHELLFORM::RunProgramOK(const QString& commandLine)
+{
+    // The command is split into arguments and never given to a shell
+    // interpreter, so blanks and quotes in names cannot start something else.
+    const QStringList args = splitCommandLine(commandLine);
+    if (!args.isEmpty() && !ExecutableOf(args.first()).isEmpty())
+        return RunProgramOK(args.first(), args.mid(1), commandLine);
+    int result = StartFileNotFound;
+    if (isFile(commandLine)) {
+        // Not a program: a document goes to the desktop's handler for its
+        // type, and there is no process to wait for.
+        if (openDocument(resolvePath(commandLine)))
+            return true;
+        result = StartFailed;
+    }
+    ReportStartFailure(result, commandLine);
     return false;
+}
+
+bool TKVLSHELLFORM::RunProgramOK(const QString& program, const QStringList& args,
+                                 const QString& commandLine)
+{
+    const QString executable = ExecutableOf(program);
+    int result = StartFileNotFound;
+    if (!executable.isEmpty()) {
+        const WaitResult waited = startAndWait(executable, args);
+        if (startSucceeded(waited.startResult))
+            return true;
+        result = waited.startResult;
+    } else if (pathExists(program)) {
+        result = StartAccessDenied;  // there, but not a program that can run
+    }
+    ReportStartFailure(result, commandLine);
+    return false;
+}
+
+void TKVLSHELLFORM::Calculate1Click()
+{
+    // The deck of the active window. Without one there is nothing to run.
+    TEditForm* editor = qobject_cast<TEditForm*>(activeChild());
+    if (!editor || editor->Tag != DeckWindow)
+        return;
+    const QString deck = editor->FileName();
+    DeckChanged = editor->IsModified();
+    if (DeckChanged) {
+        const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
+                                                  + QStringLiteral(" before calling KORVAL?"),
+                                              mkWarningYesNoCancel, true);
+        if (answer == Cancel)
+            return;
+        // A deck that could not be saved is not run: the save has said why.
+        if (answer == Yes && !SaveEditor(editor))
+            return;
+    }
+    // The save may have given an untitled deck another name.
+    const QString runDeck = editor->FileName();
+
+    const QString previousDir = QDir::currentPath();
+    QString& engineDir = DirectorySettings.Directories[0];
+    if (!isDirectory(engineDir))
+        engineDir = ProgramDir;
+    QString runner = JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
+    if (!isFile(runner)) {
+        const std::optional<QString> chosen =
+            dialogs().chooseDirectory(QStringLiteral("Select Directory"), ProgramDir);
+        if (!chosen)
+            return;
+        engineDir = *chosen;
+        runner = JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
+    }
+    // The deck goes to the runner as one argument, whatever blanks it holds.
+    const QString commandLine = runner + QStringLiteral(" \"") + runDeck + QLatin1Char('"');
+    if (!RunProgramOK(runner, {runDeck}, commandLine))
+        return;
+
+    GetLSTFile(runDeck, false);
+    GetOUTFile(runDeck);
+    GetPLTFile(runDeck, false);
+    UpdateMenu();
+    QDir::setCurrent(previousDir);
+}
+
+}  // namespace kvl
+
+namespace kvl {
+
+void TKVLSHELLFORM::StartUtility(int directory, const QString& program, const QString& name)
+{
+    const QString previousDir = QDir::currentPath();
+    QString& dir = DirectorySettings.Directories[directory];
+    if (!isDirectory(dir)) {
+        const std::optional<QString> chosen =
+            dialogs().chooseDirectory(QStringLiteral("Select Directory"), QString());
+        if (!chosen)
+            return;
+        dir = *chosen;
+    }
+    const QString resolvedDir = resolvePath(dir);
+    QDir::setCurrent(resolvedDir);
+    // The program starts by its path, with no command line to split.
+    const int result = startProgram(JoinPath(dir, program), {}, resolvedDir);
+    if (!startSucceeded(result))
+        ShowKindMessage(QStringLiteral("Error ") + QString::number(result)
+                            + QStringLiteral(" encountered while trying to call ") + name,
+                        mkError, true);
+    UpdateMenu();
+    QDir::setCurrent(previousDir);
+}
+
+void TKVLSHELLFORM::DORVIK1Click()
+{
+    if (UseMoltera)
+        StartUtility(1, QStringLiteral("MOLTERA.exe"), QStringLiteral("MOLTERA"));
+    else
+        StartUtility(1, QStringLiteral("DORVIK40.exe"), QStringLiteral("DORVIK"));
+}
+
+void TKVLSHELLFORM::ZELMOR1Click()
+{
+    StartUtility(2, QStringLiteral("ZELMOR.exe"), QStringLiteral("ZELMOR"));
+}
+
+void TKVLSHELLFORM::VORLIX1Click()
+{
+    StartUtility(3, QStringLiteral("VORLIX.exe"), QStringLiteral("VORLIX"));
+}
+
+void TKVLSHELLFORM::WAXEL1Click()
+{
+    StartUtility(4, QStringLiteral("WAXEL.exe"), QStringLiteral("WAXEL"));
+}
+
+void TKVLSHELLFORM::DEBUG1Click()
+{
+    StartUtility(5, QStringLiteral("SHEDRA.exe"), QStringLiteral("TABRIX"));
+}
+
+void TKVLSHELLFORM::StartCommand(const QStringList& args, const QString& commandLine,
+                                 const QString& failure)
+{
+    const int result = args.isEmpty() ? StartFileNotFound
+                                      : startProgram(args.first(), args.mid(1));
+    if (!startSucceeded(result))
+        ShowKindMessage(QStringLiteral("Error ") + QString::number(result) + failure,
+                        mkError, true);
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::CompileModule1Click()
+{
+    TEditForm* editor = qobject_cast<TEditForm*>(activeChild());
+    if (!editor)
+        return;
+    // The source file is one argument after the compile command's own.
+    const QString file = editor->FileName();
+    StartCommand(splitCommandLine(Commands[0]) << file, Commands[0] + QLatin1Char(' ') + file,
+                 QStringLiteral(" encountered while trying to compile ") + file);
+}
+
+void TKVLSHELLFORM::RebuildKORVAL1Click()
+{
+    StartCommand(splitCommandLine(Commands[1]), Commands[1],
+                 QStringLiteral(" encountered while trying to execute ") + Commands[1]);
+}
+
+void TKVLSHELLFORM::ExecuteCommand1Click()
+{
+    if (FormikMode) {
+        const std::optional<QString> typed = dialogs().inputBox(
+            QStringLiteral("User Command"), QStringLiteral("Execute User Command"), Commands[2]);
+        if (!typed)
+            return;
+        Commands[2] = typed->left(ShortStringCapacity);
+    }
+    StartCommand(splitCommandLine(Commands[2]), Commands[2],
+                 QStringLiteral(" encountered while trying to execute ") + Commands[2]);
+}
+
+void TKVLSHELLFORM::WebSiteClick()
+{
+    // The desktop's handler for web addresses stands in for the browser
+    // registered on the original platform; a failure is not reported.
+    openUrl(WebSiteAddress);
 }
 
 }  // namespace kvl

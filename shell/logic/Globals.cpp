@@ -23,5 +23,6 @@ bool FormikMode = false;
 bool AppClosing = false;
 int InputError = 0;
 bool DeckWritten = false;
+bool DeckChanged = false;
 
 }  // namespace kvl

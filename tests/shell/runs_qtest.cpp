@@ -1,0 +1,421 @@
+// Runs from the shell and outside programs, with stand-in programs that
+// record how they were started, and one run of the real runner and engine.
+
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "shell/Compilin.h"
+#include "shell/EditorU.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kvl;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+QStringList ReadLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A program that writes its working directory and arguments, one a line,
+// to log, and leaves a listing and an output beside the deck it was given.
+QByteArray Recorder(const QString& log)
+{
+    return "#!/bin/sh\n"
+           "printf '%s\\n' \"$PWD\" > '" + log.toLatin1() + "'\n"
+           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.toLatin1() + "'; done\n"
+           "if [ -n \"$1\" ]; then base=\"${1%%.*}\"; echo list > \"$base.LST\";"
+           " echo out > \"$base.O1\"; fi\n";
+}
+
+}  // namespace
+
+class RunsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+    QString Log() const { return work.filePath(QStringLiteral("started.log")); }
+
+    void MakeWindow(bool formik = false)
+    {
+        window.reset();
+        FormikMode = formik;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        window->show();
+        QDir::setCurrent(work.path());
+    }
+
+    TEditForm* OpenDeck(const QString& path)
+    {
+        WriteFile(path, "SIMULATION 0 1 1\r\nEND\r\n");
+        window->ReadaFile(path);
+        return qobject_cast<TEditForm*>(window->activeChild());
+    }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        script.clear();
+        QDir(programDir.path()).removeRecursively();
+        QDir().mkpath(programDir.path());
+        QVERIFY(QFile::copy(QStringLiteral(KVL_DIST_DIR "/KVLSHELL.DFT"),
+                            programDir.filePath(QStringLiteral("KVLSHELL.DFT"))));
+        QDir(work.path()).removeRecursively();
+        QDir().mkpath(work.path());
+        for (QString& dir : DirectorySettings.Directories)
+            dir.clear();
+        for (QString& command : Commands)
+            command.clear();
+        UseMoltera = false;
+    }
+
+    void calculatePassesTheDeckAsOneArgument()
+    {
+        MakeWindow();
+        const QString engine = W("engine dir");
+        WriteFile(engine + "/KORVAL.exe", Recorder(Log()), true);
+        DirectorySettings.Directories[0] = engine;
+        TEditForm* deck = OpenDeck(W("my decks/heat run.dck"));
+        QVERIFY(deck);
+        QDir::setCurrent(work.path());
+        window->Calculate1->trigger();
+        QVERIFY(script.records().isEmpty());  // unchanged: no question
+        const QStringList lines = ReadLines(Log());
+        QCOMPARE(lines.mid(1), QStringList({W("my decks/heat run.dck")}));
+        // The runner starts in the shell's working directory, which is kept.
+        QCOMPARE(QDir(lines.value(0)).canonicalPath(), QDir(work.path()).canonicalPath());
+        QCOMPARE(QDir::current().canonicalPath(), QDir(work.path()).canonicalPath());
+        // The run's listing and output are offered.
+        QCOMPARE(window->Listing1->text(),
+                 QStringLiteral("Listing ") + W("my decks/heat run.LST"));
+        QVERIFY(window->Listing1->isEnabled());
+        QCOMPARE(window->Output1->actions().size(), 1);
+        QCOMPARE(window->Output1->actions().first()->text(), QStringLiteral("heat run.O1"));
+    }
+
+    void calculateAsksToSaveFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("ran");
+        QTest::newRow("yes") << "Yes" << true << true;
+        QTest::newRow("no") << "No" << false << true;
+        QTest::newRow("cancel") << "Cancel" << false << false;
+    }
+    void calculateAsksToSaveFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, saved);
+        QFETCH(bool, ran);
+        MakeWindow();
+        WriteFile(W("engine/KORVAL.exe"), Recorder(Log()), true);
+        DirectorySettings.Directories[0] = W("engine");
+        TEditForm* deck = OpenDeck(W("deck.dck"));
+        deck->Editor->moveCursor(QTextCursor::End);
+        deck->Editor->insertPlainText(QStringLiteral("\nEDITED"));
+        script.answer(answer);
+        window->Calculate1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().first().text,
+                 QStringLiteral("Do you wish to save file ") + W("deck.dck")
+                     + QStringLiteral(" before calling KORVAL?"));
+        QCOMPARE(script.records().first().buttons, QStringLiteral("Yes,No,Cancel"));
+        QCOMPARE(script.beeps(), 1);
+        QFile file(W("deck.dck"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().contains("EDITED"), saved);
+        QCOMPARE(QFile::exists(Log()), ran);
+    }
+
+    void calculateDoesNotRunADeckThatCouldNotBeSaved()
+    {
+        MakeWindow();
+        WriteFile(W("engine/KORVAL.exe"), Recorder(Log()), true);
+        DirectorySettings.Directories[0] = W("engine");
+        TEditForm* deck = OpenDeck(W("deck.dck"));
+        deck->Editor->insertPlainText(QStringLiteral("EDITED "));
+        // The deck's file has become a directory: the save must fail.
+        QVERIFY(QFile::remove(W("deck.dck")));
+        QVERIFY(QDir().mkpath(W("deck.dck")));
+        script.answer(QStringLiteral("Yes"));
+        window->Calculate1->trigger();
+        QVERIFY(script.records().size() >= 2);  // the question, then the failure
+        QVERIFY(!QFile::exists(Log()));
+        QVERIFY(deck->IsModified());
+    }
+
+    void calculateAsksForAMissingRunner_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void calculateAsksForAMissingRunner()
+    {
+        QFETCH(bool, choose);
+        MakeWindow();
+        WriteFile(W("runner/KORVAL.exe"), Recorder(Log()), true);
+        DirectorySettings.Directories[0] = W("nowhere");
+        OpenDeck(W("deck.dck"));
+        script.answer(choose ? W("runner") : QStringLiteral("Cancel"));
+        window->Calculate1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().first().kind, QStringLiteral("directory"));
+        // A missing engine directory became the program directory first.
+        QCOMPARE(DirectorySettings.Directories[0],
+                 choose ? W("runner") : programDir.path());
+        QCOMPARE(QFile::exists(Log()), choose);
+    }
+
+    void calculateWithoutADeckDoesNothing()
+    {
+        MakeWindow();
+        WriteFile(W("engine/KORVAL.exe"), Recorder(Log()), true);
+        DirectorySettings.Directories[0] = W("engine");
+        window->Calculate1Click();
+        WriteFile(W("notes.txt"), "text\r\n");
+        window->ReadaFile(W("notes.txt"));
+        window->Calculate1Click();
+        QVERIFY(script.records().isEmpty());
+        QVERIFY(!QFile::exists(Log()));
+    }
+
+    void runProgramOkStartFailures()
+    {
+        MakeWindow();
+        QVERIFY(!window->RunProgramOK(W("missing/PROG.EXE")));
+        QCOMPARE(script.records().last().text,
+                 QStringLiteral("File ") + W("missing/PROG.EXE") + QStringLiteral(" was not found."));
+        WriteFile(W("plain.exe"), "not a program");
+        QVERIFY(!window->RunProgramOK(W("plain.exe"), {}, W("plain.exe") + " x"));
+        QCOMPARE(script.records().last().text,
+                 QStringLiteral("Error 5 encountered while trying to call ") + W("plain.exe")
+                     + " x");
+        // A program is waited for: its record is there when the call returns.
+        WriteFile(W("prog"), Recorder(Log()), true);
+        QVERIFY(window->RunProgramOK(QLatin1Char('"') + W("prog") + "\" \"a b\" c"));
+        QCOMPARE(ReadLines(Log()).mid(1), QStringList({"a b", "c"}));
+    }
+
+    void utilitiesStartFromTheirDirectories_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("directory");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("moltera");
+        QTest::newRow("dorvik") << "DORVIK1" << 1 << "DORVIK40.exe" << "DORVIK" << false;
+        QTest::newRow("moltera") << "DORVIK1" << 1 << "MOLTERA.exe" << "MOLTERA" << true;
+        QTest::newRow("zelmor") << "ZELMOR" << 2 << "ZELMOR.exe" << "ZELMOR" << false;
+        QTest::newRow("vorlix") << "VORLIX1" << 3 << "VORLIX.exe" << "VORLIX" << false;
+        QTest::newRow("waxel") << "WAXEL1" << 4 << "WAXEL.exe" << "WAXEL" << false;
+        QTest::newRow("shedra") << "DEBUG1" << 5 << "SHEDRA.exe" << "TABRIX" << false;
+    }
+    void utilitiesStartFromTheirDirectories()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, directory);
+        QFETCH(QString, program);
+        QFETCH(QString, name);
+        QFETCH(bool, moltera);
+        MakeWindow();
+        UseMoltera = moltera;
+        QAction* action = window->findChild<QAction*>(item);
+        QVERIFY(action);
+        const QString dir = W("utility dir");
+        QDir().mkpath(dir);
+        DirectorySettings.Directories[directory] = dir + QLatin1Char('/');
+
+        // Not there yet: the start fails with the program's name.
+        action->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().first().text,
+                 QStringLiteral("Error 2 encountered while trying to call ") + name);
+        QCOMPARE(QDir::current().canonicalPath(), QDir(work.path()).canonicalPath());
+
+        WriteFile(dir + QLatin1Char('/') + program, Recorder(Log()), true);
+        script.clear();
+        action->trigger();
+        QVERIFY(script.records().isEmpty());
+        QTRY_VERIFY(!ReadLines(Log()).isEmpty());
+        QCOMPARE(QDir(ReadLines(Log()).first()).canonicalPath(), QDir(dir).canonicalPath());
+        QCOMPARE(QDir::current().canonicalPath(), QDir(work.path()).canonicalPath());
+    }
+
+    void utilityDirectoryChosenWhenMissing()
+    {
+        MakeWindow();
+        DirectorySettings.Directories[2] = W("gone");
+        script.answer(QStringLiteral("Cancel"));
+        window->ZELMOR->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().first().kind, QStringLiteral("directory"));
+        QCOMPARE(DirectorySettings.Directories[2], W("gone"));
+        WriteFile(W("zel/ZELMOR.exe"), Recorder(Log()), true);
+        script.answer(W("zel"));
+        window->ZELMOR->trigger();
+        QCOMPARE(DirectorySettings.Directories[2], W("zel"));
+        QTRY_VERIFY(QFile::exists(Log()));
+    }
+
+    void commandsAndTheirFailures()
+    {
+        MakeWindow();
+        window->RebuildKORVAL1->trigger();
+        QCOMPARE(script.records().last().text,
+                 QStringLiteral("Error 2 encountered while trying to execute "));
+        WriteFile(W("build tool"), Recorder(Log()), true);
+        Commands[1] = QLatin1Char('"') + W("build tool") + QStringLiteral("\" all");
+        script.clear();
+        window->RebuildKORVAL1->trigger();
+        QVERIFY(script.records().isEmpty());
+        QTRY_COMPARE(ReadLines(Log()).mid(1), QStringList({"all"}));
+
+        // Compile Module gives the source file as one argument.
+        QFile::remove(Log());
+        WriteFile(W("src dir/type1.for"), "      END\r\n");
+        window->ReadaFile(W("src dir/type1.for"));
+        Commands[0] = QLatin1Char('"') + W("build tool") + QStringLiteral("\" -c");
+        window->CompileModule1->trigger();
+        QTRY_COMPARE(ReadLines(Log()).mid(1), QStringList({"-c", W("src dir/type1.for")}));
+        Commands[0] = W("no compiler");
+        window->CompileModule1->trigger();
+        QCOMPARE(script.records().last().text,
+                 QStringLiteral("Error 2 encountered while trying to compile ")
+                     + W("src dir/type1.for"));
+    }
+
+    void formikUserCommandIsAskedAndKept()
+    {
+        MakeWindow(true);
+        WriteFile(W("tool"), Recorder(Log()), true);
+        Commands[2] = QStringLiteral("old");
+        script.answer(W("tool") + QStringLiteral(" x"));
+        window->UserCommandItem->trigger();
+        QCOMPARE(script.records().first().kind, QStringLiteral("input"));
+        QCOMPARE(script.records().first().caption, QStringLiteral("User Command"));
+        QCOMPARE(Commands[2], W("tool") + QStringLiteral(" x"));
+        QTRY_COMPARE(ReadLines(Log()).mid(1), QStringList({"x"}));
+        script.clear();
+        script.answer(QStringLiteral("Cancel"));
+        window->UserCommandItem->trigger();
+        QCOMPARE(Commands[2], W("tool") + QStringLiteral(" x"));
+    }
+
+    void statusWindowRedrawsAtMostEvery100ms()
+    {
+        uint32_t now = 5000;
+        setTickSource([&now] { return now; });
+        TCompiling status;
+        status.show();
+        status.Update(7);  // right after showing: at once
+        QCOMPARE(status.Repaints, 1);
+        QCOMPARE(status.label1->text(), QStringLiteral("Reading line "));
+        QCOMPARE(status.LineL->text(), QStringLiteral("7"));
+        now += 50;
+        status.Update(8);  // too soon
+        QCOMPARE(status.Repaints, 1);
+        QCOMPARE(status.LineL->text(), QStringLiteral("7"));
+        now += 51;
+        status.Update(-3);
+        QCOMPARE(status.Repaints, 2);
+        QCOMPARE(status.label1->text(), QStringLiteral("KORVAL Run "));
+        QCOMPARE(status.LineL->text(), QStringLiteral("3"));
+        now += 200;
+        status.Update(0);
+        QCOMPARE(status.label1->text(), QStringLiteral("Loading... "));
+        QVERIFY(status.LineL->isHidden());
+        setTickSource({});
+    }
+
+    void exampleDeckRunsThroughTheRealRunner()
+    {
+        // The distribution copied aside, so the runner finds its engine,
+        // its settings file and its error texts beside itself.
+        const QString dist = W("dist");
+        QDir().mkpath(dist);
+        const QDir source(QStringLiteral(KVL_DIST_DIR));
+        for (const QString& name : source.entryList(QDir::Files)) {
+            QVERIFY(QFile::copy(source.filePath(name), dist + QLatin1Char('/') + name));
+            QFile::setPermissions(dist + QLatin1Char('/') + name,
+                                  QFile(source.filePath(name)).permissions());
+        }
+        if (!QFile::exists(dist + QStringLiteral("/KORVAL.exe")))
+            QSKIP("the runner is not in the distribution directory");
+        // Line 2 of the run flags hides the progress window and lets the run
+        // end without waiting for Continue.
+        {
+            QFile flags(dist + QStringLiteral("/CNFGKV.KVL"));
+            QVERIFY(flags.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = flags.readAll().split('\n');
+            flags.close();
+            QVERIFY(lines.size() > 2);
+            lines[1][0] = 'N';
+            QVERIFY(flags.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            flags.write(lines.join('\n'));
+        }
+        QFile example(QStringLiteral(KVL_SOURCE_DIR "/examples/EXAMPLE.DCK"));
+        QVERIFY(example.copy(W("EXAMPLE.DCK")));
+        // The runner's own boxes go to a log instead of the screen.
+        qputenv("KVL_DIALOG_LOG", W("runner.log").toLocal8Bit());
+        MakeWindow();
+        DirectorySettings.Directories[0] = dist;
+        window->ReadaFile(W("EXAMPLE.DCK"));
+        window->Calculate1->trigger();
+        qunsetenv("KVL_DIALOG_LOG");
+        QVERIFY2(window->Listing1->isEnabled(), qPrintable(ReadLines(W("runner.log")).join("\n")));
+        QCOMPARE(window->Listing1->text(), QStringLiteral("Listing ") + W("EXAMPLE.LST"));
+        QStringList outputs;
+        for (QAction* item : window->Output1->actions())
+            outputs << item->text();
+        outputs.sort();
+        QCOMPARE(outputs, QStringList({"EXAMPLE.O2", "EXAMPLE.OUT"}));
+        QCOMPARE(window->PlotDataFile, W("EXAMPLE.PLT"));
+        window->Listing1->trigger();
+        QCOMPARE(window->activeChild()->Tag, int(ListingWindow));
+    }
+};
+
+QTEST_MAIN(RunsTest)
+#include "runs_qtest.moc"

@@ -1,0 +1,211 @@
+#include "forms/FormControls.h"
+
+#include "forms/Formik.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+
+#include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
+
+#include <QDir>
+#include <QFocusEvent>
+#include <QMouseEvent>
+
+namespace kvl {
+
+TFORMIKForm* OwningForm(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* form = qobject_cast<TFORMIKForm*>(w))
+            return form;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The extension of a file name with its dot: from the last "." after the
+// last directory separator; empty without one.
+QString ExtensionOf(const QString& fileName)
+{
+    const qsizetype slash =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? fileName.mid(dot) : QString();
+}
+
+// While one value box reports its error and takes the focus back, the box
+// that lost the focus to it must not run its own check.
+bool CheckingValue = false;
+
+}  // namespace
+
+void StartApplicationLink(int linkNumber, const QString& argument)
+{
+    QString command = argument;
+    if (linkNumber >= 1 && linkNumber <= 4) {
+        QString& setting = DirectorySettings.LinkApps[size_t(linkNumber - 1)];
+        if (!setting.isEmpty() && !pathExists(setting)) {
+            const Button answer = ShowKindMessage(
+                QStringLiteral("Application link ") + setting + QStringLiteral(" was not found.  ")
+                    + QStringLiteral("Do you want to browse to locate this file?"),
+                mkWarningYesNo, true);
+            if (answer != Yes)
+                return;
+            FileDialogRequest request;
+            request.fileName = setting;
+            request.filter = QStringLiteral("Applications (.EXE)|*.EXE|All files (*.*)|*.*");
+            const FileDialogResult chosen = dialogs().openFile(request);
+            if (!chosen)
+                return;
+            setting = chosen.fileName;
+        }
+        // The program's path is one argument even when it holds blanks; the
+        // command is split into arguments, never given to a shell.
+        QString program = setting;
+        if (program.contains(QLatin1Char(' ')) && !program.startsWith(QLatin1Char('"')))
+            program = QLatin1Char('"') + program + QLatin1Char('"');
+        command = program + QLatin1Char(' ') + argument;
+        while (command.startsWith(QLatin1Char(' ')))
+            command.remove(0, 1);
+    }
+    if (TKVLSHELLFORM* shell = KVLSHELLFORM())
+        shell->RunProgramOK(command);
+}
+
+// ---------------------------------------------------------------- TDescriptor
+
+TDescriptor::TDescriptor(QWidget* parent, const QFont& font, const QColor& color)
+    : QLabel(parent)
+{
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, color);
+    setPalette(palette);
+    setTextFormat(Qt::PlainText);
+}
+
+void TDescriptor::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        WMRButtonDown();
+    event->accept();
+}
+
+void TDescriptor::WMRButtonDown()
+{
+    if (TFORMIKForm* form = OwningForm(this))
+        form->ShowItemLine(Item);
+}
+
+// ---------------------------------------------------------------- TInput
+
+TInput::TInput(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(true);
+}
+
+void TInput::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Leaving the window or opening a menu is not leaving the box.
+    if (event->reason() == Qt::ActiveWindowFocusReason
+        || event->reason() == Qt::PopupFocusReason)
+        return;
+    Exit();
+}
+
+bool TInput::Exit()
+{
+    InputError = 0;
+    if (!Numeric || CheckingValue)
+        return true;
+    const QString text = this->text().left(255);
+    long double x = 0;
+    int code = 0;
+    ParseRealDot(text, x, code);
+    QString message;
+    if (code != 0)
+        message = text.isEmpty() ? QStringLiteral("The input field is empty")
+                                 : QStringLiteral("Illegal character in input");
+    else if (x > MaxValue || x < MinValue)
+        message = QStringLiteral("This parameter must be >= ") + FormatReal(Format, MinValue)
+                  + QStringLiteral(" and <= ") + FormatReal(Format, MaxValue);
+    if (message.isEmpty())
+        return true;
+    InputError = 100;
+    CheckingValue = true;
+    ShowKindMessage(message, mkErrorOk, true);
+    setSelection(0, 255);
+    setFocus(Qt::OtherFocusReason);
+    CheckingValue = false;
+    return false;
+}
+
+// ---------------------------------------------------------------- TOpenFile
+
+TOpenFile::TOpenFile(QWidget* parent) : QLineEdit(parent)
+{
+    setReadOnly(false);
+}
+
+void TOpenFile::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    ShowOpenFileDlg();
+}
+
+void TOpenFile::ShowOpenFileDlg()
+{
+    const QString remembered = QDir::currentPath();
+    FileDialogRequest request;
+    request.filter = QStringLiteral("Data Files|*") + ExtensionOf(FileName)
+                     + QStringLiteral("|All Files|*.*");
+    const FileDialogResult chosen = dialogs().openFile(request);
+    if (chosen) {
+        FileName = chosen.fileName;
+        setText(FileName);
+    }
+    Chosen = true;
+    QDir::setCurrent(remembered);
+}
+
+// ---------------------------------------------------------------- TFileInput
+
+TFileInput::TFileInput(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+// ---------------------------------------------------------------- TAppButton
+
+TAppButton::TAppButton(QWidget* parent) : QToolButton(parent)
+{
+    setAutoRaise(true);
+    connect(this, &QToolButton::clicked, this, &TAppButton::AppButtonClicked);
+}
+
+void TAppButton::AppButtonClicked()
+{
+    StartApplicationLink(LinkNumber, Argument);
+}
+
+// ---------------------------------------------------------------- TmyImage
+
+TmyImage::TmyImage(QWidget* parent) : QLabel(parent) {}
+
+void TmyImage::mousePressEvent(QMouseEvent* event)
+{
+    // Only link pictures have a click handler.
+    if (Tag != 0 && event->button() == Qt::LeftButton)
+        StartBrowser();
+    event->accept();
+}
+
+void TmyImage::StartBrowser()
+{
+    StartApplicationLink(Tag, Argument);
+}
+
+}  // namespace kvl

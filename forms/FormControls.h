@@ -1,0 +1,144 @@
+#pragma once
+
+// The controls an input form is built from. Each carries what the reader
+// found in the markup for the writer and the window, and a few add their own
+// behaviour: the value box checks its number when it loses the focus, the
+// file box opens a file dialog when pressed, link buttons and link pictures
+// start an application link.
+
+#include "shell/logic/Lib1.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace kvl {
+
+struct TFormItem;
+class TFORMIKForm;
+
+// Controls that the window's keys and help look at: value and text boxes,
+// file boxes and drop-downs.
+inline constexpr int ValueBoxTag = 21;
+inline constexpr int ChoiceBoxTag = 22;
+
+// The input form a control belongs to, or nullptr.
+TFORMIKForm* OwningForm(QWidget* widget);
+
+// Starts application link n (1 to 4) with argument, or the argument itself
+// as a command when n is outside 1..4. A link whose program is missing
+// offers to browse for it; the program chosen becomes the link's setting in
+// memory.
+void StartApplicationLink(int linkNumber, const QString& argument);
+
+// Label of an item. Labels raise no click events; a right click asks the
+// window to show the item's line in the Source view.
+class TDescriptor : public QLabel {
+    Q_OBJECT
+public:
+    TDescriptor(QWidget* parent, const QFont& font, const QColor& color);
+
+    bool InLayout = true;   // the label is the row for placing the next item
+    TFormItem* Item = nullptr;
+
+    void WMRButtonDown();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// Value box of a value item (numeric) or free-text box of a text item.
+class TInput : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TInput(QWidget* parent);
+
+    int Tag = ValueBoxTag;
+    bool Shown = true;
+    int HelpNumber = 0;
+    bool Numeric = false;
+    long double Value = 0;      // the deck value as read (unit system 1)
+    long double MinValue = 0;
+    long double MaxValue = 0;
+    long double Offset = 0;
+    long double Factor = 1;
+    int MaxTextLength = 0;
+    TRealFormat Format;
+
+    // The check of a value box that loses the focus. True when the value
+    // was accepted (or the box is not numeric); otherwise the error box has
+    // been shown, InputError is 100 and the box has the focus back.
+    bool Exit();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+// File box of a file item: pressing it opens a file dialog.
+class TOpenFile : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TOpenFile(QWidget* parent);
+
+    int Tag = ChoiceBoxTag;
+    bool Shown = true;
+    int HelpNumber = 0;
+    QString FileName;
+    int UnitNumber = 0;
+    bool Chosen = false;
+
+    void ShowOpenFileDlg();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// Drop-down of a list item.
+class TFileInput : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TFileInput(QWidget* parent);
+
+    int Tag = ChoiceBoxTag;
+    bool Shown = true;          // display column >= 1
+    int HelpNumber = 0;
+    QString ListFile;
+    int DisplayColumn = 0;
+    int ValueColumn = 0;
+    bool IsAssign = false;
+    QString CurrentValue;       // at most 80 characters
+    int UnitNumber = 0;
+    int FoundIndex = 0;
+};
+
+// Link button of a value or list item.
+class TAppButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TAppButton(QWidget* parent);
+
+    int LinkNumber = 0;         // 1 to 4, or 0 for a command of its own
+    QString Argument;
+
+    void AppButtonClicked();
+};
+
+// Picture or link picture.
+class TmyImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit TmyImage(QWidget* parent);
+
+    int Tag = 0;                // 0 plain picture, 1 to 4 link, 99 command
+    QString FileOrText;
+    QString Argument;
+    int PictureAlign = 1;       // 0 left, 1 center, 2 right
+
+    void StartBrowser();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+}  // namespace kvl

@@ -1,0 +1,269 @@
+#include "forms/Formik.h"
+
+#include "forms/FormControls.h"
+#include "forms/FormGroups.h"
+#include "forms/logic/FormReader.h"
+#include "shell/Compilin.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMdiArea>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace kvl {
+
+QPointer<TFORMIKForm> FORMIKForm;
+
+namespace {
+
+constexpr int Margin = 2;   // digit widths left of every label
+
+int Right(const QWidget* w)
+{
+    return w->x() + w->width();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- measuring
+
+int TFORMIKForm::GetHeight(const QFont& font)
+{
+    return QFontMetrics(font).height();
+}
+
+int TFORMIKForm::GetWidth(const QFont& font, const QString& text)
+{
+    return QFontMetrics(font).horizontalAdvance(text + QStringLiteral("  "));
+}
+
+int TFORMIKForm::aveCharWidth(const QFont& font)
+{
+    return QFontMetrics(font).horizontalAdvance(
+               QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
+           / 52;
+}
+
+QFont TFORMIKForm::SlotFont(const TFormSlots& formSlots, int slot)
+{
+    const TFontSlot& s = formSlots.Font(slot);
+    QFont font(s.Name);
+    font.setPointSize(std::max(1, s.Size));
+    font.setBold(s.Style & fsBold);
+    font.setItalic(s.Style & fsItalic);
+    font.setUnderline(s.Style & fsUnderline);
+    return font;
+}
+
+// ---------------------------------------------------------------- window
+
+TFORMIKForm::TFORMIKForm(QWidget* parent) : TChildForm(FormWindow, parent)
+{
+    FORMIKForm = this;
+    setObjectName(QStringLiteral("FORMIKForm"));
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TabControl = new QTabBar(client);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    TabControl->setFocusPolicy(Qt::NoFocus);
+    TabControl->hide();   // tabs come only with the Source view
+    layout->addWidget(TabControl);
+    ScrollBox = new QScrollArea(client);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->setWidgetResizable(false);
+    ScrollContent = new QWidget;
+    ScrollContent->setObjectName(QStringLiteral("ScrollContent"));
+    ScrollContent->setAutoFillBackground(true);
+    QPalette palette = ScrollContent->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    ScrollContent->setPalette(palette);
+    ScrollBox->setWidget(ScrollContent);
+    ScrollBox->viewport()->installEventFilter(this);
+    layout->addWidget(ScrollBox);
+    setWidget(client);
+
+    myAppButton1 = new QToolButton(ScrollContent);
+    myAppButton1->setObjectName(QStringLiteral("myAppButton1"));
+    myAppButton1->setGeometry(0, 0, 25, 25);
+    myAppButton1->hide();
+
+    // The canvas font of the window gives the units of the layout.
+    const QFont canvas(QStringLiteral("Arial"), 10);
+    LineHeight = GetHeight(canvas) + 2;
+    DigitWidth = QFontMetrics(canvas).horizontalAdvance(QLatin1Char('8'));
+    ValueWidth = 10 * aveCharWidth(font());
+
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &TFORMIKForm::FormActivate);
+}
+
+TFORMIKForm::~TFORMIKForm()
+{
+    if (!AppClosing)
+        DisposeContent();
+}
+
+void TFORMIKForm::DisposeContent()
+{
+    const QList<QWidget*> controls =
+        ScrollContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        if (*it != myAppButton1)
+            delete *it;
+    }
+    Items.clear();
+    SetScrollRange(0);
+}
+
+void TFORMIKForm::FormActivate()
+{
+    Tag = TabControl->count() > 1 && TabControl->currentIndex() == 1 ? FormSourceWindow
+                                                                     : FormWindow;
+    ScrollBox->setVisible(Tag == FormWindow);
+    if (TKVLSHELLFORM* shell = KVLSHELLFORM())
+        shell->UpdateMenu();
+}
+
+bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // One notch of the wheel (120) scrolls the form view by 60 pixels.
+    if (watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QScrollBar* bar = ScrollBox->verticalScrollBar();
+        bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
+        return true;
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TFORMIKForm::ShowItemLine(const TFormItem* item)
+{
+    // A form opened without its Source view has no line to show.
+    if (!item || TabControl->count() == 0)
+        return;
+}
+
+void TFORMIKForm::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    TChildForm::closeEvent(event);
+}
+
+bool TFORMIKForm::FormCloseQuery()
+{
+    if (!DCKChanged())
+        return true;
+    // Until the values can be written back, the only way to close a changed
+    // form is to give the changes up; the question keeps its wording.
+    MessageRequest request;
+    request.caption = QApplication::applicationDisplayName();
+    request.text = FileName_ + QStringLiteral(" has been changed.  Save it?");
+    request.type = MessageType::Warning;
+    request.buttons = No | Cancel;
+    request.defaultButton = Cancel;
+    return dialogs().message(request) == No;
+}
+
+bool TFORMIKForm::DCKChanged() const
+{
+    if (ChoiceChanged)
+        return true;
+    for (const auto& entry : Items) {
+        switch (entry->Item.Kind) {
+        case fkText:
+        case fkValue:
+            if (entry->ValueBox && entry->ValueBox->isModified())
+                return true;
+            break;
+        case fkList:
+            if (entry->ListCombo && entry->ListCombo->Shown
+                && entry->ListCombo->currentIndex() != entry->ListCombo->FoundIndex)
+                return true;
+            break;
+        case fkFile:
+            if (entry->FileBox && entry->FileBox->Chosen)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void TFORMIKForm::ClearModify()
+{
+    for (const auto& entry : Items) {
+        if (entry->ValueBox)
+            entry->ValueBox->setModified(false);
+        if (entry->ListCombo && entry->ListCombo->Shown)
+            entry->ListCombo->FoundIndex = entry->ListCombo->currentIndex();
+        if (entry->FileBox)
+            entry->FileBox->Chosen = false;
+    }
+    ChoiceChanged = false;
+}
+
+void TFORMIKForm::ConvertUnits(int fromSystem, int toSystem)
+{
+    if (fromSystem == toSystem)
+        return;
+    for (const auto& entry : Items) {
+        if (entry->Item.Kind != fkValue || !entry->ValueBox)
+            continue;
+        TInput* box = entry->ValueBox;
+        long double number = 0;
+        int code = 0;
+        ParseRealDot(box->text(), number, code);
+        if (code != 0)
+            ErrorBeep();
+        box->setModified(false);
+        if (fromSystem == 2) {
+            number = number / box->Factor - box->Offset;
+            if (entry->UnitsCtl)
+                entry->UnitsCtl->setText(entry->Item.Units1);
+        } else {
+            number = (number + box->Offset) * box->Factor;
+            if (entry->UnitsCtl)
+                entry->UnitsCtl->setText(entry->Item.Units2);
+        }
+        box->Value = number;
+        box->setText(FormatReal(box->Format, number));
+    }
+}
+
+void TFORMIKForm::SetScrollRange(int height)
+{
+    ScrollRange = std::max(0, height);
+    int width = 0;
+    for (QWidget* child : ScrollContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden())
+            width = std::max(width, Right(child));
+    }
+    width = std::max(width, ContentWidth + Margin * DigitWidth);
+    ScrollContent->resize(std::max(width, 1), std::max(ScrollRange, 1));
+}
+
+}  // namespace kvl

@@ -1,0 +1,129 @@
+#pragma once
+
+// The input-form window: the form view of an annotated deck, laid out from
+// the records that the reader makes of the file, with the groups that check
+// boxes and radio buttons show and hide.
+
+#include "forms/logic/FormItem.h"
+#include "shell/ChildForm.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QScrollArea;
+class QTabBar;
+class QToolButton;
+
+namespace kvl {
+
+class TDescriptor;
+class TInput;
+class TFileInput;
+class TOpenFile;
+class TmyImage;
+class Tmygroupbox;
+class TAppButton;
+
+// One item of the form with the controls made for it. Controls belong to
+// the scroll box's content and are freed with it.
+struct TFormEntry {
+    TFormItem Item;
+    TDescriptor* LabelCtl = nullptr;
+    TDescriptor* UnitsCtl = nullptr;
+    int UnitsWidth = 0;
+    TInput* ValueBox = nullptr;
+    TFileInput* ListCombo = nullptr;
+    TOpenFile* FileBox = nullptr;
+    TmyImage* PictureCtl = nullptr;
+    Tmygroupbox* GroupBox = nullptr;   // kinds 0-4, 8 in a group: that box; 5-7: own
+    TAppButton* LinkButton = nullptr;
+    int ItemHeight = 0;
+    int YShift = 0;
+};
+
+class TFORMIKForm : public TChildForm {
+    Q_OBJECT
+public:
+    explicit TFORMIKForm(QWidget* parent = nullptr);
+    ~TFORMIKForm() override;
+
+    // Reads an input-form file (.KVD, .KVX or "*FORMIK" first line) and lays
+    // it out. False (after the reader's message) when it could not be read;
+    // the caller then deletes the window. The window is built hidden; when
+    // it already lies in an MDI area it is shown at the end, otherwise the
+    // caller adds it (TKVLSHELLFORM::addChild) after a true result.
+    bool ReadDeck(const QString& fileName);
+    QString FileName() const override { return FileName_; }
+    // Converts the shown values of the value items between unit systems.
+    void ConvertUnits(int fromSystem, int toSystem) override;
+    // Values changed since reading: the form view's change marks.
+    bool IsModified() const override { return DCKChanged(); }
+    bool DCKChanged() const;
+    // Everything counts as unchanged.
+    void ClearModify();
+    // The close question of a changed form.
+    bool FormCloseQuery() override;
+
+    // Shows or hides the first group, check-box group or radio group of
+    // that name (upper-cased comparison) and moves what lies below it.
+    void ShowGroup(const QString& name, bool show);
+    // A right click on an item's label: the item's line in the Source view.
+    void ShowItemLine(const TFormItem* item);
+    // Activation: the view of the current tab and the shell's menus.
+    void FormActivate();
+    // Frees the form view's controls and items.
+    void DisposeContent();
+
+    // Text measurement of the layout, in the window's fonts.
+    static int GetHeight(const QFont& font);
+    static int GetWidth(const QFont& font, const QString& text);
+    static int aveCharWidth(const QFont& font);
+    // The font of a slot (1 to 3) as it stood for an item.
+    static QFont SlotFont(const TFormSlots& formSlots, int slot);
+
+    // Form state.
+    QString BeforeCommand;
+    QString AfterCommand;
+    std::vector<std::unique_ptr<TFormEntry>> Items;
+    TFormSlots Slots = DefaultFormSlots();
+    int LineHeight = 0;
+    int DigitWidth = 0;
+    int ValueWidth = 0;
+    int ContentWidth = -1;
+    bool ChoiceChanged = false;
+    bool Arranging = false;
+    bool SourceShown = false;
+
+    QTabBar* TabControl = nullptr;
+    QScrollArea* ScrollBox = nullptr;
+    QWidget* ScrollContent = nullptr;
+    QToolButton* myAppButton1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Layout;
+    friend struct Layout;
+    void ArrangeForm(int stopItem, int stopButton);
+    void FindControlledGroup(TFormEntry& target, QAbstractButton* button, bool checkBox);
+    void ApplyYShifts();
+    void AlignValueColumn();
+    void MoveEntry(TFormEntry& entry, int dy);
+    void SetScrollRange(int height);
+
+    QString FileName_;
+    int ScrollRange = 0;
+    bool Built = false;
+};
+
+// The input-form window created last.
+extern QPointer<TFORMIKForm> FORMIKForm;
+
+}  // namespace kvl

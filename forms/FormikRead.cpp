@@ -1,0 +1,934 @@
+// Reading an input form into the window: the records come from the reader;
+// here every item gets its controls, placed row by row in the scroll box or
+// in its group's box, and the whole is then arranged: widths, the link
+// column, the starting states of the buttons, the right-aligned value column.
+
+#include "forms/FormControls.h"
+#include "forms/FormGroups.h"
+#include "forms/Formik.h"
+#include "forms/logic/FormReader.h"
+#include "shell/Compilin.h"
+#include "shell/KVLSHL.h"
+#include "shell/SetupDlg.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+
+#include "platform/PathResolver.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMdiArea>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kvl {
+
+namespace {
+
+constexpr int Margin = 2;            // digit widths left of every label
+constexpr int GroupHeadHeight = 24;  // a group box before its first row
+constexpr int ButtonPitch = 20;      // rows of check boxes and radio buttons
+constexpr int TextColumns = 80;      // digit widths of a form's text line
+
+bool IsRowKind(int kind)
+{
+    return kind <= fkPicture || kind == fkLinkPicture;
+}
+
+bool IsBoxKind(int kind)
+{
+    return kind == fkGroup || kind == fkCheckGroup || kind == fkRadioGroup;
+}
+
+int Right(const QWidget* w)
+{
+    return w->x() + w->width();
+}
+
+void SetTextColor(QWidget* w, const QColor& color)
+{
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    w->setPalette(palette);
+}
+
+// A quoted picture text drawn as a picture: as wide as the text and two
+// blanks and as high as the text + 5, the text in blue italics at (5, 5).
+QPixmap DrawTextPicture(const QString& text)
+{
+    const QFont plain = QApplication::font();
+    const QFontMetrics metrics(plain);
+    const int width = std::max(1, metrics.horizontalAdvance(text + QStringLiteral("  ")));
+    const int height = metrics.height() + 5;
+    QPixmap pixmap(width, height);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    QFont italic = plain;
+    italic.setItalic(true);
+    painter.setFont(italic);
+    painter.setPen(Qt::blue);
+    painter.drawText(5, 5 + QFontMetrics(italic).ascent(), text);
+    return pixmap;
+}
+
+// The picture of a link button: the Setup dialog's button of its link, or
+// its own bitmap, or the default picture.
+QIcon LinkButtonIcon(const TLinkField& link)
+{
+    TKVLSHELLFORM* shell = KVLSHELLFORM();
+    const auto glyph = [shell](int index) {
+        if (!shell || !shell->SetupDlg)
+            return QIcon();
+        return shell->SetupDlg->linkGlyph(index);
+    };
+    if (link.LinkNumber >= 1 && link.LinkNumber <= 4)
+        return glyph(link.LinkNumber);
+    if (!link.BitmapFile.isEmpty()) {
+        const QString path = resolvePath(link.BitmapFile);
+        QImage image;
+        if (isFile(path) && image.load(path))
+            return QIcon(QPixmap::fromImage(image));
+    }
+    return glyph(0);
+}
+
+}  // namespace
+
+// The placing of rows while the items are made.
+struct TFORMIKForm::Layout {
+    TFORMIKForm& f;
+    const int D;
+    const int LH;
+    int NextTop = 10;
+    int OpenGroup = -1;   // item index of the open group
+
+    explicit Layout(TFORMIKForm& form)
+        : f(form), D(form.DigitWidth), LH(form.LineHeight)
+    {
+    }
+
+    TFormEntry& At(int index) { return *f.Items[size_t(index)]; }
+
+    TDescriptor* MakeLabel(QWidget* parent, const TFormSlots& formSlots, int slot,
+                           const QString& text)
+    {
+        auto* label =
+            new TDescriptor(parent, SlotFont(formSlots, slot), ColorToQColor(formSlots.Font(slot).Color));
+        label->setText(text);
+        return label;
+    }
+
+    QWidget* ParentOf(const TFormItem& item)
+    {
+        if (item.ParentIndex >= 0) {
+            if (Tmygroupbox* box = At(item.ParentIndex).GroupBox)
+                return box;
+        }
+        return f.ScrollContent;
+    }
+
+    // The row rule: where the next item's label goes, from the item above.
+    void AdvanceFor(int index)
+    {
+        if (index == 0) {
+            NextTop = 10;
+            return;
+        }
+        const TFormEntry& tail = At(index - 1);
+        if (!tail.LabelCtl || !tail.LabelCtl->InLayout)
+            return;
+        const int kind = At(index).Item.Kind;
+        const int top = tail.LabelCtl->y();
+        const int height = GetHeight(tail.LabelCtl->font());
+        const bool inGroup = tail.Item.InGroup && tail.Item.Kind != fkGroup && tail.GroupBox;
+        const int boxTop = inGroup ? tail.GroupBox->y() : 0;
+        switch (kind) {
+        case fkText:
+            NextTop = top + height * 5 / 4 + (inGroup ? boxTop + LH / 2 : 0);
+            break;
+        case fkValue:
+        case fkList:
+        case fkFile:
+            NextTop = top + height * 5 / 4 + (inGroup ? boxTop + LH : 0);
+            break;
+        case fkPicture:
+        case fkLinkPicture:
+            NextTop = inGroup ? NextTop + LH + LH / 2 : top + LH + LH / 2;
+            break;
+        default:
+            if (tail.Item.Kind != fkGroup)
+                NextTop = top + LH + LH / 2 + (inGroup ? boxTop + LH / 2 : 0);
+            break;
+        }
+    }
+
+    // The box of the open group an item grows, or nullptr.
+    Tmygroupbox* GrowingBox(const TFormItem& item)
+    {
+        if (!item.InGroup || !IsRowKind(item.Kind) || item.GroupIndex < 0)
+            return nullptr;
+        return At(item.GroupIndex).GroupBox;
+    }
+
+    // The row's top in its parent: the open group's bottom, which grows by
+    // the row, or NextTop outside groups.
+    int RowTop(Tmygroupbox* box, int rowHeight)
+    {
+        if (!box)
+            return NextTop;
+        const int top = box->height();
+        box->resize(box->width(), top + rowHeight);
+        return top;
+    }
+
+    void Widen(Tmygroupbox* box, const QWidget* control, int room)
+    {
+        if (box && control && !control->isHidden())
+            box->resize(std::max(box->width(), Right(control) + room), box->height());
+    }
+
+    void CloseGroup()
+    {
+        if (OpenGroup < 0)
+            return;
+        TFormEntry& group = At(OpenGroup);
+        OpenGroup = -1;
+        Tmygroupbox* box = group.GroupBox;
+        if (box->height() == GroupHeadHeight) {
+            box->hide();
+            box->resize(box->width(), 0);
+        } else {
+            box->resize(box->width(), box->height() + 5);
+        }
+        box->FullHeight = box->height();
+        f.ContentWidth = std::max(f.ContentWidth, box->width());
+        group.LabelCtl->move(-10, box->y() + box->height() - LH);
+    }
+
+    void Place(int index)
+    {
+        TFormEntry& entry = At(index);
+        const TFormItem& item = entry.Item;
+        if (OpenGroup >= 0
+            && (item.Kind == fkGroup
+                || (IsRowKind(item.Kind) && !(item.InGroup && item.GroupIndex == OpenGroup))))
+            CloseGroup();
+        AdvanceFor(index);
+        switch (item.Kind) {
+        case fkText: PlaceText(entry); break;
+        case fkValue: PlaceValue(entry); break;
+        case fkList: PlaceList(entry); break;
+        case fkFile: PlaceFile(entry); break;
+        case fkPicture:
+        case fkLinkPicture: PlacePicture(entry); break;
+        case fkGroup: PlaceGroup(entry, index); break;
+        case fkCheckGroup:
+        case fkRadioGroup: PlaceButtonGroup(entry); break;
+        default: break;
+        }
+        if (entry.LabelCtl)
+            entry.LabelCtl->Item = &entry.Item;
+        if (entry.UnitsCtl)
+            entry.UnitsCtl->Item = &entry.Item;
+    }
+
+    TAppButton* MakeLinkButton(QWidget* parent, const TLinkField& link)
+    {
+        auto* button = new TAppButton(parent);
+        button->LinkNumber = link.LinkNumber;
+        button->Argument = link.Argument;
+        button->setToolTip(link.Argument);
+        button->setIcon(LinkButtonIcon(link));
+        button->setIconSize(QSize(16, 16));
+        button->resize(f.myAppButton1->width(), LH + 2);
+        button->show();
+        return button;
+    }
+
+    void PlaceText(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        const QFont font = SlotFont(item.Slots, 1);
+        const int h = GetHeight(font);
+        const int align = item.Slots.Font(1).Align;
+        const int tab0 = item.Tabs[0];
+        auto* label = MakeLabel(parent, item.Slots, 1, item.Label);
+        entry.LabelCtl = label;
+        label->setAlignment((align == saRight    ? Qt::AlignRight
+                             : align == saCenter ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft)
+                            | Qt::AlignVCenter);
+        int left = align == saLeft ? Margin * D + tab0 : Margin * D;
+        int width = TextColumns * D - left;
+        if (!item.HasValue && align == saCenter) {
+            left = Margin * D;
+            width = f.ScrollBox->viewport()->width() - 1 - left;
+        }
+        const int top = RowTop(box, h);
+        label->setGeometry(left, top, std::max(width, 0), h);
+        label->show();
+        entry.ItemHeight = LH + 4;
+        if (item.HasValue) {
+            auto* input = new TInput(parent);
+            entry.ValueBox = input;
+            input->Numeric = false;
+            input->Tag = ValueBoxTag;
+            input->HelpNumber = item.HelpNumber;
+            input->setFont(font);
+            SetTextColor(input, ColorToQColor(item.Slots.Font(1).Color));
+            // A text without characters limits nothing.
+            if (!item.TextValue.isEmpty())
+                input->setMaxLength(2 * int(item.TextValue.size()));
+            input->setText(item.TextValue);
+            input->setModified(false);
+            const int boxWidth = GetWidth(font, item.TextValue);
+            int boxLeft = 0;
+            if (item.Tabs[1] >= 0) {
+                boxLeft = item.Tabs[1];
+            } else if (align == saLeft) {
+                boxLeft = (int(item.Label.size()) + 1) * aveCharWidth(font) + Margin * D + tab0;
+            } else {
+                const int labelWidth = GetWidth(font, item.Label);
+                int labelLeft = TextColumns * D - labelWidth - boxWidth;
+                if (align == saCenter)
+                    labelLeft /= 2;
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                label->setGeometry(labelLeft, top, labelWidth, h);
+                boxLeft = Margin * D + labelLeft + labelWidth;
+            }
+            input->setGeometry(boxLeft, top, boxWidth, h);
+            input->show();
+        }
+        if (box && !item.Label.isEmpty())
+            Widen(box, label, 20);
+    }
+
+    void PlaceValue(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        const QFont font = SlotFont(item.Slots, 2);
+        const int h = GetHeight(font);
+        const int a = aveCharWidth(font);
+        const int top = RowTop(box, (h + 2) * 5 / 4);
+        auto* label = MakeLabel(parent, item.Slots, 2, item.Label);
+        entry.LabelCtl = label;
+        label->setGeometry(Margin * D + item.Tabs[0], top,
+                           QFontMetrics(font).horizontalAdvance(item.Label), h + 2);
+        label->show();
+        entry.ItemHeight = LH;
+
+        auto* input = new TInput(parent);
+        entry.ValueBox = input;
+        input->Numeric = true;
+        input->Tag = ValueBoxTag;
+        input->HelpNumber = item.HelpNumber;
+        input->Offset = item.Offset;
+        input->Factor = item.Factor;
+        input->MinValue = item.MinValue;
+        input->MaxValue = item.MaxValue;
+        input->MaxTextLength = item.MaxTextLength;
+        input->Format = item.Format;
+        input->Value = ShownValue(item, OptionSettings.UnitSystem);
+        input->setFont(font);
+        SetTextColor(input, ColorToQColor(item.Slots.Font(2).Color));
+        input->setMaxLength(25);
+        input->setText(ShownValueText(item, OptionSettings.UnitSystem));
+        input->setModified(false);
+        const int boxLeft =
+            item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a;
+        input->setGeometry(boxLeft, top, 10 * a, h + 2);
+        input->show();
+
+        const QFont unitsFont = SlotFont(item.Slots, 3);
+        const QString units = ShownUnits(item, OptionSettings.UnitSystem);
+        auto* unitsLabel = MakeLabel(parent, item.Slots, 3, units);
+        entry.UnitsCtl = unitsLabel;
+        entry.UnitsWidth = QFontMetrics(unitsFont).horizontalAdvance(units);
+        unitsLabel->setGeometry(Right(input) + aveCharWidth(unitsFont), top, entry.UnitsWidth,
+                                GetHeight(unitsFont) + 2);
+        unitsLabel->show();
+
+        if (item.Link.Present) {
+            entry.LinkButton = MakeLinkButton(parent, item.Link);
+            entry.LinkButton->move(Right(input) + aveCharWidth(entry.LinkButton->font())
+                                       + entry.UnitsWidth + 10,
+                                   top - 1);
+        }
+        if (box) {
+            if (!item.Label.isEmpty())
+                Widen(box, label, 20);
+            Widen(box, unitsLabel, 20);
+            Widen(box, entry.LinkButton, 20);
+        }
+    }
+
+    void PlaceList(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        const QFont font = SlotFont(item.Slots, 2);
+        const int h = GetHeight(font);
+        const bool shown = item.DisplayColumn >= 1;
+        const int top = RowTop(box, shown ? (h + 4) * 4 / 3 : 0);
+        auto* label = MakeLabel(parent, item.Slots, 2, shown ? item.Label : QString());
+        entry.LabelCtl = label;
+        entry.ItemHeight = LH;
+        auto* combo = new TFileInput(parent);
+        entry.ListCombo = combo;
+        combo->Tag = ChoiceBoxTag;
+        combo->Shown = shown;
+        combo->HelpNumber = item.HelpNumber;
+        combo->ListFile = item.ListFile;
+        combo->DisplayColumn = item.DisplayColumn;
+        combo->ValueColumn = item.ValueColumn;
+        combo->IsAssign = item.IsAssign;
+        combo->CurrentValue = item.CurrentValue;
+        combo->UnitNumber = item.UnitNumber;
+        combo->FoundIndex = item.FoundIndex;
+        combo->setFont(font);
+        SetTextColor(combo, ColorToQColor(item.Slots.Font(2).Color));
+        if (!shown) {
+            // The value follows another list on the same file: no row.
+            label->InLayout = false;
+            label->setGeometry(Margin * D + item.Tabs[0], top, 0, 0);
+            combo->hide();
+            return;
+        }
+        label->setGeometry(Margin * D + item.Tabs[0], top,
+                           QFontMetrics(font).horizontalAdvance(item.Label), h + 4);
+        label->show();
+        int widest = 0;
+        for (const QString& text : item.Entries)
+            widest = std::max(widest, GetWidth(font, text));
+        combo->addItems(item.Entries);
+        if (item.FoundIndex >= 0 && item.FoundIndex < combo->count())
+            combo->setCurrentIndex(item.FoundIndex);
+        const int left = item.Tabs[2] >= 0 ? item.Tabs[2]
+                                           : (int(item.Label.size()) + 2) * aveCharWidth(font);
+        combo->setGeometry(left, top - 4, widest + 20, h + 4);
+        combo->show();
+        if (item.Link.Present) {
+            entry.LinkButton = MakeLinkButton(parent, item.Link);
+            entry.LinkButton->move(Right(combo) + 10, combo->y());
+        }
+        if (box) {
+            if (!item.Label.isEmpty())
+                Widen(box, label, 20);
+            Widen(box, combo, 20);
+            Widen(box, entry.LinkButton, 20);
+        }
+    }
+
+    void PlaceFile(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        const QFont font = SlotFont(item.Slots, 2);
+        const int h = GetHeight(font);
+        const int top = RowTop(box, (h + 2) * 5 / 4);
+        auto* label = MakeLabel(parent, item.Slots, 2, item.Label);
+        entry.LabelCtl = label;
+        label->setGeometry(Margin * D + item.Tabs[0], top,
+                           QFontMetrics(font).horizontalAdvance(item.Label), h + 2);
+        label->show();
+        entry.ItemHeight = LH;
+        auto* fileBox = new TOpenFile(parent);
+        entry.FileBox = fileBox;
+        fileBox->Tag = ChoiceBoxTag;
+        fileBox->HelpNumber = item.HelpNumber;
+        fileBox->FileName = item.FileName;
+        fileBox->UnitNumber = item.UnitNumber;
+        fileBox->setFont(font);
+        SetTextColor(fileBox, ColorToQColor(item.Slots.Font(2).Color));
+        fileBox->setText(item.FileName);
+        fileBox->setModified(false);
+        const int left = item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D;
+        fileBox->setGeometry(left, top, (int(item.FileName.size()) + 1) * aveCharWidth(font),
+                             h + 2);
+        fileBox->show();
+        if (box && !item.Label.isEmpty())
+            Widen(box, label, 20);
+    }
+
+    void PlacePicture(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        QPixmap pixmap;
+        if (item.IsText) {
+            pixmap = DrawTextPicture(item.PictureText);
+        } else {
+            QImage image;
+            if (!image.load(item.PicturePath))
+                ShowKindMessage(QStringLiteral("Figure file ") + item.FileOrText
+                                    + QStringLiteral(" could not be read"),
+                                mkError, true);
+            else
+                pixmap = QPixmap::fromImage(image);
+        }
+        auto* picture = new TmyImage(parent);
+        entry.PictureCtl = picture;
+        picture->FileOrText = item.FileOrText;
+        picture->Argument = item.Argument;
+        picture->PictureAlign = item.PictureAlign;
+        picture->Tag = item.Kind == fkLinkPicture ? item.LinkNumber : 0;
+        picture->setPixmap(pixmap);
+        const int w = pixmap.width();
+        const int h = pixmap.height();
+        entry.ItemHeight = h;
+        int left = 5;
+        if (item.PictureAlign == 1)
+            left = (TextColumns * D - w) / 2 + Margin * D;
+        else if (item.PictureAlign == 2)
+            left = TextColumns * D - w - 5;
+        const int top = RowTop(box, h + LH / 2);
+        picture->setGeometry(std::max(left, 0), top, w, h);
+        picture->show();
+        f.ContentWidth = std::max(f.ContentWidth, w);
+        if (item.Kind == fkLinkPicture) {
+            picture->setToolTip(item.Argument);
+            picture->setCursor(Qt::PointingHandCursor);
+        }
+        auto* marker = MakeLabel(parent, item.Slots, 2, QString());
+        entry.LabelCtl = marker;
+        marker->setGeometry(-10, top + h - LH, 1, LH);
+        if (box && Right(picture) + 20 > box->width())
+            box->resize(std::max(box->width(), Right(picture) + 5), box->height());
+    }
+
+    Tmygroupbox* MakeBox(const TFormItem& item)
+    {
+        auto* box = new Tmygroupbox(f.ScrollContent);
+        box->GroupName = item.GroupName;
+        box->setTitle(item.Caption);
+        box->setFont(SlotFont(item.Slots, 1));
+        SetTextColor(box, ColorToQColor(item.Slots.Font(1).Color));
+        const int width = f.ContentWidth > 0 ? f.ContentWidth : TextColumns * D;
+        box->setGeometry(Margin * D, NextTop, width, GroupHeadHeight);
+        box->show();
+        return box;
+    }
+
+    void PlaceGroup(TFormEntry& entry, int index)
+    {
+        const TFormItem& item = entry.Item;
+        Tmygroupbox* box = MakeBox(item);
+        entry.GroupBox = box;
+        box->InitiallyVisible = item.InitiallyVisible;
+        box->BeforeCommand = item.BeforeCommand;
+        box->AfterCommand = item.AfterCommand;
+        if (item.HasBoxColor) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Window, ColorToQColor(item.BoxColor));
+            box->setPalette(palette);
+            box->setAutoFillBackground(true);
+        }
+        auto* marker = MakeLabel(f.ScrollContent, item.Slots, 1, QStringLiteral("x"));
+        entry.LabelCtl = marker;
+        marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
+        OpenGroup = index;
+    }
+
+    void PlaceButtonGroup(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        Tmygroupbox* box = MakeBox(item);
+        entry.GroupBox = box;
+        box->IsRadio = item.Kind == fkRadioGroup;
+        box->BeforeCommand = item.BeforeCommand;
+        box->AfterCommand = item.AfterCommand;
+        const int h0 = std::abs(QFontInfo(box->font()).pixelSize()) - LH;
+        const QFont buttonFont = SlotFont(item.Slots, 2);
+        const QColor buttonColor = ColorToQColor(item.Slots.Font(2).Color);
+        const int a = aveCharWidth(buttonFont);
+        for (const TGroupButton& line : item.Buttons) {
+            QAbstractButton* button = nullptr;
+            TGroupNames* names = nullptr;
+            if (box->IsRadio) {
+                auto* radio = new TGRadioButton(box);
+                radio->Siblings = &box->Buttons;
+                radio->Marked = line.Marked;
+                button = radio;
+                names = radio;
+            } else {
+                auto* check = new TGCheckBox(box);
+                button = check;
+                names = check;
+            }
+            names->GroupNames = line.GroupNames;
+            names->ShowFlags = line.ShowFlags;
+            names->GroupCount = int(std::min(line.GroupNames.size(), line.ShowFlags.size()));
+            button->setText(line.Caption);
+            button->setFont(buttonFont);
+            SetTextColor(button, buttonColor);
+            box->Buttons.append(button);
+            const int width = (int(line.Caption.size()) + 5) * a;
+            button->setGeometry(10, int(box->Buttons.size()) * ButtonPitch + h0, width,
+                                ButtonPitch);
+            if (width > box->width())
+                box->resize(width + 20, box->height());
+            button->show();
+            // Checked before the handler is attached: this runs no handler.
+            button->setChecked(true);
+            if (auto* radio = qobject_cast<TGRadioButton*>(button))
+                radio->Attach();
+            else
+                static_cast<TGCheckBox*>(button)->Attach();
+        }
+        box->resize(box->width(),
+                    int(box->Buttons.size()) * ButtonPitch + GroupHeadHeight + h0);
+        box->FullHeight = box->height();
+        auto* marker = MakeLabel(ParentOf(item), item.Slots, 2, QStringLiteral("x"));
+        entry.LabelCtl = marker;
+        marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
+    }
+};
+
+// ---------------------------------------------------------------- reading
+
+bool TFORMIKForm::ReadDeck(const QString& fileName)
+{
+    BeforeCommand.clear();
+    AfterCommand.clear();
+    FileName_ = fileName;
+    hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    setUpdatesEnabled(false);
+    if (!Items.empty())
+        DisposeContent();
+
+    TCompiling* status = Compiling();
+    if (status) {
+        status->show();
+        status->Update(0);
+    }
+    const TFormReadResult read =
+        ReadFormFile(fileName, Slots, [status](int lineNo) {
+            if (status && status->isVisible())
+                status->Update(lineNo);
+        });
+    Slots = read.Slots;
+    BeforeCommand = read.BeforeCommand;
+    AfterCommand = read.AfterCommand;
+
+    // A form that was not read to its end is not shown: the shell closes
+    // the window, and the message has told what stopped the reading.
+    const bool complete = read.Opened && read.Arrange && !read.Release;
+    if (complete) {
+        for (const TFormItem& item : read.Items) {
+            auto entry = std::make_unique<TFormEntry>();
+            entry->Item = item;
+            Items.push_back(std::move(entry));
+        }
+        Layout layout(*this);
+        for (int i = 0; i < int(Items.size()); ++i)
+            layout.Place(i);
+        layout.CloseGroup();
+        if (read.HasBackground) {
+            QPalette palette = ScrollContent->palette();
+            palette.setColor(QPalette::Window, ColorToQColor(read.BackgroundColor));
+            ScrollContent->setPalette(palette);
+        }
+        if (status) {
+            status->FormActivate();
+            status->Update(0);
+        }
+        Arranging = true;
+        ArrangeForm(read.StopItem, read.StopButton);
+        ApplyYShifts();
+        Arranging = false;
+    }
+    if (status)
+        status->hide();
+    InputError = read.InputError;
+
+    setUpdatesEnabled(true);
+    setWindowTitle(FileName_);
+    if (complete) {
+        const QSize screen = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->size()
+                                 : QSize(1024, 768);
+        if (screen.width() <= 640) {
+            setWindowState(Qt::WindowMaximized);
+        } else {
+            setWindowState(Qt::WindowNoState);
+            int height = screen.height() - 70;
+            if (mdiArea())
+                height = std::min(height, mdiArea()->viewport()->height());
+            const int frame = std::max(0, width() - widget()->width());
+            int clientWidth = widget()->width();
+            if (ContentWidth > 100)
+                clientWidth = ContentWidth + 2 * DigitWidth + 40;
+            AlignValueColumn();
+            setGeometry(0, 0, clientWidth + frame, std::max(height, 100));
+        }
+        if (mdiArea())
+            show();
+    }
+    QApplication::restoreOverrideCursor();
+    ChoiceChanged = false;
+    Built = complete;
+    return complete;
+}
+
+// ---------------------------------------------------------------- arranging
+
+void TFORMIKForm::ArrangeForm(int stopItem, int stopButton)
+{
+    const int buttonWidth = myAppButton1->width();
+    bool anyLink = false;
+    for (const auto& entry : Items)
+        anyLink = anyLink || entry->LinkButton;
+    if (anyLink) {
+        ContentWidth += buttonWidth + 10;
+        for (const auto& entry : Items) {
+            if (entry->LinkButton)
+                entry->LinkButton->move(ContentWidth - buttonWidth - 5,
+                                        entry->LinkButton->y());
+        }
+    }
+    for (const auto& entry : Items) {
+        if (entry->ListCombo && entry->ListCombo->Shown)
+            ContentWidth = std::max(ContentWidth, Right(entry->ListCombo));
+        if (entry->FileBox)
+            ContentWidth = std::max(ContentWidth, Right(entry->LabelCtl)
+                                                      + Margin * DigitWidth
+                                                      + entry->FileBox->width());
+    }
+    // Boxes take the content's width; a form without any width of its own
+    // keeps the widths the boxes were made with.
+    if (ContentWidth > 0) {
+        for (const auto& entry : Items) {
+            if (IsBoxKind(entry->Item.Kind))
+                entry->GroupBox->resize(ContentWidth, entry->GroupBox->height());
+        }
+    }
+
+    // Starting states of the buttons from the groups they name.
+    for (int i = 0; i < int(Items.size()); ++i) {
+        TFormEntry& entry = *Items[size_t(i)];
+        const int kind = entry.Item.Kind;
+        if (kind != fkCheckGroup && kind != fkRadioGroup)
+            continue;
+        const QList<QAbstractButton*> buttons = entry.GroupBox->Buttons;
+        for (int b = 0; b < int(buttons.size()) && b < int(entry.Item.Buttons.size()); ++b) {
+            const TGroupButton& line = entry.Item.Buttons.at(b);
+            for (int n = 0; n < int(line.GroupNames.size()); ++n) {
+                const int target = n < int(line.Targets.size()) ? line.Targets.at(n) : -1;
+                if (target < 0 || target >= int(Items.size()))
+                    continue;
+                // Only the button's first name decides its starting state.
+                if (UpperCaseStr(line.GroupNames.at(n)) != UpperCaseStr(line.GroupNames.at(0)))
+                    continue;
+                FindControlledGroup(*Items[size_t(target)], buttons.at(b),
+                                    kind == fkCheckGroup);
+            }
+            if (i == stopItem && b == stopButton)
+                return;
+        }
+    }
+    for (const auto& entry : Items) {
+        if (entry->Item.Kind != fkRadioGroup)
+            continue;
+        for (QAbstractButton* button : entry->GroupBox->Buttons) {
+            auto* radio = static_cast<TGRadioButton*>(button);
+            if (!radio->Marked)
+                continue;
+            radio->SetChecked(false);
+            radio->SetChecked(true);
+        }
+    }
+}
+
+void TFORMIKForm::FindControlledGroup(TFormEntry& target, QAbstractButton* button,
+                                      bool checkBox)
+{
+    Tmygroupbox* box = target.GroupBox;
+    if (!box)
+        return;
+    if (checkBox) {
+        auto* check = static_cast<TGCheckBox*>(button);
+        const bool plain = check->ShowFlags.value(0, true);
+        if (!box->InitiallyVisible) {
+            check->setChecked(!plain);   // a change runs the handler
+            return;
+        }
+        check->setChecked(plain);
+        if (target.Item.Kind == fkGroup) {
+            // Turned over twice, so that all its groups follow its state.
+            check->setChecked(!check->isChecked());
+            check->setChecked(!check->isChecked());
+        }
+        return;
+    }
+    auto* radio = static_cast<TGRadioButton*>(button);
+    if (!box->InitiallyVisible)
+        return;
+    if (radio->ShowFlags.value(0, true)) {
+        if (radio->isChecked())
+            radio->RadioButtonClicked();
+        else
+            radio->SetChecked(true);
+    } else {
+        radio->SetChecked(false);
+    }
+}
+
+void TFORMIKForm::MoveEntry(TFormEntry& entry, int dy)
+{
+    if (dy == 0)
+        return;
+    const auto down = [dy](QWidget* w) {
+        if (w)
+            w->move(w->x(), w->y() + dy);
+    };
+    if (IsBoxKind(entry.Item.Kind)) {
+        down(entry.GroupBox);
+        return;
+    }
+    down(entry.LabelCtl);
+    if (entry.UnitsCtl && entry.LabelCtl)
+        entry.UnitsCtl->move(entry.UnitsCtl->x(), entry.LabelCtl->y());
+    if (entry.ValueBox && entry.ValueBox->Shown)
+        down(entry.ValueBox);
+    if (entry.ListCombo && entry.ListCombo->Shown)
+        down(entry.ListCombo);
+    down(entry.FileBox);
+    down(entry.PictureCtl);
+    down(entry.LinkButton);
+}
+
+void TFORMIKForm::ShowGroup(const QString& name, bool show)
+{
+    const QString key = UpperCaseStr(name);
+    size_t first = Items.size();
+    int shift = 0;
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TFormEntry& entry = *Items[i];
+        if (!IsBoxKind(entry.Item.Kind) || !entry.GroupBox
+            || UpperCaseStr(entry.GroupBox->GroupName) != key)
+            continue;
+        Tmygroupbox* box = entry.GroupBox;
+        if (show) {
+            if (!box->isHidden())
+                return;
+            box->show();
+            shift = box->height();
+            if (box->BeforeCommand.size() > 4)
+                BeforeCommand = box->BeforeCommand;
+            if (box->AfterCommand.size() > 4)
+                AfterCommand = box->AfterCommand;
+        } else {
+            if (box->BeforeCommand.size() > 4)
+                BeforeCommand.clear();
+            if (box->AfterCommand.size() > 4)
+                AfterCommand.clear();
+            if (box->isHidden())
+                return;
+            box->hide();
+            shift = -box->height();
+        }
+        first = i;
+        break;
+    }
+    if (first == Items.size())
+        return;
+    for (size_t i = first; i < Items.size(); ++i) {
+        TFormEntry& entry = *Items[i];
+        const int kind = entry.Item.Kind;
+        if (IsBoxKind(kind)) {
+            if (Arranging)
+                entry.GroupBox->YShift += shift;
+            else
+                MoveEntry(entry, shift);
+        } else if (!entry.Item.InGroup) {
+            if (Arranging)
+                entry.YShift += shift;
+            else
+                MoveEntry(entry, shift);
+        }
+    }
+    SetScrollRange(ScrollRange + shift);
+}
+
+void TFORMIKForm::ApplyYShifts()
+{
+    int bottom = 0;
+    for (const auto& entry : Items) {
+        const int kind = entry->Item.Kind;
+        if (IsBoxKind(kind)) {
+            MoveEntry(*entry, entry->GroupBox->YShift);
+            entry->GroupBox->YShift = 0;
+            if (!entry->GroupBox->isHidden())
+                bottom = std::max(bottom, entry->GroupBox->y()
+                                              + entry->GroupBox->height());
+        } else if (!entry->Item.InGroup) {
+            MoveEntry(*entry, entry->YShift);
+            entry->YShift = 0;
+            if (entry->LabelCtl)
+                bottom = std::max(bottom, entry->LabelCtl->y());
+        }
+    }
+    SetScrollRange(25 + bottom);
+}
+
+void TFORMIKForm::AlignValueColumn()
+{
+    const int D = DigitWidth;
+    int unitsWidth = 0;
+    for (const auto& entry : Items) {
+        if (entry->Item.Tabs[2] == AutoTab)
+            unitsWidth = std::max(unitsWidth, entry->UnitsWidth);
+    }
+    for (const auto& entry : Items) {
+        const TFormItem& item = entry->Item;
+        if (item.Kind == fkText && entry->LabelCtl
+            && (entry->LabelCtl->alignment() & Qt::AlignHCenter)) {
+            const int width = ContentWidth - 1 - entry->LabelCtl->x();
+            if (width > entry->LabelCtl->width())
+                entry->LabelCtl->resize(width, entry->LabelCtl->height());
+        }
+        if (item.Tabs[2] != AutoTab)
+            continue;
+        if (entry->UnitsCtl) {
+            entry->UnitsCtl->move(ContentWidth - Margin * D - unitsWidth, entry->UnitsCtl->y());
+            if (entry->ValueBox)
+                entry->ValueBox->move(entry->UnitsCtl->x() - D - entry->ValueBox->width(),
+                                      entry->ValueBox->y());
+            continue;
+        }
+        QWidget* control = nullptr;
+        if (entry->ListCombo && entry->ListCombo->Shown)
+            control = entry->ListCombo;
+        else if (entry->FileBox)
+            control = entry->FileBox;
+        if (control)
+            control->move(ContentWidth - unitsWidth - (Margin + 1) * D - control->width() + 1,
+                          control->y());
+    }
+    SetScrollRange(ScrollRange);
+}
+
+}  // namespace kvl

@@ -133,7 +133,7 @@ struct TFormItem {
 
     // -- list item (kind 2)
     QString ListFile;         // as written
-    QString ListFilePath;     // as opened through the resolver
+    QString ListFilePath;     // found through the resolver, absolute
     int DisplayColumn = 0;
     int ValueColumn = 0;
     bool IsAssign = false;
@@ -149,7 +149,7 @@ struct TFormItem {
     QString FileOrText;       // the picture source as written (quotes included for a text)
     bool IsText = false;      // the source was a quoted text, drawn as a picture
     QString PictureText;      // the text between the quotes
-    QString PicturePath;      // the bitmap file as opened through the resolver
+    QString PicturePath;      // the bitmap file found through the resolver, absolute
     QString Argument;         // words after the source (link pictures: upper-cased)
     uint8_t PictureAlign = 1; // 0 left, 1 center, 2 right
     int LinkNumber = 0;       // the picture's tag: 0 plain, 1-4 link, 99 own command

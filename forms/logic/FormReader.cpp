@@ -10,6 +10,8 @@
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
+#include <QFileInfo>
+
 namespace kvl {
 
 namespace {
@@ -518,7 +520,7 @@ void Reader::addPicture(const QString& line, bool link)
     }
     p.PictureAlign = align;
     if (!p.IsText) {
-        p.PicturePath = resolvePath(p.FileOrText);
+        p.PicturePath = QFileInfo(resolvePath(p.FileOrText)).absoluteFilePath();
         if (p.FileOrText.isEmpty() || !isFile(p.PicturePath)) {
             error(QStringLiteral("Figure file ") + p.FileOrText
                   + QStringLiteral(" was not found"));
@@ -626,7 +628,7 @@ void Reader::addListItem(const QString& line)
             --r_.Items[l.GroupIndex].RowCount;
     }
 
-    l.ListFilePath = resolvePath(l.ListFile);
+    l.ListFilePath = QFileInfo(resolvePath(l.ListFile)).absoluteFilePath();
     QStringList lines;
     if (l.ListFile.isEmpty() || !ReadListFile(l.ListFile, lines)) {
         error(l.ListFile + QStringLiteral(" was not found"));

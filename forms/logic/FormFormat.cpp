@@ -443,6 +443,14 @@ bool LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
             ShowKindMessage(ErrorNumberText(ioError), mkError, true);
         return false;
     }
+    LookupListLines(lines, resultColumn, keyColumn, keyText, keyNumber, result, index);
+    return true;
+}
+
+void LookupListLines(const QStringList& lines, int resultColumn, int keyColumn,
+                     const QString& keyText, long double keyNumber, QString& result,
+                     int& index)
+{
     const QString key = UpperCaseStr(trimmedEnd(keyText));
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QString field = trimmedEnd(ListField(lines[k], keyColumn));
@@ -458,12 +466,11 @@ bool LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
         if (match) {
             result = ListField(lines[k], resultColumn);
             index = int(k);
-            return true;
+            return;
         }
     }
     result = QLatin1String(NotFoundText);
     index = 0;
-    return true;
 }
 
 // ------------------------------------------------------------------ codec

@@ -104,6 +104,11 @@ bool LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
                     const QString& keyText, long double keyNumber, QString& result,
                     int& index);
 
+// The same look-up in list lines already read (ReadListFile).
+void LookupListLines(const QStringList& lines, int resultColumn, int keyColumn,
+                     const QString& keyText, long double keyNumber, QString& result,
+                     int& index);
+
 // The lines of a list file after its count line: at most N lines.
 // False when the file cannot be opened.
 bool ReadListFile(const QString& listFile, QStringList& lines, int* ioError = nullptr);

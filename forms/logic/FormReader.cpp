@@ -11,6 +11,7 @@
 #include "shell/logic/Lib1.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace kvl {
 
@@ -122,6 +123,7 @@ private:
     int itemCounter_ = 0;
     QString remembered_;
     int rememberedNo_ = 0;
+    QHash<QString, QStringList> listFiles_;  // list lines by absolute path
 };
 
 QString Reader::nextLine()
@@ -186,12 +188,13 @@ TFormReadResult Reader::run()
             line = line.mid(3);
             hidden = true;
         }
+        const int number = lineNo_;  // a button block reads on past its head
         const TMarkupKind kind = ClassifyMarkup(line);
         if (kind != mlNone)
             handleMarkup(kind, line, hidden);
         if (!line.isEmpty()) {
             remembered_ = line;
-            rememberedNo_ = lineNo_;
+            rememberedNo_ = number;
         }
     }
     r_.LineCount = lineNo_;
@@ -629,23 +632,26 @@ void Reader::addListItem(const QString& line)
     }
 
     l.ListFilePath = QFileInfo(resolvePath(l.ListFile)).absoluteFilePath();
-    QStringList lines;
-    if (l.ListFile.isEmpty() || !ReadListFile(l.ListFile, lines)) {
-        error(l.ListFile + QStringLiteral(" was not found"));
-        r_.InputError = 100;
-        return;
+    // Forms name the same list file for many items: it is read once.
+    auto cached = listFiles_.find(l.ListFilePath);
+    if (cached == listFiles_.end()) {
+        QStringList lines;
+        if (l.ListFile.isEmpty() || !ReadListFile(l.ListFile, lines)) {
+            error(l.ListFile + QStringLiteral(" was not found"));
+            r_.InputError = 100;
+            return;
+        }
+        cached = listFiles_.insert(l.ListFilePath, lines);
     }
     if (l.DisplayColumn < 1)
         return;
-    for (const QString& entry : lines)
+    for (const QString& entry : *cached)
         l.Entries << ListField(entry, l.DisplayColumn);
     QString display;
     int index = 0;
-    if (LookupListFile(l.ListFile, l.DisplayColumn, l.ValueColumn, l.CurrentValue, 0, display,
-                       index)) {
-        l.CurrentValue = display.left(CurrentValueCapacity);
-        l.FoundIndex = index;
-    }
+    LookupListLines(*cached, l.DisplayColumn, l.ValueColumn, l.CurrentValue, 0, display, index);
+    l.CurrentValue = display.left(CurrentValueCapacity);
+    l.FoundIndex = index;
 }
 
 void Reader::addFileItem(const QString& line)

@@ -160,6 +160,7 @@ struct TFormItem {
     bool HasBoxColor = false;
     uint32_t BoxColor = 0;
     bool InitiallyVisible = true;   // false when the head line carried the hidden mark
+                                    // (button groups too: the writer marks their lines)
     bool IsRadio = false;
     QString BeforeCommand;          // "*|<BEFORE>" and "*|<AFTER>" read inside the group
     QString AfterCommand;

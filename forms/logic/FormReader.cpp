@@ -175,6 +175,7 @@ TFormReadResult Reader::run()
     const QString path = resolvePath(fileName_);
     if (!isFile(path) || !readShortStringLines(path, lines_)) {
         error(QStringLiteral("Cannot open file ") + fileName_ + QLatin1Char('.'));
+        r_.EndedAtOnce = true;
         return r_;
     }
     r_.Opened = true;

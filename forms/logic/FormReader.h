@@ -29,8 +29,9 @@ struct TFormReadResult {
     int InputError = 0;           // 0, or 100 after an input error (also in kvl::InputError)
 
     bool Opened = false;          // false: "Cannot open file ..." was shown
-    // An error that ends the reading at once (bad setting line, unknown COLOR,
-    // group nesting and close errors): no arranging and no release.
+    // An error that ends the reading at once (file not opened, bad setting
+    // line, unknown COLOR, group nesting and close errors): no arranging and
+    // no release.
     bool EndedAtOnce = false;
     // The loop ended on an input error: the window is released when it shows
     // no Source view.

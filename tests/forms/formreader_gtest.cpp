@@ -388,6 +388,7 @@ TEST_F(ReaderTest, FileAndPictureFailures)
     const QString missing = dir.filePath(q("NOFORM.KVD"));
     TFormReadResult r = kvl::ReadFormFile(missing, kvl::DefaultFormSlots());
     EXPECT_FALSE(r.Opened);
+    EXPECT_TRUE(r.EndedAtOnce);
     EXPECT_EQ(r.InputError, 0);
     ASSERT_EQ(log.texts.size(), 1);
     EXPECT_EQ(s(log.texts[0]), s(q("Cannot open file ") + missing + q(".")));
@@ -625,17 +626,22 @@ TEST_F(ReaderTest, HiddenButtonGroupComesBackAsSaved)
 
 TEST_F(ReaderTest, EncodedFormsAreKnownByTheirExtension)
 {
-    const QStringList lines{q("X = 3"), q("*|Length|m|ft|0|3.2808|0|10.0|0")};
+    const QStringList lines{q("X = 3"), q("*|Length|m|ft|0|3.2808|0|10.0|0"),
+                            q("*|(R|Units"), q("*|Metric|M//checked"), q("*|)"),
+                            q("*|[M|Metric"), q("*|]")};
     const TFormReadResult encoded = read(lines, q("FORM.kvx"), true);
     EXPECT_TRUE(encoded.Encoded);
-    ASSERT_EQ(encoded.Items.size(), 1);
+    ASSERT_EQ(encoded.Items.size(), 3);
     EXPECT_EQ(s(encoded.Items[0].Label), "Length");
     EXPECT_EQ(encoded.Items[0].Value, 3.0L);
+    ASSERT_EQ(encoded.Items[1].Buttons.size(), 1);  // block lines are decoded too
+    EXPECT_TRUE(encoded.Items[1].Buttons[0].Marked);
+    EXPECT_EQ(encoded.Items[1].Buttons[0].Targets, (QList<int>{2}));
 
     // A plain form in a directory whose name holds ".KVX" is read as it stands.
     const TFormReadResult plain = read(lines, q("OLD.KVX/FORM.KVD"));
     EXPECT_FALSE(plain.Encoded);
-    ASSERT_EQ(plain.Items.size(), 1);
+    ASSERT_EQ(plain.Items.size(), 3);
     EXPECT_EQ(s(plain.Items[0].Label), "Length");
     EXPECT_TRUE(log.texts.isEmpty());
 }

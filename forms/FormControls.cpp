@@ -117,8 +117,10 @@ void TInput::focusOutEvent(QFocusEvent* event)
 
 bool TInput::Exit()
 {
+    if (CheckingValue)
+        return true;
     InputError = 0;
-    if (!Numeric || CheckingValue)
+    if (!Numeric)
         return true;
     const QString text = this->text().left(255);
     long double x = 0;

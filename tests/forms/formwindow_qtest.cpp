@@ -1,0 +1,814 @@
+// The input-form window driven for real: forms are read into the window in
+// the shell's main window, buttons are clicked, boxes are left, and every
+// question is answered through the scripted dialog seam.
+
+#include "forms/FormControls.h"
+#include "forms/FormGroups.h"
+#include "forms/Formik.h"
+#include "platform/Dialogs.h"
+#include "shell/Compilin.h"
+#include "shell/KVLSHL.h"
+#include "forms/logic/FormFormat.h"
+#include "platform/TextFile.h"
+#include "shell/logic/Globals.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMdiArea>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kvl;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Lines joined with CR LF, as the forms are written.
+QByteArray Lines(std::initializer_list<const char*> lines)
+{
+    QByteArray bytes;
+    for (const char* line : lines)
+        bytes += QByteArray(line) + "\r\n";
+    return bytes;
+}
+
+TFormEntry* Find(TFORMIKForm* form, int kind, const QString& label = QString())
+{
+    for (const auto& entry : form->Items) {
+        if (entry->Item.Kind == kind && (label.isEmpty() || entry->Item.Label == label))
+            return entry.get();
+    }
+    return nullptr;
+}
+
+Tmygroupbox* Box(TFORMIKForm* form, const QString& name)
+{
+    for (const auto& entry : form->Items) {
+        if (entry->GroupBox && entry->Item.Kind >= fkGroup && entry->Item.Kind <= fkRadioGroup
+            && entry->GroupBox->GroupName.compare(name, Qt::CaseInsensitive) == 0)
+            return entry->GroupBox;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* ButtonOf(TFORMIKForm* form, const QString& caption)
+{
+    for (T* button : form->ScrollContent->findChildren<T*>()) {
+        if (button->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+QStringList Messages(const ScriptedDialogs& script)
+{
+    QStringList list;
+    for (const auto& record : script.records()) {
+        if (record.kind == QLatin1String("message"))
+            list.append(record.text);
+    }
+    return list;
+}
+
+}  // namespace
+
+class FormWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+
+    // Opens a form as the shell does: a new window, the reading, and on
+    // success the window among the main window's children.
+    TFORMIKForm* Open(const QString& fileName)
+    {
+        auto* form = new TFORMIKForm;
+        if (!form->ReadDeck(fileName)) {
+            delete form;
+            return nullptr;
+        }
+        window->addChild(form);
+        return form;
+    }
+
+    TFORMIKForm* OpenLines(const QByteArray& bytes, const QString& name = "T.KVD")
+    {
+        WriteFile(W(name), bytes);
+        return Open(W(name));
+    }
+
+    void CopyExampleSet()
+    {
+        for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS"})
+            CopyExample(QString::fromLatin1(name));
+    }
+
+    // A program for the application links: it appends its arguments to
+    // out.txt in the working directory of the test.
+    QString MakeLinkProgram()
+    {
+        const QString path = W("link.sh");
+        WriteFile(path, "#!/bin/sh\necho \"$@\" >> '" + W("out.txt").toLocal8Bit() + "'\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    void CopyExample(const QString& name)
+    {
+        QFile::remove(W(name));
+        QVERIFY(QFile::copy(
+            QDir::cleanPath(QStringLiteral(KVL_TEST_DATA "/../../../examples/") + name), W(name)));
+    }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        script.clear();
+        OptionSettings.UnitSystem = 1;
+        DirectorySettings.LinkApps.fill(QString());
+        QDir(programDir.path()).removeRecursively();
+        QDir().mkpath(programDir.path());
+        QVERIFY(QFile::copy(QStringLiteral(KVL_DIST_DIR "/KVLSHELL.DFT"),
+                            programDir.filePath(QStringLiteral("KVLSHELL.DFT"))));
+        QDir(work.path()).removeRecursively();
+        QDir().mkpath(work.path());
+        // The input-form personality: its run menu holds the unit-system
+        // commands.
+        FormikMode = true;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        window->resize(1000, 700);
+        window->show();
+        QDir::setCurrent(work.path());
+        script.clear();
+    }
+
+    void exampleFormShowsEveryKind();
+    void exampleFormReadInSecondaryUnits();
+    void singleTextItemStartsAtTheTop();
+    void valueItemInBothUnitSystems();
+    void listWithoutDisplayColumnTakesNoRow();
+    void listFileWithoutTheValueSelectsFirstEntry();
+    void secondReadingKeepsSlotsAndTabs();
+    void valueColumnLinesUp();
+    void emptyGroupTakesNoRoom();
+    void checkBoxFollowsHiddenMark_data();
+    void checkBoxFollowsHiddenMark();
+    void invertedCheckBoxMovesRowsBelow();
+    void radioGroupFollowsMarkedButton();
+    void showGroupMovesOnlyOnChangeAndTakesCommands();
+    void undefinedGroupIsReported();
+    void readingErrors_data();
+    void readingErrors();
+    void valueCheckOnLeavingBox_data();
+    void valueCheckOnLeavingBox();
+    void leavingBadValueKeepsFocus();
+    void fileBoxOpensDialog_data();
+    void fileBoxOpensDialog();
+    void applicationLinks();
+    void linkPictureStartsItsArgument();
+    void closeQuestion();
+    void encodedFormsByExtensionOnly();
+};
+
+void FormWindowTest::exampleFormShowsEveryKind()
+{
+    CopyExampleSet();
+    TFORMIKForm* form = Open(W("FORMDEMO.KVD"));
+    QVERIFY(form);
+    QCOMPARE(Messages(script), QStringList());
+    QCOMPARE(InputError, 0);
+    QCOMPARE(window->activeChild(), form);
+    QCOMPARE(form->Tag, int(FormWindow));
+    QCOMPARE(form->windowTitle(), W("FORMDEMO.KVD"));
+    QVERIFY(!window->Find1->isEnabled());
+    QVERIFY(Compiling()->isHidden());
+    QVERIFY(Compiling()->Repaints >= 2);
+
+    QList<int> kinds;
+    for (const auto& entry : form->Items)
+        kinds.append(entry->Item.Kind);
+    QCOMPARE(kinds, (QList<int>{0, 4, 4, 0, 0, 1, 2, 2, 7, 5, 1, 5, 1, 6, 5, 1, 1, 5, 0, 0, 3, 8}));
+
+    TFormEntry* title = Find(form, fkText, "Run title");
+    QVERIFY(title && title->ValueBox);
+    QCOMPARE(title->ValueBox->text(), QString("Two days of cooling"));
+    QVERIFY(!title->ValueBox->Numeric);
+    TFormEntry* start = Find(form, fkValue, "Start temperature");
+    QCOMPARE(start->ValueBox->text(), QString("60.0"));
+    QCOMPARE(start->UnitsCtl->text(), QString("C"));
+    QCOMPARE(start->ValueBox->HelpNumber, 2);
+    QVERIFY(start->LinkButton);
+    QCOMPARE(start->LinkButton->LinkNumber, 0);
+    QCOMPARE(start->LinkButton->Argument, QString("FORMDEMO.TXT"));
+    QCOMPARE(start->LinkButton->toolTip(), QString("FORMDEMO.TXT"));
+    TFormEntry* material = Find(form, fkList, "Store material");
+    QCOMPARE(material->ListCombo->count(), 3);
+    QCOMPARE(material->ListCombo->currentText(), QString("Water"));
+    QCOMPARE(material->ListCombo->CurrentValue, QString("Water"));
+    TFormEntry* density = Find(form, fkList, "Density");
+    QVERIFY(density->ListCombo->isHidden());
+    QVERIFY(!density->LabelCtl->InLayout);
+    TFormEntry* listing = Find(form, fkFile, "Listing file");
+    QCOMPARE(listing->FileBox->text(), QString("FORMDEMO.LST"));
+    QCOMPARE(listing->FileBox->UnitNumber, 6);
+    QCOMPARE(form->Items[2]->PictureCtl->pixmap().size(), QSize(120, 40));
+    TFormEntry* linkPicture = Find(form, fkLinkPicture);
+    QCOMPARE(linkPicture->PictureCtl->Tag, 1);
+    QCOMPARE(linkPicture->PictureCtl->Argument, QString("FORMDEMO.TXT"));
+
+    // The file's marks: the small store chosen, heat loss on.
+    QVERIFY(!Box(form, "SMALL")->isHidden());
+    QVERIFY(Box(form, "LARGE")->isHidden());
+    QVERIFY(!Box(form, "LOSS")->isHidden());
+    QVERIFY(Box(form, "NOLOSS")->isHidden());
+    QVERIFY(ButtonOf<TGRadioButton>(form, "Small (1 m3)")->isChecked());
+    auto* loss = ButtonOf<TGCheckBox>(form, "Heat loss to the air");
+    QVERIFY(loss->isChecked());
+    QVERIFY(!form->IsModified());
+
+    // Both unit systems through the shell's commands.
+    TFormEntry* volume = Find(form, fkValue, "Volume");
+    QCOMPARE(volume->ValueBox->text(), QString("1.00"));
+    window->EngUnitsClick();
+    QCOMPARE(start->ValueBox->text(), QString("140.0"));
+    QCOMPARE(start->UnitsCtl->text(), QString("F"));
+    QCOMPARE(volume->ValueBox->text(), QString("35.31"));
+    QCOMPARE(volume->UnitsCtl->text(), QString("ft3"));
+    window->SIUnitsClick();
+    QCOMPARE(start->ValueBox->text(), QString("60.0"));
+    QCOMPARE(volume->UnitsCtl->text(), QString("m3"));
+
+    // Turning heat loss off swaps the two groups; the rows below follow.
+    Tmygroupbox* lossBox = Box(form, "LOSS");
+    Tmygroupbox* noLossBox = Box(form, "NOLOSS");
+    QLabel* files = Find(form, fkText, "Files")->LabelCtl;
+    const int filesTop = files->y();
+    QTest::mouseClick(loss, Qt::LeftButton, {}, QPoint(8, loss->height() / 2));
+    QVERIFY(!loss->isChecked());
+    QVERIFY(lossBox->isHidden());
+    QVERIFY(!noLossBox->isHidden());
+    QCOMPARE(files->y(), filesTop - lossBox->height() + noLossBox->height());
+    QVERIFY(form->ChoiceChanged);
+    QVERIFY(form->IsModified());
+
+    QTest::mouseClick(ButtonOf<TGRadioButton>(form, "Large (10 m3)"), Qt::LeftButton, {},
+                      QPoint(8, 8));
+    QVERIFY(Box(form, "LARGE") && !Box(form, "LARGE")->isHidden());
+    QVERIFY(Box(form, "SMALL")->isHidden());
+}
+
+void FormWindowTest::exampleFormReadInSecondaryUnits()
+{
+    CopyExampleSet();
+    OptionSettings.UnitSystem = 2;
+    TFORMIKForm* form = Open(W("FORMDEMO.KVD"));
+    QVERIFY(form);
+    TFormEntry* start = Find(form, fkValue, "Start temperature");
+    QCOMPARE(start->ValueBox->text(), QString("140.0"));
+    QCOMPARE(start->UnitsCtl->text(), QString("F"));
+    QCOMPARE(Find(form, fkValue, "Loss coefficient")->ValueBox->text(), QString("28.4"));
+    QCOMPARE(Find(form, fkValue, "Air temperature")->ValueBox->text(), QString("68.0"));
+    window->SIUnitsClick();
+    QCOMPARE(start->ValueBox->text(), QString("60.0"));
+    QCOMPARE(Find(form, fkValue, "Loss coefficient")->ValueBox->text(), QString("15.0"));
+}
+
+void FormWindowTest::singleTextItemStartsAtTheTop()
+{
+    TFORMIKForm* form = OpenLines(Lines({"*|<TAB0>16", "*|*Only a heading"}));
+    QVERIFY(form);
+    QCOMPARE(int(form->Items.size()), 1);
+    QLabel* label = form->Items[0]->LabelCtl;
+    QCOMPARE(label->y(), 10);
+    QCOMPARE(label->x(), 2 * form->DigitWidth + 16);
+    QCOMPARE(label->text(), QString("Only a heading"));
+}
+
+void FormWindowTest::valueItemInBothUnitSystems()
+{
+    TFORMIKForm* form = OpenLines(
+        Lines({"CONSTANTS 1", "HEIGHT = 2.5", "*|Height|m|ft|0|3.2808|0|100.0|7"}));
+    QVERIFY(form);
+    TFormEntry* height = Find(form, fkValue, "Height");
+    QCOMPARE(height->ValueBox->text(), QString("2.5"));
+    QCOMPARE(height->UnitsCtl->text(), QString("m"));
+    QCOMPARE(height->ValueBox->HelpNumber, 7);
+    QCOMPARE(height->ValueBox->Tag, ValueBoxTag);
+    window->EngUnitsClick();
+    QCOMPARE(height->ValueBox->text(), QString("8.2"));
+    QCOMPARE(height->UnitsCtl->text(), QString("ft"));
+    // Converting does not count as a change of the form.
+    QVERIFY(!form->IsModified());
+}
+
+void FormWindowTest::listWithoutDisplayColumnTakesNoRow()
+{
+    WriteFile(W("L.LIS"), Lines({"2", "Water, 4186, 1000", "Steel, 490, 7850"}));
+    TFORMIKForm* with = OpenLines(Lines({"X = 1", "*|X|m|ft|0|1|0|10|0", "CP = 4186",
+                                         "*|<Material|L.LIS|1|2|0", "RHO = 1000",
+                                         "*|<Density|L.LIS|0|3|0", "Z = 1",
+                                         "*|Z|m|ft|0|1|0|10|0"}),
+                                  "WITH.KVD");
+    QVERIFY(with);
+    const int zWith = Find(with, fkValue, "Z")->LabelCtl->y();
+    TFormEntry* density = Find(with, fkList, "Density");
+    QVERIFY(density->ListCombo->isHidden());
+    QCOMPARE(density->LabelCtl->text(), QString());
+    TFORMIKForm* without = OpenLines(Lines({"X = 1", "*|X|m|ft|0|1|0|10|0", "CP = 4186",
+                                            "*|<Material|L.LIS|1|2|0", "Z = 1",
+                                            "*|Z|m|ft|0|1|0|10|0"}),
+                                     "WITHOUT.KVD");
+    QVERIFY(without);
+    QCOMPARE(zWith, Find(without, fkValue, "Z")->LabelCtl->y());
+}
+
+void FormWindowTest::listFileWithoutTheValueSelectsFirstEntry()
+{
+    WriteFile(W("L.LIS"), Lines({"2", "Water, 4186", "Steel, 490"}));
+    TFORMIKForm* form = OpenLines(Lines({"CP = 999", "*|<Material|L.LIS|1|2|0"}));
+    QVERIFY(form);
+    TFileInput* combo = Find(form, fkList, "Material")->ListCombo;
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(combo->currentText(), QString("Water"));
+    QCOMPARE(combo->CurrentValue, QString("not found"));
+    QCOMPARE(combo->Tag, ChoiceBoxTag);
+}
+
+void FormWindowTest::secondReadingKeepsSlotsAndTabs()
+{
+    WriteFile(W("FIRST.KVD"),
+              Lines({"*|<FONT2> \"Courier New\" 9 BLUE", "*|<TAB2>300", "*|*First"}));
+    WriteFile(W("SECOND.KVD"), Lines({"X = 1", "*|X|m|ft|0|1|0|10|0"}));
+    auto* form = new TFORMIKForm;
+    QVERIFY(form->ReadDeck(W("FIRST.KVD")));
+    window->addChild(form);
+    QVERIFY(form->ReadDeck(W("SECOND.KVD")));
+    QCOMPARE(int(form->Items.size()), 1);
+    TFormEntry* x = form->Items[0].get();
+    QCOMPARE(x->LabelCtl->font().pointSize(), 9);
+    QCOMPARE(x->LabelCtl->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QCOMPARE(x->ValueBox->x(), 300);
+    QCOMPARE(form->windowTitle(), W("SECOND.KVD"));
+}
+
+void FormWindowTest::valueColumnLinesUp()
+{
+    TFORMIKForm* form = OpenLines(Lines({"*|[G|A group", "*|*Inside", "*|]", "A = 1",
+                                         "*|A short one|m|ft|0|1|0|10|0", "B = 2",
+                                         "*|A much longer label|kg/m3|lb/ft3|0|1|0|10|0"}));
+    QVERIFY(form);
+    QVERIFY(form->ContentWidth > 100);
+    TFormEntry* a = Find(form, fkValue, "A short one");
+    TFormEntry* b = Find(form, fkValue, "A much longer label");
+    const int widest = std::max(a->UnitsWidth, b->UnitsWidth);
+    const int unitsLeft = form->ContentWidth - 2 * form->DigitWidth - widest;
+    QCOMPARE(a->UnitsCtl->x(), unitsLeft);
+    QCOMPARE(b->UnitsCtl->x(), unitsLeft);
+    QCOMPARE(a->ValueBox->x() + a->ValueBox->width(), unitsLeft - form->DigitWidth);
+    QCOMPARE(b->ValueBox->x() + b->ValueBox->width(), unitsLeft - form->DigitWidth);
+}
+
+void FormWindowTest::emptyGroupTakesNoRoom()
+{
+    TFORMIKForm* form = OpenLines(Lines({"*|*Before", "*|[E|Empty", "*|]", "*|*After"}));
+    QVERIFY(form);
+    Tmygroupbox* box = Box(form, "E");
+    QVERIFY(box->isHidden());
+    QCOMPARE(box->height(), 0);
+    QCOMPARE(box->FullHeight, 0);
+}
+
+void FormWindowTest::checkBoxFollowsHiddenMark_data()
+{
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("group hidden in the file") << QByteArray("*|#") << false;
+    QTest::newRow("group visible in the file") << QByteArray() << true;
+}
+
+void FormWindowTest::checkBoxFollowsHiddenMark()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, checked);
+    QByteArray bytes = Lines({"*|{Opts|Options", "*|Details|DETAILS", "*|}"});
+    for (const char* line : {"*|[DETAILS|Details", "X = 1", "*|X|m|ft|0|1|0|10|0", "*|]"})
+        bytes += mark + line + "\r\n";
+    TFORMIKForm* form = OpenLines(bytes);
+    QVERIFY(form);
+    QCOMPARE(ButtonOf<TGCheckBox>(form, "Details")->isChecked(), checked);
+    QCOMPARE(Box(form, "DETAILS")->isHidden(), !checked);
+    QVERIFY(!form->IsModified());
+}
+
+void FormWindowTest::invertedCheckBoxMovesRowsBelow()
+{
+    TFORMIKForm* form = OpenLines(Lines({"*|{Opts|Options", "*|Simple|_ADVANCED", "*|}",
+                                         "*|[ADVANCED|Advanced", "X = 1",
+                                         "*|X|m|ft|0|1|0|10|0", "*|]", "*|*Below"}));
+    QVERIFY(form);
+    auto* simple = ButtonOf<TGCheckBox>(form, "Simple");
+    Tmygroupbox* advanced = Box(form, "ADVANCED");
+    QVERIFY(!simple->isChecked());
+    QVERIFY(!advanced->isHidden());
+    QLabel* below = Find(form, fkText, "Below")->LabelCtl;
+    const int belowTop = below->y();
+    const int range = form->ScrollContent->height();
+    QTest::mouseClick(simple, Qt::LeftButton, {}, QPoint(8, simple->height() / 2));
+    QVERIFY(simple->isChecked());
+    QVERIFY(advanced->isHidden());
+    QCOMPARE(below->y(), belowTop - advanced->height());
+    QCOMPARE(form->ScrollContent->height(), range - advanced->height());
+}
+
+void FormWindowTest::radioGroupFollowsMarkedButton()
+{
+    struct Case {
+        const char* name;
+        const char* metric;
+        const char* imperial;
+        const char* metMark;
+        const char* impMark;
+        bool metricChosen;
+    };
+    const Case cases[] = {
+        {"metric marked", "*|Metric|MET|_IMP//checked", "*|Imperial|IMP|_MET", "", "*|#", true},
+        {"imperial marked", "*|Metric|MET|_IMP", "*|Imperial|IMP|_MET//checked", "*|#", "",
+         false},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = Lines({"*|(Units|Units"}) + c.metric + "\r\n" + c.imperial
+                           + "\r\n*|)\r\n";
+        for (const char* line : {"*|[MET|Metric", "X = 1", "*|X|m|ft|0|1|0|10|0", "*|]"})
+            bytes += QByteArray(c.metMark) + line + "\r\n";
+        for (const char* line : {"*|[IMP|Imperial", "Y = 1", "*|Y|m|ft|0|1|0|10|0", "*|]"})
+            bytes += QByteArray(c.impMark) + line + "\r\n";
+        TFORMIKForm* form = OpenLines(bytes, QString::fromLatin1(c.name).replace(' ', '_')
+                                                 + ".KVD");
+        QVERIFY2(form, c.name);
+        auto* metric = ButtonOf<TGRadioButton>(form, "Metric");
+        auto* imperial = ButtonOf<TGRadioButton>(form, "Imperial");
+        QVERIFY2(metric->isChecked() == c.metricChosen, c.name);
+        QVERIFY2(imperial->isChecked() == !c.metricChosen, c.name);
+        QVERIFY2(Box(form, "MET")->isHidden() == !c.metricChosen, c.name);
+        QVERIFY2(Box(form, "IMP")->isHidden() == c.metricChosen, c.name);
+        QAbstractButton* other = c.metricChosen ? static_cast<QAbstractButton*>(imperial)
+                                                : metric;
+        QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(8, other->height() / 2));
+        QVERIFY2(Box(form, "MET")->isHidden() == c.metricChosen, c.name);
+        QVERIFY2(Box(form, "IMP")->isHidden() == !c.metricChosen, c.name);
+        QVERIFY2(form->IsModified(), c.name);
+    }
+}
+
+void FormWindowTest::showGroupMovesOnlyOnChangeAndTakesCommands()
+{
+    TFORMIKForm* form = OpenLines(Lines({"*|[G|Group", "*|<BEFORE> RUN.BAT", "*|<AFTER> A.BA",
+                                         "X = 1", "*|X|m|ft|0|1|0|10|0", "*|]", "*|*Below"}));
+    QVERIFY(form);
+    QCOMPARE(form->BeforeCommand, QString("RUN.BAT"));
+    QCOMPARE(form->AfterCommand, QString("A.BA"));
+    Tmygroupbox* box = Box(form, "G");
+    QLabel* below = Find(form, fkText, "Below")->LabelCtl;
+    const int top = below->y();
+
+    form->ShowGroup("g", true);   // visible already: nothing moves
+    QCOMPARE(below->y(), top);
+    form->ShowGroup("G", false);
+    QVERIFY(box->isHidden());
+    QCOMPARE(below->y(), top - box->height());
+    QCOMPARE(form->BeforeCommand, QString());
+    QCOMPARE(form->AfterCommand, QString("A.BA"));   // 4 characters: never the group's
+
+    form->BeforeCommand = "OTHER.BAT";
+    form->ShowGroup("G", false);  // hidden already: nothing moves, commands still cleared
+    QCOMPARE(below->y(), top - box->height());
+    QCOMPARE(form->BeforeCommand, QString());
+
+    form->ShowGroup("G", true);
+    QCOMPARE(below->y(), top);
+    QCOMPARE(form->BeforeCommand, QString("RUN.BAT"));
+    form->ShowGroup("NONE", false);
+    QCOMPARE(below->y(), top);
+}
+
+void FormWindowTest::undefinedGroupIsReported()
+{
+    TFORMIKForm* form = OpenLines(Lines({"*|{O|Options", "*|Box|NOPE", "*|}", "*|*Text"}));
+    QVERIFY(form);
+    QCOMPARE(Messages(script), QStringList{"Group NOPE is not defined."});
+    QCOMPARE(script.beeps(), 1);
+    QCOMPARE(InputError, 100);
+}
+
+void FormWindowTest::readingErrors_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<int>("inputError");
+    QTest::newRow("file missing") << QByteArray() << "Cannot open file %1." << 1 << 0;
+    QTest::newRow("group in a group")
+        << Lines({"*|[A|a", "*|[B|b", "*|]"}) << "Line 2.  Groups cannot be nested." << 1 << 100;
+    QTest::newRow("close without group")
+        << Lines({"*|*Text", "*|]"})
+        << "Line 2.  Group close command encountered with no open group." << 1 << 100;
+    QTest::newRow("group left open")
+        << Lines({"*|[A|a", "X = 1", "*|X|m|ft|0|1|0|10|0"})
+        << "This file is missing a group close command." << 0 << 100;
+    QTest::newRow("list item taken for a tab setting")
+        << Lines({"A = 1", "*|<Tabulated|L.LIS|1|1|0"})
+        << "***Input Error***   *|<Tabulated|L.LIS|1|1|0" << 1 << 100;
+    QTest::newRow("unknown colour")
+        << Lines({"*|<COLOR1> PINK", "*|*Text"}) << "***Unrecognized color***   *|<COLOR1> PINK"
+        << 1 << 0;
+    QTest::newRow("picture file missing")
+        << Lines({"*|<PICTURE>NOPE.BMP"}) << "Figure file NOPE.BMP was not found" << 1 << 100;
+    QTest::newRow("picture text without its quote")
+        << Lines({"*|<PICTURE>\"Open text"}) << "Missing quote character in Open text" << 1
+        << 100;
+    QTest::newRow("list file missing")
+        << Lines({"M = 1", "*|<Material|NOPE.LIS|1|2|0"}) << "NOPE.LIS was not found" << 1
+        << 100;
+    QTest::newRow("number that cannot be read")
+        << Lines({"X = 1", "*|X|m|ft|0|1|0|abc|1"})
+        << "****Input Error****\rX = 1\r*|X|m|ft|0|1|0|abc|1" << 1 << 100;
+}
+
+void FormWindowTest::readingErrors()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(int, beeps);
+    QFETCH(int, inputError);
+    if (!bytes.isEmpty())
+        WriteFile(W("BAD.KVD"), bytes);
+    TFORMIKForm* form = Open(W("BAD.KVD"));
+    QVERIFY(!form);
+    QVERIFY(window->children().isEmpty());
+    QCOMPARE(Messages(script), QStringList{message.arg(W("BAD.KVD"))});
+    QCOMPARE(script.beeps(), beeps);
+    QCOMPARE(InputError, inputError);
+    QVERIFY(Compiling()->isHidden());
+}
+
+void FormWindowTest::valueCheckOnLeavingBox_data()
+{
+    QTest::addColumn<QString>("maxField");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("above the bounds") << "100" << "1e3" << "This parameter must be >= 0 and <= 100";
+    QTest::newRow("bounds in the box's format")
+        << "100.00" << "-1" << "This parameter must be >= 0.00 and <= 100.00";
+    QTest::newRow("point at the end") << "100" << "12." << "";
+    QTest::newRow("equal to a bound") << "100" << "100" << "";
+    QTest::newRow("empty") << "100" << "" << "The input field is empty";
+    QTest::newRow("not a number") << "100" << "12a" << "Illegal character in input";
+}
+
+void FormWindowTest::valueCheckOnLeavingBox()
+{
+    QFETCH(QString, maxField);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TFORMIKForm* form =
+        OpenLines("X = 50\r\n*|X|m|ft|0|1|0|" + maxField.toLatin1() + "|1\r\n");
+    QVERIFY(form);
+    TInput* box = form->Items[0]->ValueBox;
+    box->setText(typed);
+    InputError = 0;
+    QCOMPARE(box->Exit(), message.isEmpty());
+    QCOMPARE(InputError, message.isEmpty() ? 0 : 100);
+    QCOMPARE(Messages(script), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(script.beeps(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(box->selectedText(), typed);
+}
+
+void FormWindowTest::leavingBadValueKeepsFocus()
+{
+    TFORMIKForm* form = OpenLines(
+        Lines({"X = 50", "*|X|m|ft|0|1|0|100|1", "Y = 5", "*|Y|m|ft|0|1|0|100|1"}));
+    QVERIFY(form);
+    QApplication::setActiveWindow(window.get());
+    TInput* x = form->Items[0]->ValueBox;
+    TInput* y = form->Items[1]->ValueBox;
+    x->setFocus();
+    QTRY_VERIFY(x->hasFocus());
+    x->selectAll();
+    QTest::keyClicks(x, "500");
+    y->setFocus(Qt::TabFocusReason);
+    QCOMPARE(Messages(script), QStringList{"This parameter must be >= 0 and <= 100"});
+    QTRY_VERIFY(x->hasFocus());
+    QCOMPARE(x->selectedText(), QString("500"));
+    QCOMPARE(InputError, 100);
+    QVERIFY(form->IsModified());
+    // A good value leaves the box without a word.
+    script.clear();
+    x->selectAll();
+    QTest::keyClicks(x, "75");
+    y->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(y->hasFocus());
+    QCOMPARE(Messages(script), QStringList());
+    QCOMPARE(InputError, 0);
+}
+
+void FormWindowTest::fileBoxOpensDialog_data()
+{
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("with extension") << QByteArray("WEATHER.DAT")
+                                    << "Data Files|*.DAT|All Files|*.*";
+    QTest::newRow("without extension") << QByteArray("WEATHER") << "Data Files|*|All Files|*.*";
+}
+
+void FormWindowTest::fileBoxOpensDialog()
+{
+    QFETCH(QByteArray, fileName);
+    QFETCH(QString, filter);
+    TFORMIKForm* form = OpenLines("ASSIGN " + fileName + " 12\r\n*|?Weather|3\r\n");
+    QVERIFY(form);
+    TOpenFile* box = Find(form, fkFile, "Weather")->FileBox;
+    QCOMPARE(box->UnitNumber, 12);
+    QCOMPARE(box->HelpNumber, 3);
+    QCOMPARE(box->Tag, ChoiceBoxTag);
+    const QString before = QDir::currentPath();
+
+    script.answer("Cancel");
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(script.records().size(), 1);
+    QCOMPARE(script.records().at(0).kind, QString("open"));
+    QCOMPARE(script.records().at(0).filter, filter);
+    QCOMPARE(box->FileName, QString::fromLatin1(fileName));
+    QVERIFY(box->Chosen);            // even a cancelled dialog counts as a change
+    QVERIFY(form->IsModified());
+
+    form->ClearModify();
+    script.answer(W("NEW.DAT"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->FileName, W("NEW.DAT"));
+    QCOMPARE(box->text(), W("NEW.DAT"));
+    QVERIFY(box->Chosen);
+    QCOMPARE(QDir::currentPath(), before);
+}
+
+void FormWindowTest::applicationLinks()
+{
+    const QString program = MakeLinkProgram();
+    const QString out = W("out.txt");
+    TFORMIKForm* form = OpenLines("X = 1\r\n*|X|m|ft|0|1|0|10|0|APPLINK2|alpha beta\r\n"
+                                  "Y = 1\r\n*|Y|m|ft|0|1|0|10|0|APPLINK2|"
+                                  + program.toLatin1() + " gamma\r\n");
+    QVERIFY(form);
+    TAppButton* x = Find(form, fkValue, "X")->LinkButton;
+    TAppButton* y = Find(form, fkValue, "Y")->LinkButton;
+    QCOMPARE(x->LinkNumber, 2);
+    QCOMPARE(x->Argument, QString("alpha beta"));
+    QCOMPARE(x->toolTip(), QString("alpha beta"));
+
+    // An empty setting: the argument is the command.
+    QTest::mouseClick(y, Qt::LeftButton);
+    QCOMPARE(ReadFile(out), QByteArray("gamma\n"));
+
+    // The setting's program starts with the argument.
+    DirectorySettings.LinkApps[1] = program;
+    QTest::mouseClick(x, Qt::LeftButton);
+    QCOMPARE(ReadFile(out), QByteArray("gamma\nalpha beta\n"));
+    QCOMPARE(Messages(script), QStringList());
+
+    // A missing program: No, or a cancelled search, starts nothing.
+    const QString missing = W("gone/LINK.EXE");
+    const QString question = "Application link " + missing
+                             + " was not found.  Do you want to browse to locate this file?";
+    DirectorySettings.LinkApps[1] = missing;
+    script.answer("No");
+    QTest::mouseClick(x, Qt::LeftButton);
+    script.answer("Yes");
+    script.answer("Cancel");
+    QTest::mouseClick(x, Qt::LeftButton);
+    QCOMPARE(Messages(script), (QStringList{question, question}));
+    QCOMPARE(script.beeps(), 2);
+    QCOMPARE(ReadFile(out), QByteArray("gamma\nalpha beta\n"));
+    QCOMPARE(DirectorySettings.LinkApps[1], missing);
+
+    // Yes and a program chosen: it becomes the link and starts.
+    script.clear();
+    script.answer("Yes");
+    script.answer(program);
+    QTest::mouseClick(x, Qt::LeftButton);
+    QCOMPARE(script.records().size(), 2);
+    QCOMPARE(script.records().at(1).filter,
+             QString("Applications (.EXE)|*.EXE|All files (*.*)|*.*"));
+    QCOMPARE(script.records().at(1).text, missing);
+    QCOMPARE(DirectorySettings.LinkApps[1], program);
+    QCOMPARE(ReadFile(out), QByteArray("gamma\nalpha beta\nalpha beta\n"));
+}
+
+void FormWindowTest::linkPictureStartsItsArgument()
+{
+    const QString program = MakeLinkProgram();
+    CopyExample("FORMLINK.BMP");
+    TFORMIKForm* form = OpenLines("*|<PICTURE>FORMLINK.BMP LEFT\r\n"
+                                  "*|<APPLINKX>FORMLINK.BMP LEFT " + program.toLatin1()
+                                  + " delta\r\n*|<APPLINK3>FORMLINK.BMP " + program.toLatin1()
+                                  + " epsilon RIGHT\r\n");
+    QVERIFY(form);
+    TmyImage* plain = form->Items[0]->PictureCtl;
+    TmyImage* own = form->Items[1]->PictureCtl;
+    TmyImage* third = form->Items[2]->PictureCtl;
+    QCOMPARE(plain->Tag, 0);
+    QCOMPARE(own->Tag, 99);
+    QCOMPARE(third->Tag, 3);
+    QCOMPARE(third->PictureAlign, 2);
+    QTest::mouseClick(plain, Qt::LeftButton);
+    QCOMPARE(ReadFile(W("out.txt")), QByteArray());
+    // The words after the picture's file are upper-cased; the program is
+    // still found through the resolver.
+    QTest::mouseClick(own, Qt::LeftButton);
+    QTest::mouseClick(third, Qt::LeftButton);
+    QCOMPARE(ReadFile(W("out.txt")), QByteArray("DELTA\nEPSILON\n"));
+    QCOMPARE(Messages(script), QStringList());
+}
+
+void FormWindowTest::closeQuestion()
+{
+    const QByteArray bytes = Lines({"X = 1", "*|X|m|ft|0|1|0|10|0"});
+    QPointer<TFORMIKForm> form = OpenLines(bytes);
+    QVERIFY(form);
+    form->close();
+    QTRY_VERIFY(!form);
+    QCOMPARE(script.records().size(), 0);
+
+    form = OpenLines(bytes);
+    QVERIFY(form);
+    TInput* box = form->Items[0]->ValueBox;
+    QTest::keyClicks(box, "5");
+    QVERIFY(form->IsModified());
+    script.answer("Cancel");
+    form->close();
+    QCOMPARE(Messages(script), QStringList{W("T.KVD") + " has been changed.  Save it?"});
+    QCOMPARE(script.records().at(0).buttons, QString("No,Cancel"));
+    QCOMPARE(script.beeps(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(form);
+    script.answer("No");
+    form->close();
+    QTRY_VERIFY(!form);
+}
+
+void FormWindowTest::encodedFormsByExtensionOnly()
+{
+    // A plain form in a directory whose name holds ".KVX" stays plain.
+    TFORMIKForm* plain = OpenLines(Lines({"*|*Plain heading"}), "forms.KVX/PLAIN.KVD");
+    QVERIFY(plain);
+    QCOMPARE(plain->Items[0]->LabelCtl->text(), QString("Plain heading"));
+
+    QByteArray encoded;
+    for (const char* line : {"*|*Encoded heading", "X = 2.5", "*|X|m|ft|0|1|0|10.0|0"}) {
+        QByteArray bytes;
+        QVERIFY(toLatin1Checked(EncodeLine(QString::fromLatin1(line), true), bytes));
+        encoded += bytes + "\r\n";
+    }
+    TFORMIKForm* form = OpenLines(encoded, "E.KVX");
+    QVERIFY(form);
+    QCOMPARE(form->Items[0]->LabelCtl->text(), QString("Encoded heading"));
+    QCOMPARE(Find(form, fkValue, "X")->ValueBox->text(), QString("2.5"));
+}
+
+QTEST_MAIN(FormWindowTest)
+#include "formwindow_qtest.moc"

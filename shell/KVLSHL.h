@@ -190,6 +190,7 @@ private:
     void ReportNotBuilt(const QString& fileName, const QString& what);
     bool SaveEditor(TEditForm* editor);
     void OpenEditor(const QString& fileName);
+    void OpenInputForm(const QString& fileName);
     void OpenViewer(const QString& fileName, int kind, const QString& caption = QString());
 
     QMdiArea* MdiArea = nullptr;

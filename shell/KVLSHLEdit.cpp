@@ -1,6 +1,7 @@
 // Saving, Save As, the Edit menu and the Windows menu's arrangement, each
 // acting on the child windows by their kind.
 
+#include "forms/FormControls.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
 #include "shell/KVLSHL.h"
@@ -12,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -25,6 +27,16 @@ TEditForm* AsEditor(TChildForm* child)
     if (!child || (child->Tag != DeckWindow && child->Tag != TextWindow))
         return nullptr;
     return qobject_cast<TEditForm*>(child);
+}
+
+// The value box of an input form in form view that has the focus: the edit
+// commands act on it and on nothing else of the form.
+TInput* FocusedValueBox(TChildForm* child)
+{
+    if (!child || child->Tag != FormWindow)
+        return nullptr;
+    auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
+    return box && child->isAncestorOf(box) ? box : nullptr;
 }
 
 TViewForm* AsViewer(TChildForm* child)
@@ -125,8 +137,11 @@ void TKVLSHELLFORM::Undo1Click()
 
 void TKVLSHELLFORM::Cut1Click()
 {
-    if (TEditForm* editor = AsEditor(activeChild()))
+    TChildForm* child = activeChild();
+    if (TEditForm* editor = AsEditor(child))
         editor->Cut1Click();
+    else if (TInput* box = FocusedValueBox(child))
+        box->cut();
     UpdateMenu();
 }
 
@@ -137,12 +152,17 @@ void TKVLSHELLFORM::Copy1Click()
         editor->Copy1Click();
     else if (TViewForm* viewer = AsViewer(child))
         viewer->Viewer->copy();
+    else if (TInput* box = FocusedValueBox(child))
+        box->copy();
 }
 
 void TKVLSHELLFORM::Paste1Click()
 {
-    if (TEditForm* editor = AsEditor(activeChild()))
+    TChildForm* child = activeChild();
+    if (TEditForm* editor = AsEditor(child))
         editor->Paste1Click();
+    else if (TInput* box = FocusedValueBox(child))
+        box->paste();
     UpdateMenu();
 }
 

@@ -1,6 +1,7 @@
 // Opening files: the routing by kind, the windows a new file replaces, the
 // companion files of a deck, the recent-file list and the Windows menu.
 
+#include "forms/Formik.h"
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
 #include "shell/Viewer.h"
@@ -107,9 +108,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
     // Windows of these kinds are not built yet: such a file is reported as
     // what it is, never shown as something else, and not listed as opened.
     QString notBuilt;
-    if (inputForm)
-        notBuilt = QStringLiteral("an input form");
-    else if (key == QLatin1String(".KVP"))
+    if (key == QLatin1String(".KVP"))
         notBuilt = QStringLiteral("a saved plot");
     else if (key == QLatin1String(".BMP") || key == QLatin1String(".DGM")
              || key == QLatin1String(".WMF"))
@@ -122,14 +121,19 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
     }
 
     const bool deck = key == QLatin1String(".DCK") || key == QLatin1String(".DEK");
-    // Opening a deck replaces the deck window and the table; what they hold
-    // unsaved is offered for saving first (the Open command has asked).
-    if (deck && !questionsAsked && !AskCloseQuestions({DeckWindow, TableWindow}))
-        return false;
+    // Opening a deck or an input form replaces the windows of its kind and
+    // the table; what they hold unsaved is offered for saving first (the
+    // Open command has asked already).
+    if (!questionsAsked) {
+        if (deck && !AskCloseQuestions({DeckWindow, TableWindow}))
+            return false;
+        if (inputForm && !AskCloseQuestions({FormWindow, TableWindow}))
+            return false;
+    }
 
     AddRecentFile(FileNameList, fileName);
     FixFileNameList();
-    if (FormikMode)
+    if (FormikMode && !inputForm)
         ShowKindMessage(fileName + QStringLiteral(" is not a FORMIK file."), mkError, true);
 
     WaitCursor wait;
@@ -141,6 +145,19 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
         GetTBLFile(fileName, false);
         GetPLTFile(fileName, false);
         OpenEditor(fileName);
+        Input1->setText(QStringLiteral("Input ") + fileName);
+        Input1->setEnabled(true);
+        CurrentInputFile = fileName;
+    } else if (inputForm) {
+        DisposeKORVALWindows(FormWindow);
+        GetDGMFile(fileName);
+        GetPLTFile(fileName, false);
+        GetLSTFile(fileName, false);
+        GetOUTFile(fileName);
+        GetTBLFile(fileName, false);
+        // The Source view comes with the source editor; until then a form
+        // always opens in its form view.
+        OpenInputForm(fileName);
         Input1->setText(QStringLiteral("Input ") + fileName);
         Input1->setEnabled(true);
         CurrentInputFile = fileName;
@@ -163,6 +180,17 @@ void TKVLSHELLFORM::OpenEditor(const QString& fileName)
         addChild(editor);
     else
         delete editor;
+}
+
+void TKVLSHELLFORM::OpenInputForm(const QString& fileName)
+{
+    auto* form = new TFORMIKForm;
+    FORMIKForm = form;
+    // The form is shown while it is read, so that its layout has the
+    // window's fonts and sizes.
+    addChild(form);
+    if (!form->ReadDeck(fileName))
+        delete form;
 }
 
 void TKVLSHELLFORM::OpenViewer(const QString& fileName, int kind, const QString& caption)
@@ -409,7 +437,8 @@ void TKVLSHELLFORM::OpenOutFile(QAction* item)
 void TKVLSHELLFORM::Input1Click()
 {
     for (TChildForm* child : children()) {
-        if (child->Tag == DeckWindow && child->FileName() == CurrentInputFile) {
+        if ((child->Tag == DeckWindow || child->Tag == FormWindow)
+            && child->FileName() == CurrentInputFile) {
             MdiArea->setActiveSubWindow(child);
             child->showNormal();
             UpdateMenu();
@@ -420,7 +449,7 @@ void TKVLSHELLFORM::Input1Click()
         return;
     WaitCursor wait;
     if (KindKey(CurrentInputFile) == QLatin1String(".KVD")) {
-        ReportNotBuilt(CurrentInputFile, QStringLiteral("an input form"));
+        OpenInputForm(CurrentInputFile);
     } else {
         OpenEditor(CurrentInputFile);
     }

@@ -176,9 +176,9 @@ private slots:
         QTest::newRow("listing") << "e.lst" << QByteArray("x\r\n") << 3000;
         QTest::newRow("plot data") << "f.PLT" << QByteArray("x\r\n") << 3000;
         QTest::newRow("no extension") << "g" << QByteArray("x\r\n") << 7000;
-        QTest::newRow("formik line") << "h.txt" << QByteArray("*formik\r\n") << 0;
+        QTest::newRow("formik line") << "h.txt" << QByteArray("*formik\r\n") << 2000;
         QTest::newRow("formik blank") << "i.txt" << QByteArray("*FORMIK \r\n") << 7000;
-        QTest::newRow("input form") << "j.kvd" << QByteArray("x\r\n") << 0;
+        QTest::newRow("input form") << "j.kvd" << QByteArray("x\r\n") << 2000;
         QTest::newRow("table") << "k.tbl" << QByteArray("x\r\n") << 0;
         QTest::newRow("saved plot") << "l.kvp" << QByteArray("x\r\n") << 0;
         QTest::newRow("diagram") << "m.bmp" << QByteArray("x\r\n") << 0;

@@ -213,7 +213,9 @@ private slots:
         MakeWindow();
         WriteFile(W("engine/KORVAL.exe"), Recorder(Log()), true);
         DirectorySettings.Directories[0] = W("engine");
+        Commands[0] = W("engine/KORVAL.exe");
         window->Calculate1Click();
+        window->CompileModule1Click();
         WriteFile(W("notes.txt"), "text\r\n");
         window->ReadaFile(W("notes.txt"));
         window->Calculate1Click();

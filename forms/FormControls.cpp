@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -78,10 +79,13 @@ void StartApplicationLink(int linkNumber, const QString& argument)
 TDescriptor::TDescriptor(QWidget* parent, const QFont& font, const QColor& color)
     : QLabel(parent)
 {
-    setFont(font);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, color);
-    setPalette(palette);
+    if (this->font() != font)
+        setFont(font);
+    if (palette().color(QPalette::WindowText) != color) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, color);
+        setPalette(palette);
+    }
     setTextFormat(Qt::PlainText);
 }
 
@@ -185,6 +189,8 @@ TFileInput::TFileInput(QWidget* parent) : QComboBox(parent)
 TAppButton::TAppButton(QWidget* parent) : QToolButton(parent)
 {
     setAutoRaise(true);
+    // Link buttons do not take the form's fonts.
+    setFont(QApplication::font());
     connect(this, &QToolButton::clicked, this, &TAppButton::AppButtonClicked);
 }
 

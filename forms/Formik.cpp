@@ -97,6 +97,13 @@ TFORMIKForm::TFORMIKForm(QWidget* parent) : TChildForm(FormWindow, parent)
     QPalette palette = ScrollContent->palette();
     palette.setColor(QPalette::Window, Qt::white);
     ScrollContent->setPalette(palette);
+    // The fonts and colour that most controls take: they then need no
+    // font or palette of their own.
+    ScrollContent->setFont(SlotFont(Slots, 2));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    ScrollContent->setPalette(palette);
     ScrollBox->setWidget(ScrollContent);
     ScrollBox->viewport()->installEventFilter(this);
     layout->addWidget(ScrollBox);
@@ -131,6 +138,7 @@ void TFORMIKForm::DisposeContent()
             delete *it;
     }
     Items.clear();
+    ContentExtent = 0;
     SetScrollRange(0);
 }
 
@@ -257,13 +265,20 @@ void TFORMIKForm::ConvertUnits(int fromSystem, int toSystem)
 void TFORMIKForm::SetScrollRange(int height)
 {
     ScrollRange = std::max(0, height);
-    int width = 0;
+    ScrollContent->resize(std::max(ContentExtent, 1), std::max(ScrollRange, 1));
+}
+
+void TFORMIKForm::UpdateContentExtent()
+{
+    // Rows only move up and down after the layout, so the width is taken
+    // once, when the form has been arranged.
+    int width = ContentWidth + Margin * DigitWidth;
     for (QWidget* child : ScrollContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isHidden())
             width = std::max(width, Right(child));
     }
-    width = std::max(width, ContentWidth + Margin * DigitWidth);
-    ScrollContent->resize(std::max(width, 1), std::max(ScrollRange, 1));
+    ContentExtent = width;
+    SetScrollRange(ScrollRange);
 }
 
 }  // namespace kvl

@@ -117,9 +117,11 @@ private:
     void AlignValueColumn();
     void MoveEntry(TFormEntry& entry, int dy);
     void SetScrollRange(int height);
+    void UpdateContentExtent();
 
     QString FileName_;
     int ScrollRange = 0;
+    int ContentExtent = 0;   // width of the scroll box's content
     bool Built = false;
 };
 

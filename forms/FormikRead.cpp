@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QMdiArea>
 #include <QPainter>
@@ -52,8 +53,20 @@ int Right(const QWidget* w)
     return w->x() + w->width();
 }
 
+// Setting a font or a palette costs a change event (a drop-down even
+// builds its list for it): only what differs from the inherited is set.
+void ApplyFont(QWidget* w, const QFont& font)
+{
+    if (w->font() != font)
+        w->setFont(font);
+}
+
 void SetTextColor(QWidget* w, const QColor& color)
 {
+    if (w->palette().color(QPalette::WindowText) == color
+        && w->palette().color(QPalette::Text) == color
+        && w->palette().color(QPalette::ButtonText) == color)
+        return;
     QPalette palette = w->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
@@ -111,18 +124,58 @@ struct TFORMIKForm::Layout {
     int NextTop = 10;
     int OpenGroup = -1;   // item index of the open group
 
+    // Measuring is the costly part of a large form: every slot font is
+    // measured once per reading.
+    struct Metrics {
+        QFont font;
+        QColor color;
+        int h = 0;   // GetHeight
+        int a = 0;   // aveCharWidth
+    };
+    QHash<QString, Metrics> Measured;
+    std::vector<int> LabelHeights;   // GetHeight of each item's label font
+    QHash<const QWidget*, int> LabelFontHeight;
+
     explicit Layout(TFORMIKForm& form)
-        : f(form), D(form.DigitWidth), LH(form.LineHeight)
+        : f(form), D(form.DigitWidth), LH(form.LineHeight), LabelHeights(form.Items.size())
     {
     }
+
+    const Metrics& Measure(const TFormSlots& formSlots, int slot)
+    {
+        const TFontSlot& s = formSlots.Font(slot);
+        const QString key = s.Name + QLatin1Char('|') + QString::number(s.Size)
+                            + QLatin1Char('|') + QString::number(s.Style)
+                            + QLatin1Char('|') + QString::number(s.Color);
+        auto it = Measured.find(key);
+        if (it == Measured.end()) {
+            Metrics m;
+            m.font = SlotFont(formSlots, slot);
+            m.color = ColorToQColor(s.Color);
+            m.h = GetHeight(m.font);
+            m.a = aveCharWidth(m.font);
+            it = Measured.insert(key, m);
+        }
+        return *it;
+    }
+
+    // The link buttons keep the application's font.
+    int ButtonCharWidth()
+    {
+        if (ButtonA < 0)
+            ButtonA = aveCharWidth(QApplication::font());
+        return ButtonA;
+    }
+    int ButtonA = -1;
 
     TFormEntry& At(int index) { return *f.Items[size_t(index)]; }
 
     TDescriptor* MakeLabel(QWidget* parent, const TFormSlots& formSlots, int slot,
                            const QString& text)
     {
-        auto* label =
-            new TDescriptor(parent, SlotFont(formSlots, slot), ColorToQColor(formSlots.Font(slot).Color));
+        const Metrics& m = Measure(formSlots, slot);
+        auto* label = new TDescriptor(parent, m.font, m.color);
+        LabelFontHeight.insert(label, m.h);
         label->setText(text);
         return label;
     }
@@ -148,7 +201,7 @@ struct TFORMIKForm::Layout {
             return;
         const int kind = At(index).Item.Kind;
         const int top = tail.LabelCtl->y();
-        const int height = GetHeight(tail.LabelCtl->font());
+        const int height = LabelHeights[size_t(index - 1)];
         const bool inGroup = tail.Item.InGroup && tail.Item.Kind != fkGroup && tail.GroupBox;
         const int boxTop = inGroup ? tail.GroupBox->y() : 0;
         switch (kind) {
@@ -235,8 +288,10 @@ struct TFORMIKForm::Layout {
         case fkRadioGroup: PlaceButtonGroup(entry); break;
         default: break;
         }
-        if (entry.LabelCtl)
+        if (entry.LabelCtl) {
             entry.LabelCtl->Item = &entry.Item;
+            LabelHeights[size_t(index)] = LabelFontHeight.value(entry.LabelCtl);
+        }
         if (entry.UnitsCtl)
             entry.UnitsCtl->Item = &entry.Item;
     }
@@ -260,8 +315,9 @@ struct TFORMIKForm::Layout {
         QWidget* parent = ParentOf(item);
         Tmygroupbox* box = GrowingBox(item);
         entry.GroupBox = box;
-        const QFont font = SlotFont(item.Slots, 1);
-        const int h = GetHeight(font);
+        const Metrics& m = Measure(item.Slots, 1);
+        const QFont& font = m.font;
+        const int h = m.h;
         const int align = item.Slots.Font(1).Align;
         const int tab0 = item.Tabs[0];
         auto* label = MakeLabel(parent, item.Slots, 1, item.Label);
@@ -286,8 +342,8 @@ struct TFORMIKForm::Layout {
             input->Numeric = false;
             input->Tag = ValueBoxTag;
             input->HelpNumber = item.HelpNumber;
-            input->setFont(font);
-            SetTextColor(input, ColorToQColor(item.Slots.Font(1).Color));
+            ApplyFont(input, font);
+            SetTextColor(input, m.color);
             // A text without characters limits nothing.
             if (!item.TextValue.isEmpty())
                 input->setMaxLength(2 * int(item.TextValue.size()));
@@ -298,7 +354,7 @@ struct TFORMIKForm::Layout {
             if (item.Tabs[1] >= 0) {
                 boxLeft = item.Tabs[1];
             } else if (align == saLeft) {
-                boxLeft = (int(item.Label.size()) + 1) * aveCharWidth(font) + Margin * D + tab0;
+                boxLeft = (int(item.Label.size()) + 1) * m.a + Margin * D + tab0;
             } else {
                 const int labelWidth = GetWidth(font, item.Label);
                 int labelLeft = TextColumns * D - labelWidth - boxWidth;
@@ -321,9 +377,10 @@ struct TFORMIKForm::Layout {
         QWidget* parent = ParentOf(item);
         Tmygroupbox* box = GrowingBox(item);
         entry.GroupBox = box;
-        const QFont font = SlotFont(item.Slots, 2);
-        const int h = GetHeight(font);
-        const int a = aveCharWidth(font);
+        const Metrics& m = Measure(item.Slots, 2);
+        const QFont& font = m.font;
+        const int h = m.h;
+        const int a = m.a;
         const int top = RowTop(box, (h + 2) * 5 / 4);
         auto* label = MakeLabel(parent, item.Slots, 2, item.Label);
         entry.LabelCtl = label;
@@ -344,8 +401,8 @@ struct TFORMIKForm::Layout {
         input->MaxTextLength = item.MaxTextLength;
         input->Format = item.Format;
         input->Value = ShownValue(item, OptionSettings.UnitSystem);
-        input->setFont(font);
-        SetTextColor(input, ColorToQColor(item.Slots.Font(2).Color));
+        ApplyFont(input, font);
+        SetTextColor(input, m.color);
         input->setMaxLength(25);
         input->setText(ShownValueText(item, OptionSettings.UnitSystem));
         input->setModified(false);
@@ -354,18 +411,17 @@ struct TFORMIKForm::Layout {
         input->setGeometry(boxLeft, top, 10 * a, h + 2);
         input->show();
 
-        const QFont unitsFont = SlotFont(item.Slots, 3);
+        const Metrics& u = Measure(item.Slots, 3);
         const QString units = ShownUnits(item, OptionSettings.UnitSystem);
         auto* unitsLabel = MakeLabel(parent, item.Slots, 3, units);
         entry.UnitsCtl = unitsLabel;
-        entry.UnitsWidth = QFontMetrics(unitsFont).horizontalAdvance(units);
-        unitsLabel->setGeometry(Right(input) + aveCharWidth(unitsFont), top, entry.UnitsWidth,
-                                GetHeight(unitsFont) + 2);
+        entry.UnitsWidth = QFontMetrics(u.font).horizontalAdvance(units);
+        unitsLabel->setGeometry(Right(input) + u.a, top, entry.UnitsWidth, u.h + 2);
         unitsLabel->show();
 
         if (item.Link.Present) {
             entry.LinkButton = MakeLinkButton(parent, item.Link);
-            entry.LinkButton->move(Right(input) + aveCharWidth(entry.LinkButton->font())
+            entry.LinkButton->move(Right(input) + ButtonCharWidth()
                                        + entry.UnitsWidth + 10,
                                    top - 1);
         }
@@ -383,8 +439,9 @@ struct TFORMIKForm::Layout {
         QWidget* parent = ParentOf(item);
         Tmygroupbox* box = GrowingBox(item);
         entry.GroupBox = box;
-        const QFont font = SlotFont(item.Slots, 2);
-        const int h = GetHeight(font);
+        const Metrics& m = Measure(item.Slots, 2);
+        const QFont& font = m.font;
+        const int h = m.h;
         const bool shown = item.DisplayColumn >= 1;
         const int top = RowTop(box, shown ? (h + 4) * 4 / 3 : 0);
         auto* label = MakeLabel(parent, item.Slots, 2, shown ? item.Label : QString());
@@ -402,8 +459,8 @@ struct TFORMIKForm::Layout {
         combo->CurrentValue = item.CurrentValue;
         combo->UnitNumber = item.UnitNumber;
         combo->FoundIndex = item.FoundIndex;
-        combo->setFont(font);
-        SetTextColor(combo, ColorToQColor(item.Slots.Font(2).Color));
+        ApplyFont(combo, font);
+        SetTextColor(combo, m.color);
         if (!shown) {
             // The value follows another list on the same file: no row.
             label->InLayout = false;
@@ -421,7 +478,7 @@ struct TFORMIKForm::Layout {
         if (item.FoundIndex >= 0 && item.FoundIndex < combo->count())
             combo->setCurrentIndex(item.FoundIndex);
         const int left = item.Tabs[2] >= 0 ? item.Tabs[2]
-                                           : (int(item.Label.size()) + 2) * aveCharWidth(font);
+                                           : (int(item.Label.size()) + 2) * m.a;
         combo->setGeometry(left, top - 4, widest + 20, h + 4);
         combo->show();
         if (item.Link.Present) {
@@ -442,8 +499,9 @@ struct TFORMIKForm::Layout {
         QWidget* parent = ParentOf(item);
         Tmygroupbox* box = GrowingBox(item);
         entry.GroupBox = box;
-        const QFont font = SlotFont(item.Slots, 2);
-        const int h = GetHeight(font);
+        const Metrics& m = Measure(item.Slots, 2);
+        const QFont& font = m.font;
+        const int h = m.h;
         const int top = RowTop(box, (h + 2) * 5 / 4);
         auto* label = MakeLabel(parent, item.Slots, 2, item.Label);
         entry.LabelCtl = label;
@@ -457,12 +515,12 @@ struct TFORMIKForm::Layout {
         fileBox->HelpNumber = item.HelpNumber;
         fileBox->FileName = item.FileName;
         fileBox->UnitNumber = item.UnitNumber;
-        fileBox->setFont(font);
-        SetTextColor(fileBox, ColorToQColor(item.Slots.Font(2).Color));
+        ApplyFont(fileBox, font);
+        SetTextColor(fileBox, m.color);
         fileBox->setText(item.FileName);
         fileBox->setModified(false);
         const int left = item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D;
-        fileBox->setGeometry(left, top, (int(item.FileName.size()) + 1) * aveCharWidth(font),
+        fileBox->setGeometry(left, top, (int(item.FileName.size()) + 1) * m.a,
                              h + 2);
         fileBox->show();
         if (box && !item.Label.isEmpty())
@@ -522,8 +580,9 @@ struct TFORMIKForm::Layout {
         auto* box = new Tmygroupbox(f.ScrollContent);
         box->GroupName = item.GroupName;
         box->setTitle(item.Caption);
-        box->setFont(SlotFont(item.Slots, 1));
-        SetTextColor(box, ColorToQColor(item.Slots.Font(1).Color));
+        const Metrics& m = Measure(item.Slots, 1);
+        ApplyFont(box, m.font);
+        SetTextColor(box, m.color);
         const int width = f.ContentWidth > 0 ? f.ContentWidth : TextColumns * D;
         box->setGeometry(Margin * D, NextTop, width, GroupHeadHeight);
         box->show();
@@ -559,9 +618,10 @@ struct TFORMIKForm::Layout {
         box->BeforeCommand = item.BeforeCommand;
         box->AfterCommand = item.AfterCommand;
         const int h0 = std::abs(QFontInfo(box->font()).pixelSize()) - LH;
-        const QFont buttonFont = SlotFont(item.Slots, 2);
-        const QColor buttonColor = ColorToQColor(item.Slots.Font(2).Color);
-        const int a = aveCharWidth(buttonFont);
+        const Metrics& m = Measure(item.Slots, 2);
+        const QFont& buttonFont = m.font;
+        const QColor& buttonColor = m.color;
+        const int a = m.a;
         for (const TGroupButton& line : item.Buttons) {
             QAbstractButton* button = nullptr;
             TGroupNames* names = nullptr;
@@ -580,7 +640,7 @@ struct TFORMIKForm::Layout {
             names->ShowFlags = line.ShowFlags;
             names->GroupCount = int(std::min(line.GroupNames.size(), line.ShowFlags.size()));
             button->setText(line.Caption);
-            button->setFont(buttonFont);
+            ApplyFont(button, buttonFont);
             SetTextColor(button, buttonColor);
             box->Buttons.append(button);
             const int width = (int(line.Caption.size()) + 5) * a;
@@ -684,6 +744,7 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             AlignValueColumn();
             setGeometry(0, 0, clientWidth + frame, std::max(height, 100));
         }
+        UpdateContentExtent();
         if (mdiArea())
             show();
     }
@@ -928,7 +989,6 @@ void TFORMIKForm::AlignValueColumn()
             control->move(ContentWidth - unitsWidth - (Margin + 1) * D - control->width() + 1,
                           control->y());
     }
-    SetScrollRange(ScrollRange);
 }
 
 }  // namespace kvl

@@ -1,0 +1,91 @@
+// How long a large input form takes to open: 2 000 items of every row kind,
+// in groups that check boxes and radio buttons show and hide, read and laid
+// out in the window. A benchmark, not a timed test: it reports the time.
+
+#include "forms/Formik.h"
+#include "platform/Dialogs.h"
+#include "shell/logic/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace kvl;
+
+namespace {
+
+// 2 000 items: per block of ten, a group holding a value item, a list item
+// and a text item with a value, a check box naming the group, and beside
+// them value, file, text and list items.
+QByteArray LargeForm(int blocks)
+{
+    QByteArray bytes = "*FORMIK\r\n";
+    for (int b = 0; b < blocks; ++b) {
+        const QByteArray n = QByteArray::number(b);
+        bytes += "*|{C" + n + "|Options " + n + "\r\n*|Show details " + n + "|G" + n
+                 + "\r\n*|}\r\n";
+        bytes += (b % 2 ? "*|#" : "") + QByteArray("*|[G") + n + "|Details " + n + "\r\n";
+        const QByteArray hidden = b % 2 ? "*|#" : "";
+        bytes += hidden + "A" + n + " = 1.5\r\n";
+        bytes += hidden + "*|Value a" + n + "|m|ft|0|3.2808|0|100.0|1\r\n";
+        bytes += hidden + "M" + n + " = 490\r\n";
+        bytes += hidden + "*|<Material " + n + "|BENCH.LIS|1|2|2\r\n";
+        bytes += hidden + "*|*Note " + n + "|some text|3\r\n";
+        bytes += hidden + "*|]\r\n";
+        bytes += "B" + n + " = 2.5\r\n*|Value b" + n + "|kg|lb|0|2.2046|0|1000.0|4\r\n";
+        bytes += "ASSIGN OUT" + n + ".DAT 6\r\n*|?Output " + n + "|5\r\n";
+        bytes += "*|*Heading " + n + "\r\n";
+        bytes += "C" + n + " = 4186\r\n*|<Heat " + n + "|BENCH.LIS|1|2|6\r\n";
+        bytes += "*|<PICTURE>\"Picture " + n + "\" LEFT\r\n";
+    }
+    return bytes;
+}
+
+}  // namespace
+
+class FormBenchmark : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir work;
+    ScriptedDialogs script;
+
+private slots:
+    void initTestCase()
+    {
+        setDialogs(&script);
+        QDir::setCurrent(work.path());
+        QFile list(work.filePath("BENCH.LIS"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("3\r\nWater, 4186\r\nConcrete, 880\r\nSteel, 490\r\n");
+        list.close();
+        QFile form(work.filePath("LARGE.KVD"));
+        QVERIFY(form.open(QIODevice::WriteOnly));
+        form.write(LargeForm(200));
+    }
+    void cleanupTestCase() { setDialogs(nullptr); }
+
+    void open2000Items()
+    {
+        const QString name = work.filePath("LARGE.KVD");
+        // The windows are kept until the measuring ends: closing them is not
+        // part of opening. The pending events of the new controls are
+        // handled, as the event loop does before the form is seen.
+        std::vector<std::unique_ptr<TFORMIKForm>> forms;
+        QBENCHMARK {
+            forms.push_back(std::make_unique<TFORMIKForm>());
+            QVERIFY(forms.back()->ReadDeck(name));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(int(forms.back()->Items.size()), 2000);
+        QCOMPARE(script.records().size(), 0);
+        QCOMPARE(InputError, 0);
+    }
+};
+
+QTEST_MAIN(FormBenchmark)
+#include "formbench_qtest.moc"

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdlib>
@@ -364,7 +365,10 @@ struct TFORMIKForm::Layout {
                 label->setGeometry(labelLeft, top, labelWidth, h);
                 boxLeft = Margin * D + labelLeft + labelWidth;
             }
-            input->setGeometry(boxLeft, top, boxWidth, h);
+            // Two pixels more than the text, as the value boxes have, so
+            // that the box's frame does not cut the text.
+            input->setGeometry(boxLeft, top, boxWidth, h + 2);
+            input->setCursorPosition(0);
             input->show();
         }
         if (box && !item.Label.isEmpty())
@@ -518,6 +522,7 @@ struct TFORMIKForm::Layout {
         ApplyFont(fileBox, font);
         SetTextColor(fileBox, m.color);
         fileBox->setText(item.FileName);
+        fileBox->setCursorPosition(0);   // a long name shows its start
         fileBox->setModified(false);
         const int left = item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D;
         fileBox->setGeometry(left, top, (int(item.FileName.size()) + 1) * m.a,
@@ -737,12 +742,15 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             int height = screen.height() - 70;
             if (mdiArea())
                 height = std::min(height, mdiArea()->viewport()->height());
-            const int frame = std::max(0, width() - widget()->width());
-            int clientWidth = widget()->width();
-            if (ContentWidth > 100)
-                clientWidth = ContentWidth + 2 * DigitWidth + 40;
             AlignValueColumn();
-            setGeometry(0, 0, clientWidth + frame, std::max(height, 100));
+            if (ContentWidth > 100) {
+                const int frame = 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth,
+                                                            nullptr, this);
+                resize(ContentWidth + 2 * DigitWidth + 40 + frame, height);
+            } else {
+                resize(width(), height);
+            }
+            move(0, 0);
         }
         UpdateContentExtent();
         if (mdiArea())

@@ -217,6 +217,7 @@ void FormWindowTest::exampleFormShowsEveryKind()
     QCOMPARE(form->Tag, int(FormWindow));
     QCOMPARE(form->windowTitle(), W("FORMDEMO.KVD"));
     QVERIFY(!window->Find1->isEnabled());
+    QCOMPARE(form->pos(), QPoint(0, 0));
     QVERIFY(Compiling()->isHidden());
     QVERIFY(Compiling()->Repaints >= 2);
 

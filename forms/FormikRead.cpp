@@ -757,6 +757,8 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             show();
     }
     QApplication::restoreOverrideCursor();
+    if (complete)
+        DeckChanged = false;
     ChoiceChanged = false;
     Built = complete;
     return complete;

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "shell/Compilin.h"
 #include "shell/KVLSHL.h"
+#include "shell/SetupDlg.h"
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Globals.h"
@@ -18,6 +19,8 @@
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -117,6 +120,17 @@ private:
         return form;
     }
 
+    // Opens a file through the shell's File > Open routing.
+    TFORMIKForm* OpenInShell(const QString& fileName)
+    {
+        window->ReadaFile(fileName);
+        for (TChildForm* child : window->children()) {
+            if (auto* form = qobject_cast<TFORMIKForm*>(child))
+                return form;
+        }
+        return nullptr;
+    }
+
     TFORMIKForm* OpenLines(const QByteArray& bytes, const QString& name = "T.KVD")
     {
         WriteFile(W(name), bytes);
@@ -202,6 +216,8 @@ private slots:
     void fileBoxOpensDialog();
     void applicationLinks();
     void linkPictureStartsItsArgument();
+    void linkButtonPictures();
+    void wheelScrollsHalfTheDistance();
     void closeQuestion();
     void encodedFormsByExtensionOnly();
 };
@@ -209,8 +225,11 @@ private slots:
 void FormWindowTest::exampleFormShowsEveryKind()
 {
     CopyExampleSet();
-    TFORMIKForm* form = Open(W("FORMDEMO.KVD"));
+    DeckChanged = true;
+    TFORMIKForm* form = OpenInShell(W("FORMDEMO.KVD"));
     QVERIFY(form);
+    QCOMPARE(FORMIKForm.data(), form);
+    QVERIFY(!DeckChanged);
     QCOMPARE(Messages(script), QStringList());
     QCOMPARE(InputError, 0);
     QCOMPARE(window->activeChild(), form);
@@ -298,7 +317,7 @@ void FormWindowTest::exampleFormReadInSecondaryUnits()
 {
     CopyExampleSet();
     OptionSettings.UnitSystem = 2;
-    TFORMIKForm* form = Open(W("FORMDEMO.KVD"));
+    TFORMIKForm* form = OpenInShell(W("FORMDEMO.KVD"));
     QVERIFY(form);
     TFormEntry* start = Find(form, fkValue, "Start temperature");
     QCOMPARE(start->ValueBox->text(), QString("140.0"));
@@ -586,6 +605,12 @@ void FormWindowTest::readingErrors()
     QCOMPARE(script.beeps(), beeps);
     QCOMPARE(InputError, inputError);
     QVERIFY(Compiling()->isHidden());
+
+    // Through the shell: the window it made for the form is gone again.
+    script.clear();
+    QVERIFY(!OpenInShell(W("BAD.KVD")));
+    QVERIFY(window->children().isEmpty());
+    QCOMPARE(Messages(script), QStringList{message.arg(W("BAD.KVD"))});
 }
 
 void FormWindowTest::valueCheckOnLeavingBox_data()
@@ -764,6 +789,49 @@ void FormWindowTest::linkPictureStartsItsArgument()
     QTest::mouseClick(third, Qt::LeftButton);
     QCOMPARE(ReadFile(W("out.txt")), QByteArray("DELTA\nEPSILON\n"));
     QCOMPARE(Messages(script), QStringList());
+}
+
+void FormWindowTest::linkButtonPictures()
+{
+    CopyExample("FORMLINK.BMP");
+    TFORMIKForm* form = OpenLines(Lines({"A = 1", "*|A|m|ft|0|1|0|10|0|APPLINK3|x",
+                                         "B = 1", "*|B|m|ft|0|1|0|10|0|APPLINK\\FORMLINK.BMP|y",
+                                         "C = 1", "*|C|m|ft|0|1|0|10|0|APPLINK\\NONE.BMP|z"}));
+    QVERIFY(form);
+    const auto image = [](QAbstractButton* button) {
+        return button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto glyph = [this](int index) {
+        return window->SetupDlg->linkGlyph(index).pixmap(16, 16).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    };
+    QImage own(W("FORMLINK.BMP"));
+    QCOMPARE(image(Find(form, fkValue, "A")->LinkButton), glyph(3));
+    QCOMPARE(image(Find(form, fkValue, "B")->LinkButton),
+             own.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(image(Find(form, fkValue, "C")->LinkButton), glyph(0));
+    QCOMPARE(Find(form, fkValue, "B")->LinkButton->Argument, QString("y"));
+}
+
+void FormWindowTest::wheelScrollsHalfTheDistance()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 80; ++i)
+        bytes += "*|*Heading " + QByteArray::number(i) + "\r\n";
+    TFORMIKForm* form = OpenLines(bytes);
+    QVERIFY(form);
+    QScrollBar* bar = form->ScrollBox->verticalScrollBar();
+    QVERIFY(bar->maximum() > 200);
+    QWidget* viewport = form->ScrollBox->viewport();
+    const QPointF at(10, 10);
+    QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    QCOMPARE(bar->value(), 60);
+    QWheelEvent up(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &up);
+    QCOMPARE(bar->value(), 0);
 }
 
 void FormWindowTest::closeQuestion()

@@ -195,6 +195,7 @@ private slots:
     void exampleFormShowsEveryKind();
     void exampleFormReadInSecondaryUnits();
     void singleTextItemStartsAtTheTop();
+    void rowsFollowTheItemAbove();
     void valueItemInBothUnitSystems();
     void listWithoutDisplayColumnTakesNoRow();
     void listFileWithoutTheValueSelectsFirstEntry();
@@ -338,6 +339,39 @@ void FormWindowTest::singleTextItemStartsAtTheTop()
     QCOMPARE(label->y(), 10);
     QCOMPARE(label->x(), 2 * form->DigitWidth + 16);
     QCOMPARE(label->text(), QString("Only a heading"));
+}
+
+void FormWindowTest::rowsFollowTheItemAbove()
+{
+    TFORMIKForm* form = OpenLines(Lines({"*|*Title", "X = 1", "*|X|m|ft|0|1|0|10|0",
+                                         "*|<PICTURE>\"A picture\" LEFT", "Y = 2",
+                                         "*|Y|m|ft|0|1|0|10|0", "*|[G|Group", "Z = 3",
+                                         "*|Z|m|ft|0|1|0|10|0", "W = 4", "*|W|m|ft|0|1|0|10|0",
+                                         "*|]", "*|*After"}));
+    QVERIFY(form);
+    const TFormSlots defaults = DefaultFormSlots();
+    const int h1 = TFORMIKForm::GetHeight(TFORMIKForm::SlotFont(defaults, 1));
+    const int h2 = TFORMIKForm::GetHeight(TFORMIKForm::SlotFont(defaults, 2));
+    const int lh = form->LineHeight;
+    const auto top = [form](int index) { return form->Items[size_t(index)]->LabelCtl->y(); };
+
+    QCOMPARE(top(0), 10);
+    QCOMPARE(top(1), 10 + h1 * 5 / 4);                    // value below a text item
+    TmyImage* picture = form->Items[2]->PictureCtl;
+    QCOMPARE(picture->y(), top(1) + lh + lh / 2);         // picture below a value item
+    QCOMPARE(picture->x(), 5);
+    QCOMPARE(top(2), picture->y() + picture->height() - lh);
+    QCOMPARE(top(3), top(2) + h2 * 5 / 4);                // value below a picture's marker
+    Tmygroupbox* box = form->Items[4]->GroupBox;
+    QCOMPARE(box->y(), top(3) + lh + lh / 2);             // group below a value item
+    QCOMPARE(box->x(), 2 * form->DigitWidth);
+    // Rows inside the group, in its box, each at the box's bottom as it grew.
+    QCOMPARE(form->Items[5]->LabelCtl->parentWidget(), box);
+    QCOMPARE(top(5), 24);
+    QCOMPARE(top(6), 24 + (h2 + 2) * 5 / 4);
+    QCOMPARE(box->height(), 24 + 2 * ((h2 + 2) * 5 / 4) + 5);
+    // A text item below the group follows its last row.
+    QCOMPARE(top(7), top(6) + h2 * 5 / 4 + box->y() + lh / 2);
 }
 
 void FormWindowTest::valueItemInBothUnitSystems()

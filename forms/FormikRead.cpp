@@ -620,6 +620,9 @@ struct TFORMIKForm::Layout {
         Tmygroupbox* box = MakeBox(item);
         entry.GroupBox = box;
         box->IsRadio = item.Kind == fkRadioGroup;
+        // A button group saved hidden comes back hidden through the button
+        // that names it.
+        box->InitiallyVisible = item.InitiallyVisible;
         box->BeforeCommand = item.BeforeCommand;
         box->AfterCommand = item.AfterCommand;
         const int h0 = std::abs(QFontInfo(box->font()).pixelSize()) - LH;

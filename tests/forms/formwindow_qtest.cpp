@@ -206,6 +206,7 @@ private slots:
     void checkBoxFollowsHiddenMark();
     void invertedCheckBoxMovesRowsBelow();
     void radioGroupFollowsMarkedButton();
+    void hiddenButtonGroupComesBackHidden();
     void showGroupMovesOnlyOnChangeAndTakesCommands();
     void undefinedGroupIsReported();
     void readingErrors_data();
@@ -548,6 +549,21 @@ void FormWindowTest::radioGroupFollowsMarkedButton()
         QVERIFY2(Box(form, "IMP")->isHidden() == !c.metricChosen, c.name);
         QVERIFY2(form->IsModified(), c.name);
     }
+}
+
+void FormWindowTest::hiddenButtonGroupComesBackHidden()
+{
+    TFORMIKForm* form = OpenLines(Lines({"*|{SHOW|Show", "*|More|MORE", "*|}",
+                                         "*|#*|(MORE|More options", "*|#*|Fast|FAST//checked",
+                                         "*|#*|)", "*|[FAST|Fast", "*|*Inside", "*|]"}));
+    QVERIFY(form);
+    auto* more = ButtonOf<TGCheckBox>(form, "More");
+    QVERIFY(!more->isChecked());
+    QVERIFY(Box(form, "MORE")->isHidden());
+    QVERIFY(ButtonOf<TGRadioButton>(form, "Fast")->isChecked());
+    QVERIFY(!Box(form, "FAST")->isHidden());
+    QTest::mouseClick(more, Qt::LeftButton, {}, QPoint(8, more->height() / 2));
+    QVERIFY(!Box(form, "MORE")->isHidden());
 }
 
 void FormWindowTest::showGroupMovesOnlyOnChangeAndTakesCommands()

@@ -2,8 +2,6 @@
 
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
-#include "forms/logic/FormReader.h"
-#include "shell/Compilin.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
@@ -14,10 +12,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QImage>
-#include <QMdiArea>
-#include <QPainter>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>

@@ -122,7 +122,6 @@ private:
     QString FileName_;
     int ScrollRange = 0;
     int ContentExtent = 0;   // width of the scroll box's content
-    bool Built = false;
 };
 
 // The input-form window created last.

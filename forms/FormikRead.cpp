@@ -756,14 +756,16 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             move(0, 0);
         }
         UpdateContentExtent();
-        if (mdiArea())
+        // Shown again, the form comes to the front as the active window.
+        if (QMdiArea* area = mdiArea()) {
             show();
+            area->setActiveSubWindow(this);
+        }
     }
     QApplication::restoreOverrideCursor();
     if (complete)
         DeckChanged = false;
     ChoiceChanged = false;
-    Built = complete;
     return complete;
 }
 

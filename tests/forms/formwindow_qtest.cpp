@@ -227,6 +227,9 @@ private slots:
 void FormWindowTest::exampleFormShowsEveryKind()
 {
     CopyExampleSet();
+    WriteFile(W("OTHER.TXT"), "another window\r\n");
+    window->ReadaFile(W("OTHER.TXT"));
+    script.clear();
     DeckChanged = true;
     TFORMIKForm* form = OpenInShell(W("FORMDEMO.KVD"));
     QVERIFY(form);

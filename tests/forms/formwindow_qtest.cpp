@@ -388,6 +388,10 @@ void FormWindowTest::valueItemInBothUnitSystems()
     QCOMPARE(height->UnitsCtl->text(), QString("m"));
     QCOMPARE(height->ValueBox->HelpNumber, 7);
     QCOMPARE(height->ValueBox->Tag, ValueBoxTag);
+    // Without the Source view a right click on a label shows nothing.
+    QTest::mouseClick(height->LabelCtl, Qt::RightButton);
+    QCOMPARE(form->Tag, int(FormWindow));
+    QCOMPARE(script.records().size(), 0);
     window->EngUnitsClick();
     QCOMPARE(height->ValueBox->text(), QString("8.2"));
     QCOMPARE(height->UnitsCtl->text(), QString("ft"));

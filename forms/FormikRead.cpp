@@ -404,7 +404,7 @@ struct TFORMIKForm::Layout {
         input->MaxValue = item.MaxValue;
         input->MaxTextLength = item.MaxTextLength;
         input->Format = item.Format;
-        input->Value = ShownValue(item, OptionSettings.UnitSystem);
+        input->Value = item.Value;   // the deck value; the box shows it in its system
         ApplyFont(input, font);
         SetTextColor(input, m.color);
         input->setMaxLength(25);

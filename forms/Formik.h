@@ -54,9 +54,10 @@ public:
 
     // Reads an input-form file (.KVD, .KVX or "*FORMIK" first line) and lays
     // it out. False (after the reader's message) when it could not be read;
-    // the caller then deletes the window. The window is built hidden; when
-    // it already lies in an MDI area it is shown at the end, otherwise the
-    // caller adds it (TKVLSHELLFORM::addChild) after a true result.
+    // the caller then deletes the window. The window is hidden while it is
+    // built; when it lies in an MDI area it is shown and activated at the
+    // end, otherwise the caller adds it (TKVLSHELLFORM::addChild) after a
+    // true result.
     bool ReadDeck(const QString& fileName);
     QString FileName() const override { return FileName_; }
     // Converts the shown values of the value items between unit systems.

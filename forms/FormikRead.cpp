@@ -375,6 +375,21 @@ struct TFORMIKForm::Layout {
             Widen(box, label, 20);
     }
 
+    // A value or file row: its top, below what the row's box already holds,
+    // and its label at the first tab. Returns the top.
+    int StartLabelledRow(TFormEntry& entry, Tmygroupbox* box, const Metrics& m)
+    {
+        const TFormItem& item = entry.Item;
+        const int top = RowTop(box, (m.h + 2) * 5 / 4);
+        auto* label = MakeLabel(ParentOf(item), item.Slots, 2, item.Label);
+        entry.LabelCtl = label;
+        label->setGeometry(Margin * D + item.Tabs[0], top,
+                           QFontMetrics(m.font).horizontalAdvance(item.Label), m.h + 2);
+        label->show();
+        entry.ItemHeight = LH;
+        return top;
+    }
+
     void PlaceValue(TFormEntry& entry)
     {
         const TFormItem& item = entry.Item;
@@ -385,13 +400,7 @@ struct TFORMIKForm::Layout {
         const QFont& font = m.font;
         const int h = m.h;
         const int a = m.a;
-        const int top = RowTop(box, (h + 2) * 5 / 4);
-        auto* label = MakeLabel(parent, item.Slots, 2, item.Label);
-        entry.LabelCtl = label;
-        label->setGeometry(Margin * D + item.Tabs[0], top,
-                           QFontMetrics(font).horizontalAdvance(item.Label), h + 2);
-        label->show();
-        entry.ItemHeight = LH;
+        const int top = StartLabelledRow(entry, box, m);
 
         auto* input = new TInput(parent);
         entry.ValueBox = input;
@@ -431,7 +440,7 @@ struct TFORMIKForm::Layout {
         }
         if (box) {
             if (!item.Label.isEmpty())
-                Widen(box, label, 20);
+                Widen(box, entry.LabelCtl, 20);
             Widen(box, unitsLabel, 20);
             Widen(box, entry.LinkButton, 20);
         }
@@ -506,13 +515,7 @@ struct TFORMIKForm::Layout {
         const Metrics& m = Measure(item.Slots, 2);
         const QFont& font = m.font;
         const int h = m.h;
-        const int top = RowTop(box, (h + 2) * 5 / 4);
-        auto* label = MakeLabel(parent, item.Slots, 2, item.Label);
-        entry.LabelCtl = label;
-        label->setGeometry(Margin * D + item.Tabs[0], top,
-                           QFontMetrics(font).horizontalAdvance(item.Label), h + 2);
-        label->show();
-        entry.ItemHeight = LH;
+        const int top = StartLabelledRow(entry, box, m);
         auto* fileBox = new TOpenFile(parent);
         entry.FileBox = fileBox;
         fileBox->Tag = ChoiceBoxTag;
@@ -529,7 +532,7 @@ struct TFORMIKForm::Layout {
                              h + 2);
         fileBox->show();
         if (box && !item.Label.isEmpty())
-            Widen(box, label, 20);
+            Widen(box, entry.LabelCtl, 20);
     }
 
     void PlacePicture(TFormEntry& entry)

@@ -636,28 +636,27 @@ void TKVLSHELLFORM::ConvertFormViews(int fromSystem, int toSystem)
     }
 }
 
+void TKVLSHELLFORM::SetUnitSystem(int system)
+{
+    // The check mark follows the unit system; only a change converts the
+    // form views. The setting is not stored by these commands.
+    const int previous = OptionSettings.UnitSystem;
+    PrimaryUnitsItem->setChecked(system == 1);
+    SecondaryUnitsItem->setChecked(system == 2);
+    if (previous == system)
+        return;
+    OptionSettings.UnitSystem = system;
+    ConvertFormViews(previous, system);
+}
+
 void TKVLSHELLFORM::SIUnitsClick()
 {
-    if (OptionSettings.UnitSystem == 1) {
-        PrimaryUnitsItem->setChecked(true);
-        return;
-    }
-    SecondaryUnitsItem->setChecked(false);
-    PrimaryUnitsItem->setChecked(true);
-    OptionSettings.UnitSystem = 1;
-    ConvertFormViews(2, 1);
+    SetUnitSystem(1);
 }
 
 void TKVLSHELLFORM::EngUnitsClick()
 {
-    if (OptionSettings.UnitSystem == 2) {
-        SecondaryUnitsItem->setChecked(true);
-        return;
-    }
-    PrimaryUnitsItem->setChecked(false);
-    SecondaryUnitsItem->setChecked(true);
-    OptionSettings.UnitSystem = 2;
-    ConvertFormViews(1, 2);
+    SetUnitSystem(2);
 }
 
 void TKVLSHELLFORM::Utilities1Click()

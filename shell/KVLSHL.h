@@ -179,11 +179,11 @@ private:
     void SetMenu(QMenu* menu, bool on);
     void RebuildWindowList();
     void ConvertFormViews(int fromSystem, int toSystem);
+    void SetUnitSystem(int system);
     void BindFileCommands();
     void BindRunCommands();
     void StartUtility(int directory, const QString& program, const QString& name);
-    void StartCommand(const QStringList& args, const QString& commandLine,
-                      const QString& failure);
+    void StartCommand(const QStringList& args, const QString& failure);
     // Asks the close questions of the modified windows of these kinds; false
     // when one was refused.
     bool AskCloseQuestions(const QList<int>& kinds);

@@ -217,8 +217,7 @@ void TKVLSHELLFORM::DEBUG1Click()
     StartUtility(5, QStringLiteral("SHEDRA.exe"), QStringLiteral("TABRIX"));
 }
 
-void TKVLSHELLFORM::StartCommand(const QStringList& args, const QString& commandLine,
-                                 const QString& failure)
+void TKVLSHELLFORM::StartCommand(const QStringList& args, const QString& failure)
 {
     const int result = args.isEmpty() ? StartFileNotFound
                                       : startProgram(args.first(), args.mid(1));
@@ -235,13 +234,13 @@ void TKVLSHELLFORM::CompileModule1Click()
         return;
     // The source file is one argument after the compile command's own.
     const QString file = editor->FileName();
-    StartCommand(splitCommandLine(Commands[0]) << file, Commands[0] + QLatin1Char(' ') + file,
+    StartCommand(splitCommandLine(Commands[0]) << file,
                  QStringLiteral(" encountered while trying to compile ") + file);
 }
 
 void TKVLSHELLFORM::RebuildKORVAL1Click()
 {
-    StartCommand(splitCommandLine(Commands[1]), Commands[1],
+    StartCommand(splitCommandLine(Commands[1]),
                  QStringLiteral(" encountered while trying to execute ") + Commands[1]);
 }
 
@@ -254,7 +253,7 @@ void TKVLSHELLFORM::ExecuteCommand1Click()
             return;
         Commands[2] = typed->left(ShortStringCapacity);
     }
-    StartCommand(splitCommandLine(Commands[2]), Commands[2],
+    StartCommand(splitCommandLine(Commands[2]),
                  QStringLiteral(" encountered while trying to execute ") + Commands[2]);
 }
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/TestFiles.h"
+
 namespace {
 
 QString Examples()
@@ -36,9 +38,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QDir dist(QStringLiteral(KVL_DIST_DIR));
-        for (const QString& name : dist.entryList(QDir::Files))
-            QVERIFY(QFile::copy(dist.filePath(name), dir.filePath(name)));
+        QVERIFY(kvltest::CopyDistribution(dir.path()));
         for (const char* name : {"FORMDEMO.KVD", "MATERIAL.LIS"})
             QVERIFY(QFile::copy(Examples() + QLatin1Char('/') + QLatin1String(name),
                                 dir.filePath(QLatin1String(name))));

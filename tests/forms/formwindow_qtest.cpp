@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/TestFiles.h"
+
 #include <memory>
 
 using namespace kvl;
@@ -32,19 +34,10 @@ namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(kvltest::WriteFile(path, bytes));
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using kvltest::ReadFile;
 
 // Lines joined with CR LF, as the forms are written.
 QByteArray Lines(std::initializer_list<const char*> lines)

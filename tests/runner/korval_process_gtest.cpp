@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,9 +79,7 @@ protected:
         QFile::remove(engineLogPath());
         ASSERT_TRUE(QDir().mkpath(dist_) && QDir().mkpath(decks_) && QDir().mkpath(runtime_));
         QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QDir source(QStringLiteral(KVL_DIST_DIR));
-        for (const QString& f : source.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(source.filePath(f), dist_ + QLatin1Char('/') + f));
+        ASSERT_TRUE(kvltest::CopyDistribution(dist_));
         setShowStatus('Y');
         // The test process takes instance locks of its own in the same place.
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_));

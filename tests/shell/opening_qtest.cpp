@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/TestFiles.h"
+
 #include <memory>
 
 using namespace kvl;
@@ -24,19 +26,10 @@ namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(kvltest::WriteFile(path, bytes));
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using kvltest::ReadFile;
 
 QStringList Titles(const QList<QAction*>& items)
 {
@@ -109,10 +102,7 @@ private slots:
     {
         window.reset();
         script.clear();
-        QDir(programDir.path()).removeRecursively();
-        QDir().mkpath(programDir.path());
-        QVERIFY(QFile::copy(QStringLiteral(KVL_DIST_DIR "/KVLSHELL.DFT"),
-                            programDir.filePath(QStringLiteral("KVLSHELL.DFT"))));
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
         QDir(work.path()).removeRecursively();
         QDir().mkpath(work.path());
         WriteFile(W("RUN.DCK"), "SIMULATION 0 1 0.1\r\nEND\r\n");

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/TestFiles.h"
+
 #include <memory>
 
 using namespace kvl;
@@ -25,13 +27,7 @@ namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
+    QVERIFY(kvltest::WriteFile(path, bytes, executable));
 }
 
 QStringList ReadLines(const QString& path)
@@ -97,10 +93,7 @@ private slots:
     {
         window.reset();
         script.clear();
-        QDir(programDir.path()).removeRecursively();
-        QDir().mkpath(programDir.path());
-        QVERIFY(QFile::copy(QStringLiteral(KVL_DIST_DIR "/KVLSHELL.DFT"),
-                            programDir.filePath(QStringLiteral("KVLSHELL.DFT"))));
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
         QDir(work.path()).removeRecursively();
         QDir().mkpath(work.path());
         for (QString& dir : DirectorySettings.Directories)
@@ -376,13 +369,7 @@ private slots:
         // The distribution copied aside, so the runner finds its engine,
         // its settings file and its error texts beside itself.
         const QString dist = W("dist");
-        QDir().mkpath(dist);
-        const QDir source(QStringLiteral(KVL_DIST_DIR));
-        for (const QString& name : source.entryList(QDir::Files)) {
-            QVERIFY(QFile::copy(source.filePath(name), dist + QLatin1Char('/') + name));
-            QFile::setPermissions(dist + QLatin1Char('/') + name,
-                                  QFile(source.filePath(name)).permissions());
-        }
+        QVERIFY(kvltest::CopyDistribution(dist));
         if (!QFile::exists(dist + QStringLiteral("/KORVAL.exe")))
             QSKIP("the runner is not in the distribution directory");
         // Line 2 of the run flags hides the progress window and lets the run

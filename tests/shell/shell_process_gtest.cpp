@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
 namespace {
 
 class ShellProcess : public ::testing::Test {
@@ -19,11 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QDir dist(QStringLiteral(KVL_DIST_DIR));
-        for (const QString& name : dist.entryList(QDir::Files)) {
-            ASSERT_TRUE(QFile::copy(dist.filePath(name), dir.filePath(name)));
-            QFile::setPermissions(dir.filePath(name), QFile(dist.filePath(name)).permissions());
-        }
+        ASSERT_TRUE(kvltest::CopyDistribution(dir.path()));
     }
 
     QString Log() const { return dir.filePath(QStringLiteral("dialog.log")); }

@@ -73,6 +73,7 @@ public:
     void OpenOutFile(QAction* item);
     void Input1Click();
     void Listing1Click();
+    void Diagram1Click();
 
     // Starts a command and waits for its end while the shell stays live; a
     // start failure is reported here. False when nothing could be started.

@@ -2,6 +2,7 @@
 // acting on the child windows by their kind.
 
 #include "forms/FormControls.h"
+#include "shell/Diagramf.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
 #include "shell/KVLSHL.h"
@@ -124,6 +125,8 @@ void TKVLSHELLFORM::Saveas1Click()
         editor->Save();
         CurrentInputFile = name;
     }
+    if (auto* diagram = qobject_cast<TDiagramForm*>(child))
+        diagram->SavePicture(name);
     // Listings and outputs are read-only: the dialog is shown, nothing is
     // written.
     UpdateMenu();

@@ -2,6 +2,7 @@
 // companion files of a deck, the recent-file list and the Windows menu.
 
 #include "forms/Formik.h"
+#include "shell/Diagramf.h"
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
 #include "shell/Viewer.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScreen>
 
 namespace kvl {
 
@@ -75,6 +77,7 @@ void TKVLSHELLFORM::BindFileCommands()
     bind(Cascade1, &TKVLSHELLFORM::Cascade1Click);
     bind(Input1, &TKVLSHELLFORM::Input1Click);
     bind(Listing1, &TKVLSHELLFORM::Listing1Click);
+    bind(Diagram1, &TKVLSHELLFORM::Diagram1Click);
     for (QAction* item : {Open1, New1, Tile1, Cascade1})
         item->setEnabled(true);
     MarkAvailable(Output1->menuAction());
@@ -110,9 +113,6 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
     QString notBuilt;
     if (key == QLatin1String(".KVP"))
         notBuilt = QStringLiteral("a saved plot");
-    else if (key == QLatin1String(".BMP") || key == QLatin1String(".DGM")
-             || key == QLatin1String(".WMF"))
-        notBuilt = QStringLiteral("a diagram");
     else if (key == QLatin1String(".TBL"))
         notBuilt = QStringLiteral("a parametric table");
     if (!notBuilt.isEmpty()) {
@@ -161,6 +161,9 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
         Input1->setText(QStringLiteral("Input ") + fileName);
         Input1->setEnabled(true);
         CurrentInputFile = fileName;
+    } else if (key == QLatin1String(".BMP") || key == QLatin1String(".DGM")
+               || key == QLatin1String(".WMF")) {
+        GetDGMFile(fileName);
     } else if (key == QLatin1String(".PLT")) {
         GetPLTFile(fileName, true);
     } else if (key == QLatin1String(".LST")) {
@@ -394,11 +397,52 @@ void TKVLSHELLFORM::GetTBLFile(const QString& fileName, bool open)
 void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
 {
     DisposeKORVALWindows(DiagramWindow);
-    // The diagram window is not built yet: pictures beside the deck are not
-    // shown and the Diagram item stays off.
-    Diagram1->setText(QStringLiteral("Diagram"));
-    Diagram1->setEnabled(false);
-    Q_UNUSED(fileName);
+    const QString base = CompanionBase(fileName);
+    const QString bitmap = base + QStringLiteral(".BMP");
+    const QString metafile = base + QStringLiteral(".WMF");
+    if (!base.isEmpty() && isFile(bitmap)) {
+        auto* diagram = new TDiagramForm;
+        if (!diagram->LoadPicture(bitmap)) {
+            delete diagram;
+            return;
+        }
+        DiagramForm = diagram;
+        diagram->setWindowTitle(bitmap);
+        addChild(diagram);
+        // The window takes the picture's size where that fits on the screen.
+        const QSize picture = diagram->Picture.size();
+        const QPoint origin = diagram->widget()->mapToGlobal(QPoint(0, 0));
+        const QSize screen = diagram->screen() ? diagram->screen()->size() : QSize(1024, 768);
+        QSize client = diagram->widget()->size();
+        if (origin.x() + picture.width() < screen.width())
+            client.setWidth(picture.width() + 2);
+        if (origin.y() + picture.height() < screen.height())
+            client.setHeight(picture.height() + 2);
+        diagram->resize(diagram->size() - diagram->widget()->size() + client);
+        Diagram1->setText(QStringLiteral("Diagram ") + bitmap);
+        Diagram1->setEnabled(true);
+    } else {
+        if (!base.isEmpty() && isFile(metafile))
+            ShowKindMessage(metafile + QStringLiteral(" is a Windows metafile, which this"
+                                                      " version cannot show."),
+                            mkError, true);
+        Diagram1->setText(QStringLiteral("Diagram"));
+        Diagram1->setEnabled(false);
+    }
+}
+
+void TKVLSHELLFORM::Diagram1Click()
+{
+    for (TChildForm* child : children()) {
+        if (child->Tag == DiagramWindow) {
+            MdiArea->setActiveSubWindow(child);
+            UpdateMenu();
+            return;
+        }
+    }
+    if (!CurrentInputFile.isEmpty())
+        GetDGMFile(CurrentInputFile);
+    UpdateMenu();
 }
 
 void TKVLSHELLFORM::OpenFileItem(QAction* item)

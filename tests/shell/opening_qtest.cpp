@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -171,7 +173,6 @@ private slots:
         QTest::newRow("input form") << "j.kvd" << QByteArray("x\r\n") << 2000;
         QTest::newRow("table") << "k.tbl" << QByteArray("x\r\n") << 0;
         QTest::newRow("saved plot") << "l.kvp" << QByteArray("x\r\n") << 0;
-        QTest::newRow("diagram") << "m.bmp" << QByteArray("x\r\n") << 0;
     }
     void routingByExtensionAndFirstLine()
     {
@@ -192,6 +193,43 @@ private slots:
             QCOMPARE(window->FileNameList.last(), W(name));
             QVERIFY(script.records().isEmpty());
         }
+    }
+
+    void diagramPictureOfADeck()
+    {
+        MakeWindow();
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(W("RUN.bmp"), "BMP"));
+        window->ReadaFile(W("RUN.DCK"));
+        QCOMPARE(OfKind(DiagramWindow).size(), 1);
+        QCOMPARE(window->Diagram1->text(), QStringLiteral("Diagram ") + W("RUN.BMP"));
+        QVERIFY(window->Diagram1->isEnabled());
+        // Closed by the user, it comes back from the Windows menu.
+        delete OfKind(DiagramWindow).first();
+        window->Diagram1->trigger();
+        QCOMPARE(OfKind(DiagramWindow).size(), 1);
+        // Save As writes the picture under the chosen name.
+        window->mdiArea()->setActiveSubWindow(OfKind(DiagramWindow).first());
+        script.answer(W("copy.bmp"));
+        window->Saveas1->trigger();
+        QImage copy;
+        QVERIFY(copy.load(W("copy.bmp"), "BMP"));
+        QCOMPARE(copy.size(), QSize(30, 20));
+        QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
+
+        // A picture that cannot be read, and a metafile, are reported.
+        script.clear();
+        WriteFile(W("bad.bmp"), "not a bitmap");
+        window->ReadaFile(W("bad.bmp"));
+        QCOMPARE(OfKind(DiagramWindow).size(), 0);
+        QCOMPARE(script.records().size(), 1);
+        QVERIFY(!window->Diagram1->isEnabled());
+        WriteFile(W("meta.wmf"), "meta");
+        window->ReadaFile(W("meta.wmf"));
+        QCOMPARE(script.records().last().text,
+                 W("meta.WMF") + QStringLiteral(" is a Windows metafile, which this version"
+                                                " cannot show."));
     }
 
     void dottedDirectoryFindsNoCompanions()

@@ -1,0 +1,39 @@
+#pragma once
+
+// The diagram window: the picture that belongs to a deck, at its own size,
+// with scroll bars when the window is smaller.
+
+#include "shell/ChildForm.h"
+
+#include <QImage>
+#include <QPointer>
+
+class QLabel;
+class QScrollArea;
+
+namespace kvl {
+
+class TDiagramForm : public TChildForm {
+    Q_OBJECT
+public:
+    explicit TDiagramForm(QWidget* parent = nullptr);
+
+    // Loads a bitmap; false after a message naming the file when it cannot
+    // be shown.
+    bool LoadPicture(const QString& fileName);
+    // Writes the picture as a bitmap; false after a message.
+    bool SavePicture(const QString& fileName);
+    QString FileName() const override { return FileName_; }
+
+    QScrollArea* ScrollBox;
+    QLabel* Image;
+    QImage Picture;
+
+private:
+    QString FileName_;
+};
+
+// The one diagram window, or none.
+extern QPointer<TDiagramForm> DiagramForm;
+
+}  // namespace kvl

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
 #include "runner/Backdrop.h"
+#include "runner/OnlineWindow.h"
 #include "runner/Prog32.h"
 #include "runner/logic/Startup.h"
 
@@ -33,7 +34,12 @@ void messageBox(QString caption, QString text)
 
 KorvalRunner::KorvalRunner() = default;
 
-KorvalRunner::~KorvalRunner() = default;
+KorvalRunner::~KorvalRunner()
+{
+    // The plotter deletes its page files and writes the .PTI file while the
+    // runner's state is still there.
+    online_.reset();
+}
 
 void KorvalRunner::startupError(const QString& text)
 {
@@ -70,9 +76,10 @@ void KorvalRunner::FormCreate(const QStringList& arguments)
     if (!DeckDir.isEmpty() && !QDir::setCurrent(DeckDir))
         messageBox(QStringLiteral("Error"),
                    QStringLiteral("Could not change to the directory ") + DeckDir + '.');
-    // Runs that ask for the online plotter use the progress window as well,
-    // until the plotter is there.
-    RunInProgressWindow();
+    if (engine.OnlinePlot)
+        RunInOnlineWindow();
+    else
+        RunInProgressWindow();
 }
 
 void KorvalRunner::RunInProgressWindow()
@@ -94,6 +101,34 @@ void KorvalRunner::RunInProgressWindow()
     prog32_->raise();
     prog32_->activateWindow();
     prog32_->StartRun();
+}
+
+void KorvalRunner::RunInOnlineWindow()
+{
+    online_ = std::make_unique<TOnlineWindow>(*this);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    online_->move(0, 0);
+    online_->resize(screen.width() - 10, screen.height() - 75);
+    online_->Exit1->setText(QStringLiteral("Exit Online Plotter"));
+    online_->InitKorval();
+    QString iniError;
+    const auto ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
+    if (!iniError.isEmpty())
+        messageBox(QStringLiteral("Error"), iniError);
+    bool maximised = false;
+    if (ini && ini->progressLeft < 0) {
+        if (ini->plotWidth > 0 && ini->plotHeight > 0) {
+            online_->move(ini->plotLeft, ini->plotTop);
+            online_->resize(ini->plotWidth, ini->plotHeight);
+        }
+        maximised = ini->maximised == 1;
+    }
+    online_->setWindowTitle(QStringLiteral("KORVAL: ") + DeckPath);
+    if (maximised)
+        online_->showMaximized();
+    else
+        online_->show();
+    online_->Start1Click();
 }
 
 void KorvalRunner::Initialize(const QStringList& arguments)
@@ -214,6 +249,13 @@ void KorvalRunner::ExitProgram(int code)
         if (prog32_) {
             ini.progressLeft = prog32_->x();
             ini.progressTop = prog32_->y();
+        } else if (online_) {
+            ini.maximised = online_->isMaximized() ? 1 : 0;
+            const QRect placed = online_->normalGeometry();
+            ini.plotLeft = placed.x();
+            ini.plotTop = placed.y();
+            ini.plotWidth = placed.width();
+            ini.plotHeight = placed.height();
         }
         QString error;
         if (!WriteKorvalIni(KorvalIniPath(ProgDir), ini, &error))

@@ -23,6 +23,7 @@ namespace korval {
 
 class TForm1;
 class TProg32;
+class TOnlineWindow;
 
 class KorvalRunner {
 public:
@@ -41,6 +42,8 @@ public:
     // The run in the progress window, after a successful initialising call:
     // placed from KORVAL.INI, captioned with the deck, driven to its end.
     void RunInProgressWindow();
+    // The run in the online plotter, when the engine's settings ask for it.
+    void RunInOnlineWindow();
 
     // Nothing for status 0; otherwise the engine-error box and ExitProgram(1).
     void ReportEngineStatus(QWidget* owner, int32_t status);
@@ -57,6 +60,7 @@ public:
     kvl::DynamicLibrary EngineLibrary;
 
     TProg32* progressWindow() const { return prog32_.get(); }
+    TOnlineWindow* onlineWindow() const { return online_.get(); }
 
 private:
     void FormCreate(const QStringList& arguments);
@@ -67,6 +71,7 @@ private:
     kvl::NamedLock instanceLock_;
     std::unique_ptr<TForm1> backdrop_;
     std::unique_ptr<TProg32> prog32_;
+    std::unique_ptr<TOnlineWindow> online_;
     bool exiting_ = false;
     int exitCode_ = 0;
 };

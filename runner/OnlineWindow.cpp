@@ -1,0 +1,738 @@
+#include "runner/OnlineWindow.h"
+
+#include "platform/AtomicSave.h"
+#include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
+#include "runner/DoneYN.h"
+#include "runner/Korval.h"
+#include "runner/logic/Startup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+namespace korval {
+
+namespace {
+
+// The canvas of the window: QPainter on the backing image.
+class PainterCanvas final : public PlotCanvas {
+public:
+    explicit PainterCanvas(QPainter& painter) : p_(painter)
+    {
+        fonts_[0] = font(16, true);
+        fonts_[1] = font(16, true);
+        fonts_[2] = font(14, false);
+    }
+    void fillRect(const QRect& rect, const QColor& color) override { p_.fillRect(rect, color); }
+    void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) override
+    {
+        QPen qpen(pen.color, pen.width, pen.dotted ? Qt::DotLine : Qt::SolidLine);
+        p_.setPen(qpen);
+        p_.drawLine(x1, y1, x2, y2);
+    }
+    void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
+              const QColor& back, bool rotated) override
+    {
+        const QFont& f = fonts_[int(font)];
+        p_.setFont(f);
+        const QFontMetrics fm(f);
+        const QString s = QString::fromLatin1(text);
+        const QRect box(0, 0, fm.horizontalAdvance(s), fm.height());
+        p_.save();
+        p_.translate(x, y);
+        if (rotated)
+            p_.rotate(-90);
+        p_.fillRect(box, back);
+        p_.setPen(color);
+        p_.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
+        p_.restore();
+    }
+    int textWidth(PlotFont font, const QByteArray& text) override
+    {
+        return QFontMetrics(fonts_[int(font)]).horizontalAdvance(QString::fromLatin1(text));
+    }
+    void setClip(const QRect* rect) override
+    {
+        if (rect)
+            p_.setClipRect(*rect);
+        else
+            p_.setClipping(false);
+    }
+
+private:
+    static QFont font(int pixels, bool bold)
+    {
+        QFont f(QStringLiteral("MS LineDraw"));
+        f.setStyleHint(QFont::SansSerif);
+        f.setPixelSize(pixels);
+        f.setBold(bold);
+        return f;
+    }
+    QPainter& p_;
+    QFont fonts_[3];
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ PlotArea
+
+PlotArea::PlotArea(TOnlineWindow& window, QWidget* parent) : QWidget(parent), window_(window)
+{
+    setObjectName(QStringLiteral("PlotArea"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlotArea::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, image);
+    if (cursorX >= 0) {
+        // The cursor line inverts what lies under it.
+        const PlotBox& r = window_.view.PlotRect;
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.setPen(Qt::white);
+        p.drawLine(cursorX, r.top, cursorX, r.bottom - 1);
+    }
+}
+
+void PlotArea::resizeEvent(QResizeEvent*)
+{
+    window_.FormResize();
+}
+
+void PlotArea::mouseMoveEvent(QMouseEvent* event)
+{
+    window_.PlotMouseMove(event->position().toPoint(), event->modifiers());
+}
+
+void PlotArea::mousePressEvent(QMouseEvent* event)
+{
+    window_.PlotMousePress(event->position().toPoint(), event->button());
+}
+
+// ------------------------------------------------------------- TOnlineWindow
+
+TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
+    : QMainWindow(parent), runner_(runner)
+{
+    setObjectName(QStringLiteral("OnlineWindow"));
+    Calculations = menuBar()->addMenu(QStringLiteral("Calculations"));
+    Calculations->setObjectName(QStringLiteral("Calculations"));
+    Start1 = Calculations->addAction(QStringLiteral("&Resume KORVAL"));
+    Start1->setShortcut(QKeySequence(Qt::Key_F8));
+    Stop1 = Calculations->addAction(QStringLiteral("&Stop"));
+    Stop1->setShortcut(QKeySequence(Qt::Key_F7));
+    Stopat1 = Calculations->addAction(QStringLiteral("Pause at ..."));
+    Calculations->addSeparator();
+    Exit1 = Calculations->addAction(QStringLiteral("E&xit"));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Plot Options"));
+    options->setObjectName(QStringLiteral("PlotOptions"));
+    Black1 = options->addAction(QStringLiteral("Black background"));
+    White1 = options->addAction(QStringLiteral("White background"));
+    options->addSeparator();
+    Thinlines1 = options->addAction(QStringLiteral("Thin lines"));
+    ThickLines1 = options->addAction(QStringLiteral("Thick lines"));
+    options->addSeparator();
+    Copy1 = options->addAction(QStringLiteral("Copy"));
+    CreateJPGfile1 = options->addAction(QStringLiteral("Create JPG file"));
+    // Picture export is not there yet.
+    Copy1->setEnabled(false);
+    CreateJPGfile1->setEnabled(false);
+    About1 = menuBar()->addAction(QStringLiteral("About"));
+    About1->setShortcut(QKeySequence(Qt::Key_F1));
+    for (QAction* a : {Black1, White1, Thinlines1, ThickLines1})
+        a->setCheckable(true);
+    Black1->setChecked(true);
+    Thinlines1->setChecked(true);
+
+    connect(Start1, &QAction::triggered, this, &TOnlineWindow::Start1Click);
+    connect(Stop1, &QAction::triggered, this, &TOnlineWindow::Stop1Click);
+    connect(Stopat1, &QAction::triggered, this, &TOnlineWindow::Stopat1Click);
+    connect(Exit1, &QAction::triggered, this, &TOnlineWindow::Exit1Click);
+    connect(About1, &QAction::triggered, this, &TOnlineWindow::About1Click);
+    connect(Black1, &QAction::triggered, this, &TOnlineWindow::Black1Click);
+    connect(White1, &QAction::triggered, this, &TOnlineWindow::White1Click);
+    connect(Thinlines1, &QAction::triggered, this, &TOnlineWindow::Thinlines1Click);
+    connect(ThickLines1, &QAction::triggered, this, &TOnlineWindow::ThickLines1Click);
+    connect(Calculations, &QMenu::aboutToShow, this, &TOnlineWindow::ControlClick);
+
+    plotArea = new PlotArea(*this, this);
+    setCentralWidget(plotArea);
+    TabControl1 = new QTabBar(plotArea);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setShape(QTabBar::RoundedSouth);
+    connect(TabControl1, &QTabBar::currentChanged, this, &TOnlineWindow::TabControl1Change);
+    auto makeArrow = [this](QFrame*& panel, QToolButton*& button, const char* name,
+                            Qt::ArrowType arrow) {
+        panel = new QFrame(plotArea);
+        panel->setObjectName(QString::fromLatin1(name));
+        button = new QToolButton(panel);
+        button->setObjectName(QString::fromLatin1(name) + QLatin1Char('B'));
+        button->setArrowType(arrow);
+        auto* layout = new QHBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(button);
+        panel->resize(25, 25);
+    };
+    makeArrow(LeftArrow, LeftArrowB, "LeftArrow", Qt::LeftArrow);
+    makeArrow(RightArrow, RightArrowB, "RightArrow", Qt::RightArrow);
+    connect(LeftArrowB, &QToolButton::clicked, this, &TOnlineWindow::LeftArrowBClick);
+    connect(RightArrowB, &QToolButton::clicked, this, &TOnlineWindow::RightArrowBClick);
+
+    view.labelBackColor = QApplication::palette().color(QPalette::Button);
+    view.LeftLabelWidth = view.RightLabelWidth = 25;
+    view.ValuePoint = 1;
+    view.LegendShown = false;
+}
+
+TOnlineWindow::~TOnlineWindow()
+{
+    FormDestroy();
+}
+
+bool TOnlineWindow::stopped() const
+{
+    return runner_.engine.Stopped;
+}
+
+bool TOnlineWindow::shiftDown() const
+{
+    return QGuiApplication::queryKeyboardModifiers() == Qt::ShiftModifier;
+}
+
+void TOnlineWindow::showError(const QString& text)
+{
+    kvl::MessageRequest request;
+    request.caption = QStringLiteral("Error");
+    request.text = text;
+    request.type = kvl::MessageType::Error;
+    kvl::dialogs().message(request);
+}
+
+void TOnlineWindow::InitKorval()
+{
+    EngineSession& e = runner_.engine;
+    EngineBuffers buffers;
+    buffers.settings = e.EngineSettings();
+    buffers.values = e.EngineValues();
+    buffers.labels = e.CurveLabels();
+    buffers.titles = e.PlotTitles();
+    buffers.nSteps = e.NSteps;
+    buffers.startTime = e.StartTime;
+    buffers.stopTime = e.StopTime;
+    model = BuildPlotModel(buffers);
+    view.DrawnWidth = 0;
+    e.Stopped = false;
+    usedPlotter = true;
+    const bool arrows = model.FrameCount > 1;
+    LeftArrow->setVisible(arrows);
+    RightArrow->setVisible(arrows);
+    for (int f = 1; f <= model.FrameCount; ++f)
+        QFile::remove(PageFileName(f, runner_.InstanceNumber));
+    const QSignalBlocker block(TabControl1);
+    while (TabControl1->count() > 0)
+        TabControl1->removeTab(0);
+    for (int p = 1; p <= model.PageCount; ++p)
+        TabControl1->addTab(QString::fromLatin1(model.PageInfo[p].PageTitle));
+    TabControl1->setVisible(model.PageCount > 1);
+    view.tabBarHeight = model.PageCount > 1 ? TabControl1->sizeHint().height() : 1;
+    FixArrows();
+    ReadPlotSettings();
+    FormResize();
+}
+
+void TOnlineWindow::ReadPlotSettings()
+{
+    const QString name = SettingsFileName(runner_.DeckPath);
+    if (name.isEmpty())
+        return;
+    const QString path = kvl::resolvePath(name);
+    QFile file(path);
+    if (!file.exists()) {
+        for (int p = 1; p <= MaxPages; ++p)
+            for (int a = 1; a <= 2; ++a)
+                model.Pages[p][a].Visible.fill(true);
+        return;
+    }
+    PlotSettingsFile settings;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(QStringLiteral("Could not read ") + path + QStringLiteral(": ")
+                  + file.errorString());
+        return;
+    }
+    if (!ParsePlotSettings(file.readAll(), settings, &error)) {
+        showError(error + QStringLiteral("\n") + path);
+        for (int p = 1; p <= MaxPages; ++p)
+            for (int a = 1; a <= 2; ++a)
+                model.Pages[p][a].Visible.fill(true);
+        return;
+    }
+    if (settings.hasDisplay) {
+        if (settings.background != 1)
+            White1Click();
+        if (settings.tabIndex >= 0 && settings.tabIndex < TabControl1->count()) {
+            TabControl1->setCurrentIndex(settings.tabIndex);
+            model.CurPage = settings.tabIndex + 1;
+        }
+        if (settings.lineWidth == 1)
+            ThickLines1Click();
+    }
+    for (int p = 1; p <= MaxPages; ++p)
+        for (int a = 1; a <= 2; ++a)
+            for (int j = 1; j <= MaxCurves; ++j)
+                model.Pages[p][a].Visible[j] = settings.visible[p][a][j];
+    model.PauseAt = settings.pauseAt;
+}
+
+void TOnlineWindow::WriteCurrentPage()
+{
+    QString error;
+    if (!kvl::saveFileAtomically(PageFileName(model.ViewFrame, runner_.InstanceNumber),
+                                 PageBytes(model), &error))
+        showError(error);
+}
+
+void TOnlineWindow::ReadPage(int frame)
+{
+    QFile file(PageFileName(frame, runner_.InstanceNumber));
+    if (!file.exists())
+        return;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(QStringLiteral("Could not read ") + file.fileName() + QStringLiteral(": ")
+                  + file.errorString());
+        return;
+    }
+    if (!ReadPageBytes(file.readAll(), model, &error))
+        showError(error + QStringLiteral("\n") + file.fileName());
+}
+
+void TOnlineWindow::FormDestroy()
+{
+    if (destroyed_ || !usedPlotter)
+        return;
+    destroyed_ = true;
+    for (int f = 1; f <= model.FrameCount; ++f)
+        QFile::remove(PageFileName(f, runner_.InstanceNumber));
+    const QString name = SettingsFileName(runner_.DeckPath);
+    if (name.isEmpty())
+        return;
+    PlotDisplay display;
+    display.blackBackground = view.blackBackground;
+    display.tabIndex = model.CurPage - 1;
+    display.thickLines = ThickLines1->isChecked();
+    QString error;
+    if (!kvl::saveFileAtomically(name, PlotSettingsText(model, display), &error))
+        showError(error);
+}
+
+void TOnlineWindow::withPainter(const std::function<void(PlotPainter&)>& draw)
+{
+    if (plotArea->image.size() != plotArea->size() || plotArea->image.isNull())
+        return;
+    QPainter p(&plotArea->image);
+    PainterCanvas canvas(p);
+    PlotPainter painter(model, view, canvas, runner_.engine.TimeStep);
+    painter.Layout();
+    draw(painter);
+    p.end();
+    plotArea->update();
+}
+
+void TOnlineWindow::RepaintPlot()
+{
+    const QSize size = plotArea->size().expandedTo(QSize(1, 1));
+    if (plotArea->image.size() != size)
+        plotArea->image = QImage(size, QImage::Format_RGB32);
+    view.clientWidth = size.width();
+    view.clientHeight = size.height();
+    view.blackBackground = Black1->isChecked();
+    view.thickLines = ThickLines1->isChecked();
+    const bool shift = shiftDown();
+    withPainter([&](PlotPainter& painter) {
+        painter.Paint(double(runner_.engine.SimTime), shift);
+    });
+}
+
+void TOnlineWindow::FormResize()
+{
+    const int w = plotArea->width();
+    const int h = plotArea->height();
+    int tabTop = h - 1;
+    if (model.PageCount > 1) {
+        const int th = TabControl1->sizeHint().height();
+        TabControl1->setGeometry(0, h - th, w, th);
+        tabTop = h - th;
+    }
+    LeftArrow->move(1, tabTop - LeftArrow->height());
+    RightArrow->move(w - RightArrow->width(), tabTop - RightArrow->height());
+    RepaintPlot();
+}
+
+void TOnlineWindow::ControlClick()
+{
+    Stop1->setEnabled(!stopped());
+    Start1->setEnabled(stopped() && !runner_.engine.Finished);
+}
+
+void TOnlineWindow::FixArrows()
+{
+    LeftArrowB->setEnabled(model.ViewFrame >= 2);
+    RightArrowB->setEnabled(model.ViewFrame < model.FrameCount);
+}
+
+void TOnlineWindow::StopRun()
+{
+    WriteCurrentPage();
+    runner_.engine.Stopped = true;
+    ControlClick();
+}
+
+void TOnlineWindow::Stop1Click()
+{
+    StopRun();
+    if (double(runner_.engine.SimTime) == model.PauseAt)
+        PauseReached = true;
+}
+
+void TOnlineWindow::Start1Click()
+{
+    EngineSession& e = runner_.engine;
+    if (runner_.exiting())
+        return;
+    model.ViewFrame = model.RunFrame;
+    ReadPage(model.RunFrame);
+    FixArrows();
+    RepaintPlot();
+    e.Stopped = false;
+    ControlClick();
+    for (int k = model.NextStep; k <= e.NSteps; ++k) {
+        if (model.StepInFrame > model.FramePoints + 1 && k < e.NSteps)
+            AdvanceFrame();
+        QCoreApplication::processEvents();
+        if (runner_.exiting())
+            return;
+        if (e.Stopped) {
+            ControlClick();
+            return;
+        }
+        ++model.StepInFrame;
+        const int32_t status = e.Step();
+        runner_.ReportEngineStatus(this, status);
+        if (runner_.exiting())
+            return;
+        if (model.StepInFrame <= e.NSteps)
+            e.SimTime += e.TimeStep;
+        if (e.SimTime > e.StopTime)
+            e.SimTime = e.StopTime;
+        const bool pauseNow = std::fabs(double(e.SimTime) - model.PauseAt)
+                                  < double(e.TimeStep) / 2
+                              && !e.Stopped && !PauseReached;
+        model.NextStep = k + 1;
+        // The extra element of a frame left full at its end keeps one point.
+        if (model.PointIdx < model.FramePoints + 2)
+            ++model.PointIdx;
+        model.StoreValues(e.EngineValues());
+        const bool shift = shiftDown();
+        const double simTime = double(e.SimTime);
+        withPainter([&](PlotPainter& painter) {
+            painter.DrawTime(0, simTime);
+            painter.DrawNewPoint();
+            painter.DrawLabels(model.PointIdx, false, false, shift);
+        });
+        // The pause stops only after the step is stored, so that the page
+        // written by the stop holds it and Resume goes on from it.
+        if (pauseNow) {
+            PauseReached = true;
+            Stop1Click();
+        }
+        if (model.StepInFrame == model.FramePoints + 1 && k < e.NSteps - 1 && !e.Stopped) {
+            if (model.AskAtFrameEnd && runner_.AskAtEnd) {
+                kvl::MessageRequest request;
+                request.caption = QStringLiteral("KORVAL");
+                request.text = QStringLiteral("Continue calculations?");
+                request.type = kvl::MessageType::Confirmation;
+                request.buttons = kvl::Yes | kvl::No;
+                request.defaultButton = kvl::Yes;
+                if (kvl::dialogs().message(request) == kvl::No) {
+                    StopRun();
+                    return;
+                }
+            }
+            AdvanceFrame();
+        }
+    }
+    model.StepInFrame = model.FramePoints + 1;
+    WriteCurrentPage();
+    e.Finished = true;
+    e.Stopped = true;
+    ControlClick();
+    QCoreApplication::processEvents();
+    if (runner_.exiting())
+        return;
+    EndOfRun();
+}
+
+void TOnlineWindow::EndOfRun()
+{
+    if (runner_.AskAtEnd) {
+        TDoneYN question(this);
+        question.setWindowTitle(QStringLiteral("KORVAL: ") + runner_.DeckPath);
+        if (kvl::dialogs().runModal(question) != kvl::Ok)
+            return;
+    }
+    if (runner_.exiting())
+        return;
+    runner_.engine.Finish();
+    released_ = true;
+    hide();
+    runner_.ExitProgram(0);
+}
+
+void TOnlineWindow::AdvanceFrame()
+{
+    WriteCurrentPage();
+    model.CarryLastPoint();
+    model.StepInFrame = 1;
+    model.PointIdx = 1;
+    if (model.ViewFrame < model.FrameCount)
+        ++model.ViewFrame;
+    model.RunFrame = model.ViewFrame;
+    FixArrows();
+    RepaintPlot();
+}
+
+void TOnlineWindow::Stopat1Click()
+{
+    const QString initial =
+        model.PauseAt < -990 ? QString()
+                             : QString::fromLatin1(FormatNumber({true, 2}, model.PauseAt));
+    const std::optional<QString> answer = kvl::dialogs().inputBox(
+        QStringLiteral("Enter Pause Time"), QStringLiteral("Pause simulation at time = "),
+        initial);
+    // Cancel gives the default text back, taken like an answer.
+    const QByteArray text = (answer ? *answer : initial).trimmed().toLatin1();
+    double value = 0;
+    const char* first = text.constData();
+    if (!text.isEmpty() && *first == '+')
+        ++first;
+    const auto [ptr, ec] = std::from_chars(first, text.constData() + text.size(), value);
+    if (text.isEmpty() || ec != std::errc() || ptr != text.constData() + text.size())
+        return;
+    model.PauseAt = value;
+    if (value > double(runner_.engine.SimTime))
+        PauseReached = false;
+}
+
+void TOnlineWindow::Exit1Click()
+{
+    if (runner_.exiting())
+        return;
+    runner_.engine.Finish();
+    released_ = true;
+    hide();
+    runner_.ExitProgram(0);
+}
+
+void TOnlineWindow::closeEvent(QCloseEvent* event)
+{
+    if (released_ || runner_.exiting()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    Exit1Click();
+}
+
+void TOnlineWindow::About1Click()
+{
+    if (!stopped()) {
+        StopRun();
+        return;
+    }
+    QDialog about(this);
+    about.setWindowTitle(QStringLiteral("About"));
+    auto* layout = new QVBoxLayout(&about);
+    layout->addWidget(new QLabel(QStringLiteral("KORVAL"), &about));
+    layout->addWidget(new QLabel(QStringLiteral("Version ") + VersionText, &about));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &about);
+    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    layout->addWidget(ok);
+    kvl::dialogs().runModal(about);
+}
+
+void TOnlineWindow::Black1Click()
+{
+    Black1->setChecked(true);
+    White1->setChecked(false);
+    RepaintPlot();
+}
+
+void TOnlineWindow::White1Click()
+{
+    Black1->setChecked(false);
+    White1->setChecked(true);
+    RepaintPlot();
+}
+
+void TOnlineWindow::Thinlines1Click()
+{
+    Thinlines1->setChecked(true);
+    ThickLines1->setChecked(false);
+    RepaintPlot();
+}
+
+void TOnlineWindow::ThickLines1Click()
+{
+    Thinlines1->setChecked(false);
+    ThickLines1->setChecked(true);
+    RepaintPlot();
+}
+
+void TOnlineWindow::LeftArrowBClick()
+{
+    if (stopped()) {
+        if (model.ViewFrame > 1) {
+            --model.ViewFrame;
+            ReadPage(model.ViewFrame);
+        }
+    } else {
+        StopRun();
+    }
+    FixArrows();
+    RepaintPlot();
+}
+
+void TOnlineWindow::RightArrowBClick()
+{
+    if (stopped()) {
+        if (model.ViewFrame < model.FrameCount) {
+            ++model.ViewFrame;
+            ReadPage(model.ViewFrame);
+        }
+    } else {
+        StopRun();
+    }
+    FixArrows();
+    RepaintPlot();
+}
+
+void TOnlineWindow::TabControl1Change(int index)
+{
+    if (index < 0)
+        return;
+    model.CurPage = index + 1;
+    RepaintPlot();
+}
+
+void TOnlineWindow::PlotMouseMove(const QPoint& pos, Qt::KeyboardModifiers modifiers)
+{
+    const int x = pos.x();
+    const int y = pos.y();
+    // Zones include their right and bottom edges, as the plot's bottom does.
+    auto inZone = [&](const PlotBox& z) {
+        return x >= z.left && x <= z.right && y >= z.top && y <= z.bottom;
+    };
+    if (inZone(view.LeftAxisZone))
+        AxisZoneHit = 1;
+    else if (inZone(view.RightAxisZone))
+        AxisZoneHit = 2;
+    else
+        AxisZoneHit = 0;
+    const PlotBox& r = view.PlotRect;
+    const bool inPlot = x >= r.left && x < r.right && y >= r.top && y <= r.bottom;
+    if (modifiers == Qt::ShiftModifier && inPlot) {
+        const int i = PointAtOrRightOf(model, view, x);
+        withPainter([&](PlotPainter& painter) {
+            painter.DrawLabels(i, false, false, true);
+            painter.DrawTime(i, 0);
+        });
+        plotArea->cursorX = x;
+        plotArea->update();
+        CursorShown = true;
+    } else if (modifiers != Qt::ShiftModifier && CursorShown) {
+        plotArea->cursorX = -1;
+        CursorShown = false;
+        withPainter([&](PlotPainter& painter) { painter.DrawLabels(1, true, true, false); });
+    }
+}
+
+void TOnlineWindow::PlotMousePress(const QPoint& pos, Qt::MouseButton button)
+{
+    if (CursorShown)
+        return;
+    if (button == Qt::LeftButton) {
+        for (int a = 1; a <= 2; ++a) {
+            TAxisRec& ax = model.Pages[model.CurPage][a];
+            for (int i = 1; i <= ax.Count; ++i)
+                if (ax.LegendRects[i].contains(pos)) {
+                    ax.Visible[i] = !ax.Visible[i];
+                    RepaintPlot();
+                    return;
+                }
+        }
+        // The rubber band and the axis zones lead to the zoom window and the
+        // Scale Axis dialog, which this plotter does not offer yet.
+    } else if (button == Qt::RightButton && AxisZoneHit == 0) {
+        if (stopped())
+            Start1Click();
+        else
+            StopRun();
+    }
+}
+
+void TOnlineWindow::ShiftPressed()
+{
+    if (CursorShown)
+        return;
+    withPainter([&](PlotPainter& painter) {
+        painter.DrawLabels(view.ValuePoint, false, false, true);
+    });
+}
+
+void TOnlineWindow::ShiftReleased()
+{
+    if (!CursorShown)
+        return;
+    plotArea->cursorX = -1;
+    CursorShown = false;
+    withPainter([&](PlotPainter& painter) { painter.DrawLabels(1, true, true, false); });
+}
+
+void TOnlineWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        ShiftPressed();
+    QMainWindow::keyPressEvent(event);
+}
+
+void TOnlineWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        ShiftReleased();
+    QMainWindow::keyReleaseEvent(event);
+}
+
+}  // namespace korval

@@ -1,0 +1,135 @@
+#pragma once
+
+// TOnlineWindow: the online plotter. It builds the plot model from the
+// engine's buffers, drives the run one engine call per time step, draws each
+// step at once, keeps the frames in page files, and lets the user stop,
+// resume, pause at a time, page through frames and pages, hide curves and
+// read values under a cursor line.
+
+#include "runner/logic/OnlineDraw.h"
+#include "runner/logic/OnlinePlot.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QTabBar;
+class QToolButton;
+
+namespace korval {
+
+class KorvalRunner;
+class TOnlineWindow;
+
+// The client area: paints the backing image and the inverted cursor line,
+// and hands the mouse to the window.
+class PlotArea final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlotArea(TOnlineWindow& window, QWidget* parent = nullptr);
+    QImage image;
+    int cursorX = -1;  // the cursor line's x, -1 when none
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    TOnlineWindow& window_;
+};
+
+class TOnlineWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TOnlineWindow(KorvalRunner& runner, QWidget* parent = nullptr);
+    ~TOnlineWindow() override;
+
+    // The model from the engine's buffers, then the .PTI file.
+    void InitKorval();
+    void ReadPlotSettings();
+    void WriteCurrentPage();
+    void ReadPage(int frame);
+    // Deletes the page files and writes the .PTI file (at the runner's end).
+    void FormDestroy();
+
+    void Start1Click();
+    void Stop1Click();
+    void Stopat1Click();
+    void Exit1Click();
+    void ControlClick();
+    void About1Click();
+    void Black1Click();
+    void White1Click();
+    void Thinlines1Click();
+    void ThickLines1Click();
+    void LeftArrowBClick();
+    void RightArrowBClick();
+    void FixArrows();
+    void TabControl1Change(int index);
+
+    // Redraws the whole backing image and shows it.
+    void RepaintPlot();
+    bool running() const { return !stopped(); }
+    bool stopped() const;
+
+    // Mouse and Shift key, from the plot area and the window.
+    void PlotMouseMove(const QPoint& pos, Qt::KeyboardModifiers modifiers);
+    void PlotMousePress(const QPoint& pos, Qt::MouseButton button);
+    void ShiftPressed();
+    void ShiftReleased();
+
+    PlotModel model;
+    PlotView view;
+    bool PauseReached = false;
+    bool CursorShown = false;
+    int AxisZoneHit = 0;
+    bool usedPlotter = false;
+
+    QMenu* Calculations = nullptr;
+    QAction* Start1 = nullptr;
+    QAction* Stop1 = nullptr;
+    QAction* Stopat1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Black1 = nullptr;
+    QAction* White1 = nullptr;
+    QAction* Thinlines1 = nullptr;
+    QAction* ThickLines1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* CreateJPGfile1 = nullptr;
+    QAction* About1 = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    QFrame* LeftArrow = nullptr;
+    QFrame* RightArrow = nullptr;
+    QToolButton* LeftArrowB = nullptr;
+    QToolButton* RightArrowB = nullptr;
+    PlotArea* plotArea = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    friend class PlotArea;
+    void FormResize();
+    // Writes the frame in memory and sets Stopped: every way of stopping.
+    void StopRun();
+    void AdvanceFrame();
+    // The end of the run: the question, then the end of the runner or a
+    // finished plotter left open.
+    void EndOfRun();
+    void showError(const QString& text);
+    void withPainter(const std::function<void(PlotPainter&)>& draw);
+    bool shiftDown() const;
+
+    KorvalRunner& runner_;
+    bool released_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace korval

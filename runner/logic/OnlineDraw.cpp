@@ -1,0 +1,400 @@
+#include "runner/logic/OnlineDraw.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace korval {
+
+TNumFormat ChooseNumberFormat(int significant, double v)
+{
+    if (v == 0)
+        return {true, 2};
+    const double a = std::fabs(v);
+    if (a >= 0.000001 && a <= 1000000) {
+        // 2.3025 rather than ln 10: a power of ten gets one decimal fewer.
+        const double d = std::trunc(significant - std::log(a) / 2.3025);
+        return {true, d < 0 ? 0 : int(d)};
+    }
+    return {false, 4};
+}
+
+TNumFormat ChooseAxisFormat(double t, double v)
+{
+    const double a = std::fabs(v);
+    if (a > 10000 || a < 0.0001)
+        return {false, 2};
+    const double e = t != 0 ? std::fabs(t) : a;
+    int digits = 3;
+    if (e > 100)
+        digits = 0;
+    else if (e > 10)
+        digits = 1;
+    else if (e > 1)
+        digits = 2;
+    else if (e <= 0.1)
+        digits = 4;
+    return {true, digits};
+}
+
+QByteArray FormatNumber(TNumFormat format, double v)
+{
+    if (std::fabs(v) >= 1e99)
+        return v < 0 ? "-inf" : "inf";
+    if (std::isnan(v))
+        return "nan";
+    char buf[400];
+    const int digits = format.Digits < 0 ? 0 : (format.Digits > 30 ? 30 : format.Digits);
+    if (format.Fixed) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
+        return QByteArray(buf, int(r.ptr - buf));
+    }
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits);
+    QByteArray text(buf, int(r.ptr - buf));
+    const int e = text.indexOf('e');
+    QByteArray exponent = text.mid(e + 2);
+    while (exponent.size() < 2)
+        exponent.prepend('0');
+    return text.left(e) + 'E' + text[e + 1] + exponent;
+}
+
+QByteArray SimulationTimeText(double t)
+{
+    return "Simulation Time =" + FormatNumber({true, 2}, t).rightJustified(7, ' ') + " [hr]";
+}
+
+QColor PaletteColor(int index, QColor def)
+{
+    static const QColor table[] = {
+        {0, 0, 0},     {0, 0, 255},    {255, 0, 0},    {73, 182, 101}, {255, 0, 255},
+        {172, 63, 0},  {255, 152, 0},  {0, 0, 138},    {190, 90, 65},  {0, 175, 255},
+        {100, 100, 100}, {255, 155, 255}, {255, 200, 170}};
+    if (index < 0 || index > 12)
+        return def;
+    return table[index];
+}
+
+QColor CurveColor(int k)
+{
+    static const QColor table[] = {
+        {255, 0, 0},   {0, 0, 255},     {255, 0, 255},   {255, 152, 0},   {0, 255, 0},
+        {0, 175, 255}, {255, 155, 255}, {172, 63, 0},    {0, 0, 138},     {255, 200, 170},
+        {0, 255, 255}, {0, 0, 255},     {128, 128, 128}, {255, 0, 255},   {0, 128, 0},
+        {0, 255, 0},   {128, 0, 0},     {128, 128, 0},   {128, 0, 128},   {0, 128, 128}};
+    if (k < 1 || k > 20)
+        return QColor(0, 0, 0);
+    return table[k - 1];
+}
+
+// ------------------------------------------------------------ RecordingCanvas
+
+void RecordingCanvas::fillRect(const QRect& rect, const QColor& color)
+{
+    Op op;
+    op.kind = Op::Fill;
+    op.rect = rect;
+    op.color = color;
+    op.clipped = clipping;
+    ops.append(op);
+}
+
+void RecordingCanvas::line(int x1, int y1, int x2, int y2, const CanvasPen& pen)
+{
+    Op op;
+    op.kind = Op::Line;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    op.pen = pen;
+    op.clipped = clipping;
+    ops.append(op);
+}
+
+void RecordingCanvas::text(int x, int y, const QByteArray& text, PlotFont font,
+                           const QColor& color, const QColor&, bool rotated)
+{
+    Op op;
+    op.kind = Op::Text;
+    op.x1 = x;
+    op.y1 = y;
+    op.text = text;
+    op.font = font;
+    op.color = color;
+    op.rotated = rotated;
+    op.clipped = clipping;
+    ops.append(op);
+}
+
+int RecordingCanvas::textWidth(PlotFont, const QByteArray& text)
+{
+    return CharWidth * int(text.size());
+}
+
+void RecordingCanvas::setClip(const QRect* rect)
+{
+    clipping = rect != nullptr;
+    if (rect)
+        clip = *rect;
+}
+
+// ---------------------------------------------------------------- PlotPainter
+
+namespace {
+
+int roundInt(double v)
+{
+    return RoundEven(v);
+}
+
+// A coordinate far outside the window is held where int arithmetic stays
+// sound; the clip takes it away anyway.
+int clampCoordinate(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int(std::trunc(std::clamp(v, -1e6, 1e6)));
+}
+
+double frameDuration(const PlotModel& m, long double timeStep)
+{
+    return double(m.FramePoints * timeStep);
+}
+
+}  // namespace
+
+double PointTime(const PlotModel& m, long double timeStep, int index)
+{
+    const double fd = frameDuration(m, timeStep);
+    const double start = (m.ViewFrame - 1) * fd + m.PageInfo[m.CurPage].TimeMin;
+    if (m.FramePoints <= 0)
+        return start;
+    return start + (index - 1) * fd / m.FramePoints;
+}
+
+void PlotPainter::Layout()
+{
+    PlotBox& r = v_.PlotRect;
+    r.left = PlotMarginSide;
+    r.right = v_.clientWidth - PlotMarginSide;
+    r.top = 10 + PlotMarginTop;
+    r.bottom = v_.clientHeight + 10 - PlotMarginBottom - v_.tabBarHeight;
+    v_.PlotWidth = r.right - r.left;
+    v_.PlotHeight = r.bottom - r.top;
+    v_.LeftAxisZone = {0, r.top - AxisZoneMargin, r.left, r.bottom + AxisZoneMargin};
+    v_.RightAxisZone = {r.right + 1, r.top - AxisZoneMargin, r.right + 100,
+                        r.bottom + AxisZoneMargin};
+    v_.PointX.resize(size_t(m_.FramePoints) + 3, r.left);
+    v_.PointX[1] = r.left;
+}
+
+int PlotPainter::PointXOf(int j) const
+{
+    const int fp = m_.FramePoints > 0 ? m_.FramePoints : 1;
+    return v_.PlotRect.left + clampCoordinate(double(j - 1) / fp * v_.PlotWidth);
+}
+
+int PlotPainter::ValueY(const TAxisRec& axis, double v) const
+{
+    const double range = axis.Max - axis.Min;
+    // An axis without a scale draws its curves on the bottom edge.
+    if (range == 0)
+        return v_.PlotRect.bottom;
+    return v_.PlotRect.bottom - clampCoordinate((v - axis.Min) / range * v_.PlotHeight);
+}
+
+void PlotPainter::Paint(double simTime, bool shiftDown)
+{
+    Layout();
+    const PlotBox& r = v_.PlotRect;
+    c_.fillRect(QRect(0, 0, v_.clientWidth, v_.clientHeight), v_.labelBackColor);
+    const QRect plot(r.left, r.top, v_.PlotWidth, v_.PlotHeight);
+    c_.fillRect(plot, v_.blackBackground ? Qt::black : Qt::white);
+    const CanvasPen frame{Qt::black, 1, false};
+    c_.line(r.left, r.top, r.right - 1, r.top, frame);
+    c_.line(r.right - 1, r.top, r.right - 1, r.bottom - 1, frame);
+    c_.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, frame);
+    c_.line(r.left, r.bottom - 1, r.left, r.top, frame);
+    DrawAxeX();
+    DrawAxeY(1);
+    DrawAxeY(2);
+    DrawLabels(m_.PointIdx, true, true, shiftDown);
+    DrawTime(0, simTime);
+    c_.setClip(&plot);
+    DrawCurves();
+    c_.setClip(nullptr);
+}
+
+void PlotPainter::DrawAxeX()
+{
+    const PlotBox& r = v_.PlotRect;
+    const TPageInfo& info = m_.PageInfo[m_.CurPage];
+    const int div = info.Divisions;
+    if (div < 1)
+        return;  // no spacing without a division
+    const CanvasPen axis = v_.axisPen();
+    for (int d = 1; d <= div * MinorTicksX; ++d) {
+        if (d % MinorTicksX == 0)
+            continue;
+        const int x = r.left + roundInt(double(d) * v_.PlotWidth / div / MinorTicksX);
+        c_.line(x, r.bottom - 1, x, r.bottom - TickLengthX, axis);
+    }
+    const double fd = frameDuration(m_, timeStep_);
+    const TNumFormat format = ChooseAxisFormat(fd / div, m_.ViewFrame * fd + info.TimeMin);
+    int lastRight = -999;
+    for (int i = 0; i <= div; ++i) {
+        const int x = r.left + roundInt(double(i) * v_.PlotWidth / div);
+        const QByteArray label =
+            FormatNumber(format, (m_.ViewFrame - 1) * fd + info.TimeMin + i * fd / div);
+        const int w = c_.textWidth(PlotFont::Label, label);
+        const int left = x - w / 2;
+        if (left > lastRight) {
+            c_.text(left, r.bottom + 5, label, PlotFont::Label, Qt::black, v_.labelBackColor);
+            lastRight = x + w / 2;
+        }
+        if (i > 0 && i < div)
+            c_.line(x, r.top, x, r.bottom - 1, v_.gridPen());
+    }
+}
+
+void PlotPainter::DrawAxeY(int a)
+{
+    const PlotBox& r = v_.PlotRect;
+    const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+    const int div = ax.Divisions;
+    if (div < 1)
+        return;
+    const CanvasPen axis = v_.axisPen();
+    for (int f = 1; f <= div * MinorTicksY; ++f) {
+        if (f % MinorTicksY == 0)
+            continue;
+        const int y = r.top + roundInt(double(f) * v_.PlotHeight / div / MinorTicksY);
+        if (a == 1)
+            c_.line(r.left, y, r.left + TickLengthY, y, axis);
+        else
+            c_.line(r.right - 2, y, r.right - 2 - TickLengthY, y, axis);
+    }
+    const TNumFormat format = ChooseAxisFormat((ax.Max - ax.Min) / div, ax.Max);
+    int& widest = a == 1 ? v_.LeftLabelWidth : v_.RightLabelWidth;
+    for (int q = 0; q <= div; ++q) {
+        const int y = r.bottom - roundInt(double(q) * v_.PlotHeight / div);
+        const QByteArray label = FormatNumber(format, ax.Min + (ax.Max - ax.Min) * q / div);
+        const int w = c_.textWidth(PlotFont::Label, label);
+        const int x = a == 1 ? r.left - 5 - w : r.right + 4;
+        c_.text(x, y - 10, label, PlotFont::Label, Qt::black, v_.labelBackColor);
+        widest = std::max(widest, w);
+        if (a == 1 && q > 0 && q < div)
+            c_.line(r.left, y, r.right - 1, y, v_.gridPen());
+    }
+}
+
+void PlotPainter::DrawLabels(int index, bool legends, bool titles, bool shiftDown)
+{
+    const PlotBox& r = v_.PlotRect;
+    const TPageInfo& info = m_.PageInfo[m_.CurPage];
+    v_.ValuePoint = index;
+    if (!shiftDown && !v_.LegendShown)
+        legends = true;
+    if (titles) {
+        const int lw = c_.textWidth(PlotFont::AxisTitle, info.LeftTitle);
+        c_.text(r.left - v_.LeftLabelWidth - 30, r.bottom - (v_.PlotHeight - lw) / 2,
+                info.LeftTitle, PlotFont::AxisTitle, Qt::black, v_.labelBackColor, true);
+        const int rw = c_.textWidth(PlotFont::AxisTitle, info.RightTitle);
+        c_.text(r.right + v_.RightLabelWidth + 10, r.bottom - (v_.PlotHeight - rw) / 2,
+                info.RightTitle, PlotFont::AxisTitle, Qt::black, v_.labelBackColor, true);
+    }
+    int k = 0;
+    for (int a = 1; a <= 2; ++a) {
+        TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        const int baseX = a == 1 ? r.left : r.right - 300;
+        c_.text(baseX, 0, a == 1 ? info.LeftTitle : info.RightTitle, PlotFont::Label, Qt::black,
+                v_.labelBackColor);
+        const QByteArray valueTail(a == 1 ? 12 : 15, ' ');
+        for (int i = 1; i <= ax.Count; ++i) {
+            ++k;
+            const int x = baseX + (i > 5 ? 150 : 0);
+            const int y = 20 + 16 * ((i - 1) % 5);
+            const QColor color = ax.Visible[i] ? CurveColor(k) : PaletteColor(10);
+            if (shiftDown) {
+                v_.LegendShown = false;
+                const double value =
+                    index >= 1 && index < int(ax.Data[i].size()) ? ax.Data[i][index] : 0.0;
+                const QByteArray text =
+                    FormatNumber(ChooseNumberFormat(4, value), value) + valueTail;
+                c_.text(x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
+            } else if (legends) {
+                v_.LegendShown = true;
+                c_.line(x, y + 8, x + 15, y + 8, v_.curvePen(k));
+                const QByteArray text = ax.Labels[i] + QByteArray(13, ' ');
+                c_.text(x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
+                ax.LegendRects[i] =
+                    QRect(QPoint(x, y), QPoint(x + c_.textWidth(PlotFont::Label, text), y + 19));
+            }
+        }
+    }
+}
+
+void PlotPainter::DrawTime(int index, double t)
+{
+    const PlotBox& r = v_.PlotRect;
+    const double time = index > 0 ? PointTime(m_, timeStep_, index) : t;
+    c_.text(roundInt((r.left + r.right) / 2.0) - 100, r.bottom + 25, SimulationTimeText(time),
+            PlotFont::Time, PaletteColor(2), v_.labelBackColor);
+}
+
+void PlotPainter::DrawCurves()
+{
+    for (int j = 2; j <= m_.PointIdx; ++j)
+        v_.PointX[j] = PointXOf(j);
+    v_.DrawnWidth = v_.PointX[m_.PointIdx] - v_.PlotRect.left;
+    int k = 0;
+    for (int a = 1; a <= 2; ++a) {
+        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        for (int i = 1; i <= ax.Count; ++i) {
+            ++k;
+            if (!ax.Visible[i])
+                continue;
+            const CanvasPen pen = v_.curvePen(k);
+            for (int j = 2; j <= m_.PointIdx; ++j) {
+                if (ax.Data[i][j - 1] > ax.Max)
+                    continue;
+                c_.line(PointXOf(j - 1), ValueY(ax, ax.Data[i][j - 1]), PointXOf(j),
+                        ValueY(ax, ax.Data[i][j]), pen);
+            }
+        }
+    }
+}
+
+void PlotPainter::DrawNewPoint()
+{
+    const int j = m_.PointIdx;
+    if (j < 2)
+        return;
+    v_.PointX[j] = PointXOf(j);
+    v_.DrawnWidth = v_.PointX[j] - v_.PlotRect.left;
+    const QRect plot(v_.PlotRect.left, v_.PlotRect.top, v_.PlotWidth, v_.PlotHeight);
+    c_.setClip(&plot);
+    int k = 0;
+    for (int a = 1; a <= 2; ++a) {
+        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        for (int i = 1; i <= ax.Count; ++i) {
+            ++k;
+            const double v = ax.Data[i][j];
+            if (!ax.Visible[i] || v < ax.Min || v > ax.Max)
+                continue;
+            c_.line(PointXOf(j - 1), ValueY(ax, ax.Data[i][j - 1]), PointXOf(j), ValueY(ax, v),
+                    v_.curvePen(k));
+        }
+    }
+    c_.setClip(nullptr);
+}
+
+int PointAtOrRightOf(const PlotModel& model, const PlotView& view, int x)
+{
+    for (int j = 1; j <= model.PointIdx && j < int(view.PointX.size()); ++j)
+        if (view.PointX[j] >= x)
+            return j;
+    return model.PointIdx;
+}
+
+}  // namespace korval

@@ -1,0 +1,172 @@
+#pragma once
+
+// How the online plotter draws its model: number formats, colours, the plot
+// area, the time and value axes, titles, legends, the simulated-time line
+// and the curves. Everything goes through a small canvas, so that the window
+// paints it with QPainter and tests record it with fixed font metrics.
+
+#include "runner/logic/OnlinePlot.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QRect>
+
+#include <vector>
+
+namespace korval {
+
+struct TNumFormat {
+    bool Fixed = true;
+    int Digits = 2;
+    bool operator==(const TNumFormat&) const = default;
+};
+
+// Fixed with 2 decimals for 0; fixed with s - ln|v| / 2.3025 decimals (cut
+// towards zero, at least 0) within 1e-6..1e6; exponent with 4 decimals else.
+TNumFormat ChooseNumberFormat(int significant, double v);
+// Exponent with 2 decimals beyond 1e-4..1e4; else fixed, decimals from the
+// label step t (or v when t is 0).
+TNumFormat ChooseAxisFormat(double t, double v);
+// Fixed: Digits decimals. Exponent: d.dddE+dd with at least two exponent
+// digits. No leading blanks; a magnitude of 1e99 is "inf" / "-inf".
+QByteArray FormatNumber(TNumFormat format, double v);
+// "Simulation Time =" + the time in 7 places with 2 decimals + " [hr]".
+QByteArray SimulationTimeText(double t);
+
+// The runner's colour table; any other index gives def.
+QColor PaletteColor(int index, QColor def = QColor(0, 0, 0));
+// Colour of the k-th curve of a page (1..20).
+QColor CurveColor(int k);
+
+inline constexpr int PlotMarginSide = 100;
+inline constexpr int PlotMarginTop = 100;
+inline constexpr int PlotMarginBottom = 70;
+inline constexpr int TickLengthX = 3;
+inline constexpr int MinorTicksX = 4;
+inline constexpr int TickLengthY = 2;
+inline constexpr int MinorTicksY = 4;
+inline constexpr int AxisZoneMargin = 20;
+
+enum class PlotFont { AxisTitle, Time, Label };
+
+struct CanvasPen {
+    QColor color;
+    int width = 1;
+    bool dotted = false;  // gaps show the canvas's text background colour
+    bool operator==(const CanvasPen&) const = default;
+};
+
+class PlotCanvas {
+public:
+    virtual ~PlotCanvas() = default;
+    virtual void fillRect(const QRect& rect, const QColor& color) = 0;
+    virtual void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) = 0;
+    // Text with its top-left corner at (x, y) on an opaque background; a
+    // rotated text reads upwards from (x, y).
+    virtual void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
+                      const QColor& back, bool rotated = false) = 0;
+    virtual int textWidth(PlotFont font, const QByteArray& text) = 0;
+    // Clip to rect; nullptr removes the clip.
+    virtual void setClip(const QRect* rect) = 0;
+};
+
+// Remembers what was drawn; every character is 8 pixels wide.
+class RecordingCanvas final : public PlotCanvas {
+public:
+    struct Op {
+        enum Kind { Fill, Line, Text };
+        Kind kind = Fill;
+        QRect rect;            // Fill
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Line; Text at (x1, y1)
+        CanvasPen pen;
+        QByteArray text;
+        PlotFont font = PlotFont::Label;
+        QColor color;
+        bool rotated = false;
+        bool clipped = false;  // drawn while a clip was set
+    };
+    static constexpr int CharWidth = 8;
+
+    void fillRect(const QRect& rect, const QColor& color) override;
+    void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) override;
+    void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
+              const QColor& back, bool rotated) override;
+    int textWidth(PlotFont font, const QByteArray& text) override;
+    void setClip(const QRect* rect) override;
+
+    QList<Op> ops;
+    QRect clip;
+    bool clipping = false;
+};
+
+// The plot area in the original's rectangle terms: right and bottom are the
+// first pixel outside.
+struct PlotBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// Drawing state of the plotter window.
+struct PlotView {
+    int clientWidth = 800;
+    int clientHeight = 600;
+    int tabBarHeight = 0;
+    bool blackBackground = true;
+    bool thickLines = false;
+    QColor labelBackColor = QColor(240, 240, 240);
+
+    PlotBox PlotRect;
+    int PlotWidth = 0;
+    int PlotHeight = 0;
+    PlotBox LeftAxisZone;
+    PlotBox RightAxisZone;
+    std::vector<int> PointX;  // 1-based
+    int DrawnWidth = 0;
+    int LeftLabelWidth = 25;
+    int RightLabelWidth = 25;
+    int ValuePoint = 1;
+    bool LegendShown = false;
+
+    CanvasPen curvePen(int k) const { return {CurveColor(k), thickLines ? 2 : 1, false}; }
+    CanvasPen axisPen() const { return {blackBackground ? Qt::white : Qt::black, 1, false}; }
+    CanvasPen gridPen() const { return {blackBackground ? Qt::black : Qt::white, 1, true}; }
+};
+
+// Time of point index (1-based) of the viewed frame.
+double PointTime(const PlotModel& model, long double timeStep, int index);
+
+class PlotPainter {
+public:
+    PlotPainter(PlotModel& model, PlotView& view, PlotCanvas& canvas, long double timeStep)
+        : m_(model), v_(view), c_(canvas), timeStep_(timeStep)
+    {
+    }
+
+    // Places the plot area and the axis zones for the client size.
+    void Layout();
+    // The whole window: plot area, axes, labels, time line and curves.
+    void Paint(double simTime, bool shiftDown);
+    void DrawAxeX();
+    void DrawAxeY(int a);
+    void DrawLabels(int index, bool legends, bool titles, bool shiftDown);
+    void DrawTime(int index, double t);
+    void DrawCurves();
+    // The segment to the newest point PointIdx, drawn by the run loop only
+    // where the new value lies within its axis.
+    void DrawNewPoint();
+    // x of point j of the viewed frame.
+    int PointXOf(int j) const;
+    int ValueY(const TAxisRec& axis, double v) const;
+
+private:
+    PlotModel& m_;
+    PlotView& v_;
+    PlotCanvas& c_;
+    long double timeStep_;
+};
+
+// The first stored point whose x is at or right of x, or PointIdx.
+int PointAtOrRightOf(const PlotModel& model, const PlotView& view, int x);
+
+}  // namespace korval

@@ -1,0 +1,315 @@
+#include "runner/logic/OnlinePlot.h"
+
+#include "platform/ByteCodec.h"
+#include "platform/TextFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace korval {
+
+int RoundEven(long double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const long double r = std::nearbyint(v);
+    if (r >= static_cast<long double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (r <= static_cast<long double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
+int FrameCountFrom(double setting14, long double startTime, long double stopTime)
+{
+    int frames = RoundEven(setting14);
+    if (frames == -1)
+        frames = RoundEven((stopTime - startTime) / 720.0L);
+    return frames < 1 ? 1 : frames;
+}
+
+int FramePointsFor(int nSteps, int frameCount)
+{
+    if (frameCount < 1)
+        frameCount = 1;
+    const long long steps = nSteps - 1LL;
+    long long points = RoundEven(static_cast<long double>(steps) / frameCount);
+    if (points * frameCount < steps)
+        ++points;
+    return points < 0 ? 0 : static_cast<int>(points);
+}
+
+QByteArray TrimmedTitle(const char* text, int size)
+{
+    QByteArray title(text, size);
+    const int zero = title.indexOf('\0');
+    if (zero >= 0)
+        title.truncate(zero);
+    // Blanks are taken off from the end back to the second character only.
+    while (title.size() > 1 && title.endsWith(' '))
+        title.chop(1);
+    if (title.isEmpty())
+        title = " ";
+    return title;
+}
+
+int PlotModel::TotalCurves() const
+{
+    int total = 0;
+    for (int p = 1; p <= PageCount; ++p)
+        total += Pages[p][1].Count + Pages[p][2].Count;
+    return total;
+}
+
+void PlotModel::CarryLastPoint()
+{
+    for (int p = 1; p <= PageCount; ++p)
+        for (int a = 1; a <= 2; ++a) {
+            TAxisRec& ax = Pages[p][a];
+            for (int i = 1; i <= ax.Count; ++i)
+                ax.Data[i][1] = ax.Data[i][PointIdx];
+        }
+}
+
+int CurveIndex(const PlotModel& model, int page, int a, int i)
+{
+    return 20 * (page - 1) + (a - 1) * model.Pages[page][1].Count + (i - 1);
+}
+
+void PlotModel::StoreValues(const double* values)
+{
+    for (int p = 1; p <= PageCount; ++p)
+        for (int a = 1; a <= 2; ++a) {
+            TAxisRec& ax = Pages[p][a];
+            for (int i = 1; i <= ax.Count; ++i)
+                ax.Data[i][PointIdx] = values[CurveIndex(*this, p, a, i)];
+        }
+}
+
+namespace {
+
+int curveCount(double setting)
+{
+    const int count = RoundEven(setting);
+    return count < 0 ? 0 : (count > MaxCurves ? MaxCurves : count);
+}
+
+}  // namespace
+
+PlotModel BuildPlotModel(const EngineBuffers& engine)
+{
+    PlotModel m;
+    const double* s = engine.settings;
+    m.AskAtFrameEnd = s[16] >= 1;
+    m.StepInFrame = 1;
+    m.NextStep = 1;
+    m.PageCount = 1;
+    for (int p = 2; p <= MaxPages; ++p) {
+        // A count, not the last page with curves: pages 1..PageCount are built.
+        if (s[20 * (p - 1) + 5] > 0 || s[20 * (p - 1) + 6] > 0)
+            ++m.PageCount;
+    }
+    m.FrameCount = FrameCountFrom(s[14], engine.startTime, engine.stopTime);
+    m.ViewFrame = 1;
+    m.RunFrame = 1;
+    m.CurPage = 1;
+    m.PointIdx = 1;
+    m.FramePoints = FramePointsFor(engine.nSteps, m.FrameCount);
+    for (int p = 1; p <= m.PageCount; ++p) {
+        for (int a = 1; a <= 2; ++a) {
+            TAxisRec& ax = m.Pages[p][a];
+            ax.Count = curveCount(s[20 * (p - 1) + a + 4]);
+            ax.Min = s[20 * (p - 1) + 2 * (a - 1) + 7];
+            ax.Max = s[20 * (p - 1) + 2 * (a - 1) + 8];
+            ax.Divisions = ax.ZoomDivisions = 5;
+            for (int i = 1; i <= ax.Count; ++i) {
+                const int idx = CurveIndex(m, p, a, i);
+                ax.Data[i].assign(m.FramePoints + 3, 0.0);
+                ax.Data[i][1] = engine.values[idx];
+                QByteArray label(engine.labels + 16 * idx, 16);
+                const int zero = label.indexOf('\0');
+                if (zero >= 0)
+                    label.truncate(zero);
+                ax.Labels[i] = label;
+                ax.Visible[i] = true;
+            }
+        }
+        TPageInfo& info = m.PageInfo[p];
+        info.TimeMin = s[0];
+        info.TimeMax = s[1];
+        info.Divisions = info.ZoomDivisions = RoundEven(s[15]);
+        const char* titles = engine.titles + 150 * (p - 1);
+        info.LeftTitle = TrimmedTitle(titles);
+        info.RightTitle = TrimmedTitle(titles + 50);
+        info.PageTitle = TrimmedTitle(titles + 100);
+    }
+    return m;
+}
+
+QString PageFileName(int frame, int instance)
+{
+    return QStringLiteral("D%1_%2.TMP").arg(frame).arg(instance);
+}
+
+QByteArray PageBytes(const PlotModel& model)
+{
+    kvl::ByteWriter w;
+    w.writeInt32(model.PointIdx);
+    for (int p = 1; p <= model.PageCount; ++p)
+        for (int a = 1; a <= 2; ++a) {
+            const TAxisRec& ax = model.Pages[p][a];
+            for (int i = 1; i <= ax.Count; ++i)
+                for (int k = 1; k <= model.FramePoints + 2; ++k)
+                    w.writeDouble(ax.Data[i][k]);
+        }
+    return w.data();
+}
+
+bool ReadPageBytes(const QByteArray& bytes, PlotModel& model, QString* error)
+{
+    const qsizetype expected =
+        4 + qsizetype(model.TotalCurves()) * qsizetype(model.CurveBytes());
+    kvl::ByteReader r(bytes);
+    const int32_t pointIdx = r.readInt32();
+    if (bytes.size() != expected || pointIdx < 1 || pointIdx > model.FramePoints + 2) {
+        if (error)
+            *error = QStringLiteral("The page file does not belong to this run: %1 bytes "
+                                    "where %2 were expected, %3 points.")
+                         .arg(bytes.size())
+                         .arg(expected)
+                         .arg(pointIdx);
+        return false;
+    }
+    model.PointIdx = pointIdx;
+    for (int p = 1; p <= model.PageCount; ++p)
+        for (int a = 1; a <= 2; ++a) {
+            TAxisRec& ax = model.Pages[p][a];
+            for (int i = 1; i <= ax.Count; ++i)
+                for (int k = 1; k <= model.FramePoints + 2; ++k)
+                    ax.Data[i][k] = r.readDouble();
+        }
+    return true;
+}
+
+QString SettingsFileName(const QString& deckPath)
+{
+    const QString path = deckPath.left(255);
+    for (int k = path.size() - 2; k >= 1; --k)
+        if (path[k] == QLatin1Char('.'))
+            return path.left(k) + QStringLiteral(".PTI");
+    return QString();
+}
+
+namespace {
+
+bool parseNumber(const QByteArray& token, double& out)
+{
+    const char* first = token.constData();
+    const char* last = first + token.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last;
+}
+
+bool parseLine(const QByteArray& line, QList<double>& numbers)
+{
+    numbers.clear();
+    for (const QByteArray& token : line.simplified().split(' ')) {
+        if (token.isEmpty())
+            continue;
+        double v;
+        if (!parseNumber(token, v))
+            return false;
+        numbers.append(v);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParsePlotSettings(const QByteArray& text, PlotSettingsFile& out, QString* error)
+{
+    const QList<QByteArray> lines = kvl::splitLines(text);
+    auto fail = [&](int line) {
+        if (error)
+            *error = QStringLiteral("The plot settings file cannot be read: line %1 does not "
+                                    "hold the numbers expected.")
+                         .arg(line);
+        return false;
+    };
+    QList<double> numbers;
+    if (lines.isEmpty() || !parseLine(lines[0], numbers) || numbers.size() < 2)
+        return fail(1);
+    const int pages = RoundEven(numbers[0]);
+    const int flags = RoundEven(numbers[1]);
+    if (pages < 0 || flags < 0 || pages > 1000 || flags > 1000)
+        return fail(1);
+    if (numbers.size() > 2) {
+        if (numbers.size() < 5)
+            return fail(1);
+        out.hasDisplay = true;
+        out.background = RoundEven(numbers[2]);
+        out.tabIndex = RoundEven(numbers[3]);
+        out.lineWidth = RoundEven(numbers[4]);
+    }
+    int lineNo = 1;
+    for (int p = 1; p <= pages; ++p)
+        for (int a = 1; a <= 2; ++a) {
+            if (lineNo >= lines.size() || !parseLine(lines[lineNo], numbers)
+                || numbers.size() < flags)
+                return fail(lineNo + 1);
+            if (p <= MaxPages)
+                for (int j = 1; j <= flags && j <= MaxCurves; ++j)
+                    out.visible[p][a][j] = RoundEven(numbers[j - 1]) == 1;
+            ++lineNo;
+        }
+    out.pauseAt = NoPauseTime;
+    if (lineNo < lines.size() && !lines[lineNo].trimmed().isEmpty()) {
+        if (!parseLine(lines[lineNo], numbers) || numbers.isEmpty())
+            return fail(lineNo + 1);
+        out.pauseAt = numbers[0];
+    }
+    return true;
+}
+
+QByteArray PauseAtText(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                   14);
+    QByteArray text(buf, int(res.ptr - buf));
+    const int e = text.indexOf('e');
+    QByteArray mantissa = text.left(e);
+    const char sign = text[e + 1];
+    QByteArray digits = text.mid(e + 2);
+    while (digits.size() < 4)
+        digits.prepend('0');
+    if (!mantissa.startsWith('-'))
+        mantissa.prepend(' ');
+    return mantissa + 'E' + sign + digits;
+}
+
+QByteArray PlotSettingsText(const PlotModel& model, const PlotDisplay& display)
+{
+    QList<QByteArray> lines;
+    QByteArray first = "5 10 ";
+    first += display.blackBackground ? "1 " : "0 ";
+    first += QByteArray::number(display.tabIndex) + ' ';
+    first += display.thickLines ? "1 " : "0 ";
+    for (int i = 0; i < 7; ++i)
+        first += "0 ";
+    lines.append(first);
+    for (int p = 1; p <= MaxPages; ++p)
+        for (int a = 1; a <= 2; ++a) {
+            QByteArray line;
+            for (int j = 1; j <= MaxCurves; ++j)
+                line += model.Pages[p][a].Visible[j] ? "1 " : "0 ";
+            lines.append(line);
+        }
+    lines.append(PauseAtText(model.PauseAt) + ' ');
+    return kvl::joinLines(lines);
+}
+
+}  // namespace korval

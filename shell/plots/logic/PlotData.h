@@ -1,0 +1,43 @@
+#pragma once
+
+// Column data files that a run leaves beside its deck: the plot-data file
+// (.PLT) and the output files (.O*). One column per variable; an optional
+// labels line and units line on top.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kvl {
+
+inline constexpr int MaxPlotColumns = 25;
+
+struct TPlotData {
+    bool HasLabels = false;
+    bool HasUnits = false;
+    int Rows = 0;
+    int Columns = 0;
+    QStringList Labels;   // Columns entries, at most 20 characters each
+    QStringList Units;    // Columns entries
+    std::vector<double> ColMin, ColMax;
+    std::vector<std::vector<double>> ColData;  // ColData[k][r - 1]: row r of column k + 1
+};
+
+// Cuts the token before the first blank, comma or tab from line; line becomes
+// the text after it, cut to capacity and trimmed of blanks.
+QString SplitToken(QString& line, int capacity = 255);
+
+// Reads a column data file; a file that cannot be opened reads as a file
+// without columns.
+TPlotData ReadPlotData(const QString& path);
+
+// The data files of a directory, bare names: every "*.PLT", then every
+// "*.O*" except KORVAL.OUT (names compared without regard to case).
+QStringList ListPlotFiles(const QString& directory);
+
+// Whether the directory of the current input file holds a plot-data file or
+// an output file; false for an empty name.
+bool PlotFilesPresent(const QString& currentInputFile);
+
+}  // namespace kvl

@@ -1,0 +1,83 @@
+#pragma once
+
+// The plot record: a plot's axes and its lines, and the saved plot file
+// (.KVP) that holds it. The record keeps every reserved and padding byte it
+// was read with, so that a plot saved again comes back byte for byte.
+
+#include "shell/logic/Lib1.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kvl {
+
+inline constexpr int MaxPlotLines = 50;
+inline constexpr int PlotLineSize = 156;
+inline constexpr int PlotDefSize = 8232;
+inline constexpr int PlotCaptionSize = 256;
+inline constexpr int PlotHeaderSize = PlotCaptionSize + PlotDefSize;  // 8488
+
+struct TPlotLine {
+    int32_t PointCount = 0;
+    int32_t FileRows = 0;
+    int32_t LineNumber = 0;
+    int32_t XColumn = 0;
+    int32_t YColumn = 0;
+    QString XLabel, YLabel, XUnits, YUnits;  // at most 20 characters each
+    int32_t FirstRow = 0;
+    int32_t LastRow = 0;
+    int32_t LineStyle = 0;  // 0 none, 1 thin, 2 thick, 3 dashed
+    int32_t Symbol = 0;     // 0 none, 1 to 15
+    int32_t ColorIndex = 0;
+    uint8_t Smooth = 0;
+    // Bytes of no meaning, kept as read: offset 8, the two value pointers,
+    // offset 137 to 139 and the tail at 140.
+    int32_t Reserved8 = 0;
+    std::array<char, 8> PointerBytes{};
+    std::array<char, 3> Reserved137{};
+    std::array<char, 16> Reserved140{};
+    // The line's values; point i (0-based) is data row FirstRow + i.
+    std::vector<double> XValues, YValues;
+};
+
+struct TPlotDef {
+    int32_t LineCount = 0;
+    QString XTitle, YTitle;  // at most 30 characters each
+    // Axis arrays: index 0 is the X axis, 1 the Y axis.
+    std::array<long double, 2> AxisMin{0.0L, 0.0L};
+    std::array<long double, 2> AxisMax{1.0L, 1.0L};
+    std::array<uint8_t, 2> ShowGrid{0, 0};
+    std::array<int32_t, 2> MinorTicks{1, 1};
+    std::array<int32_t, 2> MajorTicks{5, 5};
+    std::array<uint8_t, 2> LogAxis{0, 0};
+    std::array<TRealFormat, 2> AxisFormat{};
+    uint8_t ShowLegend = 0;
+    std::array<TPlotLine, MaxPlotLines> Lines{};
+    // Bytes of no meaning, kept as read.
+    QByteArray Reserved4 = QByteArray(256, '\0');
+    std::array<char, 6> Padding322{};
+    std::array<char, 2> Padding370{};
+    std::array<char, 2> FormatPadding{};
+    char Padding399 = 0;
+    QByteArray Reserved8200 = QByteArray(32, '\0');
+};
+
+// The saved plot file: caption, record, then each line in use with its values.
+QByteArray EncodeSavedPlot(const QString& caption, const TPlotDef& plot);
+
+enum class PlotReadResult { Ok, BadFile, NoMemory };
+
+// Reads a saved plot file. On BadFile (a count out of range, a line whose
+// point count does not match its rows, a file that ends early) plot and
+// caption are left untouched; NoMemory means a value array could not be
+// allocated.
+PlotReadResult DecodeSavedPlot(const QByteArray& bytes, QString& caption, TPlotDef& plot);
+
+// Value index (1-based) of line (1-based) along axis 1 (X) or 2 (Y).
+long double PlotValue(const TPlotDef& plot, int axis, int index, int line);
+
+}  // namespace kvl

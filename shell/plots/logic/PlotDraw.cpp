@@ -1,0 +1,557 @@
+#include "shell/plots/logic/PlotDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvl {
+
+namespace {
+
+constexpr uint32_t ColorTable[16] = {
+    0x000000, 0xFF0000, 0x0000FF, 0x008000, 0x800080, 0x000080, 0x00FFFF, 0x00FF00,
+    0x008080, 0xFFFF00, 0x808080, 0xFF00FF, 0x800000, 0x808000, 0xC0C0C0, 0x00FFFF,
+};
+constexpr int AxisColor = 0;
+constexpr int GridColor = 9;
+constexpr int SlotSize = 12;
+constexpr int PixelLimit = 32600;
+constexpr uint32_t White = 0xFFFFFF;
+
+int Round(long double x)
+{
+    return int(std::nearbyint(x));
+}
+
+int Decades(const TPlotDef& plot, int axis)
+{
+    const long double d =
+        PlotDecimalLog(plot.AxisMax[size_t(axis)]) - PlotDecimalLog(plot.AxisMin[size_t(axis)]);
+    return std::isfinite(d) ? Round(d) : 0;
+}
+
+// The drawing of one paint: the nested routines of the original share this
+// state.
+class Painter {
+public:
+    Painter(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas, long double s)
+        : p_(plot), f_(frame), c_(canvas), s_(s)
+    {
+    }
+
+    TDrawResult Run()
+    {
+        ext_ = {f_.Left, f_.Top, f_.Right, f_.Bottom};
+        c_.FillRect(f_.Area(), White);
+        const int count = std::clamp(p_.LineCount, 0, MaxPlotLines);
+        for (int line = 1; line <= count; ++line)
+            DrawPlotLine(line);
+        if (p_.ShowLegend)
+            DrawLegend(count);
+        return {ext_, maxLabelWidth_};
+    }
+
+private:
+    int Scaled(long double v) const { return Round(v * s_); }
+
+    void SetPlotPen(int kind, int colorIndex)
+    {
+        const int base = std::max(1, int(std::trunc(s_)) - 1);
+        switch (kind) {
+        case 2:
+            c_.SetPen(PlotPenStyle::Dotted, base, PlotColor(colorIndex));
+            break;
+        case 3:
+            c_.SetPen(PlotPenStyle::Solid, std::min(5, int(std::trunc(2 * s_))),
+                      PlotColor(colorIndex));
+            break;
+        case 6:
+            c_.SetPen(PlotPenStyle::Solid, 1, PlotColor(colorIndex));
+            break;
+        default:
+            c_.SetPen(PlotPenStyle::Solid, base, PlotColor(colorIndex));
+        }
+    }
+    void SetLineStylePen(int style, int colorIndex)
+    {
+        SetPlotPen(style == 2 ? 3 : style == 3 ? 2 : 1, colorIndex);
+    }
+    void SetPlotColorIndex(int index)
+    {
+        currentColor_ = index;
+        SetPlotPen(1, index);
+    }
+
+    void Widen(int x, int y)
+    {
+        ext_.Left = std::min(ext_.Left, x);
+        ext_.Right = std::max(ext_.Right, x);
+        ext_.Top = std::min(ext_.Top, y);
+        ext_.Bottom = std::max(ext_.Bottom, y);
+    }
+    void MoveTo(int x, int y)
+    {
+        pen_ = {x, y};
+        Widen(x, y);
+    }
+    void LineTo(int x, int y)
+    {
+        c_.Line(pen_, {x, y});
+        MoveTo(x, y);
+    }
+
+    void Font(int size, bool bold, bool rotated = false)
+    {
+        c_.SetFont({Scaled(size), bold, rotated});
+    }
+    void Align(int h, int v)
+    {
+        alignH_ = h;
+        alignV_ = v;
+    }
+    void TextOut(int x, int y, const QString& text)
+    {
+        const int w = c_.TextWidth(text) + 4;
+        const int h = c_.TextHeight(text);
+        const int left = alignH_ == 2 ? x - w / 2 : alignH_ == 3 ? x - w : x;
+        const int top = alignV_ == 2 ? y - h / 2 : alignV_ == 3 ? y - h : y;
+        c_.TextOut(left, top, text);
+        Widen(left, top);
+        Widen(left + w, top + h);
+    }
+
+    void DrawPlotLine(int line)
+    {
+        ext_ = {f_.Left, f_.Top, f_.Right, f_.Bottom};
+        SetPlotColorIndex(0);
+        if (line == 1) {
+            DrawXAxis();
+            DrawYAxis();
+            DrawTitles();
+        }
+        const TPlotLine& l = p_.Lines[size_t(line - 1)];
+        if (c_.Visible(f_.Area())) {
+            DrawLineData(l);
+            SetPlotPen(1, currentColor_);
+            if (l.Symbol > 0)
+                DrawLineSymbols(l);
+            DrawFrame();
+        }
+        SetPlotColorIndex(0);
+    }
+
+    void DrawXAxis()
+    {
+        Font(SlotSize, false);
+        Align(1, 3);
+        last_ = {-1000, 0};
+        int previous = f_.Left;
+        const int offset = Round(1.5L * c_.TextHeight(QStringLiteral("TEST")));
+        const int major = Scaled(4);
+        TPlotTick tick;
+        for (int n = 1; n <= MaxTicks && !tick.Last; ++n) {
+            tick = NextTick(p_, 0, n, tick.Value);
+            const int x = ValueToPixel(p_, f_, 0, tick.Value);
+            if (tick.Label)
+                DrawTickLabel(0, x, f_.Bottom + offset, Label(0, tick.Value));
+            if (!p_.ShowGrid[0]) {
+                MoveTo(x, f_.Bottom);
+                LineTo(x, f_.Bottom - major);
+                MoveTo(x, f_.Top);
+                LineTo(x, f_.Top + major);
+            } else if (x > f_.Left && x < f_.Right) {
+                SetPlotPen(6, GridColor);
+                MoveTo(x, f_.Top);
+                LineTo(x, f_.Bottom - 1);
+                SetPlotPen(1, currentColor_);
+            }
+            DrawMinorTicks(0, previous, x);
+            previous = x;
+        }
+    }
+
+    void DrawYAxis()
+    {
+        last_ = {0, -100};
+        int previous = f_.Bottom;
+        const int major = Scaled(4);
+        TPlotTick tick;
+        for (int n = 1; n <= MaxTicks && !tick.Last; ++n) {
+            tick = NextTick(p_, 1, n, tick.Value);
+            const int y = ValueToPixel(p_, f_, 1, tick.Value);
+            if (tick.Label) {
+                Font(SlotSize, false);
+                Align(1, 2);
+                const int x = f_.Left - Scaled(3);
+                MoveTo(x, y);
+                if (std::abs(y - last_.y()) > 10) {
+                    last_ = pen_;
+                    DrawTickLabel(1, x, Round(y - s_), Label(1, tick.Value));
+                }
+            }
+            if (!p_.ShowGrid[1]) {
+                MoveTo(f_.Left, y);
+                LineTo(f_.Left + major, y);
+                MoveTo(f_.Right, y);
+                LineTo(f_.Right - major, y);
+            } else if (y > f_.Top && y < f_.Bottom) {
+                SetPlotPen(6, GridColor);
+                MoveTo(f_.Right - 1, y);
+                LineTo(f_.Left + 1, y);
+                SetPlotPen(1, currentColor_);
+            }
+            DrawMinorTicks(1, previous, y);
+            previous = y;
+        }
+    }
+
+    QString Label(int axis, long double value) const
+    {
+        return FormatReal(p_.AxisFormat[size_t(axis)], value).left(255);
+    }
+
+    void DrawMinorTicks(int axis, int a, int b)
+    {
+        const int n = p_.MinorTicks[size_t(axis)];
+        if (n <= 0 || p_.LogAxis[size_t(axis)])
+            return;
+        SetPlotPen(1, AxisColor);
+        const int length = Scaled(3);
+        for (int i = 1; i <= n; ++i) {
+            const int p = a + i * (b - a) / (n + 1);
+            if (axis == 0) {
+                MoveTo(p, f_.Bottom);
+                LineTo(p, f_.Bottom - length);
+                MoveTo(p, f_.Top);
+                LineTo(p, f_.Top + length);
+            } else {
+                MoveTo(f_.Left, p);
+                LineTo(f_.Left + length, p);
+                MoveTo(f_.Right, p);
+                LineTo(f_.Right - length, p);
+            }
+        }
+    }
+
+    void DrawTickLabel(int axis, int x, int y, const QString& text)
+    {
+        const qsizetype e = text.indexOf(QLatin1Char('E'));
+        if (e < 0) {
+            const int w = c_.TextWidth(text);
+            bool skip = false;
+            if (axis == 0) {
+                Align(2, 3);
+                skip = last_.x() > 0 && x < last_.x();
+            } else {
+                Align(3, 2);
+                maxLabelWidth_ = std::max(maxLabelWidth_, w);
+            }
+            MoveTo(x, y);
+            if (!skip)
+                TextOut(x, y, text);
+            MoveTo(x + w, y);
+            if (!skip)
+                last_ = pen_;
+            return;
+        }
+        QString mantissa = text.left(e);
+        QString exponent = text.mid(e + 1);
+        bool times = true;
+        if (mantissa == QStringLiteral("1") || mantissa == QStringLiteral("-1")) {
+            mantissa.chop(1);
+            times = false;
+        }
+        if (exponent.startsWith(QStringLiteral("+0")))
+            exponent = exponent.mid(2);
+        else if (exponent.startsWith(QStringLiteral("-0")))
+            exponent = QStringLiteral("-") + exponent.mid(2);
+        else if (exponent.startsWith(QLatin1Char('+')))
+            exponent = exponent.mid(1);
+        const int small = SlotSize > 15 ? SlotSize * 2 / 3 : SlotSize - 2;
+        const QString ten = QStringLiteral("10");
+        const QString x10 = QStringLiteral("x");
+        const int wm = c_.TextWidth(mantissa);
+        const int wx = times ? c_.TextWidth(x10) : 0;
+        const int wt = c_.TextWidth(ten);
+        const int w = wm + wx + wt + c_.TextWidth(exponent);
+        const int h10 = c_.TextHeight(ten);
+        bool skip = false;
+        Align(1, axis == 0 ? 3 : 2);
+        if (axis == 0) {
+            x -= w / 2;
+            skip = last_.x() > 0 && x - last_.x() < w / 2;
+        } else {
+            x -= w;
+        }
+        if (skip)
+            return;
+        int pos = x;
+        if (!mantissa.isEmpty()) {
+            MoveTo(pos, y);
+            TextOut(pos, y, mantissa);
+            pos += wm;
+        }
+        if (times) {
+            Font(small, false);
+            const int raise = c_.TextHeight(ten) / 10;
+            MoveTo(pos, y - raise);
+            TextOut(pos, y - raise, x10);
+            Font(SlotSize, false);
+            pos += wx;
+        }
+        MoveTo(pos, y);
+        TextOut(pos, y, ten);
+        pos += wt;
+        Font(small, false);
+        const int ey = y + Round(s_) - 3 * h10 / 8;
+        MoveTo(pos, ey);
+        TextOut(pos, ey, exponent);
+        if (axis == 1)
+            maxLabelWidth_ = std::max(maxLabelWidth_, w);
+        Font(SlotSize, false);
+        last_ = pen_;
+    }
+
+    void DrawTitles()
+    {
+        Font(SlotSize + 2, true);
+        Align(1, 1);
+        const int wx = c_.TextWidth(p_.XTitle);
+        TextOut((f_.Left + f_.Right - wx) / 2, f_.Bottom + 2 * c_.TextHeight(QStringLiteral("9")),
+                p_.XTitle);
+        Font(SlotSize + 2, true, true);
+        const int wy = c_.TextWidth(p_.YTitle);
+        const int x = f_.Left - maxLabelWidth_ - Scaled(30);
+        const int y = (f_.Bottom + f_.Top + wy) / 2;
+        c_.TextOut(x, y, p_.YTitle);
+        Widen(x, y - wy);
+        Widen(x + c_.TextHeight(p_.YTitle), y);
+    }
+
+    QPoint Pixel(const TPlotLine& l, int i) const
+    {
+        const auto value = [&](const std::vector<double>& v) {
+            return size_t(i) < v.size() ? v[size_t(i)] : 0.0;
+        };
+        return {ValueToPixel(p_, f_, 0, value(l.XValues)),
+                ValueToPixel(p_, f_, 1, value(l.YValues))};
+    }
+
+    void DrawLineData(const TPlotLine& l)
+    {
+        if (l.LineStyle == 0)
+            return;
+        SetLineStylePen(l.LineStyle, l.ColorIndex);
+        currentColor_ = l.ColorIndex;
+        c_.ClipTo(f_.Area());
+        for (int i = 1; i < l.PointCount; ++i) {
+            const QPoint a = Pixel(l, i - 1);
+            const QPoint b = Pixel(l, i);
+            MoveTo(a.x(), a.y());
+            LineTo(b.x(), b.y());
+        }
+        c_.ClipReset();
+    }
+
+    void DrawLineSymbols(const TPlotLine& l)
+    {
+        c_.ClipTo(f_.Area());
+        for (int i = 0; i < l.PointCount; ++i) {
+            const QPoint a = Pixel(l, i);
+            DrawSymbol(c_, a.x(), a.y(), l.Symbol, l.ColorIndex, s_);
+        }
+        c_.ClipReset();
+    }
+
+    void DrawFrame()
+    {
+        SetPlotPen(1, AxisColor);
+        MoveTo(f_.Left, f_.Bottom);
+        LineTo(f_.Right, f_.Bottom);
+        LineTo(f_.Right, f_.Top);
+        MoveTo(f_.Left, f_.Bottom);
+        LineTo(f_.Left, f_.Top);
+        LineTo(f_.Right, f_.Top);
+    }
+
+    void DrawLegend(int count)
+    {
+        Font(SlotSize, true);
+        currentColor_ = -1;
+        int w = 0;
+        for (int j = 0; j < count; ++j)
+            w = std::max(w, c_.TextWidth(p_.Lines[size_t(j)].YLabel));
+        const QRect box(QPoint(f_.Right + 10, f_.Top),
+                        QPoint(f_.Right + 45 + w, f_.Top + 20 * count));
+        c_.FillRect(box, White);
+        SetPlotPen(1, AxisColor);
+        c_.SetBrush(White, true);
+        c_.Polygon({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(),
+                    box.topLeft()});
+        int y = f_.Top - 20;
+        int column = 0;
+        const int step = Scaled(20);
+        for (int j = 0; j < count; ++j) {
+            const TPlotLine& l = p_.Lines[size_t(j)];
+            y += step;
+            if (f_.Bottom < y + step) {
+                y = f_.Top;
+                ++column;
+            }
+            const int x = f_.Right + Scaled(55 * column + 20);
+            SetPlotPen(1, l.ColorIndex);
+            DrawSymbol(c_, x, y + Scaled(6), l.Symbol, l.ColorIndex, s_);
+            SetLineStylePen(l.LineStyle, l.ColorIndex);
+            if (l.LineStyle != 0) {
+                MoveTo(x - Scaled(6), y + Scaled(6));
+                LineTo(x + Scaled(6), y + Scaled(6));
+            }
+            Align(1, 1);
+            TextOut(x + Scaled(15), y, l.YLabel);
+        }
+        Widen(pen_.x(), pen_.y());
+    }
+
+    static constexpr int MaxTicks = 10000;
+
+    const TPlotDef& p_;
+    const TPlotFrame& f_;
+    TPlotCanvas& c_;
+    long double s_;
+    TPlotExtents ext_;
+    int maxLabelWidth_ = 0;
+    int currentColor_ = 0;
+    int alignH_ = 1, alignV_ = 1;
+    QPoint pen_;
+    QPoint last_;
+};
+
+}  // namespace
+
+uint32_t PlotColor(int index)
+{
+    return index >= 0 && index < 16 ? ColorTable[index] : 0x000000;
+}
+
+long double PlotDecimalLog(long double x)
+{
+    return std::log(x) / 2.3025851L;
+}
+
+long double PlotPower(long double exponent, long double base)
+{
+    return base > 0 ? std::pow(base, exponent) : 0.0L;
+}
+
+int ValueToPixel(const TPlotDef& plot, const TPlotFrame& frame, int axis, long double v)
+{
+    const size_t a = size_t(axis);
+    const int origin = axis == 0 ? frame.Left : frame.Bottom;
+    const int span = axis == 0 ? frame.Right - frame.Left : frame.Top - frame.Bottom;
+    const long double lo = plot.AxisMin[a], hi = plot.AxisMax[a];
+    long double t;
+    if (plot.LogAxis[a])
+        t = (PlotDecimalLog(v) - PlotDecimalLog(lo)) / (PlotDecimalLog(hi) - PlotDecimalLog(lo));
+    else
+        t = (v - lo) / (hi - lo);
+    const long double pixel = origin + std::nearbyint(t * span);
+    // A value without a position (a zero range, a logarithm of a value not
+    // above 0) lands on the lower limit rather than on an undefined integer.
+    if (std::isnan(pixel))
+        return -PixelLimit;
+    return int(std::clamp<long double>(pixel, -PixelLimit, PixelLimit));
+}
+
+TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)
+{
+    const size_t a = size_t(axis);
+    const long double lo = plot.AxisMin[a], hi = plot.AxisMax[a];
+    TPlotTick t;
+    t.Label = true;
+    if (n == 1) {
+        t.Value = lo;
+    } else if (!plot.LogAxis[a]) {
+        t.Value = previous + (hi - lo) / std::abs(plot.MajorTicks[a]);
+    } else {
+        int e = int(std::trunc(PlotDecimalLog(previous)));
+        long double m = previous / PlotPower(e, 10);
+        if (m < 1) {
+            --e;
+            m *= 10;
+        }
+        if (m >= 9.9999999L) {
+            ++e;
+            m /= 10;
+        }
+        const bool wide = std::abs(Decades(plot, axis)) > 3;
+        int k = 0, steps = 0;
+        bool found = false;
+        do {
+            ++k;
+            ++steps;
+            if (k > m * 1.001L && (!wide || steps == 1 || steps == 10)) {
+                found = true;
+                m = k;
+            }
+        } while (!found && k < 10);
+        t.Value = found ? PlotPower(e, 10) * m : previous * 10;
+        t.Label = found && k == 10;
+    }
+    // A step too small to move the value (or no value at all) ends the axis
+    // instead of looping for ever.
+    if (!(t.Value < hi) || (n > 1 && !(t.Value > previous))) {
+        t.Value = hi;
+        t.Last = true;
+    }
+    return t;
+}
+
+void DrawSymbol(TPlotCanvas& canvas, int x, int y, int symbol, int colorIndex, long double scale)
+{
+    const int r = int(std::nearbyint(3 * scale));
+    while (symbol > 15)
+        symbol -= 15;
+    if (symbol <= 0)
+        return;
+    canvas.SetPen(PlotPenStyle::Solid, std::max(1, int(std::trunc(scale)) - 1),
+                  PlotColor(colorIndex));
+    if (symbol == 15) {
+        canvas.Line({x - r, y - r}, {x + r, y + r});
+        canvas.Line({x + r, y - r}, {x - r, y + r});
+        return;
+    }
+    canvas.SetBrush(symbol >= 8 ? PlotColor(colorIndex) : White);
+    const int shape = (symbol - 1) % 7 + 1;
+    QVector<QPoint> c;
+    switch (shape) {
+    case 1:
+        canvas.Ellipse(QRect(QPoint(x - r, y - r), QPoint(x + r, y + r)));
+        return;
+    case 2:
+        c = {{x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}};
+        break;
+    case 3:
+        c = {{x, y - r}, {x - r, y + r}, {x + r, y + r}};
+        break;
+    case 4:
+        c = {{x - r, y + r}, {x + r, y - r}, {x + r, y + r}, {x - r, y - r}};
+        break;
+    case 5:
+        c = {{x, y + r}, {x - r, y - r}, {x + r, y - r}};
+        break;
+    case 6:
+        c = {{x - r, y - r}, {x + r, y + r}, {x - r, y + r}, {x + r, y - r}};
+        break;
+    default:
+        c = {{x, y + r}, {x - r, y}, {x, y - r}, {x + r, y}};
+    }
+    c.append(c.first());
+    canvas.Polygon(c);
+}
+
+TDrawResult DisplayPlot(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas,
+                        long double scale)
+{
+    return Painter(plot, frame, canvas, scale).Run();
+}
+
+}  // namespace kvl

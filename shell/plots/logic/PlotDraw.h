@@ -1,0 +1,89 @@
+#pragma once
+
+// Drawing of a plot against a small canvas, so that the geometry can be
+// checked with a recording canvas and fixed font metrics, and painted on the
+// screen through QPainter.
+
+#include "shell/plots/logic/PlotDef.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+namespace kvl {
+
+// The plot colour of an index (platform colour numbers, red in the low byte).
+uint32_t PlotColor(int index);
+long double PlotDecimalLog(long double x);
+long double PlotPower(long double exponent, long double base);
+
+struct TPlotFont {
+    int Size = 12;        // pixels
+    bool Bold = false;
+    bool Rotated = false; // text running upward
+    bool operator==(const TPlotFont&) const = default;
+};
+
+enum class PlotPenStyle { Solid, Dotted };
+
+class TPlotCanvas {
+public:
+    virtual ~TPlotCanvas() = default;
+    virtual void SetPen(PlotPenStyle style, int width, uint32_t color) = 0;
+    // Fill of polygons and ellipses; hollow = no fill.
+    virtual void SetBrush(uint32_t color, bool hollow = false) = 0;
+    virtual void Line(QPoint from, QPoint to) = 0;
+    virtual void Polygon(const QVector<QPoint>& points) = 0;  // closed by the caller
+    virtual void Ellipse(const QRect& box) = 0;
+    virtual void FillRect(const QRect& rect, uint32_t color) = 0;
+    virtual void SetFont(const TPlotFont& font) = 0;
+    virtual int TextWidth(const QString& text) = 0;
+    virtual int TextHeight(const QString& text) = 0;
+    // Writes text with its top-left corner at (x, y) in the current font
+    // (a rotated font turns it about that point), transparent background.
+    virtual void TextOut(int x, int y, const QString& text) = 0;
+    // Limits drawing to rect (its right and bottom edges outside it), or
+    // lifts the limit.
+    virtual void ClipTo(const QRect& rect) = 0;
+    virtual void ClipReset() = 0;
+    // Whether rect meets the region being painted.
+    virtual bool Visible(const QRect& rect) = 0;
+};
+
+struct TPlotFrame {
+    int Left = 100, Top = 20, Right = 400, Bottom = 225;
+    QRect Area() const { return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)); }
+};
+
+struct TPlotExtents {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+struct TDrawResult {
+    TPlotExtents Extents;
+    int MaxLabelWidth = 0;
+};
+
+// Draws the whole plot on the canvas: for the first line the axes, ticks,
+// labels and titles; for every line its data and the frame; the legend.
+TDrawResult DisplayPlot(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas,
+                        long double scale = 1.0L);
+
+// One plot symbol (1 to 15, larger numbers wrap) centred on (x, y).
+void DrawSymbol(TPlotCanvas& canvas, int x, int y, int symbol, int colorIndex,
+                long double scale = 1.0L);
+
+// A tick of an axis: value, whether it carries a label, whether it is the last.
+struct TPlotTick {
+    long double Value = 0;
+    bool Label = false;
+    bool Last = false;
+};
+// Tick n (from 1) of an axis (0 X, 1 Y) after the previous tick's value.
+TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous);
+int ValueToPixel(const TPlotDef& plot, const TPlotFrame& frame, int axis, long double v);
+
+}  // namespace kvl

@@ -1,0 +1,151 @@
+// Column data files: labels and units lines, data rows, the file list.
+
+#include "shell/plots/logic/PlotData.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kvl;
+
+namespace {
+
+class PlotDataTest : public ::testing::Test {
+protected:
+    TPlotData Read(const QByteArray& text)
+    {
+        const QString path = dir_.filePath(QStringLiteral("T.PLT"));
+        EXPECT_TRUE(kvltest::WriteFile(path, text));
+        return ReadPlotData(path);
+    }
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST(SplitToken, CutsAtTheFirstBlankCommaOrTab)
+{
+    const struct {
+        const char* line;
+        const char* token;
+        const char* rest;
+    } cases[] = {
+        {"TIME T1 T2", "TIME", "T1 T2"},
+        {"TIME,Q,T", "TIME", "Q,T"},
+        {"A\tB", "A", "B"},
+        {",,X", "", ",X"},
+        {"ALONE", "ALONE", ""},
+        {"A   B  ", "A", "B"},
+    };
+    for (const auto& c : cases) {
+        QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(SplitToken(line, 255), QString::fromLatin1(c.token)) << c.line;
+        EXPECT_EQ(line, QString::fromLatin1(c.rest)) << c.line;
+    }
+}
+
+TEST_F(PlotDataTest, HeadLinesDecideLabelsUnitsAndFirstRow)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        QStringList labels;
+        QStringList units;
+        bool units_line;
+        int rows;
+        double first_value;  // column 1, row 1
+    } cases[] = {
+        {"labels and units", "TIME T1 T2\r\nh C C\r\n1 2 3\r\n", {"TIME", "T1", "T2"},
+         {"h", "C", "C"}, true, 1, 1.0},
+        {"no labels", "0.0 12.5 20\r\n1 2 3\r\n", {"TIME", "Col 2", "Col 3"}, {"", "", ""},
+         false, 2, 0.0},
+        {"labels then data", "TIME Q\n-1.5 3\n", {"TIME", "Q"}, {"", ""}, false, 2, -1.5},
+        {"units with a leading blank", "TIME Q\n -1.5 3\n4 5\n", {"TIME", "Q"}, {"-1.5", "3"},
+         true, 1, 4.0},
+        {"second character a letter", "1E5 2\n7 8\n", {"1E5", "2"}, {"", ""}, false, 2, 7.0},
+        {"commas between labels", "TIME,Q,T\n1 2 3\n", {"TIME", "Q", "T"}, {"", "", ""}, false,
+         2, 1.0},
+        {"fewer units than columns", "A B C\nm\n1 2 3\n", {"A", "B", "C"}, {"m", "", ""}, true, 1,
+         1.0},
+        {"long labels cut to 20", "TIME ABCDEFGHIJKLMNOPQRSTUVWXYZ\n1 2\n",
+         {"TIME", "ABCDEFGHIJKLMNOPQRST"}, {"", ""}, false, 2, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPlotData d = Read(c.text);
+        EXPECT_EQ(d.Labels, c.labels);
+        EXPECT_EQ(d.Units, c.units);
+        EXPECT_EQ(d.HasUnits, c.units_line);
+        EXPECT_EQ(d.Columns, c.labels.size());
+        EXPECT_EQ(d.Rows, c.rows);
+        ASSERT_FALSE(d.ColData.empty());
+        EXPECT_EQ(d.ColData[0][0], c.first_value);
+    }
+}
+
+TEST_F(PlotDataTest, RowsTakeValuesInOrderAcrossLineEnds)
+{
+    // Row 2 lacks a value and takes it from the next line, whose rest is
+    // then skipped; a word reads as 0; the rows that the lines count beyond
+    // the values left read 0.  (A head with a data row right below it and nothing
+    // after also counts one row of zeros: the count adds at least one.)
+    const TPlotData d = Read("T A B\r\n1 10 100\r\n2 20\r\n30 3 300 999\r\nx 40 400\r\n\r\n");
+    ASSERT_EQ(d.Columns, 3);
+    ASSERT_EQ(d.Rows, 5);
+    EXPECT_EQ(d.ColData[0], (std::vector<double>{1, 2, 0, 0, 0}));
+    EXPECT_EQ(d.ColData[1], (std::vector<double>{10, 20, 40, 0, 0}));
+    EXPECT_EQ(d.ColData[2], (std::vector<double>{100, 30, 400, 0, 0}));
+    EXPECT_EQ(d.ColMin[1], 0.0);
+    EXPECT_EQ(d.ColMax[2], 400.0);
+}
+
+TEST_F(PlotDataTest, ThirtyColumnsOfferTheFirst25)
+{
+    QByteArray head, row;
+    for (int k = 1; k <= 30; ++k) {
+        head += "C" + QByteArray::number(k) + ' ';
+        row += QByteArray::number(k) + ' ';
+    }
+    const TPlotData d = Read(head + "\n" + row + "\n");
+    EXPECT_EQ(d.Columns, 25);
+    EXPECT_EQ(d.Labels.last(), QStringLiteral("C25"));
+    EXPECT_EQ(d.ColData[24][0], 25.0);
+}
+
+TEST_F(PlotDataTest, MissingFileHasNoColumns)
+{
+    const TPlotData d = ReadPlotData(dir_.filePath(QStringLiteral("NONE.PLT")));
+    EXPECT_EQ(d.Columns, 0);
+    EXPECT_EQ(d.Rows, 0);
+}
+
+TEST(PlotDataFile, ReadsThePlotDataOfTheEngine)
+{
+    // EXAMPLE.PLT as the stand-in engine writes it for examples/EXAMPLE.DCK.
+    const TPlotData d = ReadPlotData(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.PLT"));
+    EXPECT_EQ(d.Labels, (QStringList{"TIME", "TOUT", "QHEAT", "TTANK", "LOSS"}));
+    EXPECT_FALSE(d.HasUnits);
+    EXPECT_EQ(d.Rows, 97);
+    EXPECT_EQ(d.ColMin[0], 0.0);
+    EXPECT_EQ(d.ColMax[0], 48.0);
+    EXPECT_EQ(d.ColData[0][1], 0.5);
+    EXPECT_NEAR(d.ColMax[2], 6.0, 1e-3);
+}
+
+TEST(PlotFiles, ListAndPresence)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    EXPECT_FALSE(PlotFilesPresent(QString()));
+    EXPECT_TRUE(kvltest::WriteFile(d + QStringLiteral("/RUN.DCK"), "x"));
+    EXPECT_FALSE(PlotFilesPresent(d + QStringLiteral("/RUN.DCK")));
+    EXPECT_TRUE(kvltest::WriteFile(d + QStringLiteral("/KORVAL.OUT"), "x"));
+    EXPECT_TRUE(PlotFilesPresent(d + QStringLiteral("/RUN.DCK")));
+    EXPECT_TRUE(kvltest::WriteFile(d + QStringLiteral("/run.o2"), "x"));
+    EXPECT_TRUE(kvltest::WriteFile(d + QStringLiteral("/RUN.PLT"), "x"));
+    EXPECT_TRUE(kvltest::WriteFile(d + QStringLiteral("/B.OUT"), "x"));
+    QDir(d).mkdir(QStringLiteral("SUB.O1"));
+    EXPECT_EQ(ListPlotFiles(d), (QStringList{"RUN.PLT", "B.OUT", "run.o2"}));
+}

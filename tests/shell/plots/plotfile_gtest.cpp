@@ -1,0 +1,173 @@
+// The saved plot file: field offsets, round trip and refusal of bad counts.
+
+#include "platform/ByteCodec.h"
+#include "shell/plots/logic/PlotDef.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace kvl;
+
+namespace {
+
+TPlotDef OneLinePlot(int firstRow, int lastRow)
+{
+    TPlotDef p;
+    p.LineCount = 1;
+    p.XTitle = QStringLiteral("TIME h");
+    p.YTitle = QStringLiteral("TTANK C");
+    p.AxisMin = {0.0L, -8.0L};
+    p.AxisMax = {48.0L, 40.0L};
+    p.MajorTicks = {8, 10};
+    p.MinorTicks = {1, 2};
+    p.ShowGrid = {1, 0};
+    p.LogAxis = {0, 1};
+    p.AxisFormat = {TRealFormat{true, 2}, TRealFormat{false, 3}};
+    p.ShowLegend = 1;
+    TPlotLine& l = p.Lines[0];
+    l.FirstRow = firstRow;
+    l.LastRow = lastRow;
+    l.PointCount = lastRow - firstRow + 1;
+    l.FileRows = 97;
+    l.LineNumber = 1;
+    l.XColumn = 0;
+    l.YColumn = 2;
+    l.XLabel = QStringLiteral("TIME");
+    l.YLabel = QStringLiteral("TTANK");
+    l.XUnits = QStringLiteral("h");
+    l.YUnits = QStringLiteral("C");
+    l.LineStyle = 3;
+    l.Symbol = 7;
+    l.ColorIndex = 12;
+    l.Smooth = 1;
+    for (int i = 0; i < l.PointCount; ++i) {
+        l.XValues.push_back(0.5 * i);
+        l.YValues.push_back(20.0 + i);
+    }
+    return p;
+}
+
+int32_t Int32At(const QByteArray& b, int offset)
+{
+    ByteReader r(b);
+    r.seek(offset);
+    return r.readInt32();
+}
+
+long double ExtendedAt(const QByteArray& b, int offset)
+{
+    ByteReader r(b);
+    r.seek(offset);
+    return r.readExtended();
+}
+
+}  // namespace
+
+TEST(SavedPlotFile, FieldsLieAtTheirOffsets)
+{
+    const QByteArray b = EncodeSavedPlot(QStringLiteral("Plot 1: from EXAMPLE.PLT"),
+                                         OneLinePlot(1, 10));
+    ASSERT_EQ(b.size(), 8488 + 156 + 160);
+    EXPECT_EQ(b.mid(0, 25), QByteArray("\x18Plot 1: from EXAMPLE.PLT"));
+    EXPECT_EQ(Int32At(b, 256), 1);
+    EXPECT_EQ(b.mid(516, 7), QByteArray("\x06TIME h"));
+    EXPECT_EQ(b.mid(547, 8), QByteArray("\x07TTANK C"));
+    EXPECT_EQ(ExtendedAt(b, 584), 0.0L);
+    EXPECT_EQ(ExtendedAt(b, 594), -8.0L);
+    EXPECT_EQ(ExtendedAt(b, 604), 48.0L);
+    EXPECT_EQ(ExtendedAt(b, 614), 40.0L);
+    EXPECT_EQ(b.mid(624, 2), QByteArray("\x01\x00", 2));
+    EXPECT_EQ(Int32At(b, 628), 1);
+    EXPECT_EQ(Int32At(b, 632), 2);
+    EXPECT_EQ(Int32At(b, 636), 8);
+    EXPECT_EQ(Int32At(b, 640), 10);
+    EXPECT_EQ(b.mid(644, 2), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(b.mid(646, 8), QByteArray("\x01\x00\x02\x00\x00\x00\x03\x00", 8));
+    EXPECT_EQ(b.at(654), 1);
+    // Line 1 inside the record block and again in its own block.
+    for (int base : {656, 8488}) {
+        SCOPED_TRACE(base);
+        EXPECT_EQ(Int32At(b, base + 0), 10);
+        EXPECT_EQ(Int32At(b, base + 4), 97);
+        EXPECT_EQ(Int32At(b, base + 12), 1);
+        EXPECT_EQ(Int32At(b, base + 20), 2);
+        EXPECT_EQ(b.mid(base + 24, 5), QByteArray("\x04TIME"));
+        EXPECT_EQ(b.mid(base + 45, 6), QByteArray("\x05TTANK"));
+        EXPECT_EQ(b.mid(base + 66, 2), QByteArray("\x01h"));
+        EXPECT_EQ(b.mid(base + 87, 2), QByteArray("\x01" "C"));
+        EXPECT_EQ(Int32At(b, base + 116), 1);
+        EXPECT_EQ(Int32At(b, base + 120), 10);
+        EXPECT_EQ(Int32At(b, base + 124), 3);
+        EXPECT_EQ(Int32At(b, base + 128), 7);
+        EXPECT_EQ(Int32At(b, base + 132), 12);
+        EXPECT_EQ(b.at(base + 136), 1);
+    }
+    ByteReader r(b);
+    r.seek(8488 + 156);
+    EXPECT_EQ(r.readDouble(), 0.0);
+    EXPECT_EQ(r.readDouble(), 0.5);
+    r.seek(8488 + 156 + 80);
+    EXPECT_EQ(r.readDouble(), 20.0);
+}
+
+TEST(SavedPlotFile, PlotWithoutLinesIsHeaderOnly)
+{
+    EXPECT_EQ(EncodeSavedPlot(QString(), TPlotDef()).size(), 8488);
+}
+
+TEST(SavedPlotFile, RoundTripKeepsEveryByteAndTheValues)
+{
+    QByteArray b = EncodeSavedPlot(QStringLiteral("Plot 3: from A.O2"), OneLinePlot(4, 9));
+    // Reserved and padding bytes of a foreign writer, and an unused slot.
+    // A line's record is read from its own block, so its reserved bytes are
+    // set alike in the slot and in the block.
+    for (int offset : {300, 578, 626, 647, 651, 655, 656 + 156 + 140, 8460, 656 + 8, 656 + 137,
+                       656 + 139, 656 + 150, 8488 + 8, 8488 + 137, 8488 + 139, 8488 + 150})
+        b[offset] = char(0x5A);
+    QString caption;
+    TPlotDef plot;
+    ASSERT_EQ(DecodeSavedPlot(b, caption, plot), PlotReadResult::Ok);
+    EXPECT_EQ(caption, QStringLiteral("Plot 3: from A.O2"));
+    ASSERT_EQ(plot.Lines[0].XValues.size(), 6u);
+    EXPECT_EQ(plot.Lines[0].YValues[5], 25.0);
+    EXPECT_EQ(PlotValue(plot, 1, 2, 1), 0.5L);
+    EXPECT_EQ(PlotValue(plot, 2, 1, 1), 20.0L);
+    const QByteArray again = EncodeSavedPlot(caption, plot);
+    ASSERT_EQ(again.size(), b.size());
+    for (qsizetype i = 0; i < b.size(); ++i)
+        ASSERT_EQ(again[i], b[i]) << "offset " << i;
+}
+
+TEST(SavedPlotFile, BadFilesAreRefusedAndLeaveThePlotAlone)
+{
+    const QByteArray good = EncodeSavedPlot(QStringLiteral("P"), OneLinePlot(1, 10));
+    const auto withInt = [&](int offset, int32_t value) {
+        QByteArray b = good;
+        std::memcpy(b.data() + offset, &value, 4);
+        return b;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"line count above 50", withInt(256, 51)},
+        {"negative line count", withInt(256, -1)},
+        {"negative point count", withInt(8488, -3)},
+        {"point count not the rows", withInt(8488, 9)},
+        {"huge point count", withInt(8488, 0x7fffffff)},
+        {"last row before first", withInt(8488 + 120, 0)},
+        {"file ends in the values", good.left(good.size() - 1)},
+        {"file ends in the record", good.left(8000)},
+        {"line count promises a second line", withInt(256, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString caption = QStringLiteral("kept");
+        TPlotDef plot;
+        plot.XTitle = QStringLiteral("kept");
+        EXPECT_EQ(DecodeSavedPlot(c.bytes, caption, plot), PlotReadResult::BadFile);
+        EXPECT_EQ(caption, QStringLiteral("kept"));
+        EXPECT_EQ(plot.XTitle, QStringLiteral("kept"));
+    }
+}

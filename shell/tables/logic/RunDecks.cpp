@@ -1,0 +1,111 @@
+#include "shell/tables/logic/RunDecks.h"
+
+#include "platform/PathResolver.h"
+#include "platform/TextFile.h"
+#include "shell/logic/Companions.h"
+#include "shell/logic/Lib1.h"
+#include "shell/tables/logic/DeckConst.h"
+
+namespace kvl {
+
+namespace {
+
+// A name without its drive and directories.
+QString BarePart(const QString& base)
+{
+    QString s = base;
+    if (s.size() >= 2 && s[1] == QLatin1Char(':'))
+        s.remove(0, 2);
+    const qsizetype slash =
+        std::max(s.lastIndexOf(QLatin1Char('\\')), s.lastIndexOf(QLatin1Char('/')));
+    return s.mid(slash + 1);
+}
+
+QString MatchName(const QString& paramName)
+{
+    QString name = paramName.left(20);
+    TrimBlanks(name, 20);
+    return name;
+}
+
+}  // namespace
+
+QString RunSuffix(int run)
+{
+    return run <= 1 ? QString() : QString::number(run - 1);
+}
+
+QString RunDeckName(const QString& deckFile, int run)
+{
+    const QString base = TableBaseName(UpperCaseStr(deckFile));
+    return (base + RunSuffix(run)).left(255).append(QLatin1String(".TMP")).left(255);
+}
+
+QString RunDeckLine(const QString& line, const QString& bareName, const QString& suffix,
+                    const QStringList& names, const QStringList& values)
+{
+    QString s = UpperCaseStr(line.left(ShortStringCapacity));
+    if (s.startsWith(QLatin1String("ASS")) && !suffix.isEmpty()) {
+        const qsizetype at = s.indexOf(bareName + QLatin1Char('.'));
+        if (at >= 4)
+            s = s.insert(at + bareName.size(), suffix).left(ShortStringCapacity);
+    }
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QString& name = names[k];
+        const qsizetype eq = s.indexOf(QLatin1Char('='));
+        if (name.isEmpty() || eq < 1 || !s.contains(name))
+            continue;
+        QString left = s.left(eq);
+        TrimBlanks(left);
+        if (left == name)
+            s = ((name + QLatin1Char('=')).left(21) + values[k]).left(41);
+    }
+    return s;
+}
+
+TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
+                             const std::vector<TTableColumn>& columns)
+{
+    TRunDeckResult result;
+    const QString bare = BarePart(TableBaseName(UpperCaseStr(deckFile)));
+    for (int i = 1; i <= runs; ++i) {
+        QStringList names;
+        QStringList values;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const TTableColumn& c = columns[k];
+            const long double v = size_t(i) < c.Values.size() ? c.Values[i] : UndefinedValue;
+            if (!(v <= 1e20L)) {
+                result.Error = true;
+                result.Message = FormatIntArgs(QString::fromLatin1(UndefinedParamMessage),
+                                               {int32_t(k + 1), i});
+                return result;
+            }
+            names.append(MatchName(c.ParamName));
+            values.append(FormatReal({c.FormatKind == fkFixed, c.Decimals}, v).left(20));
+        }
+        QList<QByteArray> lines;
+        QString error;
+        if (!readShortStringLines(deckFile, lines, &error)) {
+            result.Error = true;
+            result.Message = QStringLiteral("Cannot read ") + deckFile + QStringLiteral(": ")
+                             + error;
+            return result;
+        }
+        const QString name = resolvePath(RunDeckName(deckFile, i));
+        const QString suffix = RunSuffix(i);
+        QList<QByteArray> out;
+        out.reserve(lines.size());
+        for (const QByteArray& line : lines)
+            out.append(RunDeckLine(fromLatin1Bytes(line), bare, suffix, names, values)
+                           .toLatin1());
+        if (!writeTextLines(name, out)) {
+            result.Error = true;
+            result.Message = QStringLiteral("Error writing table file ") + name;
+            return result;
+        }
+        result.RunFiles.append(name);
+    }
+    return result;
+}
+
+}  // namespace kvl

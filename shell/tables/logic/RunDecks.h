@@ -1,0 +1,41 @@
+#pragma once
+
+// The run decks of a table run: one copy of the table's deck per run, with
+// the table's constants set to the run's values and the deck's own output
+// files given a run suffix, so that the runs do not overwrite each other.
+
+#include "shell/tables/logic/TableData.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kvl {
+
+// The message of a value that stops a table run, before its "%d" are filled.
+inline constexpr const char* UndefinedParamMessage =
+    "Parameter in the col #%d, run #%d isn't defined";
+
+struct TRunDeckResult {
+    QStringList RunFiles;   // the run decks written, in run order
+    bool Error = false;     // the writing stopped early
+    QString Message;        // the message to show when it did
+};
+
+// The run suffix of run i: empty for run 1, else i - 1.
+QString RunSuffix(int run);
+// The name of the run deck of a run (before the resolver places it).
+QString RunDeckName(const QString& deckFile, int run);
+
+// One line of a run deck: upper-cased, the assignment suffix inserted, and
+// a parameter line replaced by its value. names and values are the match
+// names and value texts of the run, in column order.
+QString RunDeckLine(const QString& line, const QString& bareName, const QString& suffix,
+                    const QStringList& names, const QStringList& values);
+
+// Writes the run decks of runs 1 to runs from the deck and the columns.
+TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
+                             const std::vector<TTableColumn>& columns);
+
+}  // namespace kvl

@@ -34,6 +34,12 @@ public:
     // The window's close question; true when it may close. Windows that
     // hold nothing to save close without one.
     virtual bool FormCloseQuery() { return true; }
+    // Draws the window's contents for a print job at the print state's
+    // position (PrintLeft, PrintY on PrintCanvas), advancing with
+    // PrintNextLine. Windows that cannot print yet print nothing.
+    virtual void Print() {}
+    // Whether Print draws anything; the print dialog offers only those.
+    virtual bool CanPrint() const { return false; }
     // Input forms in form view convert their shown values between unit
     // systems; other windows hold nothing to convert.
     virtual void ConvertUnits(int fromSystem, int toSystem)

@@ -3,6 +3,7 @@
 #include "platform/AtomicSave.h"
 #include "platform/PathResolver.h"
 #include "shell/logic/Lib1.h"
+#include "shell/logic/Printu.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -56,6 +57,11 @@ bool TDiagramForm::SavePicture(const QString& fileName)
                         + QStringLiteral(": ") + error,
                     mkError, true);
     return false;
+}
+
+void TDiagramForm::Print()
+{
+    PrintPicture(Picture, Image->logicalDpiX());
 }
 
 }  // namespace kvl

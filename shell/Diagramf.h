@@ -24,6 +24,9 @@ public:
     // Writes the picture as a bitmap; false after a message.
     bool SavePicture(const QString& fileName);
     QString FileName() const override { return FileName_; }
+    // Prints the picture at its size in inches.
+    void Print() override;
+    bool CanPrint() const override { return true; }
 
     QScrollArea* ScrollBox;
     QLabel* Image;

@@ -1,4 +1,5 @@
 #include "shell/EditorU.h"
+#include "shell/logic/Printu.h"
 
 #include "platform/AtomicSave.h"
 #include "platform/PathResolver.h"
@@ -433,6 +434,11 @@ void TEditForm::showEvent(QShowEvent* event)
 {
     ApplyEditorFont();
     TChildForm::showEvent(event);
+}
+
+void TEditForm::Print()
+{
+    PrintTextLines(*Editor->document());
 }
 
 }  // namespace kvl

@@ -65,6 +65,9 @@ public:
     void SelectAll1Click();
     // Takes the editor font from the settings when it differs.
     void ApplyEditorFont();
+    // Prints every line in "MS LineDraw", the size the print job set.
+    void Print() override;
+    bool CanPrint() const override { return true; }
 
     QPlainTextEdit* Editor = nullptr;
     TFindDialog* FindDialog = nullptr;

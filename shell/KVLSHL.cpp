@@ -6,6 +6,7 @@
 #include "platform/TextFile.h"
 #include "shell/AboutBox.h"
 #include "shell/Compilin.h"
+#include "shell/PrintDlg.h"
 #include "shell/SetupDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
@@ -199,6 +200,7 @@ void TKVLSHELLFORM::BuildMenus()
         Available.insert(item);
     };
     bind(Exit1, &TKVLSHELLFORM::Exit1Click);
+    bind(Print1, &TKVLSHELLFORM::Print1Click);
     bind(PrintSetup1, &TKVLSHELLFORM::PrintSetup1Click);
     bind(Setup1, &TKVLSHELLFORM::Setup1Click);
     bind(AboutKVLSHELL1, &TKVLSHELLFORM::AboutKVLSHELL1Click);
@@ -272,6 +274,7 @@ void TKVLSHELLFORM::CreateLongLivedDialogs()
         ConvertFormViews(fromSystem, toSystem);
     };
     AboutBox = new TAboutBox(this);
+    PrintDlg = new TPrintDlg(this);
     CompilingDlg = new TCompiling(this);
 }
 
@@ -568,6 +571,15 @@ void TKVLSHELLFORM::closeEvent(QCloseEvent* event)
     }
     FormDestroy();
     event->accept();
+}
+
+void TKVLSHELLFORM::Print1Click()
+{
+    if (!PrintDlg)
+        return;
+    PrintDlg->FormActivate();
+    if (dialogs().runModal(*PrintDlg) == Ok)
+        PrintDlg->OKBtnClick();
 }
 
 void TKVLSHELLFORM::PrintSetup1Click()

@@ -21,6 +21,7 @@ class TAboutBox;
 class TEditForm;
 class TViewForm;
 class TCompiling;
+class TPrintDlg;
 
 class TKVLSHELLFORM : public QMainWindow {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
 
     // Menu commands of the main window.
     void Exit1Click();
+    void Print1Click();
     void PrintSetup1Click();
     void Setup1Click();
     void AboutKVLSHELL1Click();
@@ -135,6 +137,7 @@ public:
     TSetupDlg* SetupDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
     TCompiling* CompilingDlg = nullptr;
+    TPrintDlg* PrintDlg = nullptr;
 
     // Menus and items, named as the commands know them.
     QMenu *File1, *Edit1, *KORVAL1, *FORMIK1, *Parametrics1, *Utilities1, *Plot1,

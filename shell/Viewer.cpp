@@ -1,4 +1,5 @@
 #include "shell/Viewer.h"
+#include "shell/logic/Printu.h"
 
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
@@ -83,6 +84,11 @@ void TViewForm::showEvent(QShowEvent* event)
 {
     ApplyEditorFont();
     TChildForm::showEvent(event);
+}
+
+void TViewForm::Print()
+{
+    PrintTextLines(*Viewer->document());
 }
 
 }  // namespace kvl

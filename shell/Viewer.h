@@ -28,6 +28,9 @@ public:
     void SetKind(int kind);
     void Find();
     void ApplyEditorFont();
+    // Prints every line in "MS LineDraw", the size the print job set.
+    void Print() override;
+    bool CanPrint() const override { return true; }
 
     QPlainTextEdit* Viewer = nullptr;
     TFindDialog* FindDialog = nullptr;   // searches down; no whole-word box

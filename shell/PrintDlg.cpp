@@ -1,0 +1,224 @@
+#include "shell/PrintDlg.h"
+
+#include "platform/qt/QtDialogs.h"
+#include "shell/ChildForm.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Lib1.h"
+#include "shell/logic/Printu.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace kvl {
+
+namespace {
+
+// The printer's canvas: a painter on the printer, pages counted.
+class PainterCanvas final : public TCanvas {
+public:
+    PainterCanvas(QPainter& painter, QPrinter& printer) : painter_(painter), printer_(printer) {}
+    QFont Font() const override { return painter_.font(); }
+    void SetFont(const QFont& font) override { painter_.setFont(font); }
+    void TextOut(int x, int y, const QString& text) override
+    {
+        // Text is placed by its top, as the original canvas placed it.
+        painter_.drawText(x, y + painter_.fontMetrics().ascent(), text);
+    }
+    int TextWidth(const QString& text) override
+    {
+        return painter_.fontMetrics().horizontalAdvance(text);
+    }
+    int TextHeight(const QString&) override { return painter_.fontMetrics().height(); }
+    void StretchDraw(int x, int y, int width, int height, const QImage& picture) override
+    {
+        painter_.drawImage(QRect(x, y, width, height), picture);
+    }
+    int PageWidth() const override { return painter_.viewport().width(); }
+    int PageHeight() const override { return painter_.viewport().height(); }
+    bool Landscape() const override
+    {
+        return printer_.pageLayout().orientation() == QPageLayout::Landscape;
+    }
+    void NewPage() override
+    {
+        printer_.newPage();
+        ++page_;
+    }
+    int PageNumber() const override { return page_; }
+
+private:
+    QPainter& painter_;
+    QPrinter& printer_;
+    int page_ = 1;
+};
+
+}  // namespace
+
+TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PrintDlg"));
+    setWindowTitle(QStringLiteral("Select Windows to Print"));
+    SrcList = new QListWidget;
+    SrcList->setObjectName(QStringLiteral("SrcList"));
+    SrcList->setSortingEnabled(true);
+    DstList = new QListWidget;
+    DstList->setObjectName(QStringLiteral("DstList"));
+    for (QListWidget* list : {SrcList, DstList}) {
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    }
+    const auto button = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    IncludeBtn = button("IncludeBtn", QStringLiteral(">"));
+    IncAllBtn = button("IncAllBtn", QStringLiteral(">>"));
+    ExcludeBtn = button("ExcludeBtn", QStringLiteral("<"));
+    ExAllBtn = button("ExAllBtn", QStringLiteral("<<"));
+    OKBtn = button("OKBtn", QStringLiteral("OK"));
+    OKBtn->setDefault(true);
+    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"));
+    connect(IncludeBtn, &QPushButton::clicked, this, &TPrintDlg::IncludeBtnClick);
+    connect(IncAllBtn, &QPushButton::clicked, this, &TPrintDlg::IncAllBtnClick);
+    connect(ExcludeBtn, &QPushButton::clicked, this, &TPrintDlg::ExcludeBtnClick);
+    connect(ExAllBtn, &QPushButton::clicked, this, &TPrintDlg::ExcAllBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* middle = new QVBoxLayout;
+    middle->addStretch();
+    for (QPushButton* b : {IncludeBtn, IncAllBtn, ExcludeBtn, ExAllBtn})
+        middle->addWidget(b);
+    middle->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(OKBtn);
+    bottom->addWidget(CancelBtn);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Windows:")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Print:")), 0, 2);
+    grid->addWidget(SrcList, 1, 0);
+    grid->addLayout(middle, 1, 1);
+    grid->addWidget(DstList, 1, 2);
+    grid->addLayout(bottom, 2, 0, 1, 3);
+}
+
+void TPrintDlg::FormActivate()
+{
+    SrcList->clear();
+    DstList->clear();
+    Windows.clear();
+    TKVLSHELLFORM* main = KVLSHELLFORM();
+    if (!main)
+        return;
+    TChildForm* active = main->activeChild();
+    for (TChildForm* child : main->children()) {
+        if (!child->CanPrint())
+            continue;
+        auto* item = new QListWidgetItem(PrintListName(child->windowTitle()));
+        Windows.insert(item, child);
+        (child == active ? DstList : SrcList)->addItem(item);
+    }
+    UpdateButtons();
+}
+
+void TPrintDlg::MoveSelected(QListWidget* from, QListWidget* to)
+{
+    int first = -1;
+    for (int i = 0; i < from->count(); ++i) {
+        if (from->item(i)->isSelected()) {
+            first = i;
+            break;
+        }
+    }
+    // From the last item to the first, as the original did: two items moved
+    // in one step arrive in reverse order.
+    for (int i = from->count() - 1; i >= 0; --i) {
+        if (from->item(i)->isSelected()) {
+            QListWidgetItem* item = from->takeItem(i);
+            item->setSelected(false);
+            to->addItem(item);
+        }
+    }
+    from->setFocus();
+    if (from->count() > 0) {
+        const int position = first < 0 ? 0 : std::min(first, from->count() - 1);
+        from->setCurrentRow(position);
+    }
+    UpdateButtons();
+}
+
+void TPrintDlg::MoveAll(QListWidget* from, QListWidget* to)
+{
+    while (from->count() > 0)
+        to->addItem(from->takeItem(0));
+    from->setFocus();
+    UpdateButtons();
+}
+
+void TPrintDlg::IncludeBtnClick() { MoveSelected(SrcList, DstList); }
+void TPrintDlg::ExcludeBtnClick() { MoveSelected(DstList, SrcList); }
+void TPrintDlg::IncAllBtnClick() { MoveAll(SrcList, DstList); }
+void TPrintDlg::ExcAllBtnClick() { MoveAll(DstList, SrcList); }
+
+void TPrintDlg::UpdateButtons()
+{
+    OKBtn->setEnabled(DstList->count() > 0);
+    IncludeBtn->setEnabled(SrcList->count() > 0);
+    IncAllBtn->setEnabled(SrcList->count() > 0);
+    ExcludeBtn->setEnabled(DstList->count() > 0);
+    ExAllBtn->setEnabled(DstList->count() > 0);
+}
+
+QList<TChildForm*> TPrintDlg::Chosen() const
+{
+    QList<TChildForm*> chosen;
+    for (int i = 0; i < DstList->count(); ++i) {
+        const QPointer<TChildForm> child = Windows.value(DstList->item(i));
+        if (child)
+            chosen.append(child.data());
+    }
+    return chosen;
+}
+
+void TPrintDlg::PrintTo(TCanvas& canvas)
+{
+    QList<PrintItem> items;
+    for (TChildForm* child : Chosen())
+        items.append({child->Tag, [child] { child->Print(); }, 0});
+    RunPrintJob(canvas, items);
+}
+
+void TPrintDlg::OKBtnClick()
+{
+    if (Chosen().isEmpty())
+        return;
+    QLabel progress(QStringLiteral("Printing in progress... "), this,
+                    Qt::Tool | Qt::WindowStaysOnTopHint);
+    progress.setObjectName(QStringLiteral("ProgressL"));
+    progress.setWindowTitle(QStringLiteral("Please wait"));
+    progress.setMargin(16);
+    progress.show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QPrinter& printer = sharedPrinter();
+    QPainter painter;
+    const bool started = painter.begin(&printer);
+    if (started) {
+        PainterCanvas canvas(painter, printer);
+        PrintTo(canvas);
+        painter.end();
+    }
+    QApplication::restoreOverrideCursor();
+    progress.hide();
+    if (!started)
+        ShowKindMessage(QStringLiteral("The printer could not be started."), mkError, true);
+}
+
+}  // namespace kvl

@@ -1,0 +1,130 @@
+#include "shell/logic/Printu.h"
+
+#include "shell/logic/Globals.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvl {
+
+bool Printing = false;
+int32_t PrintMargin = 0;
+int32_t PrintPixelsPerInch = 0;
+int32_t PrintLeft = 0;
+int32_t PrintLineHeight = 0;
+int32_t PrintY = 0;
+TCanvas* PrintCanvas = nullptr;
+std::function<QString()> PrintDateTime = [] {
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("M/d/yyyy h:mm:ss AP"));
+};
+
+namespace {
+
+constexpr int PlotWindowKind = 4000;
+
+// The header line of a page: left text at PrintLeft, the date and time
+// ending half a left margin before the right edge.
+void DrawHeader(TCanvas& canvas, const QString& left)
+{
+    const int y = PrintMargin / 4;
+    canvas.TextOut(PrintLeft, y, left);
+    const QString when = PrintDateTime();
+    canvas.TextOut(canvas.PageWidth() - PrintLeft / 2 - canvas.TextWidth(when), y, when);
+}
+
+void ForceNewPage(TCanvas& canvas)
+{
+    PrintY = canvas.PageHeight() - PrintMargin + 1;
+    PrintNextLine(PrintLineHeight);
+}
+
+}  // namespace
+
+void PrintNextLine(int32_t dy)
+{
+    PrintY += dy;
+    if (!Printing || !PrintCanvas || PrintY <= PrintCanvas->PageHeight() - PrintMargin)
+        return;
+    TCanvas& canvas = *PrintCanvas;
+    canvas.NewPage();
+    const QFont kept = canvas.Font();
+    canvas.SetFont(QFont(QStringLiteral("Arial"), 10));
+    DrawHeader(canvas, QStringLiteral("Page ") + QString::number(canvas.PageNumber()));
+    PrintY = PrintMargin + dy;
+    // The window being printed goes on in its own font.
+    canvas.SetFont(kept);
+}
+
+void RunPrintJob(TCanvas& canvas, const QList<PrintItem>& items)
+{
+    if (items.isEmpty())
+        return;
+    Printing = true;
+    PrintCanvas = &canvas;
+    PrintMargin = (canvas.Landscape() ? canvas.PageWidth() : canvas.PageHeight()) / 11;
+    PrintPixelsPerInch = PrintMargin;
+    PrintLeft = PrintMargin / 2;
+
+    canvas.SetFont(QFont(QStringLiteral("Arial"), 9));
+    DrawHeader(canvas, QStringLiteral("KVLSHELL Ver. ") + QLatin1String(VersionText));
+    canvas.SetFont(QFont(QStringLiteral("Arial"), 10));
+    PrintLineHeight = canvas.TextHeight(QStringLiteral("h")) + 1;
+    PrintY = PrintMargin / 4 + 3 * PrintLineHeight;
+
+    for (const PrintItem& item : items) {
+        if (item.kind == PlotWindowKind) {
+            // A plot never splits across pages, and what follows it starts
+            // on a page of its own.
+            if (PrintY + item.plotHeight > canvas.PageHeight() - PrintMargin)
+                ForceNewPage(canvas);
+            item.print();
+            ForceNewPage(canvas);
+        } else {
+            item.print();
+            PrintNextLine(2 * PrintLineHeight);
+        }
+    }
+    Printing = false;
+    PrintCanvas = nullptr;
+}
+
+void PrintTextLines(const QTextDocument& document)
+{
+    if (!PrintCanvas)
+        return;
+    QFont font = PrintCanvas->Font();
+    font.setFamily(QStringLiteral("MS LineDraw"));
+    PrintCanvas->SetFont(font);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        PrintCanvas->TextOut(PrintLeft, PrintY, block.text());
+        PrintNextLine(PrintLineHeight);
+    }
+}
+
+void PrintPicture(const QImage& picture, double screenDpi)
+{
+    if (!PrintCanvas || screenDpi <= 0)
+        return;
+    const double scale = PrintPixelsPerInch / screenDpi;
+    const int width = int(std::lround(picture.width() * scale));
+    const int height = int(std::lround(picture.height() * scale));
+    PrintCanvas->StretchDraw(PrintLeft, PrintY, width, height, picture);
+    PrintNextLine(height);
+}
+
+QString PrintListName(const QString& caption)
+{
+    if (caption.contains(QLatin1String("Plot ")))
+        return caption.section(QLatin1Char(':'), 0, 0);
+    const qsizetype slash = std::max(caption.lastIndexOf(QLatin1Char('/')),
+                                     caption.lastIndexOf(QLatin1Char('\\')));
+    return caption.mid(slash + 1);
+}
+
+}  // namespace kvl

@@ -1,0 +1,77 @@
+#pragma once
+
+// The print state that every window's printing shares, the page break, and
+// the print job itself, drawn on a canvas so that its geometry can be
+// checked without a printer.
+
+#include <QFont>
+#include <QList>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QTextDocument;
+
+namespace kvl {
+
+// Where printing draws: the printer's canvas in the program, a recording one
+// in tests. Positions are in printer pixels.
+class TCanvas {
+public:
+    virtual ~TCanvas() = default;
+    virtual QFont Font() const = 0;
+    virtual void SetFont(const QFont& font) = 0;
+    virtual void TextOut(int x, int y, const QString& text) = 0;
+    virtual int TextWidth(const QString& text) = 0;
+    virtual int TextHeight(const QString& text) = 0;
+    virtual void StretchDraw(int x, int y, int width, int height, const QImage& picture) = 0;
+    virtual int PageWidth() const = 0;
+    virtual int PageHeight() const = 0;
+    virtual bool Landscape() const = 0;
+    virtual void NewPage() = 0;
+    virtual int PageNumber() const = 0;   // 1 for the first page
+};
+
+// Print state, in printer pixels.
+extern bool Printing;
+extern int32_t PrintMargin;
+extern int32_t PrintPixelsPerInch;
+extern int32_t PrintLeft;
+extern int32_t PrintLineHeight;
+extern int32_t PrintY;
+// The canvas of the running job (nullptr between jobs).
+extern TCanvas* PrintCanvas;
+// The date and time of page headers; tests fix it.
+extern std::function<QString()> PrintDateTime;
+
+// Advances PrintY by dy; during a job, starts a new page with its header
+// when PrintY passes the bottom margin.
+void PrintNextLine(int32_t dy);
+
+// Prints the lines of a text in "MS LineDraw" (the size stays as the job
+// set it), one PrintLineHeight apart.
+void PrintTextLines(const QTextDocument& document);
+
+// Prints a picture at its size in inches: screenDpi is the screen's pixels
+// per inch, against the printer's PrintPixelsPerInch.
+void PrintPicture(const QImage& picture, double screenDpi);
+
+// One window to print: its kind, and what prints it. A plot also gives
+// the height it takes on paper.
+struct PrintItem {
+    int kind = 0;
+    std::function<void()> print;
+    int plotHeight = 0;
+};
+
+// The print job: header, then each item in order, with the page breaks of
+// each kind. Nothing happens without items.
+void RunPrintJob(TCanvas& canvas, const QList<PrintItem>& items);
+
+// The name a window has in the print lists: the caption before its first
+// ":" for plots ("Plot " in it), otherwise after its last separator.
+QString PrintListName(const QString& caption);
+
+}  // namespace kvl

@@ -1,0 +1,127 @@
+// The print dialog and the print job, driven through the main window.
+
+#include "platform/Dialogs.h"
+#include "platform/qt/QtDialogs.h"
+#include "shell/EditorU.h"
+#include "shell/KVLSHL.h"
+#include "shell/PrintDlg.h"
+#include "shell/logic/Globals.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/support/RecordingCanvas.h"
+#include "tests/support/TestFiles.h"
+
+#include <memory>
+
+using namespace kvl;
+
+namespace {
+
+QStringList Names(QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+}  // namespace
+
+class PrintTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        script.clear();
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        FormikMode = false;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        window->show();
+        for (const char* name : {"b.txt", "a.txt", "c.for", "RUN.DCK"}) {
+            QVERIFY(kvltest::WriteFile(W(QLatin1String(name)), "line one\r\nline two\r\n"));
+            window->ReadaFile(W(QLatin1String(name)));
+        }
+    }
+
+    void listsAndMoves()
+    {
+        TPrintDlg& dialog = *window->PrintDlg;
+        dialog.FormActivate();
+        // The active window is chosen; the others are offered, sorted.
+        QCOMPARE(Names(dialog.DstList), QStringList({"RUN.DCK"}));
+        QCOMPARE(Names(dialog.SrcList), QStringList({"a.txt", "b.txt", "c.for"}));
+        QVERIFY(dialog.OKBtn->isEnabled());
+        dialog.SrcList->item(0)->setSelected(true);
+        dialog.SrcList->item(2)->setSelected(true);
+        dialog.IncludeBtn->click();
+        // Moved from the last to the first: reverse order.
+        QCOMPARE(Names(dialog.DstList), QStringList({"RUN.DCK", "c.for", "a.txt"}));
+        QCOMPARE(Names(dialog.SrcList), QStringList({"b.txt"}));
+        QCOMPARE(dialog.SrcList->currentRow(), 0);
+        dialog.ExAllBtn->click();
+        QCOMPARE(dialog.DstList->count(), 0);
+        QVERIFY(!dialog.OKBtn->isEnabled());
+        QVERIFY(!dialog.ExcludeBtn->isEnabled());
+        QVERIFY(dialog.IncAllBtn->isEnabled());
+        dialog.IncAllBtn->click();
+        QCOMPARE(dialog.DstList->count(), 4);
+        QVERIFY(!dialog.IncludeBtn->isEnabled());
+    }
+
+    void chosenWindowsPrintInOrder()
+    {
+        TPrintDlg& dialog = *window->PrintDlg;
+        dialog.FormActivate();
+        dialog.SrcList->item(2)->setSelected(true);  // c.for after the deck
+        dialog.IncludeBtn->click();
+        kvltest::RecordingCanvas canvas(1100, 2200);
+        dialog.PrintTo(canvas);
+        QStringList printed;
+        for (const auto& text : canvas.texts)
+            printed << text.text;
+        QCOMPARE(printed.mid(2), QStringList({"line one", "line two", "line one", "line two"}));
+        // A window closed after it was chosen is left out.
+        delete window->activeChild();
+        QCOMPARE(dialog.Chosen().size(), 1);
+    }
+
+    void printCommandWritesThePrinterDocument()
+    {
+        QPrinter& printer = sharedPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(W("out.pdf"));
+        QVERIFY(window->Print1->isEnabled());
+        script.answer(QStringLiteral("OK"));
+        window->Print1->trigger();
+        QCOMPARE(script.records().first().caption, QStringLiteral("Select Windows to Print"));
+        QVERIFY(QFileInfo(W("out.pdf")).size() > 0);
+    }
+};
+
+QTEST_MAIN(PrintTest)
+#include "print_qtest.moc"

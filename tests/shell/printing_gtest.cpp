@@ -1,0 +1,125 @@
+#include "shell/logic/Printu.h"
+
+#include "tests/support/RecordingCanvas.h"
+
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kvltest::RecordingCanvas;
+
+class Printing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvl::PrintDateTime = [] { return QStringLiteral("12/14/2026 9:00:00 AM"); };
+    }
+};
+
+// A text item of n lines "L1" ... "Ln".
+kvl::PrintItem TextItem(int kind, int lines, QTextDocument& document)
+{
+    QStringList text;
+    for (int i = 1; i <= lines; ++i)
+        text << QStringLiteral("L%1").arg(i);
+    document.setPlainText(text.join(QLatin1Char('\n')));
+    return {kind, [&document] { kvl::PrintTextLines(document); }, 0};
+}
+
+TEST_F(Printing, HeaderMarginsAndLinesOfTheFirstPage)
+{
+    RecordingCanvas canvas(1100, 2200);  // portrait: margin is height / 11
+    QTextDocument document;
+    kvl::RunPrintJob(canvas, {TextItem(1000, 2, document)});
+    EXPECT_EQ(kvl::PrintMargin, 200);
+    EXPECT_EQ(kvl::PrintPixelsPerInch, 200);
+    EXPECT_EQ(kvl::PrintLeft, 100);
+    ASSERT_EQ(canvas.texts.size(), 4);
+    EXPECT_EQ(canvas.texts[0].text, QStringLiteral("KVLSHELL Ver. 3.076"));
+    EXPECT_EQ(canvas.texts[0].x, 100);
+    EXPECT_EQ(canvas.texts[0].y, 50);
+    // The date ends half a left margin before the right edge.
+    EXPECT_EQ(canvas.texts[1].x + 10 * canvas.texts[1].text.size(), 1100 - 50);
+    // Lines start three line heights below the header (10 points: 20 + 1).
+    EXPECT_EQ(kvl::PrintLineHeight, 21);
+    EXPECT_EQ(canvas.texts[2].y, 50 + 3 * 21);
+    EXPECT_EQ(canvas.texts[2].family, QStringLiteral("MS LineDraw"));
+    EXPECT_EQ(canvas.texts[3].y, 50 + 4 * 21);
+    EXPECT_FALSE(kvl::Printing);
+    for (const auto& text : canvas.texts)
+        EXPECT_FALSE(text.text.startsWith(QStringLiteral("Page ")));
+}
+
+TEST_F(Printing, LongTextGoesOnWithAPageHeaderAndItsOwnFont)
+{
+    RecordingCanvas canvas(2200, 1100, true);  // landscape: margin is width / 11
+    QTextDocument document;
+    kvl::RunPrintJob(canvas, {TextItem(7000, 60, document)});
+    EXPECT_EQ(kvl::PrintMargin, 200);
+    const auto page2 = std::find_if(canvas.texts.begin(), canvas.texts.end(),
+                                    [](const auto& t) { return t.page == 2; });
+    ASSERT_NE(page2, canvas.texts.end());
+    EXPECT_EQ(page2->text, QStringLiteral("Page 2"));
+    EXPECT_EQ(page2->x, 100);
+    EXPECT_EQ(page2->family, QStringLiteral("Arial"));
+    const auto& date = *(page2 + 1);
+    EXPECT_EQ(date.x + 10 * date.text.size(), 2200 - 50);
+    const auto& firstLine = *(page2 + 2);
+    EXPECT_EQ(firstLine.y, 200 + 21);
+    EXPECT_EQ(firstLine.family, QStringLiteral("MS LineDraw"));
+    // No line stands below the bottom margin.
+    for (const auto& text : canvas.texts)
+        EXPECT_LE(text.y, 1100 - 200) << text.text.toStdString();
+}
+
+TEST_F(Printing, PlotsStartAndEndTheirOwnPages)
+{
+    RecordingCanvas canvas(1100, 2200);
+    QTextDocument document;
+    int plotPage = 0;
+    kvl::PrintItem plot{4000, [&] { plotPage = canvas.PageNumber(); }, 1500};
+    kvl::RunPrintJob(canvas, {TextItem(1000, 30, document), plot});
+    EXPECT_EQ(plotPage, 2);      // did not fit below the text
+    EXPECT_EQ(canvas.PageNumber(), 3);  // a last page holding only its header
+    int onLastPage = 0;
+    for (const auto& text : canvas.texts)
+        onLastPage += text.page == 3;
+    EXPECT_EQ(onLastPage, 2);
+}
+
+TEST_F(Printing, PicturesKeepTheirSizeInInches)
+{
+    RecordingCanvas canvas(6600, 6600);  // margin and pixels per inch 600
+    QImage picture(300, 200, QImage::Format_RGB32);
+    kvl::RunPrintJob(canvas, {{8000, [&] { kvl::PrintPicture(picture, 96); }, 0}});
+    ASSERT_EQ(canvas.pictures.size(), 1);
+    EXPECT_EQ(canvas.pictures[0].rect.size(), QSize(1875, 1250));
+    EXPECT_EQ(canvas.pictures[0].rect.topLeft(), QPoint(300, 150 + 3 * 21));
+}
+
+TEST_F(Printing, NothingChosenPrintsNothingAndOutsideAJobLinesOnlyAdvance)
+{
+    RecordingCanvas canvas(1100, 2200);
+    kvl::RunPrintJob(canvas, {});
+    EXPECT_TRUE(canvas.texts.isEmpty());
+    kvl::PrintY = 5000;
+    kvl::PrintNextLine(10);
+    EXPECT_EQ(kvl::PrintY, 5010);
+    EXPECT_EQ(canvas.PageNumber(), 1);
+}
+
+TEST(PrintListName, ShortNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/w/decks/RUN.DCK", "RUN.DCK"},
+        {"C:\\W\\RUN.LST", "RUN.LST"},
+        {"Plot 2: TTANK against TIME", "Plot 2"},
+        {"RUN.O1", "RUN.O1"},
+    };
+    for (const auto& [caption, name] : cases)
+        EXPECT_EQ(kvl::PrintListName(QLatin1String(caption)), QLatin1String(name)) << caption;
+}
+
+}  // namespace

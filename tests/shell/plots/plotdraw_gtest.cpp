@@ -1,0 +1,360 @@
+// Plot drawing through a recording canvas with fixed font metrics.
+
+#include "shell/plots/logic/PlotDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace kvl;
+
+namespace {
+
+struct Op {
+    QString kind;  // "line", "polygon", "ellipse", "fill", "text"
+    QVector<QPoint> points;
+    QString text;
+    uint32_t color = 0;   // pen colour (fill colour for "fill")
+    int width = 0;
+    PlotPenStyle style = PlotPenStyle::Solid;
+    TPlotFont font;
+    bool clipped = false;
+};
+
+// Every glyph is size / 2 pixels wide and size pixels high.
+class RecordingCanvas final : public TPlotCanvas {
+public:
+    void SetPen(PlotPenStyle style, int width, uint32_t color) override
+    {
+        style_ = style;
+        width_ = width;
+        color_ = color;
+    }
+    void SetBrush(uint32_t, bool) override {}
+    void Line(QPoint from, QPoint to) override { add("line", {from, to}); }
+    void Polygon(const QVector<QPoint>& points) override { add("polygon", points); }
+    void Ellipse(const QRect& box) override
+    {
+        add("ellipse", {box.topLeft(), box.bottomRight()});
+    }
+    void FillRect(const QRect& rect, uint32_t color) override
+    {
+        Op op{QStringLiteral("fill"), {rect.topLeft(), rect.bottomRight()}};
+        op.color = color;
+        ops.push_back(op);
+    }
+    void SetFont(const TPlotFont& font) override { font_ = font; }
+    int TextWidth(const QString& text) override { return int(text.size()) * font_.Size / 2; }
+    int TextHeight(const QString&) override { return font_.Size; }
+    void TextOut(int x, int y, const QString& text) override
+    {
+        add("text", {QPoint(x, y)});
+        ops.back().text = text;
+    }
+    void ClipTo(const QRect&) override { clipped_ = true; }
+    void ClipReset() override { clipped_ = false; }
+    bool Visible(const QRect&) override { return true; }
+
+    QList<Op> ops;
+
+    QList<Op> of(const QString& kind) const
+    {
+        QList<Op> result;
+        for (const Op& op : ops)
+            if (op.kind == kind)
+                result.append(op);
+        return result;
+    }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Op& op : of(QStringLiteral("text")))
+            result.append(op.text);
+        return result;
+    }
+    // How often the segment from a to b was drawn in the colour.
+    int count(QPoint a, QPoint b, uint32_t color) const
+    {
+        int n = 0;
+        for (const Op& op : of(QStringLiteral("line")))
+            n += op.points[0] == a && op.points[1] == b && op.color == color;
+        return n;
+    }
+    // Lines of a pen colour that start at a point.
+    QList<Op> linesFrom(QPoint start, uint32_t color) const
+    {
+        QList<Op> result;
+        for (const Op& op : of(QStringLiteral("line")))
+            if (op.points[0] == start && op.color == color)
+                result.append(op);
+        return result;
+    }
+
+private:
+    void add(const char* kind, const QVector<QPoint>& points)
+    {
+        Op op{QString::fromLatin1(kind), points};
+        op.color = color_;
+        op.width = width_;
+        op.style = style_;
+        op.font = font_;
+        op.clipped = clipped_;
+        ops.push_back(op);
+    }
+    PlotPenStyle style_ = PlotPenStyle::Solid;
+    int width_ = 1;
+    uint32_t color_ = 0;
+    TPlotFont font_;
+    bool clipped_ = false;
+};
+
+constexpr uint32_t Black = 0x000000, Aqua = 0xFFFF00, Blue = 0xFF0000;
+
+// A plot of lines with points (i, i) for i = 0 .. points - 1, axes 0 to 10.
+TPlotDef Plot(int lines, int points, int style = 1, int symbol = 0)
+{
+    TPlotDef p;
+    p.LineCount = lines;
+    p.AxisMin = {0, 0};
+    p.AxisMax = {10, 10};
+    p.MajorTicks = {5, 5};
+    p.MinorTicks = {1, 1};
+    p.AxisFormat = {TRealFormat{true, 0}, TRealFormat{true, 0}};
+    for (int j = 0; j < lines; ++j) {
+        TPlotLine& l = p.Lines[size_t(j)];
+        l.PointCount = points;
+        l.FirstRow = 1;
+        l.LastRow = points;
+        l.LineStyle = style;
+        l.Symbol = symbol;
+        l.ColorIndex = 1;
+        l.YLabel = QStringLiteral("L%1").arg(j + 1);
+        for (int i = 0; i < points; ++i) {
+            l.XValues.push_back(i);
+            l.YValues.push_back(i);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(PlotDraw, LinearAxisTicksLabelsAndMinorTicks)
+{
+    RecordingCanvas c;
+    DisplayPlot(Plot(1, 2), TPlotFrame(), c);
+    // X: ticks every 60 pixels from 100 to 400, labels 0 to 10 below the frame.
+    for (int k = 0; k <= 5; ++k) {
+        const int x = 100 + 60 * k;
+        SCOPED_TRACE(x);
+        EXPECT_EQ(c.count({x, 225}, {x, 221}, Black), 1);  // major, bottom
+        EXPECT_EQ(c.count({x, 20}, {x, 24}, Black), 1);    // major, top
+        // One minor tick in the middle of each interval, 3 pixels long.
+        if (k < 5) {
+            EXPECT_EQ(c.count({x + 30, 225}, {x + 30, 222}, Black), 1);
+            EXPECT_EQ(c.count({x + 30, 20}, {x + 30, 23}, Black), 1);
+        }
+    }
+    // Y: ticks every 41 pixels upward, inward from both edges.
+    EXPECT_EQ(c.count({100, 184}, {104, 184}, Black), 1);
+    EXPECT_EQ(c.count({400, 184}, {396, 184}, Black), 1);
+    EXPECT_EQ(c.texts().mid(0, 6), (QStringList{"0", "2", "4", "6", "8", "10"}));
+    // A fixed X label is centred on its tick with its bottom at frame bottom
+    // + 1.5 x the text height: box width w + 4, so "2" (6 wide) starts 5 left.
+    const Op two = c.of(QStringLiteral("text"))[1];
+    EXPECT_EQ(two.points[0], QPoint(160 - 5, 225 + 18 - 12));
+    // Y labels end 3 pixels left of the frame, centred a pixel above the tick.
+    const Op y0 = c.of(QStringLiteral("text"))[6];
+    EXPECT_EQ(y0.text, QStringLiteral("0"));
+    EXPECT_EQ(y0.points[0], QPoint(97 - 10, 224 - 6));
+}
+
+TEST(PlotDraw, LogarithmicTicks)
+{
+    const auto ticks = [](long double max) {
+        TPlotDef p = Plot(0, 0);
+        p.LogAxis = {1, 1};
+        p.AxisMin = {1, 1};
+        p.AxisMax = {max, max};
+        QStringList result;
+        TPlotTick t;
+        for (int n = 1; !t.Last && n < 100; ++n) {
+            t = NextTick(p, 0, n, t.Value);
+            result.append(QString::number(double(t.Value)) + (t.Label ? "*" : ""));
+        }
+        return result.join(' ');
+    };
+    EXPECT_EQ(ticks(1000), QStringLiteral("1* 2 3 4 5 6 7 8 9 10* 20 30 40 50 60 70 80 90 100* "
+                                          "200 300 400 500 600 700 800 900 1000*"));
+    EXPECT_EQ(ticks(10000), QStringLiteral("1* 10* 100* 1000* 10000*"));
+    EXPECT_EQ(ticks(550), QStringLiteral("1* 2 3 4 5 6 7 8 9 10* 20 30 40 50 60 70 80 90 100* "
+                                         "200 300 400 500 550"));
+}
+
+TEST(PlotDraw, LinearTicksEndEvenWithoutAStep)
+{
+    TPlotDef p = Plot(0, 0);
+    for (int32_t ticks : {0, 5}) {
+        p.MajorTicks[0] = ticks;
+        p.AxisMax[0] = ticks ? 1e-30L : 10.0L;  // a step that cannot move 0 + ...
+        p.AxisMin[0] = ticks ? 1.0L : 0.0L;     // ... or a maximum below the minimum
+        TPlotTick t;
+        int n = 1;
+        for (; !t.Last && n < 100; ++n)
+            t = NextTick(p, 0, n, t.Value);
+        EXPECT_LT(n, 100) << ticks;
+    }
+}
+
+TEST(PlotDraw, ExponentLabelsInPieces)
+{
+    const struct {
+        long double value;
+        int decimals;
+        QStringList pieces;
+    } cases[] = {
+        {1000, 0, {"10", "3"}},
+        {-1000, 0, {"-", "10", "3"}},
+        {2000, 0, {"2", "x", "10", "3"}},
+        {1000, 2, {"1.00", "x", "10", "3"}},
+        {0.001L, 0, {"10", "-3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pieces.join(' ').toStdString());
+        TPlotDef p = Plot(1, 0, 0);
+        p.AxisMin[0] = c.value;
+        p.AxisMax[0] = c.value + 1e9L;  // one labelled tick, then the last far right
+        p.MajorTicks[0] = 1;
+        p.AxisFormat[0] = TRealFormat{false, int16_t(c.decimals)};
+        RecordingCanvas canvas;
+        DisplayPlot(p, TPlotFrame(), canvas);
+        const QList<Op> texts = canvas.of(QStringLiteral("text"));
+        EXPECT_EQ(canvas.texts().mid(0, c.pieces.size()), c.pieces);
+        // The exponent is small (10 pixels) and raised by 3/8 of "10" (12);
+        // both are anchored by their bottom edge.
+        const Op exponent = texts[c.pieces.size() - 1];
+        const Op ten = texts[c.pieces.size() - 2];
+        EXPECT_EQ(exponent.font.Size, 10);
+        EXPECT_EQ(ten.font.Size, 12);
+        EXPECT_EQ(exponent.points[0].y(), ten.points[0].y() + 12 - 10 + 1 - 4);
+    }
+}
+
+TEST(PlotDraw, CrowdedLabelsAreLeftOut)
+{
+    RecordingCanvas c;
+    TPlotDef p = Plot(1, 0, 0);
+    p.MajorTicks = {50, 50};  // X ticks 6 pixels apart, Y ticks 4.1 apart
+    p.AxisFormat = {TRealFormat{true, 1}, TRealFormat{true, 1}};
+    DisplayPlot(p, TPlotFrame(), c);
+    QStringList x, y;
+    for (const Op& op : c.of(QStringLiteral("text")))
+        (op.points[0].y() > 225 ? x : y).append(op.text);
+    // "0.0" is 18 wide: the next label fits 3 ticks on; Y labels 10+ pixels apart.
+    EXPECT_EQ(x.mid(0, 3), (QStringList{"0.0", "0.6", "1.2"}));
+    EXPECT_EQ(y.mid(0, 3), (QStringList{"0.0", "0.6", "1.2"}));
+}
+
+TEST(PlotDraw, SegmentsSymbolsAndFrame)
+{
+    const struct {
+        const char* name;
+        int points, style, symbol;
+        int segments, symbols;
+    } cases[] = {
+        {"ten points", 10, 1, 2, 9, 10},
+        {"two points", 2, 2, 0, 1, 0},
+        {"invisible line", 10, 0, 0, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        RecordingCanvas c;
+        TPlotDef p = Plot(2, k.points, k.style, k.symbol);
+        p.ShowLegend = 1;
+        DisplayPlot(p, TPlotFrame(), c);
+        int segments = 0, symbols = 0;
+        for (const Op& op : c.ops) {
+            segments += op.kind == "line" && op.clipped && op.color == Blue;
+            symbols += op.kind == "polygon" && op.clipped;
+        }
+        EXPECT_EQ(segments, 2 * k.segments);
+        EXPECT_EQ(symbols, 2 * k.symbols);
+        // The frame closes after each line's data.
+        EXPECT_EQ(c.count({100, 225}, {400, 225}, Black), 2);
+        EXPECT_EQ(c.count({100, 20}, {400, 20}, Black), 2);
+        EXPECT_EQ(c.texts().count(QStringLiteral("L2")), 1);
+    }
+    RecordingCanvas thick;
+    DisplayPlot(Plot(1, 2, 2), TPlotFrame(), thick);
+    EXPECT_EQ(thick.linesFrom({100, 225}, Blue)[0].width, 2);
+    RecordingCanvas dashed;
+    DisplayPlot(Plot(1, 2, 3), TPlotFrame(), dashed);
+    EXPECT_EQ(dashed.linesFrom({100, 225}, Blue)[0].style, PlotPenStyle::Dotted);
+    // A point far outside the axes is clamped, for the clip to hide.
+    TPlotDef far = Plot(1, 2);
+    far.Lines[0].YValues[1] = -1e12;
+    RecordingCanvas clamped;
+    DisplayPlot(far, TPlotFrame(), clamped);
+    EXPECT_EQ(clamped.linesFrom({100, 225}, Blue)[0].points[1], QPoint(130, 32600));
+}
+
+TEST(PlotDraw, GridlinesReplaceMajorTicks)
+{
+    TPlotDef p = Plot(1, 0, 0);
+    p.ShowGrid = {1, 1};
+    RecordingCanvas c;
+    DisplayPlot(p, TPlotFrame(), c);
+    // Inner X ticks become aqua lines top to bottom; the edges get none.
+    EXPECT_EQ(c.linesFrom({160, 20}, Aqua)[0].points[1], QPoint(160, 224));
+    EXPECT_TRUE(c.linesFrom({100, 20}, Aqua).isEmpty());
+    EXPECT_EQ(c.linesFrom({399, 184}, Aqua)[0].points[1], QPoint(101, 184));
+    EXPECT_EQ(c.count({160, 225}, {160, 221}, Black), 0);
+    // Minor ticks stay.
+    EXPECT_EQ(c.count({130, 225}, {130, 222}, Black), 1);
+}
+
+TEST(PlotDraw, SymbolShapes)
+{
+    const struct {
+        int symbol;
+        const char* kind;
+        QVector<QPoint> points;
+    } cases[] = {
+        {1, "ellipse", {{47, 47}, {53, 53}}},
+        {3, "polygon", {{50, 47}, {47, 53}, {53, 53}, {50, 47}}},
+        {7, "polygon", {{50, 53}, {47, 50}, {50, 47}, {53, 50}, {50, 53}}},
+        {17, "polygon", {{47, 47}, {53, 47}, {53, 53}, {47, 53}, {47, 47}}},
+        {15, "line", {{47, 47}, {53, 53}}},
+    };
+    for (const auto& k : cases) {
+        RecordingCanvas c;
+        DrawSymbol(c, 50, 50, k.symbol, 2);
+        ASSERT_FALSE(c.ops.isEmpty()) << k.symbol;
+        EXPECT_EQ(c.ops[0].kind, QString::fromLatin1(k.kind)) << k.symbol;
+        EXPECT_EQ(c.ops[0].points, k.points) << k.symbol;
+    }
+    RecordingCanvas none;
+    DrawSymbol(none, 50, 50, 0, 2);
+    EXPECT_TRUE(none.ops.isEmpty());
+}
+
+TEST(PlotDraw, LegendColumnsAndPenWidthOnPaper)
+{
+    RecordingCanvas c;
+    TPlotDef p = Plot(12, 2);
+    p.ShowLegend = 1;
+    DisplayPlot(p, TPlotFrame(), c);
+    QList<QPoint> entries;
+    for (const Op& op : c.of(QStringLiteral("text")))
+        if (op.text.startsWith('L'))
+            entries.append(op.points[0]);
+    ASSERT_EQ(entries.size(), 12);
+    EXPECT_EQ(entries[0], QPoint(435, 20));
+    EXPECT_EQ(entries[9], QPoint(435, 200));
+    EXPECT_EQ(entries[10], QPoint(490, 20));
+    EXPECT_EQ(entries[11], QPoint(490, 40));
+    // A drawing scale below 2 keeps the base pen at 1.
+    RecordingCanvas paper;
+    DisplayPlot(Plot(1, 2), TPlotFrame(), paper, 0.8L);
+    EXPECT_EQ(paper.linesFrom({100, 225}, Blue)[0].width, 1);
+}

@@ -39,7 +39,8 @@ TNumFormat ChooseAxisFormat(double t, double v)
 
 QByteArray FormatNumber(TNumFormat format, double v)
 {
-    if (std::fabs(v) >= 1e99)
+    // The engine's mark for an unbounded value.
+    if (std::fabs(v) == 1e99 || std::isinf(v))
         return v < 0 ? "-inf" : "inf";
     if (std::isnan(v))
         return "nan";

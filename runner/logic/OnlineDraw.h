@@ -29,7 +29,7 @@ TNumFormat ChooseNumberFormat(int significant, double v);
 // label step t (or v when t is 0).
 TNumFormat ChooseAxisFormat(double t, double v);
 // Fixed: Digits decimals. Exponent: d.dddE+dd with at least two exponent
-// digits. No leading blanks; a magnitude of 1e99 is "inf" / "-inf".
+// digits. No leading blanks; a magnitude of exactly 1e99 is "inf" / "-inf".
 QByteArray FormatNumber(TNumFormat format, double v);
 // "Simulation Time =" + the time in 7 places with 2 decimals + " [hr]".
 QByteArray SimulationTimeText(double t);

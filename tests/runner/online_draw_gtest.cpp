@@ -1,0 +1,418 @@
+// How the plotter draws, through the recording canvas (8 pixels a
+// character): number formats, the plot area, axes, labels, legends, the
+// time line and the curves.
+
+#include "runner/logic/OnlineDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+
+#include <algorithm>
+
+using namespace korval;
+
+void PrintTo(const QByteArray& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+TEST(NumberFormats, ChooseNumberFormatWithFourDigits)
+{
+    struct Case {
+        double v;
+        TNumFormat format;
+        QByteArray text;
+    } const cases[] = {
+        {123.456, {true, 1}, "123.5"},
+        {0.012345, {true, 5}, "0.01235"},
+        {12345, {true, 0}, "12345"},
+        {123456, {true, 0}, "123456"},
+        {10, {true, 2}, "10.00"},  // 2.3025, not ln 10
+        {0, {true, 2}, "0.00"},
+        {-2.5, {true, 3}, "-2.500"},
+        {1234567, {false, 4}, "1.2346E+06"},
+        {0.0000005, {false, 4}, "5.0000E-07"},
+    };
+    for (const Case& c : cases) {
+        const TNumFormat f = ChooseNumberFormat(4, c.v);
+        EXPECT_EQ(f, c.format) << c.v;
+        EXPECT_EQ(FormatNumber(f, c.v), c.text) << c.v;
+    }
+}
+
+TEST(NumberFormats, ChooseAxisFormatFromTheStep)
+{
+    struct Case {
+        double step, v;
+        TNumFormat format;
+    } const cases[] = {
+        {2, 0, {false, 2}},      // an axis ending at 0
+        {10, 50, {true, 2}},     // a step of 10 is not above 10
+        {200, 1000, {true, 0}},
+        {20, 100, {true, 1}},
+        {0.5, 2, {true, 3}},
+        {0.1, 0.5, {true, 4}},
+        {0, 50, {true, 1}},      // no step: the value decides
+        {1, 20000, {false, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseAxisFormat(c.step, c.v), c.format) << c.step << " " << c.v;
+}
+
+TEST(NumberFormats, FormatNumberTexts)
+{
+    struct Case {
+        TNumFormat format;
+        double v;
+        QByteArray text;
+    } const cases[] = {
+        {{false, 2}, 1e6, "1.00E+06"},
+        {{false, 2}, 1.5e123, "1.50E+123"},
+        {{false, 2}, -2e-5, "-2.00E-05"},
+        {{false, 2}, 0, "0.00E+00"},
+        {{true, 0}, 2.5, "2"},
+        {{true, 2}, 1e99, "inf"},
+        {{false, 4}, -1e99, "-inf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber(c.format, c.v), c.text) << c.v;
+    EXPECT_EQ(SimulationTimeText(24), QByteArray("Simulation Time =  24.00 [hr]"));
+    EXPECT_EQ(SimulationTimeText(1234.5), QByteArray("Simulation Time =1234.50 [hr]"));
+}
+
+TEST(Colours, PaletteAndCurveColours)
+{
+    EXPECT_EQ(PaletteColor(2), QColor(255, 0, 0));
+    EXPECT_EQ(PaletteColor(10), QColor(100, 100, 100));
+    EXPECT_EQ(PaletteColor(13, Qt::green), QColor(Qt::green));
+    EXPECT_EQ(PaletteColor(-1, Qt::green), QColor(Qt::green));
+    // Curve colours 1 to 10 come from the palette (5 excepted).
+    const int fromPalette[] = {2, 1, 4, 6, -1, 9, 11, 5, 7, 12};
+    for (int k = 1; k <= 10; ++k) {
+        if (fromPalette[k - 1] >= 0) {
+            EXPECT_EQ(CurveColor(k), PaletteColor(fromPalette[k - 1])) << k;
+        }
+    }
+    EXPECT_EQ(CurveColor(5), QColor(0, 255, 0));
+    EXPECT_EQ(CurveColor(20), QColor(0, 128, 128));
+}
+
+namespace {
+
+using Op = RecordingCanvas::Op;
+
+// A page of 3 left curves (0..50) and 7 right ones (0..1000), one frame of
+// 10 points over 0..10 hours, a client of 800 x 600 without tab bar.
+class Drawing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        model.FramePoints = 10;
+        model.PageInfo[1].TimeMin = 0;
+        model.PageInfo[1].TimeMax = 10;
+        model.PageInfo[1].Divisions = 5;
+        model.PageInfo[1].LeftTitle = "Temperature";
+        model.PageInfo[1].RightTitle = "Power";
+        setAxis(1, 3, 0, 50);
+        setAxis(2, 7, 0, 1000);
+        view.clientWidth = 800;
+        view.clientHeight = 600;
+    }
+    void setAxis(int a, int count, double min, double max)
+    {
+        TAxisRec& ax = model.Pages[1][a];
+        ax.Count = count;
+        ax.Min = min;
+        ax.Max = max;
+        for (int i = 1; i <= count; ++i) {
+            ax.Data[i].assign(13, 0.0);
+            ax.Labels[i] = "C" + QByteArray::number(a) + QByteArray::number(i);
+            ax.Visible[i] = true;
+        }
+    }
+    PlotPainter painter() { return PlotPainter(model, view, canvas, 1.0L); }
+    QList<Op> texts(PlotFont font) const
+    {
+        QList<Op> out;
+        for (const Op& op : canvas.ops)
+            if (op.kind == Op::Text && op.font == font)
+                out.append(op);
+        return out;
+    }
+    QList<Op> lines(const CanvasPen& pen) const
+    {
+        QList<Op> out;
+        for (const Op& op : canvas.ops)
+            if (op.kind == Op::Line && op.pen == pen)
+                out.append(op);
+        return out;
+    }
+    const Op* textOp(const QByteArray& text) const
+    {
+        for (const Op& op : canvas.ops)
+            if (op.kind == Op::Text && op.text == text)
+                return &op;
+        return nullptr;
+    }
+
+    PlotModel model;
+    PlotView view;
+    RecordingCanvas canvas;
+};
+
+}  // namespace
+
+TEST_F(Drawing, PlotAreaAndAxisZones)
+{
+    view.tabBarHeight = 20;
+    PlotPainter p = painter();
+    p.Layout();
+    EXPECT_EQ(view.PlotRect.left, 100);
+    EXPECT_EQ(view.PlotRect.top, 110);
+    EXPECT_EQ(view.PlotRect.right, 700);
+    EXPECT_EQ(view.PlotRect.bottom, 600 + 10 - 70 - 20);
+    EXPECT_EQ(view.PlotWidth, 600);
+    EXPECT_EQ(view.PlotHeight, 410);
+    EXPECT_EQ(view.LeftAxisZone.top, 90);
+    EXPECT_EQ(view.LeftAxisZone.right, 100);
+    EXPECT_EQ(view.RightAxisZone.left, 701);
+    EXPECT_EQ(view.RightAxisZone.right, 800);
+    EXPECT_EQ(view.RightAxisZone.bottom, 540);
+}
+
+TEST_F(Drawing, TimeAxisTicksLabelsAndGrid)
+{
+    PlotPainter p = painter();
+    p.Layout();
+    p.DrawAxeX();
+    // 5 divisions x 4 minor ticks, every fourth left out: 15 ticks of 3 pixels.
+    QList<Op> ticks = lines(view.axisPen());
+    ASSERT_EQ(ticks.size(), 15);
+    EXPECT_EQ(ticks[0].x1, 100 + 30);  // 600 / 5 / 4
+    EXPECT_EQ(ticks[0].y1, 539);
+    EXPECT_EQ(ticks[0].y2, 537);
+    const QList<Op> labels = texts(PlotFont::Label);
+    ASSERT_EQ(labels.size(), 6);
+    // Frame duration 10, step 2: fixed with 2 decimals; centred under x.
+    EXPECT_EQ(labels[0].text, QByteArray("0.00"));
+    EXPECT_EQ(labels[0].x1, 100 - 16);
+    EXPECT_EQ(labels[0].y1, 545);
+    EXPECT_EQ(labels[5].text, QByteArray("10.00"));
+    EXPECT_EQ(labels[5].x1, 700 - 20);
+    const QList<Op> grid = lines(view.gridPen());
+    ASSERT_EQ(grid.size(), 4);
+    EXPECT_EQ(grid[0].x1, 220);
+    EXPECT_EQ(grid[0].y1, 110);
+    EXPECT_TRUE(grid[0].pen.dotted);
+}
+
+TEST_F(Drawing, TimeLabelsThatWouldOverlapAreSkipped)
+{
+    view.clientWidth = 280;  // a plot 80 pixels wide
+    model.PageInfo[1].Divisions = 10;
+    PlotPainter p = painter();
+    p.Layout();
+    p.DrawAxeX();
+    const QList<Op> labels = texts(PlotFont::Label);
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_LT(labels.size(), 11);
+    EXPECT_EQ(labels[0].text, QByteArray("0.000"));  // the first one always
+    for (int i = 1; i < labels.size(); ++i)
+        EXPECT_GT(labels[i].x1,
+                  labels[i - 1].x1 + RecordingCanvas::CharWidth * labels[i - 1].text.size())
+            << i;
+}
+
+TEST_F(Drawing, ValueAxesUseTheirOwnDivisions)
+{
+    model.Pages[1][2].Divisions = 10;
+    PlotPainter p = painter();
+    p.Layout();
+    p.DrawAxeY(1);
+    const int leftTicks = int(lines(view.axisPen()).size());
+    EXPECT_EQ(leftTicks, 15);
+    EXPECT_EQ(lines(view.gridPen()).size(), 4);  // the left axis draws the grid
+    p.DrawAxeY(2);
+    QList<Op> ticks = lines(view.axisPen()).mid(leftTicks);
+    ASSERT_EQ(ticks.size(), 30);
+    EXPECT_EQ(ticks[0].y1, 110 + 11);  // 430 / 10 / 4 = 10.75
+    EXPECT_EQ(ticks[0].x1, 698);
+    EXPECT_EQ(ticks[0].x2, 696);
+    EXPECT_EQ(lines(view.gridPen()).size(), 4);  // none from the right axis
+
+    const QList<Op> labels = texts(PlotFont::Label);
+    ASSERT_EQ(labels.size(), 6 + 11);
+    // Left: 0..50 by 10, right-aligned 5 pixels left of the plot, 10 above.
+    EXPECT_EQ(labels[5].text, QByteArray("50.00"));
+    EXPECT_EQ(labels[5].x1, 100 - 5 - 40);
+    EXPECT_EQ(labels[5].y1, 110 - 10);
+    EXPECT_EQ(labels[0].y1, 540 - 10);
+    // Right: 0..1000 by 100, left-aligned 4 pixels right of the plot.
+    EXPECT_EQ(labels[6 + 10].text, QByteArray("1000.0"));
+    EXPECT_EQ(labels[6 + 10].x1, 704);
+    EXPECT_EQ(view.LeftLabelWidth, 40);
+    EXPECT_EQ(view.RightLabelWidth, 48);
+}
+
+TEST_F(Drawing, LegendsInTwoColumnsAndTheirClickTargets)
+{
+    model.Pages[1][2].Visible[6] = false;
+    PlotPainter p = painter();
+    p.Layout();
+    p.DrawLabels(1, true, true, false);
+    EXPECT_TRUE(view.LegendShown);
+    // The legend's head: the axis title once more, in black at the top.
+    QList<Op> heads;
+    for (const Op& op : texts(PlotFont::Label))
+        if (op.text == "Temperature" || op.text == "Power")
+            heads.append(op);
+    ASSERT_EQ(heads.size(), 2);
+    EXPECT_EQ(QPoint(heads[0].x1, heads[0].y1), QPoint(100, 0));
+    EXPECT_EQ(QPoint(heads[1].x1, heads[1].y1), QPoint(400, 0));
+    const Op* c11 = textOp("C11" + QByteArray(13, ' '));
+    ASSERT_NE(c11, nullptr);
+    EXPECT_EQ(c11->x1, 120);
+    EXPECT_EQ(c11->y1, 20);
+    EXPECT_EQ(c11->color, CurveColor(1));
+    // Right legend: entries 1..5 at right - 300, 6..10 150 further, from y 20.
+    const Op* c21 = textOp("C21" + QByteArray(13, ' '));
+    ASSERT_NE(c21, nullptr);
+    EXPECT_EQ(c21->x1, 400 + 20);
+    EXPECT_EQ(c21->color, CurveColor(4));  // counting on from the left axis
+    const Op* c26 = textOp("C26" + QByteArray(13, ' '));
+    ASSERT_NE(c26, nullptr);
+    EXPECT_EQ(c26->x1, 550 + 20);
+    EXPECT_EQ(c26->y1, 20);
+    EXPECT_EQ(c26->color, PaletteColor(10));  // hidden: grey
+    EXPECT_EQ(model.Pages[1][2].LegendRects[6],
+              QRect(QPoint(550, 20), QPoint(550 + 16 * 8, 39)));
+    // The legend line in the curve's pen at the entry's height + 8.
+    const QList<Op> pen7 = lines(view.curvePen(7));
+    ASSERT_EQ(pen7.size(), 1);
+    EXPECT_EQ(pen7[0].y1, 20 + 16 * 3 + 8);
+    EXPECT_EQ(pen7[0].x2 - pen7[0].x1, 15);
+    // Axis titles read upwards, centred on the plot's height.
+    const QList<Op> titles = texts(PlotFont::AxisTitle);
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_TRUE(titles[0].rotated);
+    EXPECT_EQ(titles[0].x1, 100 - 25 - 30);
+    EXPECT_EQ(titles[0].y1, 540 - (430 - 88) / 2);
+    EXPECT_EQ(titles[1].x1, 700 + 25 + 10);
+}
+
+TEST_F(Drawing, ShiftShowsTheValuesAtAPointInTheLegendsPlaces)
+{
+    model.PointIdx = 4;
+    model.Pages[1][1].Data[1][3] = 123.456;
+    model.Pages[1][2].Data[7][3] = 0.012345;
+    PlotPainter p = painter();
+    p.Layout();
+    view.LegendShown = true;
+    p.DrawLabels(3, false, false, true);
+    EXPECT_FALSE(view.LegendShown);
+    EXPECT_EQ(view.ValuePoint, 3);
+    const Op* left = textOp("123.5" + QByteArray(12, ' '));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->x1, 120);
+    const Op* right = textOp("0.01235" + QByteArray(15, ' '));
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->x1, 550 + 20);  // entry 7: the second column
+    EXPECT_EQ(right->y1, 20 + 16);
+
+    // Shift let go: the labels come back even when not asked for.
+    canvas.ops.clear();
+    p.DrawLabels(3, false, false, false);
+    EXPECT_NE(textOp("C11" + QByteArray(13, ' ')), nullptr);
+    EXPECT_TRUE(view.LegendShown);
+}
+
+TEST_F(Drawing, TimeLineShowsThePointsTime)
+{
+    model.ViewFrame = 2;
+    PlotPainter p = painter();
+    p.Layout();
+    p.DrawTime(0, 7.5);
+    p.DrawTime(4, 0);  // frame 2 starts at 10, 1 hour a point
+    const QList<Op> times = texts(PlotFont::Time);
+    ASSERT_EQ(times.size(), 2);
+    EXPECT_EQ(times[0].text, QByteArray("Simulation Time =   7.50 [hr]"));
+    EXPECT_EQ(times[0].x1, 400 - 100);
+    EXPECT_EQ(times[0].y1, 540 + 25);
+    EXPECT_EQ(times[0].color, PaletteColor(2));
+    EXPECT_EQ(times[1].text, QByteArray("Simulation Time =  13.00 [hr]"));
+}
+
+TEST_F(Drawing, CurvesAreClippedAndStartOnlyBelowTheirMaximum)
+{
+    model.Pages[1][2].Count = 0;
+    model.Pages[1][1].Count = 2;
+    model.Pages[1][1].Visible[2] = false;
+    model.PointIdx = 4;
+    std::vector<double>& d = model.Pages[1][1].Data[1];
+    d[1] = 0;
+    d[2] = 25;
+    d[3] = 60;  // above the maximum: no segment starts here
+    d[4] = 50;
+    PlotPainter p = painter();
+    p.Paint(0, false);
+    const QList<Op> curve = lines(view.curvePen(1));
+    // One legend line plus two segments (1-2 and 2-3).
+    ASSERT_EQ(curve.size(), 3);
+    const Op& s1 = curve[1];
+    const Op& s2 = curve[2];
+    EXPECT_TRUE(s1.clipped);
+    EXPECT_EQ(canvas.clip, QRect(100, 110, 600, 430));
+    EXPECT_EQ(s1.x1, 100);
+    EXPECT_EQ(s1.y1, 540);
+    EXPECT_EQ(s1.x2, 160);
+    EXPECT_EQ(s1.y2, 540 - 215);
+    EXPECT_EQ(s2.x2, 220);
+    EXPECT_EQ(s2.y2, 540 - 516);
+    EXPECT_EQ(lines(view.curvePen(2)).size(), 1);  // hidden: only its legend line
+    EXPECT_EQ(view.PointX[4], 280);
+    EXPECT_EQ(view.DrawnWidth, 180);
+    EXPECT_EQ(PointAtOrRightOf(model, view, 161), 3);
+    EXPECT_EQ(PointAtOrRightOf(model, view, 160), 2);
+    EXPECT_EQ(PointAtOrRightOf(model, view, 500), 4);
+}
+
+TEST_F(Drawing, TheRunDrawsANewSegmentOnlyWithinTheAxis)
+{
+    model.Pages[1][2].Count = 0;
+    model.Pages[1][1].Count = 2;
+    std::vector<double>& a = model.Pages[1][1].Data[1];
+    std::vector<double>& b = model.Pages[1][1].Data[2];
+    a[1] = 10;
+    a[2] = 20;
+    b[1] = 10;
+    b[2] = 70;  // beyond 50
+    model.PointIdx = 2;
+    PlotPainter p = painter();
+    p.Layout();
+    p.DrawNewPoint();
+    ASSERT_EQ(lines(view.curvePen(1)).size(), 1);
+    EXPECT_TRUE(lines(view.curvePen(1))[0].clipped);
+    EXPECT_EQ(lines(view.curvePen(2)).size(), 0);
+    EXPECT_FALSE(canvas.clipping);
+    view.thickLines = true;
+    EXPECT_EQ(view.curvePen(1).width, 2);
+}
+
+TEST_F(Drawing, AxesWithoutScaleOrDivisionsDrawSafely)
+{
+    model.Pages[1][1].Min = model.Pages[1][1].Max = 5;
+    model.Pages[1][1].Data[1][2] = 5;
+    model.PageInfo[1].Divisions = 0;
+    model.Pages[1][2].Divisions = -1;
+    model.FramePoints = 0;
+    model.PointIdx = 2;
+    PlotPainter p = painter();
+    p.Paint(0, false);
+    for (const Op& op : canvas.ops) {
+        if (op.kind == Op::Line) {
+            EXPECT_LT(std::max(std::abs(op.y1), std::abs(op.y2)), 100000);
+        }
+    }
+    EXPECT_TRUE(texts(PlotFont::Time).size() == 1);
+}

@@ -1,0 +1,420 @@
+// The online plotter driven through whole runs of an engine routine of the
+// test's own: pages as tabs, frames and their page files, stop and resume,
+// the pause time, browsing, legends, the cursor line, the questions at frame
+// ends and at the end, and the .PTI file.
+
+#include "platform/Dialogs.h"
+#include "runner/Korval.h"
+#include "runner/OnlineWindow.h"
+#include "runner/logic/OnlinePlot.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+
+using namespace korval;
+
+namespace {
+
+// Start 0, stop 12, step 1 (13 steps) in 3 frames of 4 points. Page 1 has
+// two left curves (0..1000) and one right curve (0..10000), page 2 one left
+// curve. Curve at value index i reads 100 i + the number of step calls.
+QList<int> calls;
+std::function<void(int step)> onStep;
+int stepCalls = 0;
+double askAtFrames = 0;
+
+void fillValues(double* values)
+{
+    for (int i : {0, 1, 2, 20})
+        values[i] = 100.0 * i + stepCalls;
+}
+
+void routine(int32_t* status, double* settings, double* values, char* labels, char* titles,
+             char*)
+{
+    calls.append(*status);
+    if (*status == 0) {
+        settings[0] = 0;
+        settings[1] = 12;
+        settings[2] = 1;
+        settings[5] = 2;
+        settings[6] = 1;
+        settings[7] = 0;
+        settings[8] = 1000;
+        settings[9] = 0;
+        settings[10] = 10000;
+        settings[25] = 1;
+        settings[27] = 0;
+        settings[28] = 5000;
+        settings[14] = 3;
+        settings[15] = 4;
+        settings[16] = askAtFrames;
+        settings[18] = 0;
+        std::memset(labels, ' ', 2000);
+        std::memset(titles, ' ', 750);
+        std::memcpy(labels, "ALPHA", 5);
+        std::memcpy(labels + 16, "BETA", 4);
+        std::memcpy(labels + 32, "GAMMA", 5);
+        std::memcpy(labels + 16 * 20, "DELTA", 5);
+        std::memcpy(titles + 100, "First", 5);
+        std::memcpy(titles + 250, "Second", 6);
+        fillValues(values);
+    } else if (*status == 1) {
+        ++stepCalls;
+        fillValues(values);
+        if (onStep)
+            onStep(stepCalls);
+    }
+    *status = 0;
+}
+
+int stepsCalled()
+{
+    return int(calls.count(1));
+}
+
+}  // namespace
+
+class OnlineTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString oldCwd_;
+    kvl::ScriptedDialogs dialogs_;
+    std::unique_ptr<KorvalRunner> runner_;
+
+    KorvalRunner& makeRunner(bool askAtEnd)
+    {
+        runner_ = std::make_unique<KorvalRunner>();
+        runner_->ProgDir = dir_.path();
+        runner_->AskAtEnd = askAtEnd;
+        runner_->DeckDir = dir_.path();
+        runner_->DeckExt = QStringLiteral(".DCK");
+        runner_->DeckPath = dir_.filePath(QStringLiteral("A.DCK"));
+        std::strcpy(runner_->engine.DeckNameBuffer(), runner_->DeckPath.toLatin1().constData());
+        runner_->engine.setRoutine(routine);
+        [&] {
+            QCOMPARE(runner_->engine.InitEngine(), 0);
+            QVERIFY(runner_->engine.OnlinePlot);
+        }();
+        return *runner_;
+    }
+    TOnlineWindow* window() { return runner_->onlineWindow(); }
+    QString page(int frame) { return dir_.filePath(PageFileName(frame, 0)); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto& r : dialogs_.records())
+            out.append(r.kind + '|' + r.caption + '|' + r.text + '|' + r.buttons + '|'
+                       + r.answer);
+        return out;
+    }
+    // Stops the run from the window's message processing after step n.
+    void stopAfterStep(int n, const std::function<void()>& how)
+    {
+        onStep = [n, how](int step) {
+            if (step == n)
+                QTimer::singleShot(0, how);
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        oldCwd_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(oldCwd_); }
+    void init()
+    {
+        calls.clear();
+        onStep = nullptr;
+        stepCalls = 0;
+        askAtFrames = 0;
+        for (const QString& f : QDir(dir_.path()).entryList(QDir::Files))
+            QFile::remove(dir_.filePath(f));
+        dialogs_.clear();
+        kvl::setDialogs(&dialogs_);
+    }
+    void cleanup()
+    {
+        runner_.reset();
+        kvl::setDialogs(nullptr);
+    }
+
+    void wholeRunShowsPagesAndEndsOnYes()
+    {
+        KorvalRunner& runner = makeRunner(true);
+        QFile::remove(dir_.filePath("A.PTI"));
+        // Left over from an earlier run: deleted at the start.
+        QVERIFY(QFile(page(2)).open(QIODevice::WriteOnly));
+        int tabs = 0;
+        QStringList tabTexts;
+        bool page2Gone = false;
+        onStep = [&](int step) {
+            if (step == 1) {
+                TOnlineWindow* w = window();
+                tabs = w->TabControl1->count();
+                for (int i = 0; i < tabs; ++i)
+                    tabTexts.append(w->TabControl1->tabText(i));
+                page2Gone = !QFile::exists(page(2));
+            }
+        };
+        dialogs_.answer(QStringLiteral("OK"));  // Yes to the end question
+        runner.RunInOnlineWindow();
+        QCOMPARE(tabs, 2);
+        QCOMPARE(tabTexts, (QStringList{"First", "Second"}));
+        QVERIFY(page2Gone);
+        TOnlineWindow* w = window();
+        QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
+        QCOMPARE(w->Exit1->text(), QStringLiteral("Exit Online Plotter"));
+        QCOMPARE(w->model.FrameCount, 3);
+        QCOMPARE(w->model.FramePoints, 4);
+        QCOMPARE(w->model.ViewFrame, 3);
+        QCOMPARE(double(runner.engine.SimTime), 12.0);
+        QCOMPARE(stepsCalled(), 13);
+        QCOMPARE(calls.last(), -1);
+        QVERIFY(runner.exiting());
+        QCOMPARE(runner.exitCode(), 0);
+        // Only the end question was asked, captioned with the deck.
+        QCOMPARE(messages(),
+                 (QStringList{"modal|KORVAL: " + runner.DeckPath + "||OK,Cancel|OK"}));
+        // The frames' page files exist until the runner ends.
+        QVERIFY(QFile::exists(page(1)) && QFile::exists(page(3)));
+        QCOMPARE(QFile(page(1)).size(), qint64(4 + 4 * 6 * 8));
+        runner_.reset();
+        QVERIFY(!QFile::exists(page(1)) && !QFile::exists(page(3)));
+        QFile pti(dir_.filePath("A.PTI"));
+        QVERIFY(pti.open(QIODevice::ReadOnly));
+        QCOMPARE(pti.readLine(), QByteArray("5 10 1 0 0 0 0 0 0 0 0 0 \r\n"));
+    }
+
+    void frameEndQuestionStopsAndResumeGoesOn()
+    {
+        askAtFrames = 1;
+        KorvalRunner& runner = makeRunner(true);
+        dialogs_.answer(QStringLiteral("No"));
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        // Frame 1 is full after step 4; the run stopped there, its page written.
+        QCOMPARE(stepsCalled(), 4);
+        QVERIFY(runner.engine.Stopped);
+        QVERIFY(!runner.exiting());
+        w->ControlClick();
+        QVERIFY(w->Start1->isEnabled());
+        QVERIFY(!w->Stop1->isEnabled());
+        QCOMPARE(QFile(page(1)).size(), qint64(4 + 4 * 6 * 8));
+        QCOMPARE(messages(), (QStringList{"message|KORVAL|Continue calculations?|Yes,No|No"}));
+
+        // Resume: the step after the frame end goes into the full frame's
+        // extra place and is carried into frame 2.
+        dialogs_.clear();
+        dialogs_.answer(QStringLiteral("Yes"));        // end of frame 2
+        dialogs_.answer(QStringLiteral("Cancel"));     // No: keep the plotter
+        w->Start1->trigger();
+        QCOMPARE(stepsCalled(), 13);
+        QCOMPARE(messages().size(), 2);
+        QVERIFY(messages()[0].startsWith("message|KORVAL|Continue calculations?"));
+        QVERIFY(messages()[1].startsWith("modal|KORVAL: "));
+        QVERIFY(runner.engine.Finished);
+        QVERIFY(!runner.exiting());
+        w->ControlClick();
+        QVERIFY(!w->Start1->isEnabled());
+        QVERIFY(!w->Stop1->isEnabled());
+        // Frame 2 starts with the point of step 5 (carried over).
+        w->LeftArrowB->click();
+        QCOMPARE(w->model.ViewFrame, 2);
+        QCOMPARE(w->model.Pages[1][1].Data[1][1], 5.0);
+        QCOMPARE(w->model.Pages[1][1].Data[1][2], 6.0);
+
+        w->Exit1->trigger();
+        QCOMPARE(calls.last(), -1);
+        QVERIFY(runner.exiting());
+        QCOMPARE(runner.exitCode(), 0);
+    }
+
+    void stopBrowseAndResumeContinuesWhereItStopped()
+    {
+        KorvalRunner& runner = makeRunner(false);
+        stopAfterStep(10, [&] { window()->Stop1->trigger(); });
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        QCOMPARE(stepsCalled(), 10);
+        QCOMPARE(w->model.RunFrame, 3);
+        const int pointIdx = w->model.PointIdx;
+        QCOMPARE(pointIdx, 3);  // frame 3: its start, steps 9 and 10
+        w->LeftArrowB->click();
+        w->LeftArrowB->click();
+        QCOMPARE(w->model.ViewFrame, 1);
+        QCOMPARE(w->model.PointIdx, 5);
+        QCOMPARE(w->model.Pages[1][1].Data[1][5], 4.0);
+        QVERIFY(!w->LeftArrowB->isEnabled());
+        w->RightArrowB->click();
+        QCOMPARE(w->model.ViewFrame, 2);
+        QCOMPARE(w->model.Pages[2][1].Data[1][1], 2000.0 + 4);
+
+        onStep = nullptr;
+        w->Start1->trigger();
+        // Frame 3 came back whole and went on: no point lost or repeated.
+        QCOMPARE(stepsCalled(), 13);
+        QVERIFY(runner.exiting());
+        // Frame 3 starts at step 8; the last step takes its extra place.
+        QCOMPARE(w->model.PointIdx, 6);
+        for (int k = 1; k <= 6; ++k)
+            QCOMPARE(w->model.Pages[1][2].Data[1][k], 200.0 + 7 + k);
+    }
+
+    void arrowsWhileRunningStopWithoutMoving()
+    {
+        KorvalRunner& runner = makeRunner(false);
+        stopAfterStep(6, [&] { window()->RightArrowB->click(); });
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        QCOMPARE(stepsCalled(), 6);
+        QVERIFY(runner.engine.Stopped);
+        QCOMPARE(w->model.ViewFrame, 2);
+        QVERIFY(QFile::exists(page(2)));
+
+        // About while stopped shows the box; while running it stops instead.
+        w->About1->trigger();
+        QCOMPARE(messages(), (QStringList{"modal|About||OK,Cancel|OK"}));
+        stopAfterStep(8, [&] { window()->About1->trigger(); });
+        w->Start1->trigger();
+        QCOMPARE(stepsCalled(), 8);
+        QCOMPARE(messages().size(), 1);
+    }
+
+    void pauseTimeFromTheSettingsFileAndThePauseCommand()
+    {
+        // White background, the second page, thick lines, BETA hidden, pause 5.
+        QFile pti(dir_.filePath("A.PTI"));
+        QVERIFY(pti.open(QIODevice::WriteOnly));
+        pti.write("5 10 0 1 1 0 0 0 0 0 0 0 \r\n1 0 1 1 1 1 1 1 1 1 \r\n");
+        for (int i = 0; i < 9; ++i)
+            pti.write("1 1 1 1 1 1 1 1 1 1 \r\n");
+        pti.write(" 5.00000000000000E+0000 \r\n");
+        pti.close();
+        KorvalRunner& runner = makeRunner(false);
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        QCOMPARE(stepsCalled(), 5);
+        QCOMPARE(double(runner.engine.SimTime), 5.0);
+        QVERIFY(w->PauseReached);
+        QVERIFY(w->White1->isChecked() && !w->Black1->isChecked());
+        QVERIFY(w->ThickLines1->isChecked());
+        QCOMPARE(w->model.CurPage, 2);
+        QCOMPARE(w->TabControl1->currentIndex(), 1);
+        QVERIFY(!w->model.Pages[1][1].Visible[2]);
+        // The stop wrote the page with the pausing step in it.
+        PlotModel copy = w->model;
+        copy.PointIdx = 1;
+        QFile f(page(2));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(ReadPageBytes(f.readAll(), copy, nullptr));
+        QCOMPARE(copy.PointIdx, 2);
+        QCOMPARE(copy.Pages[1][1].Data[1][2], 5.0);
+
+        // The default text is the pause time; a later time stops again.
+        dialogs_.answer(QStringLiteral("9"));
+        w->Stopat1->trigger();
+        QCOMPARE(dialogs_.records().last().kind, QStringLiteral("input"));
+        QCOMPARE(dialogs_.records().last().caption, QStringLiteral("Enter Pause Time"));
+        QCOMPARE(dialogs_.records().last().text, QStringLiteral("Pause simulation at time = "));
+        QCOMPARE(w->model.PauseAt, 9.0);
+        QVERIFY(!w->PauseReached);
+        w->Start1->trigger();
+        QCOMPARE(stepsCalled(), 9);
+        // Not a number: nothing changes; Cancel keeps the default text.
+        dialogs_.answer(QStringLiteral("soon"));
+        w->Stopat1->trigger();
+        QCOMPARE(w->model.PauseAt, 9.0);
+        dialogs_.answer(QStringLiteral("Cancel"));
+        w->Stopat1->trigger();
+        QCOMPARE(w->model.PauseAt, 9.0);
+        QVERIFY(w->PauseReached);
+        w->Start1->trigger();
+        QCOMPARE(stepsCalled(), 13);
+        runner_.reset();
+        QVERIFY(pti.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = pti.readAll().split('\n');
+        QCOMPARE(lines[0], QByteArray("5 10 0 1 1 0 0 0 0 0 0 0 \r"));
+        QCOMPARE(lines[1], QByteArray("1 0 1 1 1 1 1 1 1 1 \r"));
+        QCOMPARE(lines[11], QByteArray(" 9.00000000000000E+0000 \r"));
+    }
+
+    void mouseHidesCurvesStopsResumesAndShowsTheCursorLine()
+    {
+        KorvalRunner& runner = makeRunner(false);
+        // A right click in the plot while running stops the run.
+        stopAfterStep(3, [&] {
+            TOnlineWindow* w = window();
+            const PlotBox& r = w->view.PlotRect;
+            QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.left + 50, r.top + 50));
+        });
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        QCOMPARE(stepsCalled(), 3);
+        QVERIFY(runner.engine.Stopped);
+
+        const QRect legend = w->model.Pages[1][2].LegendRects[1];
+        QVERIFY(!legend.isEmpty());
+        QTest::mouseClick(w->plotArea, Qt::LeftButton, {}, legend.center());
+        QVERIFY(!w->model.Pages[1][2].Visible[1]);
+        QTest::mouseClick(w->plotArea, Qt::LeftButton, {}, legend.center());
+        QVERIFY(w->model.Pages[1][2].Visible[1]);
+
+        // Shift held over the plot: the cursor line; without Shift it goes.
+        const PlotBox& r = w->view.PlotRect;
+        w->PlotMouseMove(QPoint(r.left + 5, r.top + 20), Qt::ShiftModifier);
+        QVERIFY(w->CursorShown);
+        QCOMPARE(w->plotArea->cursorX, r.left + 5);
+        QCOMPARE(w->view.ValuePoint, 2);
+        // No button acts while the line is shown.
+        QTest::mouseClick(w->plotArea, Qt::LeftButton, {}, legend.center());
+        QVERIFY(w->model.Pages[1][2].Visible[1]);
+        w->PlotMouseMove(QPoint(r.left + 5, r.top + 20), Qt::NoModifier);
+        QVERIFY(!w->CursorShown);
+        QCOMPARE(w->plotArea->cursorX, -1);
+
+        // An axis zone is not a place to resume from.
+        w->PlotMouseMove(QPoint(r.left - 10, r.top), Qt::NoModifier);
+        QCOMPARE(w->AxisZoneHit, 1);
+        QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.left - 10, r.top));
+        QCOMPARE(stepsCalled(), 3);
+
+        // A right click in the plot while stopped resumes to the end.
+        w->PlotMouseMove(QPoint(r.left + 50, r.top + 50), Qt::NoModifier);
+        onStep = nullptr;
+        QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.left + 50, r.top + 50));
+        QCOMPARE(stepsCalled(), 13);
+        QVERIFY(runner.exiting());
+    }
+
+    void exitWhileRunningEndsAtOnce()
+    {
+        KorvalRunner& runner = makeRunner(true);
+        stopAfterStep(2, [&] { window()->close(); });
+        runner.RunInOnlineWindow();
+        QCOMPARE(calls, (QList<int>{0, 1, 1, -1}));
+        QVERIFY(runner.exiting());
+        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(dialogs_.records().isEmpty());
+        QFile ini(dir_.filePath("KORVAL.INI"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = ini.readAll().split('\n');
+        QCOMPARE(lines.value(2), QByteArray("-1 -1\r"));
+    }
+};
+
+QTEST_MAIN(OnlineTest)
+#include "online_qtest.moc"

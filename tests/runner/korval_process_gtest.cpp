@@ -408,3 +408,41 @@ TEST_F(KorvalProcess, RunnersAtOnceTakeDifferentInstanceNumbers)
 }
 
 }  // namespace
+
+const QByteArray PlotDeck = "SIMULATION 0 30 1\r\nEQUATIONS 2\r\nA = 2 * TIME\r\nB = 100 - TIME\r\n"
+                            "PLOT 1 TITLE Both\r\nPLOT 1 LEFT 0 100 A B\r\nPLOT 2 RIGHT 0 50 A\r\n"
+                            "PLOT FRAMES 3\r\nPLOT ASK\r\nEND\r\n";
+
+TEST_F(KorvalProcess, PlotterRunAsksAtFrameEndsAndAtTheEnd)
+{
+    const QString deck = writeDeck(QStringLiteral("Plot.dck"), PlotDeck);
+    ASSERT_EQ(run({deck}), 0);
+    EXPECT_EQ(stepCalls(engineCalls()).size(), 31);
+    EXPECT_TRUE(engineCalls().last().startsWith(QStringLiteral("-1 ")));
+    // Frames of 10 steps: questions after steps 11 and 21, none at the last
+    // frame's end; then the end-of-run question, all answered by default.
+    const QString ask = QStringLiteral("KORVAL | Continue calculations? | Yes,No | Yes");
+    EXPECT_EQ(dialogs(), (QStringList{ask, ask,
+                                      QStringLiteral("KORVAL: ") + deck
+                                          + QStringLiteral(" |  | OK,Cancel | OK")}));
+    // The page files are gone, the plot settings stay beside the deck.
+    EXPECT_TRUE(QDir(decks_).entryList({QStringLiteral("D*_*.TMP")}).isEmpty());
+    const QStringList pti = readLines(decks_ + QStringLiteral("/Plot.PTI"));
+    ASSERT_EQ(pti.size(), 12);
+    EXPECT_EQ(pti[0], QStringLiteral("5 10 1 0 0 0 0 0 0 0 0 0 "));
+    EXPECT_EQ(pti[11], QStringLiteral("-9.99000000000000E+0002 "));
+    const QStringList ini = iniLines();
+    ASSERT_EQ(ini.size(), 5);
+    EXPECT_EQ(ini[2], QStringLiteral("-1 -1"));
+    EXPECT_EQ(ini[3], QStringLiteral("0"));
+}
+
+TEST_F(KorvalProcess, PlotterRunWithoutQuestionsEndsByItself)
+{
+    const QString deck = writeDeck(QStringLiteral("Plot.dck"), PlotDeck);
+    // The deck asks at frame ends, but /N turns every question off.
+    ASSERT_EQ(run({deck, QStringLiteral("/N")}), 0);
+    EXPECT_EQ(stepCalls(engineCalls()).size(), 31);
+    EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(decks_ + QStringLiteral("/Plot.PTI")));
+}

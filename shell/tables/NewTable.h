@@ -1,0 +1,135 @@
+#pragma once
+
+// The dialogs of the parametric table: New Table (also Insert/Delete Vars),
+// Alter Values and Insert or Delete Runs. Each is shown modally by its
+// command; call FormActivate before showing it through the dialog seam
+// (a shown dialog activates itself once).
+
+#include <QDialog>
+#include <QListWidget>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QAction;
+
+namespace kvl {
+
+// A list whose items can be dropped on the other list of the dialog.
+class TDropList : public QListWidget {
+public:
+    explicit TDropList(QWidget* parent = nullptr);
+    std::function<void()> OnDrop;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+class TNewTableDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TNewTableDlg(QWidget* parent = nullptr);
+
+    QString DeckFile;
+    bool EditVars = false;
+
+    TDropList* SrcList = nullptr;
+    TDropList* DstList = nullptr;
+    QPushButton *IncludeBtn, *IncAllBtn, *ExcludeBtn, *ExAllBtn;
+    QLineEdit* Runs = nullptr;
+    QLabel *Label1, *Label2;
+    QPushButton *OKBtn, *CancelBtn, *HelpBtn;
+
+    // New Table: offers the named constants of DeckConstants. Insert/Delete
+    // Vars: when both lists are empty, the table's columns go to the table
+    // list in column order and the deck's other constants to the file list.
+    void FormActivate();
+    void SetButtons();
+    int GetFirstSelection(QListWidget* list) const;
+    void MoveSelected(QListWidget* list, QListWidget* target);
+    void SetItem(QListWidget* list, int index);
+    void IncludeBtnClick();
+    void ExcludeBtnClick();
+    void IncAllBtnClick();
+    void ExcAllBtnClick();
+    void OKBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillEditVarsLists();
+    void NewTable();
+    void RebuildColumns();
+    bool Activated_ = false;
+};
+
+class TAlterValuesDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAlterValuesDlg(QWidget* parent = nullptr);
+
+    QLineEdit *FirstRunV, *LastRunV;
+    QListWidget* ListBox = nullptr;
+    QRadioButton *ClearValues, *SetValues;
+    QLabel* FirstValueL = nullptr;
+    QLineEdit *FirstValue, *IncorLast;
+    QLabel* LastIncBox = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction *LastValue1, *Increment1, *Multiplier1;
+    QPushButton *OKBtn, *Button1, *Cancel, *HelpBtn;
+    int FillMode = 1;
+
+    void FormActivate();
+    void ClearValuesClick();
+    void SetValuesClick();
+    void SetFillMode(int mode);
+    // Applies the dialog to the table; true when an input was refused.
+    bool FillTable();
+    void OKBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Refuse(QLineEdit* box);
+    bool Activated_ = false;
+};
+
+class TInsertRunsDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TInsertRunsDlg(QWidget* parent = nullptr);
+
+    QLineEdit* RowsEdit = nullptr;
+    QRadioButton *InsertButton, *DeleteButton, *Attop, *Atbottom, *AfterRow;
+    QLineEdit* AfterRowEdit = nullptr;
+    QPushButton *OKBtn, *CancelBtn;
+
+    bool InsertRows = true;
+    int Position = 0;   // 0 at top, 1 at bottom, 2 after row
+    int AfterRowValue = 2;
+    int RowsValue = 10;
+
+    void FormActivate();
+    void OKBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SetPosition(int position);
+    void Refuse(QLineEdit* box);
+    bool Activated_ = false;
+};
+
+}  // namespace kvl

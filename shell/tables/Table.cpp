@@ -1,0 +1,522 @@
+#include "shell/tables/Table.h"
+
+#include "platform/AtomicSave.h"
+#include "platform/PathResolver.h"
+#include "platform/TextFile.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Companions.h"
+#include "shell/logic/Lib1.h"
+#include "shell/tables/logic/DeckConst.h"
+#include "shell/tables/logic/RunDecks.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace kvl {
+
+QPointer<TTableForm> TableForm;
+int TableRuns = 0;
+int TableParams = 0;
+int FirstRun = 1;
+int LastRun = 1;
+
+namespace {
+
+constexpr int DefaultColWidth = 90;
+constexpr int DefaultRowHeight = 20;
+constexpr int HeaderRowHeight = 30;
+constexpr int RunColWidth = 45;
+constexpr int PasteBufferSize = 32760;
+
+}  // namespace
+
+// Model rows and columns are the grid's runs and parameters, counted from 0;
+// the header row and the run-number column are the views' headers.
+class TTableModel : public QAbstractTableModel {
+public:
+    explicit TTableModel(TTableForm* form) : QAbstractTableModel(form), Form(form) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : Form->RowCount() - 1;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : Form->ColCount() - 1;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return Form->GetS(index.column() + 1, index.row() + 1);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole)
+            return false;
+        Form->SetEditText(index.column() + 1, index.row() + 1, value.toString());
+        emit dataChanged(index, index);
+        return true;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (o == Qt::Vertical)
+            return QString::number(section + 1);
+        return Form->GetS(section + 1, 0);
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override
+    {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    }
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void Changed()
+    {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+    }
+
+    TTableForm* Form;
+};
+
+namespace {
+
+// The header row: the column number small and green, the name centred; a
+// press on it beeps and selects nothing.
+class TTableHeader : public QHeaderView {
+public:
+    explicit TTableHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int section) const override
+    {
+        p->save();
+        p->fillRect(rect, palette().button());
+        p->setPen(palette().mid().color());
+        p->drawRect(rect.adjusted(0, 0, -1, -1));
+        QFont small(QStringLiteral("Arial"));
+        small.setPointSize(6);
+        p->setFont(small);
+        p->setPen(Qt::darkGreen);
+        p->drawText(rect.left() + 2, rect.top() + 2 + QFontMetrics(small).ascent(),
+                    QString::number(section + 1));
+        QFont big(QStringLiteral("Arial"));
+        big.setPointSize(10);
+        p->setFont(big);
+        p->setPen(Qt::black);
+        const QString name = model()->headerData(section, Qt::Horizontal).toString();
+        const int w = QFontMetrics(big).horizontalAdvance(name) / 2;
+        const int x = rect.left() + std::max(1, (rect.width() - w) / 2);
+        p->drawText(x, rect.top() + 10 + QFontMetrics(big).ascent(), name);
+        p->restore();
+    }
+    void mousePressEvent(QMouseEvent*) override { ErrorBeep(); }
+};
+
+// One field of the pasted text: up to the first tab or line feed, cut at a
+// carriage return; tab tells which delimiter ended it.
+bool NextPasteToken(QString& rest, QString& field, bool& tab)
+{
+    if (rest.isEmpty())
+        return false;
+    const qsizetype t = rest.indexOf(QLatin1Char('\t'));
+    const qsizetype n = rest.indexOf(QLatin1Char('\n'));
+    qsizetype end = rest.size();
+    if (t >= 0 && (n < 0 || t < n))
+        end = t;
+    else if (n >= 0)
+        end = n;
+    tab = t >= 0 && end == t;
+    field = rest.left(end);
+    const qsizetype cr = field.indexOf(QLatin1Char('\r'));
+    if (cr >= 0)
+        field.truncate(cr);
+    rest = end < rest.size() ? rest.mid(end + 1) : QString();
+    return true;
+}
+
+}  // namespace
+
+TTableGrid::TTableGrid(QWidget* parent) : QTableView(parent)
+{
+    setHorizontalHeader(new TTableHeader(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                    | QAbstractItemView::EditKeyPressed);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(13);
+    setFont(f);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(DefaultColWidth);
+    horizontalHeader()->setFixedHeight(HeaderRowHeight);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(RunColWidth);
+    verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TTableGrid::MoveDown()
+{
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && cur.row() + 1 < model()->rowCount())
+        setCurrentIndex(model()->index(cur.row() + 1, cur.column()));
+}
+
+void TTableGrid::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && state() != EditingState) {
+        MoveDown();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TTableGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        MoveDown();
+}
+
+TTableForm::TTableForm(QWidget* parent) : TChildForm(TableWindow, parent)
+{
+    setWindowTitle(QStringLiteral("TableForm"));
+    Grid = new TTableGrid(this);
+    Model_ = new TTableModel(this);
+    Grid->setModel(Model_);
+    setWidget(Grid);
+    resize(435, 300);
+    RowCount_ = std::max(1, TableRuns + 1);
+    ColCount_ = std::max(1, TableParams + 1);
+    Model_->Reset();
+    QPoint at(10, 20);
+    if (TKVLSHELLFORM* main = KVLSHELLFORM()) {
+        if (TChildForm* last = main->activeChild())
+            at = last->pos() + QPoint(24, 24);
+    }
+    move(at);
+    FirstRun = 1;
+    LastRun = TableRuns;
+    FormResize();
+    Modified = true;
+}
+
+TTableForm::~TTableForm()
+{
+    TableRuns = 0;
+    TableParams = 0;
+    if (TableForm == this)
+        TableForm = nullptr;
+}
+
+void TTableForm::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void TTableForm::SetGridSize(int rowCount, int colCount)
+{
+    RowCount_ = std::max(1, rowCount);
+    ColCount_ = std::max(1, colCount);
+    Model_->Reset();
+}
+
+void TTableForm::RefreshGrid()
+{
+    Model_->Changed();
+    Grid->viewport()->update();
+}
+
+TTableColumn* TTableForm::FindColumn(int column)
+{
+    for (TTableColumn& c : Columns)
+        if (c.Column == column)
+            return &c;
+    return nullptr;
+}
+
+QString TTableForm::GetS(int column, int row) const
+{
+    if (column == 0)
+        return {};
+    const TTableColumn* col = nullptr;
+    for (const TTableColumn& c : Columns)
+        if (c.Column == column)
+            col = &c;
+    if (!col)
+        return {};
+    if (row == 0)
+        return col->ParamName;
+    if (row >= RowCount_ || column >= ColCount_ || size_t(row) >= col->Values.size())
+        return {};
+    return CellText(*col, col->Values[size_t(row)]);
+}
+
+void TTableForm::SetEditText(int column, int row, const QString& text)
+{
+    if (column < 1 || column > ColCount_)
+        return;
+    TTableColumn* col = FindColumn(column);
+    if (!col || row < 1 || size_t(row) >= col->Values.size())
+        return;
+    if (SetCellText(col->Values[size_t(row)], text))
+        Modified = true;
+}
+
+QPoint TTableForm::CurrentCell() const
+{
+    const QModelIndex cur = Grid->currentIndex();
+    return {std::max(1, cur.column() + 1), std::max(1, cur.row() + 1)};
+}
+
+void TTableForm::FormResize()
+{
+    if (Fitting_ || !widget())
+        return;
+    Fitting_ = true;
+    const int colCount = ColCount_;
+    const int rowCount = RowCount_;
+    const int w = RunColWidth + 1 + (colCount - 1) * (DefaultColWidth + 1);
+    const int ht = HeaderRowHeight + 1 + (rowCount - 1) * (DefaultRowHeight + 1);
+    const QSize client = widget()->size();
+    int cw = client.width();
+    int ch = client.height();
+    const int hBar = Grid->horizontalScrollBar()->sizeHint().height();
+    const int vBar = Grid->verticalScrollBar()->sizeHint().width();
+    if (Grid->horizontalScrollBar()->isVisible())
+        ch -= hBar;
+    if (Grid->verticalScrollBar()->isVisible())
+        cw -= vBar;
+    int cols = colCount - 1;
+    if (cw < w)
+        cols = std::min(colCount - 1, (cw - RunColWidth + DefaultColWidth / 2)
+                                          / (DefaultColWidth + 1));
+    int nw = std::min(w, RunColWidth + 1 + std::max(0, cols) * (DefaultColWidth + 1));
+    int rows = rowCount - 1;
+    if (ch < ht)
+        rows = std::min(rowCount - 1, (ch - HeaderRowHeight + DefaultRowHeight - 4)
+                                          / (DefaultRowHeight + 1));
+    int nh = HeaderRowHeight + 1 + std::max(0, rows) * (DefaultRowHeight + 1);
+    if (nw < w)
+        nh += hBar;
+    if (nh < ht)
+        nw += vBar;
+    if (nw != client.width() || nh != client.height())
+        resize(size() + QSize(nw - client.width(), nh - client.height()));
+    Fitting_ = false;
+}
+
+void TTableForm::resizeEvent(QResizeEvent* event)
+{
+    TChildForm::resizeEvent(event);
+    FormResize();
+}
+
+bool TTableForm::ReadTable(const QString& fileName)
+{
+    TableFile = fileName.left(ShortStringCapacity);
+    SetCaption(TableFile);
+    QFile file(resolvePath(fileName));
+    TTableFile t;
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowKindMessage(QStringLiteral("Cannot open table file ") + fileName
+                            + QStringLiteral(": ") + file.errorString(),
+                        mkError, true);
+        return false;
+    }
+    if (!DecodeTableFile(file.readAll(), t)) {
+        ShowKindMessage(QStringLiteral("File ") + fileName
+                            + QStringLiteral(" is not a valid table file."),
+                        mkError, true);
+        return false;
+    }
+    DeckFile = t.DeckFile;
+    if (!ReadDeckConstants(DeckFile)) {
+        // The deck may have moved together with the table: try the table's
+        // own name with the deck's extension.
+        const QString bare = BareName(t.DeckFile);
+        const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
+        const QString ext = dot < 0 ? QString() : bare.mid(dot).left(4);
+        DeckFile = (TableBaseName(TableFile) + ext).left(ShortStringCapacity);
+        if (!ReadDeckConstants(DeckFile))
+            ShowKindMessage(QStringLiteral("File ") + DeckFile
+                                + QStringLiteral(" which is used by this table was not found."),
+                            mkInformation, true);
+    }
+    Columns = std::move(t.Columns);
+    SetGridSize(t.RowCount, t.ColCount);
+    RunFiles = t.RunFiles;
+    const QSize client(t.Right - t.Left, t.Bottom - t.Top);
+    if (client.width() > 0 && client.height() > 0)
+        resize(size() + client - widget()->size());
+    FormResize();
+    if (TKVLSHELLFORM* main = KVLSHELLFORM()) {
+        main->Table1->setText(QStringLiteral("Table ") + TableFile);
+        main->Table1->setEnabled(true);
+        main->UpdateMenu();
+    }
+    Modified = false;
+    return true;
+}
+
+bool TTableForm::SaveTable(const QString& fileName)
+{
+    TableFile = fileName.left(ShortStringCapacity);
+    SetCaption(TableFile);
+    TTableFile t;
+    t.DeckFile = DeckFile;
+    t.ColCount = ColCount_;
+    t.RowCount = RowCount_;
+    const QPoint origin = widget()->mapToGlobal(QPoint(0, 0));
+    t.OriginX = int16_t(std::clamp(origin.x(), -32768, 32767));
+    t.OriginY = int16_t(std::clamp(origin.y(), -32768, 32767));
+    t.Right = int16_t(std::min(widget()->width(), 32767));
+    t.Bottom = int16_t(std::min(widget()->height(), 32767));
+    t.RunFiles = RunFiles;
+    t.Columns = Columns;
+    for (TTableColumn& c : t.Columns)
+        c.Values.resize(size_t(RowCount_), 0.0L);
+    QString error;
+    if (!saveFileAtomically(TableFile, EncodeTableFile(t), &error)) {
+        ShowKindMessage(QStringLiteral("Cannot save table file \"") + TableFile
+                            + QStringLiteral("\". ") + error,
+                        mkError, false);
+        return false;
+    }
+    Modified = false;
+    return true;
+}
+
+void TTableForm::Paste()
+{
+    const QPoint start = CurrentCell();
+    const QClipboard* clip = QApplication::clipboard();
+    if (!clip->mimeData() || !clip->mimeData()->hasText())
+        return;
+    QString rest = clip->text().left(PasteBufferSize);
+    if (!FindColumn(start.x()))
+        return;
+    int c = start.x();
+    int r = start.y();
+    QString field;
+    bool tab = false;
+    while (r <= Runs() && NextPasteToken(rest, field, tab)) {
+        bool ok = false;
+        const long double v = ParseRealInf(field.left(ShortStringCapacity), ok);
+        TTableColumn* col = FindColumn(c);
+        if (!ok || !col) {
+            ShowKindMessage(QStringLiteral("Bad number in row ") + QString::number(r)
+                                + QStringLiteral(" column ") + QString::number(c),
+                            mkError, true);
+            break;
+        }
+        col->Values[size_t(r)] = v;
+        if (tab && c < ColCount_ - 1) {
+            ++c;
+            continue;
+        }
+        if (tab) {
+            // The line holds more fields than columns: skip to its end.
+            const qsizetype n = rest.indexOf(QLatin1Char('\n'));
+            rest = n < 0 ? QString() : rest.mid(n + 1);
+        }
+        c = start.x();
+        ++r;
+    }
+    RefreshGrid();
+    Grid->setFocus();
+}
+
+void TTableForm::CopytoClip()
+{
+    const QModelIndexList sel = Grid->selectionModel()->selectedIndexes();
+    QString text;
+    if (!sel.isEmpty()) {
+        int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+        for (const QModelIndex& i : sel) {
+            top = std::min(top, i.row());
+            bottom = std::max(bottom, i.row());
+            left = std::min(left, i.column());
+            right = std::max(right, i.column());
+        }
+        for (int r = top; r <= bottom; ++r) {
+            if (r > top)
+                text += QLatin1String("\r\n");
+            for (int c = left; c <= right; ++c) {
+                if (c > left)
+                    text += QLatin1Char('\t');
+                text += GetS(c + 1, r + 1);
+            }
+        }
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void TTableForm::Clear()
+{
+    for (const QModelIndex& i : Grid->selectionModel()->selectedIndexes())
+        if (TTableColumn* col = FindColumn(i.column() + 1))
+            if (size_t(i.row() + 1) < col->Values.size())
+                col->Values[size_t(i.row() + 1)] = UndefinedValue;
+    RefreshGrid();
+}
+
+QStringList TTableForm::WriteTableDeck()
+{
+    const TRunDeckResult r = WriteRunDecks(DeckFile, Runs(), Columns);
+    while (RunFiles.size() < RowCount_)
+        RunFiles.append(QString());
+    for (qsizetype i = 0; i < r.RunFiles.size(); ++i)
+        RunFiles[i] = r.RunFiles[i];
+    if (r.Error) {
+        ShowKindMessage(r.Message, mkError, false);
+        return {};
+    }
+    return r.RunFiles;
+}
+
+bool TTableForm::FormCloseQuery()
+{
+    if (TableFile.isEmpty() || !Modified)
+        return true;
+    switch (ShowKindMessage(TableFile + QStringLiteral(" has been changed.  Save it?"),
+                            mkWarningYesNoCancel, false)) {
+    case Yes:
+        return SaveTable(TableFile);
+    case No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTableForm::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    TChildForm::closeEvent(event);
+}
+
+}  // namespace kvl

@@ -1,0 +1,100 @@
+#pragma once
+
+// The parametric table window: one row per run, one column per parameter of
+// the table's deck. At most one exists (TableForm).
+
+#include "shell/ChildForm.h"
+#include "shell/tables/logic/TableData.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+
+#include <vector>
+
+namespace kvl {
+
+class TTableModel;
+
+// The grid: Enter moves one run down, a press on the header row beeps.
+class TTableGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TTableGrid(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    void MoveDown();
+};
+
+class TTableForm : public TChildForm {
+    Q_OBJECT
+public:
+    // Sizes the grid from TableRuns and TableParams.
+    explicit TTableForm(QWidget* parent = nullptr);
+    ~TTableForm() override;
+
+    TTableGrid* Grid = nullptr;
+    QString DeckFile;
+    QString TableFile;           // also the caption
+    QStringList RunFiles;        // run decks of the last table run, run 1 first
+    bool Modified = false;
+    // The columns in column order (the original's TableColumns list).
+    std::vector<TTableColumn> Columns;
+
+    // The grid's counts: runs + 1 and parameters + 1.
+    int RowCount() const { return RowCount_; }
+    int ColCount() const { return ColCount_; }
+    int Runs() const { return RowCount_ - 1; }
+    // Changes the grid's counts; the columns are changed by the caller.
+    void SetGridSize(int rowCount, int colCount);
+    // Tells the grid that values changed.
+    void RefreshGrid();
+
+    TTableColumn* FindColumn(int column);
+    // The text of cell (column, row) in grid coordinates (row 0 the header).
+    QString GetS(int column, int row) const;
+    // A typed cell text; a change of value marks the table modified.
+    void SetEditText(int column, int row, const QString& text);
+    // The current cell in grid coordinates, each at least 1.
+    QPoint CurrentCell() const;
+    // Cuts the window to whole cells.
+    void FormResize();
+
+    bool ReadTable(const QString& fileName);
+    bool SaveTable(const QString& fileName);
+    void CopytoClip();
+    void Paste();
+    void Clear();
+    // Writes one run deck per run; their names, or none after the message.
+    QStringList WriteTableDeck();
+
+    QString FileName() const override { return TableFile; }
+    bool IsModified() const override { return Modified; }
+    bool FormCloseQuery() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SetCaption(const QString& caption);
+
+    TTableModel* Model_ = nullptr;
+    int RowCount_ = 1;
+    int ColCount_ = 1;
+    bool Fitting_ = false;
+};
+
+extern QPointer<TTableForm> TableForm;
+// The sizes of the next table window; its creator sets them first.
+extern int TableRuns;
+extern int TableParams;
+// The run range last used by Alter Values.
+extern int FirstRun;
+extern int LastRun;
+
+}  // namespace kvl

@@ -1,0 +1,610 @@
+#include "shell/plots/PlotSetup.h"
+
+#include "shell/KVLSHL.h"
+#include "shell/Lib1Widgets.h"
+#include "shell/logic/Lib1.h"
+#include "shell/plots/PlotCanvasQt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace kvl {
+
+int PlotCount = 0;
+TPlotDef PlotTemplate;
+
+TPlotSwatch::TPlotSwatch(std::function<void(QPainter&, const QRect&)> paint, QWidget* parent)
+    : QWidget(parent), paint_(std::move(paint))
+{
+    setFixedSize(57, 18);
+}
+
+void TPlotSwatch::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect box(0, 0, width() - 1, height() - 1);
+    p.fillRect(rect(), Qt::white);
+    paint_(p, box);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box);
+}
+
+namespace {
+
+// A whole number as the platform's integer conversion reads it.
+bool WholeNumber(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+QToolButton* Arrow(Qt::ArrowType type, const QString& name)
+{
+    auto* b = new QToolButton;
+    b->setArrowType(type);
+    b->setObjectName(name);
+    b->setFixedSize(16, 9);
+    return b;
+}
+
+}  // namespace
+
+TPlotSetup::TPlotSetup(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Plot Setup"));
+    const auto edit = [this](const char* name, const QString& text = QString()) {
+        auto* e = new QLineEdit(text, this);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    const auto combo = [this](const char* name, const QStringList& items) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->addItems(items);
+        return c;
+    };
+    const QStringList digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    const auto axisGroup = [&](const QString& title, QListWidget*& list, QComboBox*& style,
+                               QComboBox*& digitBox, QLineEdit*& min, QLineEdit*& max,
+                               QRadioButton*& linear, QRadioButton*& log, QLineEdit*& ticks,
+                               const char* axis) {
+        auto* group = new QGroupBox(title, this);
+        auto* grid = new QGridLayout(group);
+        list = new QListWidget(group);
+        list->setObjectName(QStringLiteral("ListBox%1").arg(QLatin1String(axis)));
+        style = combo(axis[0] == 'X' ? "XStyle" : "YStyle", {"F", "E"});
+        digitBox = combo(axis[0] == 'X' ? "XDigits" : "YDigits", digits);
+        min = edit(axis[0] == 'X' ? "MinXV" : "MinYV");
+        max = edit(axis[0] == 'X' ? "MaxXV" : "MaxYV");
+        linear = new QRadioButton(QStringLiteral("Linear"), group);
+        log = new QRadioButton(QStringLiteral("Log"), group);
+        linear->setObjectName(QStringLiteral("Linear%1").arg(QLatin1String(axis)));
+        log->setObjectName(QStringLiteral("Log%1").arg(QLatin1String(axis)));
+        ticks = edit(axis[0] == 'X' ? "TicksVX" : "TicksVY", QStringLiteral("5"));
+        grid->addWidget(list, 0, 0, 6, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Format"), group), 0, 1);
+        grid->addWidget(style, 0, 2);
+        grid->addWidget(digitBox, 0, 3);
+        grid->addWidget(new QLabel(QStringLiteral("Minimum"), group), 1, 1);
+        grid->addWidget(min, 1, 2, 1, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Maximum"), group), 2, 1);
+        grid->addWidget(max, 2, 2, 1, 2);
+        grid->addWidget(linear, 3, 1);
+        grid->addWidget(log, 3, 2);
+        grid->addWidget(new QLabel(QStringLiteral("No. of Ticks"), group), 4, 1);
+        grid->addWidget(ticks, 4, 2, 1, 2);
+        return group;
+    };
+    auto* xGroup = axisGroup(QStringLiteral("X-Axis"), ListBoxX, XStyle, XDigits, MinXV, MaxXV,
+                             LinearX, LogX, TicksVX, "X");
+    auto* yGroup = axisGroup(QStringLiteral("Y-Axis"), ListBoxY, YStyle, YDigits, MinYV, MaxYV,
+                             LinearY, LogY, TicksVY, "Y");
+    ListBoxY->setSelectionMode(QAbstractItemView::MultiSelection);
+
+    PlotFileList = combo("PlotFileList", {});
+    FromRowV = edit("FromRowV", QStringLiteral("1"));
+    ToRowV = edit("ToRowV", QStringLiteral("20"));
+    PaintLine = new TPlotSwatch(
+        [this](QPainter& p, const QRect& box) {
+            if (LineStyle == 0) {
+                p.setPen(Qt::black);
+                p.setFont(TQtPlotCanvas::PlotQFont({12, false, false}));
+                p.drawText(5, 2 + p.fontMetrics().ascent(), QStringLiteral("None"));
+                return;
+            }
+            const int y = box.center().y();
+            if (LineStyle == 3) {
+                p.setPen(QPen(Qt::black, 1));
+                for (int x = box.left() + 5; x <= box.right() - 5; x += 10)
+                    p.drawLine(x, y, x + 5, y);
+            } else {
+                p.setPen(QPen(Qt::black, LineStyle));
+                p.drawLine(box.left() + 5, y, box.right() - 5, y);
+            }
+        },
+        this);
+    PaintSymbol = new TPlotSwatch(
+        [this](QPainter& p, const QRect& box) {
+            if (Symbol == 0) {
+                p.setPen(Qt::black);
+                p.setFont(TQtPlotCanvas::PlotQFont({12, false, false}));
+                p.drawText(5, 2 + p.fontMetrics().ascent(), QStringLiteral("None"));
+                return;
+            }
+            TQtPlotCanvas canvas(p, QRegion(box));
+            DrawSymbol(canvas, box.center().x(), box.center().y(), Symbol, 0);
+        },
+        this);
+    PaintColor = new TPlotSwatch(
+        [this](QPainter& p, const QRect& box) {
+            p.fillRect(box, ColorToQColor(PlotColor(ColorIndex)));
+        },
+        this);
+    PaintLine->setObjectName(QStringLiteral("PaintLine"));
+    PaintSymbol->setObjectName(QStringLiteral("PaintSymbol"));
+    PaintColor->setObjectName(QStringLiteral("PaintColor"));
+    SmoothingBox = new QCheckBox(QStringLiteral("Smoothing"), this);
+    SmoothingBox->setObjectName(QStringLiteral("SmoothingBox"));
+    LegendBox = new QCheckBox(QStringLiteral("LegendBox"), this);
+    LegendBox->setObjectName(QStringLiteral("LegendBox"));
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+
+    auto* rows = new QGridLayout;
+    rows->addWidget(PlotFileList, 0, 0, 1, 4);
+    rows->addWidget(new QLabel(QStringLiteral("From Row"), this), 1, 0);
+    rows->addWidget(FromRowV, 1, 1);
+    rows->addWidget(new QLabel(QStringLiteral("To Row"), this), 1, 2);
+    rows->addWidget(ToRowV, 1, 3);
+    const auto picker = [&](const QString& label, TPlotSwatch* swatch, const char* name,
+                            void (TPlotSetup::*up)(), void (TPlotSetup::*down)(), int row) {
+        rows->addWidget(new QLabel(label, this), row, 0);
+        rows->addWidget(swatch, row, 1);
+        auto* spin = new QVBoxLayout;
+        spin->setSpacing(0);
+        QToolButton* u = Arrow(Qt::UpArrow, QStringLiteral("%1Up").arg(QLatin1String(name)));
+        QToolButton* d = Arrow(Qt::DownArrow, QStringLiteral("%1Down").arg(QLatin1String(name)));
+        spin->addWidget(u);
+        spin->addWidget(d);
+        rows->addLayout(spin, row, 2);
+        connect(u, &QToolButton::clicked, this, up);
+        connect(d, &QToolButton::clicked, this, down);
+    };
+    picker(QStringLiteral("Line"), PaintLine, "SpinLine", &TPlotSetup::SpinLineUpClick,
+           &TPlotSetup::SpinLineDownClick, 2);
+    picker(QStringLiteral("Symbol"), PaintSymbol, "SpinSymbol", &TPlotSetup::SpinSymbolUpClick,
+           &TPlotSetup::SpinSymbolDownClick, 3);
+    picker(QStringLiteral("Color"), PaintColor, "SpinColor", &TPlotSetup::SpinColorUpClick,
+           &TPlotSetup::SpinColorDownClick, 4);
+    rows->addWidget(SmoothingBox, 5, 0, 1, 2);
+    rows->addWidget(LegendBox, 5, 2, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto* top = new QGridLayout(this);
+    top->addWidget(xGroup, 0, 0);
+    top->addWidget(yGroup, 0, 1);
+    top->addLayout(rows, 1, 0);
+    top->addLayout(buttons, 1, 1, Qt::AlignBottom);
+
+    connect(PlotFileList, &QComboBox::activated, this, [this] { PlotFileListChange(); });
+    connect(ListBoxX, &QListWidget::itemClicked, this, [this] { ListBoxXClick(); });
+    connect(ListBoxY, &QListWidget::itemClicked, this, [this] { ListBoxYClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, &TPlotSetup::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TPlotSetup::CancelBtnClick);
+}
+
+Button TPlotSetup::Run()
+{
+    FormActivate();
+    const Button answer = dialogs().runModal(*this);
+    FormClose();
+    return answer;
+}
+
+QString TPlotSetup::DataPath() const
+{
+    // The list holds bare names of the listed directory.
+    if (QFileInfo(PlotFile).isAbsolute() || ListDir_.isEmpty())
+        return PlotFile;
+    return QDir(ListDir_).filePath(PlotFile);
+}
+
+void TPlotSetup::FillPlotFileList()
+{
+    PlotFileList->clear();
+    const QString dir = QFileInfo(PlotFile).path();
+    ListDir_ = QFileInfo(dir).absoluteFilePath();
+    PlotFileList->addItems(ListPlotFiles(ListDir_));
+    PlotFileList->setCurrentIndex(0);
+    PlotFileListChange();
+}
+
+void TPlotSetup::PlotFileListChange()
+{
+    PlotFile = PlotFileList->currentText();
+    ReadPlt();
+    SetXList();
+    SetYList();
+    SetRows();
+}
+
+void TPlotSetup::ReadPlt()
+{
+    Data = PlotFile.isEmpty() ? TPlotData() : ReadPlotData(DataPath());
+}
+
+void TPlotSetup::SetXList()
+{
+    ListBoxX->clear();
+    ListBoxX->addItems(Data.Labels);
+    if (ListBoxX->count() > 0)
+        ListBoxX->setCurrentRow(0);
+}
+
+void TPlotSetup::SetYList()
+{
+    ListBoxY->clear();
+    ListBoxY->addItems(Data.Labels);
+    if (ListBoxY->count() >= 2) {
+        ListBoxY->item(1)->setSelected(true);
+        ListBoxY->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    }
+    ListBoxYClick();
+}
+
+void TPlotSetup::SetRows()
+{
+    FromRowV->setText(QStringLiteral("1"));
+    ToRowV->setText(QString::number(Data.Rows));
+}
+
+void TPlotSetup::ListBoxXClick()
+{
+    MinMax(1);
+}
+
+void TPlotSetup::ListBoxYClick()
+{
+    const bool any = !ListBoxY->selectedItems().isEmpty();
+    OKBtn->setEnabled(any);
+    if (any)
+        MinMax(2);
+}
+
+TAxisScale TPlotSetup::ScaleMinMax(int axis) const
+{
+    long double lo = 1e60L, hi = -1e60L;
+    if (axis == 1) {
+        const int x = ListBoxX->currentRow();
+        if (x >= 0 && x < Data.Columns) {
+            lo = Data.ColMin[size_t(x)];
+            hi = Data.ColMax[size_t(x)];
+        }
+    } else {
+        for (int i = 0; i < ListBoxY->count() && i < Data.Columns; ++i) {
+            if (!ListBoxY->item(i)->isSelected())
+                continue;
+            lo = std::min<long double>(lo, Data.ColMin[size_t(i)]);
+            hi = std::max<long double>(hi, Data.ColMax[size_t(i)]);
+        }
+    }
+    return kvl::ScaleMinMax(lo, hi);
+}
+
+void TPlotSetup::MinMax(int axis)
+{
+    QLineEdit* min = axis == 1 ? MinXV : MinYV;
+    QLineEdit* max = axis == 1 ? MaxXV : MaxYV;
+    if (Overlay && OverlayForm) {
+        const TPlotDef& p = OverlayForm->PlotDef;
+        const size_t a = size_t(axis - 1);
+        min->setText(FormatReal(p.AxisFormat[a], p.AxisMin[a]));
+        max->setText(FormatReal(p.AxisFormat[a], p.AxisMax[a]));
+        return;
+    }
+    QComboBox* digits = axis == 1 ? XDigits : YDigits;
+    const TAxisScale s = ScaleMinMax(axis);
+    // A scaling that ended early proposes no tick count or decimals: the
+    // boxes keep theirs.
+    if (s.Scaled) {
+        digits->setCurrentIndex(std::clamp(s.Decimals, 0, 9));
+        (axis == 1 ? TicksVX : TicksVY)->setText(QString::number(s.Ticks));
+    }
+    const int d = digits->currentIndex();
+    TRealFormat format;
+    ChooseRealFormat(format, d + 1, s.Minimum);
+    min->setText(FormatReal(format, s.Minimum));
+    ChooseRealFormat(format, d + 1, s.Maximum);
+    max->setText(FormatReal(format, s.Maximum));
+}
+
+void TPlotSetup::FormActivate()
+{
+    StartPlotFile = PlotFile;
+    if (Overlay && !OverlayForm)
+        Overlay = false;
+    FillPlotFileList();
+    const bool fresh = !Overlay;
+    for (QWidget* w : std::initializer_list<QWidget*>{MinXV, MaxXV, MinYV, MaxYV, TicksVX,
+                                                      TicksVY, XStyle, YStyle, XDigits, YDigits,
+                                                      LinearX, LinearY})
+        w->setEnabled(fresh);
+    if (fresh) {
+        LineStyle = 1;
+        Symbol = 0;
+        ColorIndex = 0;
+        SmoothingBox->setChecked(false);
+        TicksVX->setText(QStringLiteral("5"));
+        TicksVY->setText(QStringLiteral("5"));
+        XStyle->setCurrentIndex(0);
+        YStyle->setCurrentIndex(0);
+        if (ListBoxX->count() > 0)
+            ListBoxX->setCurrentRow(0);
+        if (ListBoxY->count() > 1)
+            ListBoxY->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+        MinMax(1);
+        MinMax(2);
+        LinearX->setChecked(true);
+        LinearY->setChecked(true);
+        LogX->setEnabled(false);
+        LogY->setEnabled(false);
+    } else {
+        const TPlotDef& p = OverlayForm->PlotDef;
+        if (p.LineCount > 0) {
+            const TPlotLine& l = p.Lines[size_t(std::min(p.LineCount, MaxPlotLines) - 1)];
+            if (l.XColumn >= 0 && l.XColumn < ListBoxX->count())
+                ListBoxX->setCurrentRow(l.XColumn);
+            if (l.YColumn >= 0 && l.YColumn < ListBoxY->count())
+                ListBoxY->setCurrentRow(l.YColumn, QItemSelectionModel::NoUpdate);
+        }
+        (p.LogAxis[0] ? LogX : LinearX)->setChecked(true);
+        (p.LogAxis[1] ? LogY : LinearY)->setChecked(true);
+        LogX->setEnabled(false);
+        LogY->setEnabled(false);
+        XStyle->setCurrentIndex(p.AxisFormat[0].Fixed ? 0 : 1);
+        YStyle->setCurrentIndex(p.AxisFormat[1].Fixed ? 0 : 1);
+        XDigits->setCurrentIndex(std::clamp<int>(p.AxisFormat[0].Decimals, 0, 9));
+        YDigits->setCurrentIndex(std::clamp<int>(p.AxisFormat[1].Decimals, 0, 9));
+        MinMax(1);
+        MinMax(2);
+    }
+    OKBtn->setEnabled(!ListBoxY->selectedItems().isEmpty());
+    PaintLine->update();
+    PaintSymbol->update();
+    PaintColor->update();
+}
+
+void TPlotSetup::FormClose()
+{
+    PlotFile = StartPlotFile;
+}
+
+bool TPlotSetup::CheckAxes()
+{
+    QLineEdit* boxes[2][2] = {{MinXV, MaxXV}, {MinYV, MaxYV}};
+    for (size_t a = 0; a < 2; ++a) {
+        bool ok = false;
+        long double v = 0;
+        CheckEditValue(boxes[a][0], v, ok, ceAnyNumber, 0);
+        if (!ok)
+            return false;
+        PlotTemplate.AxisMin[a] = v;
+        CheckEditValue(boxes[a][1], v, ok, ceAboveLowBound, PlotTemplate.AxisMin[a]);
+        if (!ok)
+            return false;
+        PlotTemplate.AxisMax[a] = v;
+    }
+    return true;
+}
+
+void TPlotSetup::OKBtnClick()
+{
+    setResult(QDialog::Accepted);
+    const bool fresh = !(Overlay && OverlayForm);
+    if (fresh) {
+        ++PlotCount;
+        PlotTemplate.ShowGrid = {0, 0};
+        PlotTemplate.MinorTicks = {1, 1};
+        PlotTemplate.LogAxis = {uint8_t(LogX->isChecked()), uint8_t(LogY->isChecked())};
+        if (!CheckAxes()) {
+            setResult(0);
+            return;
+        }
+        int ticks[2] = {0, 0};
+        QLineEdit* tickBoxes[2] = {TicksVX, TicksVY};
+        for (int a = 0; a < 2; ++a) {
+            if (!WholeNumber(tickBoxes[a]->text(), ticks[a])) {
+                ShowKindMessage(QStringLiteral("'") + tickBoxes[a]->text() +
+                                    QStringLiteral("' is not a valid integer value"),
+                                mkError, false);
+                CancelBtnClick();
+                return;
+            }
+        }
+        PlotTemplate.MajorTicks = {ticks[0], ticks[1]};
+        PlotTemplate.AxisFormat[0] = {XStyle->currentText() == QLatin1String("F"),
+                                      int16_t(XDigits->currentIndex())};
+        PlotTemplate.AxisFormat[1] = {YStyle->currentText() == QLatin1String("F"),
+                                      int16_t(YDigits->currentIndex())};
+    }
+    MakePlot();
+}
+
+void TPlotSetup::MakePlot()
+{
+    const bool fresh = !(Overlay && OverlayForm);
+    const int f = fresh ? 1 : OverlayForm->PlotDef.LineCount + 1;
+    QList<int> chosen;
+    for (int i = 0; i < ListBoxY->count(); ++i)
+        if (ListBoxY->item(i)->isSelected())
+            chosen.append(i);
+    if (chosen.isEmpty()) {
+        accept();
+        return;
+    }
+    // A plot record holds 50 lines; a choice beyond that is refused whole.
+    if (f - 1 + chosen.size() > MaxPlotLines) {
+        ShowKindMessage(QStringLiteral("A plot holds at most 50 lines; choose at most %1 Y "
+                                       "columns.")
+                            .arg(MaxPlotLines - (f - 1)),
+                        mkError, true);
+        setResult(0);
+        return;
+    }
+    int toRow = 0;
+    if (!WholeNumber(ToRowV->text(), toRow)) {
+        ToRowV->setFocus();
+        ToRowV->selectAll();
+        setResult(0);
+        return;
+    }
+    int firstRow = 1;
+    if (!WholeNumber(FromRowV->text(), firstRow) || firstRow <= 0)
+        firstRow = 1;
+    // A first row beyond the data would make a line without points.
+    if (firstRow > Data.Rows) {
+        ShowKindMessage(QStringLiteral("From Row must not lie above the last row, %1.")
+                            .arg(Data.Rows),
+                        mkError, true);
+        FromRowV->setFocus();
+        FromRowV->selectAll();
+        setResult(0);
+        return;
+    }
+    const int lastRow = toRow <= Data.Rows && toRow > firstRow ? toRow : Data.Rows;
+
+    TPlotDef plot = fresh ? PlotTemplate : OverlayForm->PlotDef;
+    plot.LineCount = f - 1 + int(chosen.size());
+    const int x = std::max(0, ListBoxX->currentRow());
+    for (int j = 0; j < chosen.size(); ++j) {
+        const int k = f + j;
+        const int i = chosen[j];
+        TPlotLine l;
+        l.LineNumber = k;
+        l.FileRows = Data.Rows;
+        l.XColumn = x;
+        l.YColumn = i;
+        l.XLabel = Data.Labels.value(x).left(20);
+        l.XUnits = Data.Units.value(x).left(20);
+        l.YLabel = Data.Labels.value(i).left(20);
+        l.YUnits = Data.Units.value(i).left(20);
+        if (k == 1) {
+            plot.XTitle = (l.XLabel + QLatin1Char(' ') + l.XUnits).left(30);
+            plot.YTitle = (l.YLabel + QLatin1Char(' ') + l.YUnits).left(30);
+        }
+        l.FirstRow = firstRow;
+        l.LastRow = lastRow;
+        l.LineStyle = LineStyle;
+        l.Symbol = Symbol == 0 ? 0 : Symbol + (k - f);
+        l.ColorIndex = ColorIndex + (k - f);
+        l.Smooth = SmoothingBox->isChecked() ? 1 : 0;
+        CopyLineData(l);
+        plot.Lines[size_t(k - 1)] = std::move(l);
+    }
+    plot.ShowLegend = LegendBox->isChecked() ? 1 : 0;
+    Data.ColData.clear();
+
+    TPlotForm* form = fresh ? new TPlotForm : OverlayForm.data();
+    if (fresh) {
+        PlotTemplate.LineCount = plot.LineCount;
+        form->setWindowTitle(QStringLiteral("Plot ") + QString::number(PlotCount) +
+                             QStringLiteral(": from ") + PlotFile);
+    }
+    form->PlotDef = std::move(plot);
+    MadePlot = form;
+    if (fresh) {
+        if (KVLSHELLFORM())
+            KVLSHELLFORM()->addChild(form);
+        else
+            form->show();
+    }
+    form->DisplayPlot();
+    accept();
+}
+
+void TPlotSetup::CopyLineData(TPlotLine& line) const
+{
+    if (line.XColumn < 0 || line.YColumn < 0 || line.XColumn >= Data.Columns
+        || line.YColumn >= Data.Columns)
+        return;
+    line.PointCount = line.LastRow - line.FirstRow + 1;
+    const auto rows = [&](int column) {
+        const std::vector<double>& c = Data.ColData[size_t(column)];
+        return std::vector<double>(c.begin() + (line.FirstRow - 1), c.begin() + line.LastRow);
+    };
+    line.XValues = rows(line.XColumn);
+    line.YValues = rows(line.YColumn);
+}
+
+void TPlotSetup::CancelBtnClick()
+{
+    Data.ColData.clear();
+    reject();
+}
+
+namespace {
+int Step(int value, int delta, int count)
+{
+    return ((value + delta) % count + count) % count;
+}
+}  // namespace
+
+void TPlotSetup::SpinLineDownClick()
+{
+    LineStyle = Step(LineStyle, 1, 4);
+    PaintLine->update();
+}
+
+void TPlotSetup::SpinLineUpClick()
+{
+    LineStyle = Step(LineStyle, -1, 4);
+    PaintLine->update();
+}
+
+void TPlotSetup::SpinSymbolDownClick()
+{
+    Symbol = Step(Symbol, 1, 16);
+    PaintSymbol->update();
+}
+
+void TPlotSetup::SpinSymbolUpClick()
+{
+    Symbol = Step(Symbol, -1, 16);
+    PaintSymbol->update();
+}
+
+void TPlotSetup::SpinColorDownClick()
+{
+    ColorIndex = Step(ColorIndex, 1, 16);
+    PaintColor->update();
+}
+
+void TPlotSetup::SpinColorUpClick()
+{
+    ColorIndex = Step(ColorIndex, -1, 16);
+    PaintColor->update();
+}
+
+}  // namespace kvl

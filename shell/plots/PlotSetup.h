@@ -1,0 +1,129 @@
+#pragma once
+
+// Plot Setup: lists the column data files beside a deck, reads the chosen
+// one, and makes a plot window with one line per chosen Y column, or adds
+// such lines to an open plot (overlay). The dialog lives for the whole run.
+
+#include "shell/plots/Plotf.h"
+#include "shell/plots/logic/AutoScale.h"
+#include "shell/plots/logic/PlotData.h"
+
+#include "platform/Dialogs.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace kvl {
+
+// Plots made so far (the number in each new plot's caption), and the working
+// record every plot window's record is copied from.
+extern int PlotCount;
+extern TPlotDef PlotTemplate;
+
+// A 57 x 18 white picture box with a black frame, drawn by its owner.
+class TPlotSwatch final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPlotSwatch(std::function<void(QPainter&, const QRect&)> paint,
+                         QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(QPainter&, const QRect&)> paint_;
+};
+
+class TPlotSetup : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPlotSetup(QWidget* parent = nullptr);
+
+    // Set by the Plot menu's commands before Run.
+    QString PlotFile;
+    bool Overlay = false;
+    QPointer<TPlotForm> OverlayForm;
+
+    // Activates the dialog, shows it through the dialog seam and closes it;
+    // on OK it has made the plot window (added to the main window) or added
+    // the lines to OverlayForm. Returns the button that closed it.
+    Button Run();
+
+    // The plot window the last OK made or added lines to.
+    QPointer<TPlotForm> MadePlot;
+
+    QString StartPlotFile;
+    TPlotData Data;  // HasLabels, HasUnits, Rows, Columns, Labels, Units, ColMin/Max, ColData
+    int LineStyle = 1;
+    int Symbol = 0;
+    int ColorIndex = 0;
+
+    void FormActivate();
+    void FormClose();
+    void ReadPlt();
+    void SetXList();
+    void SetYList();
+    void SetRows();
+    void PlotFileListChange();
+    void ListBoxXClick();
+    void ListBoxYClick();
+    void MinMax(int axis);
+    TAxisScale ScaleMinMax(int axis) const;
+    void OKBtnClick();
+    void CancelBtnClick();
+    void SpinLineDownClick();
+    void SpinLineUpClick();
+    void SpinSymbolDownClick();
+    void SpinSymbolUpClick();
+    void SpinColorDownClick();
+    void SpinColorUpClick();
+
+    QListWidget* ListBoxX = nullptr;
+    QListWidget* ListBoxY = nullptr;
+    QComboBox* XStyle = nullptr;
+    QComboBox* YStyle = nullptr;
+    QComboBox* XDigits = nullptr;
+    QComboBox* YDigits = nullptr;
+    QLineEdit* MinXV = nullptr;
+    QLineEdit* MaxXV = nullptr;
+    QLineEdit* MinYV = nullptr;
+    QLineEdit* MaxYV = nullptr;
+    QRadioButton* LinearX = nullptr;
+    QRadioButton* LogX = nullptr;
+    QRadioButton* LinearY = nullptr;
+    QRadioButton* LogY = nullptr;
+    QLineEdit* TicksVX = nullptr;
+    QLineEdit* TicksVY = nullptr;
+    QComboBox* PlotFileList = nullptr;
+    QLineEdit* FromRowV = nullptr;
+    QLineEdit* ToRowV = nullptr;
+    TPlotSwatch* PaintLine = nullptr;
+    TPlotSwatch* PaintSymbol = nullptr;
+    TPlotSwatch* PaintColor = nullptr;
+    QCheckBox* SmoothingBox = nullptr;
+    QCheckBox* LegendBox = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+private:
+    void FillPlotFileList();
+    QString DataPath() const;
+    void MakePlot();
+    bool CheckAxes();
+    void CopyLineData(TPlotLine& line) const;
+
+    QString ListDir_;  // the directory the file list shows
+};
+
+}  // namespace kvl

@@ -1,0 +1,260 @@
+#include "shell/plots/Plotf.h"
+
+#include "platform/AtomicSave.h"
+#include "platform/PathResolver.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Lib1.h"
+#include "shell/plots/PlotCanvasQt.h"
+#include "shell/plots/PlotSetup.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace kvl {
+
+TPlotForm* TPlotForm::SavingPlot = nullptr;
+std::function<void()> TPlotForm::SaveAsCommand;
+std::function<void(TPlotForm*)> TPlotForm::ModifyPlotCommand;
+
+TPlotSurface::TPlotSurface(TPlotForm* form) : QWidget(nullptr), form_(form)
+{
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(Qt::lightGray));
+    setPalette(pal);
+}
+
+void TPlotSurface::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    form_->PaintOn(painter, event->region());
+}
+
+void TPlotSurface::mousePressEvent(QMouseEvent* event)
+{
+    form_->FormMouseDown(event->position().toPoint());
+}
+
+void TPlotSurface::mouseMoveEvent(QMouseEvent* event)
+{
+    form_->FormMouseMove(event->position().toPoint());
+}
+
+void TPlotSurface::mouseReleaseEvent(QMouseEvent* event)
+{
+    form_->FormMouseUp(event->position().toPoint());
+}
+
+void TPlotSurface::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click arrives here; it starts no drag.
+    form_->FormDblClick();
+    form_->FormMouseDown(event->position().toPoint());
+}
+
+TPlotForm::TPlotForm(QWidget* parent) : TChildForm(PlotWindow, parent)
+{
+    PlotDef = PlotTemplate;
+    setWindowTitle(QStringLiteral("PlotForm"));
+    auto* scroll = new QScrollArea;
+    Surface_ = new TPlotSurface(this);
+    scroll->setWidget(Surface_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    setWidget(scroll);
+    resize(500, 340);
+    UpdateAreas();
+}
+
+void TPlotForm::UpdateAreas()
+{
+    PlotArea = QRect(QPoint(Frame.Left, Frame.Top), QPoint(Frame.Right, Frame.Bottom));
+    SizeBox = QRect(QPoint(Frame.Right - 10, Frame.Bottom - 10),
+                    QPoint(Frame.Right + 10, Frame.Bottom + 10));
+}
+
+void TPlotForm::PaintOn(QPainter& painter, const QRegion& region)
+{
+    UpdateAreas();
+    TQtPlotCanvas canvas(painter, region);
+    const TDrawResult result = kvl::DisplayPlot(PlotDef, Frame, canvas);
+    Extents = result.Extents;
+    MaxLabelWidth = result.MaxLabelWidth;
+    if (Moving || Sizing) {
+        // The drag outline is an overlay over the painted plot.
+        painter.setClipping(false);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(QPen(Qt::white));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygon({DragRect.topLeft(), DragRect.bottomLeft(),
+                                       DragRect.bottomRight(), DragRect.topRight(),
+                                       DragRect.topLeft()}));
+    }
+    // The scroll range follows what the plot drew.
+    const QSize wanted(Extents.Right + 50, Extents.Bottom + 50);
+    if (Surface_->minimumSize() != wanted)
+        QMetaObject::invokeMethod(
+            Surface_, [s = Surface_, wanted] { s->setMinimumSize(wanted); },
+            Qt::QueuedConnection);
+}
+
+void TPlotForm::DisplayPlot()
+{
+    Surface_->repaint();
+}
+
+void TPlotForm::FormMouseDown(QPoint position)
+{
+    if (SkipNextPress) {
+        SkipNextPress = false;
+        return;
+    }
+    UpdateAreas();
+    if (SizeBox.contains(position)) {
+        Sizing = true;
+        Surface_->setCursor(Qt::SizeFDiagCursor);
+    } else if (PlotArea.contains(position)) {
+        Moving = true;
+        Surface_->setCursor(Qt::SizeAllCursor);
+    } else {
+        return;
+    }
+    DragAnchor = position;
+    DragRect = PlotArea;
+    Surface_->update();
+}
+
+void TPlotForm::FormMouseMove(QPoint position)
+{
+    if (Moving) {
+        Surface_->setCursor(Qt::ClosedHandCursor);
+        DragRect.translate(position - DragAnchor);
+        DragAnchor = position;
+        Surface_->update();
+    } else if (Sizing) {
+        Surface_->setCursor(Qt::SizeFDiagCursor);
+        DragRect.setRight(position.x());
+        DragRect.setBottom(position.y());
+        DragAnchor = position;
+        Surface_->update();
+    } else if (SizeBox.contains(position)) {
+        Surface_->setCursor(Qt::SizeAllCursor);
+    } else if (PlotArea.contains(position)) {
+        Surface_->setCursor(Qt::CrossCursor);
+    } else {
+        Surface_->setCursor(Qt::ArrowCursor);
+    }
+}
+
+void TPlotForm::FormMouseUp(QPoint position)
+{
+    Q_UNUSED(position);
+    if (Moving) {
+        Frame.Left = DragRect.left();
+        Frame.Top = DragRect.top();
+        Frame.Right = DragRect.right();
+        Frame.Bottom = DragRect.bottom();
+    } else if (Sizing) {
+        // Taken as it is, even left of or above the top-left corner.
+        Frame.Right = DragAnchor.x();
+        Frame.Bottom = DragAnchor.y();
+    } else {
+        return;
+    }
+    Moving = false;
+    Sizing = false;
+    UpdateAreas();
+    Surface_->setCursor(Qt::ArrowCursor);
+    DisplayPlot();
+}
+
+void TPlotForm::FormDblClick()
+{
+    SkipNextPress = true;
+    if (ModifyPlotCommand)
+        ModifyPlotCommand(this);
+}
+
+bool TPlotForm::Save(const QString& fileName)
+{
+    QString error;
+    if (!saveFileAtomically(fileName, EncodeSavedPlot(windowTitle(), PlotDef), &error)) {
+        ShowKindMessage(QStringLiteral("Cannot save file \"") + fileName + QStringLiteral("\". ") +
+                            error,
+                        mkError, false);
+        return false;
+    }
+    FileName_ = fileName;
+    return true;
+}
+
+bool TPlotForm::Open(const QString& fileName)
+{
+    QFile file(resolvePath(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowKindMessage(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") +
+                            file.errorString(),
+                        mkError, true);
+        return false;
+    }
+    QString caption;
+    switch (DecodeSavedPlot(file.readAll(), caption, PlotDef)) {
+    case PlotReadResult::Ok:
+        break;
+    case PlotReadResult::NoMemory:
+        ShowKindMessage(QStringLiteral("Insufficient memory available for opening the plot"),
+                        mkWarningOkCancel, true);
+        return false;
+    case PlotReadResult::BadFile:
+        ShowKindMessage(fileName + QStringLiteral(" is not a saved plot, or it is damaged."),
+                        mkError, true);
+        return false;
+    }
+    setWindowTitle(caption);
+    FileName_ = fileName;
+    DisplayPlot();
+    return true;
+}
+
+bool TPlotForm::FormCloseQuery()
+{
+    const QString name = FileName_.isEmpty() ? QStringLiteral("This plot") : FileName_;
+    const Button answer = ShowKindMessage(name + QStringLiteral(" has been changed.  Save it?"),
+                                          mkWarningYesNoCancel, false);
+    if (answer == No)
+        return true;
+    if (answer != Yes)
+        return false;
+    if (!FileName_.isEmpty())
+        return Save(FileName_);
+    SavingPlot = this;
+    if (SaveAsCommand)
+        SaveAsCommand();
+    else if (KVLSHELLFORM())
+        KVLSHELLFORM()->Saveas1Click();
+    SavingPlot = nullptr;
+    // A Save As that was cancelled or failed keeps the plot open rather than
+    // losing it.
+    return !FileName_.isEmpty();
+}
+
+void TPlotForm::CloseWithoutQuery()
+{
+    SkipCloseQuery_ = true;
+    close();
+}
+
+void TPlotForm::closeEvent(QCloseEvent* event)
+{
+    if (!SkipCloseQuery_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    TChildForm::closeEvent(event);
+}
+
+}  // namespace kvl

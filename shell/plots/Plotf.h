@@ -1,0 +1,105 @@
+#pragma once
+
+// The plot window: one frame with a common X and Y axis and up to 50 lines,
+// moved and resized with the mouse, saved to and opened from a saved plot
+// file (.KVP).
+
+#include "shell/ChildForm.h"
+#include "shell/plots/logic/PlotDef.h"
+#include "shell/plots/logic/PlotDraw.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace kvl {
+
+class TPlotForm;
+
+// The window's client area: it paints the plot and takes the mouse.
+class TPlotSurface final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPlotSurface(TPlotForm* form);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TPlotForm* form_;
+};
+
+class TPlotForm : public TChildForm {  // kind 4000
+    Q_OBJECT
+public:
+    explicit TPlotForm(QWidget* parent = nullptr);
+
+    // Reads a saved plot into this new window; false after a clear message,
+    // with the window as it was (the caller then closes it).
+    bool Open(const QString& fileName);
+    // Writes the saved plot file; false after a clear message, the old file
+    // whole.
+    bool Save(const QString& fileName);
+    QString FileName() const override { return FileName_; }
+    // The close question is asked whether or not the plot changed, so a
+    // plot always counts as holding something to save.
+    bool IsModified() const override { return true; }
+    bool FormCloseQuery() override;
+    // Closes without the question (the last line deleted, the windows of a
+    // run disposed of).
+    void CloseWithoutQuery();
+
+    // Repaints the plot at once.
+    void DisplayPlot();
+
+    // Mouse handling of the client area, in client coordinates.
+    void FormMouseDown(QPoint position);
+    void FormMouseMove(QPoint position);
+    void FormMouseUp(QPoint position);
+    void FormDblClick();
+
+    TPlotSurface* Surface() const { return Surface_; }
+
+    TPlotDef PlotDef;
+    TPlotFrame Frame;
+    QRect PlotArea;   // the frame's rectangle, made at every paint
+    QRect SizeBox;    // 20 x 20 around the frame's bottom-right corner
+    bool Moving = false;
+    bool Sizing = false;
+    bool SkipNextPress = false;
+    QRect DragRect;
+    QPoint DragAnchor;
+    TPlotExtents Extents;
+    int MaxLabelWidth = 0;
+
+    // The plot whose unnamed close question is going through the main
+    // window's Save As: Save As saves this plot while it is set.
+    static TPlotForm* SavingPlot;
+    // What the close question calls for Save As of an unnamed plot; the main
+    // window's Save As unless a test replaces it.
+    static std::function<void()> SaveAsCommand;
+    // Opens the Modify Plot dialog for a plot (set where that dialog is built).
+    static std::function<void(TPlotForm*)> ModifyPlotCommand;
+
+    // Paints the plot into painter (the surface's paint and tests).
+    void PaintOn(class QPainter& painter, const class QRegion& region);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void UpdateAreas();
+
+    TPlotSurface* Surface_ = nullptr;
+    QString FileName_;
+    bool SkipCloseQuery_ = false;
+};
+
+}  // namespace kvl

@@ -1,0 +1,343 @@
+// Plot Setup and the plot window, driven through their real controls with
+// modal questions answered by the dialog seam.
+
+#include "platform/Dialogs.h"
+#include "shell/plots/PlotSetup.h"
+#include "shell/plots/Plotf.h"
+#include "tests/support/TestFiles.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using kvl::ScriptedDialogs;
+using kvl::TPlotForm;
+using kvl::TPlotSetup;
+
+namespace {
+
+void ClickItem(QListWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+void Click(QWidget* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+}  // namespace
+
+class PlotsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    ScriptedDialogs dialogs_;
+    std::unique_ptr<TPlotSetup> setup_;
+
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    // Runs Plot Setup for a new plot of the run deck; act fills the dialog
+    // before OK is clicked.
+    TPlotForm* NewPlot(const std::function<void(TPlotSetup&)>& act = {})
+    {
+        setup_->PlotFile = path("RUN.DCK");
+        setup_->Overlay = false;
+        dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            if (act)
+                act(*setup_);
+            Click(setup_->OKBtn);
+            return QString();
+        });
+        setup_->MadePlot = nullptr;
+        setup_->Run();
+        return setup_->MadePlot;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        kvl::setDialogs(&dialogs_);
+        QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.PLT"), path("RUN.PLT")));
+        QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.O2"), path("RUN.O2")));
+        QVERIFY(kvltest::WriteFile(path("RUN.DCK"), "END\r\n"));
+        QVERIFY(kvltest::WriteFile(path("KORVAL.OUT"), "listing\r\n"));
+        setup_ = std::make_unique<TPlotSetup>();
+    }
+    void cleanupTestCase() { kvl::setDialogs(nullptr); }
+    void init() { dialogs_.clear(); }
+
+    void newPlotProposesScaledAxesAndMakesTheWindow()
+    {
+        QStringList files, xLabels;
+        QString ticks;
+        int digits = -1;
+        const int before = kvl::PlotCount;
+        std::unique_ptr<TPlotForm> plot(NewPlot([&](TPlotSetup& s) {
+            for (int i = 0; i < s.PlotFileList->count(); ++i)
+                files.append(s.PlotFileList->itemText(i));
+            for (int i = 0; i < s.ListBoxX->count(); ++i)
+                xLabels.append(s.ListBoxX->item(i)->text());
+            ticks = s.TicksVX->text();
+            digits = s.XDigits->currentIndex();
+            QVERIFY(s.ListBoxY->item(1)->isSelected());
+            QVERIFY(!s.LogX->isEnabled());
+        }));
+        QVERIFY(plot);
+        QCOMPARE(files, (QStringList{"RUN.PLT", "RUN.O2"}));
+        QCOMPARE(xLabels, (QStringList{"TIME", "TOUT", "QHEAT", "TTANK", "LOSS"}));
+        // TIME runs 0 to 48: 0 to 50 in 10 intervals, no decimals.
+        QCOMPARE(ticks, QStringLiteral("10"));
+        QCOMPARE(digits, 0);
+        QCOMPARE(kvl::PlotCount, before + 1);
+        QCOMPARE(plot->windowTitle(), QStringLiteral("Plot %1: from RUN.PLT").arg(before + 1));
+        QCOMPARE(plot->Tag, 4000);
+        const kvl::TPlotDef& p = plot->PlotDef;
+        QCOMPARE(p.LineCount, 1);
+        QCOMPARE(p.XTitle, QStringLiteral("TIME "));
+        QCOMPARE(p.YTitle, QStringLiteral("TOUT "));
+        QCOMPARE(double(p.AxisMax[0]), 50.0);
+        QCOMPARE(p.MajorTicks[0], 10);
+        const kvl::TPlotLine& l = p.Lines[0];
+        QCOMPARE(l.YLabel, QStringLiteral("TOUT"));
+        QCOMPARE(l.FileRows, 97);
+        QCOMPARE(l.PointCount, 97);
+        QCOMPARE(l.XValues[1], 0.5);
+        QCOMPARE(l.LineStyle, 1);
+        // Closing the dialog gives back the file it was shown for.
+        QCOMPARE(setup_->PlotFile, path("RUN.DCK"));
+    }
+
+    void severalColumnsGetConsecutiveSymbolsAndColours()
+    {
+        std::unique_ptr<TPlotForm> plot(NewPlot([](TPlotSetup& s) {
+            for (int i = 0; i < 2; ++i)
+                Click(s.findChild<QToolButton*>(QStringLiteral("SpinSymbolDown")));
+            Click(s.findChild<QToolButton*>(QStringLiteral("SpinColorDown")));
+            Click(s.findChild<QToolButton*>(QStringLiteral("SpinLineUp")));  // thin to none
+            ClickItem(s.ListBoxY, 2);
+            ClickItem(s.ListBoxY, 3);
+            s.FromRowV->setText(QStringLiteral("5"));
+            s.ToRowV->setText(QStringLiteral("3"));
+        }));
+        QVERIFY(plot);
+        const kvl::TPlotDef& p = plot->PlotDef;
+        QCOMPARE(p.LineCount, 3);
+        for (int k = 0; k < 3; ++k) {
+            const kvl::TPlotLine& l = p.Lines[size_t(k)];
+            QCOMPARE(l.LineNumber, k + 1);
+            QCOMPARE(l.YColumn, k + 1);
+            QCOMPARE(l.Symbol, 2 + k);
+            QCOMPARE(l.ColorIndex, 1 + k);
+            QCOMPARE(l.LineStyle, 0);
+            QCOMPARE(l.FirstRow, 5);
+            QCOMPARE(l.LastRow, 97);
+            QCOMPARE(l.PointCount, 93);
+            QCOMPARE(l.XValues[0], 2.0);
+        }
+    }
+
+    void overlayAddsLinesAndKeepsTheAxes()
+    {
+        std::unique_ptr<TPlotForm> plot(NewPlot());
+        QVERIFY(plot);
+        plot->PlotDef.AxisMin[1] = -5;
+        plot->PlotDef.AxisMax[1] = 45;
+        plot->PlotDef.AxisFormat[1] = kvl::TRealFormat{true, 1};
+        setup_->PlotFile = path("RUN.PLT");
+        setup_->Overlay = true;
+        setup_->OverlayForm = plot.get();
+        QString minY;
+        bool axisEnabled = true;
+        dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            minY = setup_->MinYV->text();
+            axisEnabled = setup_->MaxYV->isEnabled() || setup_->TicksVX->isEnabled();
+            ClickItem(setup_->ListBoxY, 3);
+            Click(setup_->OKBtn);
+            return QString();
+        });
+        setup_->Run();
+        QCOMPARE(minY, QStringLiteral("-5.0"));
+        QVERIFY(!axisEnabled);
+        const kvl::TPlotDef& p = plot->PlotDef;
+        QCOMPARE(p.LineCount, 3);
+        QCOMPARE(p.Lines[1].LineNumber, 2);
+        QCOMPARE(p.Lines[2].LineNumber, 3);
+        QCOMPARE(p.Lines[2].YLabel, QStringLiteral("TTANK"));
+        QCOMPARE(double(p.AxisMax[1]), 45.0);
+        QCOMPARE(p.XTitle, QStringLiteral("TIME "));
+        QCOMPARE(setup_->MadePlot.data(), plot.get());
+        setup_->Overlay = false;
+    }
+
+    void refusedBoxesKeepTheDialogOpen()
+    {
+        const struct {
+            const char* name;
+            const char* box;
+            const char* text;
+            int beeps;
+        } cases[] = {
+            {"maximum not above minimum", "MaxXV", "-1", 1},
+            {"minimum not a number", "MinYV", "abc", 1},
+            {"To Row not a whole number", "ToRowV", "1.5", 0},
+        };
+        for (const auto& c : cases) {
+            dialogs_.clear();
+            const int before = kvl::PlotCount;
+            bool stayed = false;
+            setup_->PlotFile = path("RUN.DCK");
+            dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+                setup_->findChild<QLineEdit*>(QString::fromLatin1(c.box))
+                    ->setText(QString::fromLatin1(c.text));
+                setup_->setResult(0);
+                Click(setup_->OKBtn);
+                stayed = setup_->result() == 0;
+                Click(setup_->CancelBtn);
+                return QString();
+            });
+            setup_->MadePlot = nullptr;
+            QCOMPARE(setup_->Run(), kvl::Cancel);
+            QVERIFY2(stayed, c.name);
+            QVERIFY2(!setup_->MadePlot, c.name);
+            QCOMPARE(dialogs_.beeps(), c.beeps);
+            // The number is taken even by an OK that a box refuses.
+            QCOMPARE(kvl::PlotCount, before + 1);
+        }
+    }
+
+    void frameMovesAndResizesWithTheMouse()
+    {
+        TPlotForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QWidget* s = form.Surface();
+        // A press inside the frame moves it.
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(200, 100));
+        QVERIFY(form.Moving);
+        QTest::mouseMove(s, QPoint(230, 110));
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(230, 110));
+        QVERIFY(!form.Moving);
+        QCOMPARE(form.Frame.Left, 130);
+        QCOMPARE(form.Frame.Top, 30);
+        QCOMPARE(form.Frame.Right, 430);
+        QCOMPARE(form.Frame.Bottom, 235);
+        // The size square around the bottom-right corner resizes, even from
+        // inside the frame; the new corner is taken as it is.
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(425, 230));
+        QVERIFY(form.Sizing);
+        QTest::mouseMove(s, QPoint(300, 200));
+        QTest::mouseMove(s, QPoint(60, 10));
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(60, 10));
+        QCOMPARE(form.Frame.Left, 130);
+        QCOMPARE(form.Frame.Right, 60);
+        QCOMPARE(form.Frame.Bottom, 10);
+        // A press outside frame and square does nothing.
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(480, 300));
+        QVERIFY(!form.Moving && !form.Sizing);
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(480, 300));
+    }
+
+    void doubleClickOpensModifyPlotAndLeavesTheFrame()
+    {
+        TPlotForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TPlotForm* asked = nullptr;
+        TPlotForm::ModifyPlotCommand = [&](TPlotForm* f) { asked = f; };
+        QTest::mouseDClick(form.Surface(), Qt::LeftButton, {}, QPoint(200, 100));
+        TPlotForm::ModifyPlotCommand = nullptr;
+        QCOMPARE(asked, &form);
+        QVERIFY(!form.Moving && !form.SkipNextPress);
+        QCOMPARE(form.Frame.Left, 100);
+        QCOMPARE(form.Frame.Bottom, 225);
+    }
+
+    void saveAndReopen()
+    {
+        std::unique_ptr<TPlotForm> plot(NewPlot());
+        QVERIFY(plot);
+        const QString file = path("A.KVP");
+        QVERIFY(plot->Save(file));
+        QCOMPARE(plot->FileName(), file);
+        QCOMPARE(QFileInfo(file).size(), qint64(8488 + 156 + 16 * 97));
+        TPlotForm reopened;
+        QVERIFY(reopened.Open(file));
+        QCOMPARE(reopened.windowTitle(), plot->windowTitle());
+        QCOMPARE(reopened.FileName(), file);
+        QCOMPARE(reopened.PlotDef.Lines[0].YValues, plot->PlotDef.Lines[0].YValues);
+        QVERIFY(reopened.Save(path("B.KVP")));
+        QCOMPARE(kvltest::ReadFile(path("B.KVP")), kvltest::ReadFile(file));
+
+        // A damaged file is refused with a message and leaves the window new.
+        QFile::resize(path("B.KVP"), 9000);
+        TPlotForm bad;
+        QVERIFY(!bad.Open(path("B.KVP")));
+        QVERIFY(bad.FileName().isEmpty());
+        QCOMPARE(bad.windowTitle(), QStringLiteral("PlotForm"));
+        QCOMPARE(dialogs_.records().last().text,
+                 path("B.KVP") + QStringLiteral(" is not a saved plot, or it is damaged."));
+        // A save that cannot be written is reported and keeps the old name.
+        QVERIFY(!plot->Save(path("NODIR/C.KVP")));
+        QCOMPARE(plot->FileName(), file);
+    }
+
+    void closeQuestion()
+    {
+        const QString question = QStringLiteral(" has been changed.  Save it?");
+        TPlotForm* unnamed = NewPlot();
+        QVERIFY(unnamed);
+        QPointer<TPlotForm> guard(unnamed);
+        // Cancel keeps it open.
+        dialogs_.answer(QStringLiteral("Cancel"));
+        QVERIFY(!unnamed->close());
+        QCOMPARE(dialogs_.records().last().text, QStringLiteral("This plot") + question);
+        QCOMPARE(dialogs_.records().last().buttons, QStringLiteral("Yes,No,Cancel"));
+        // Yes on an unnamed plot goes through Save As for this plot; a Save
+        // As that saves nothing keeps the plot open.
+        TPlotForm* saving = nullptr;
+        TPlotForm::SaveAsCommand = [&] { saving = TPlotForm::SavingPlot; };
+        dialogs_.answer(QStringLiteral("Yes"));
+        QVERIFY(!unnamed->close());
+        QCOMPARE(saving, unnamed);
+        QCOMPARE(TPlotForm::SavingPlot, nullptr);
+        TPlotForm::SaveAsCommand = [&] { TPlotForm::SavingPlot->Save(path("D.KVP")); };
+        dialogs_.answer(QStringLiteral("Yes"));
+        QVERIFY(unnamed->close());
+        TPlotForm::SaveAsCommand = nullptr;
+        QTRY_VERIFY(!guard);
+        QVERIFY(QFileInfo::exists(path("D.KVP")));
+
+        // A named plot is asked about by name, also when nothing changed,
+        // and Yes saves it again; No closes without saving.
+        auto* named = new TPlotForm;
+        QVERIFY(named->Open(path("D.KVP")));
+        named->PlotDef.XTitle = QStringLiteral("changed");
+        dialogs_.answer(QStringLiteral("Yes"));
+        QVERIFY(named->close());
+        QCOMPARE(dialogs_.records().last().text, path("D.KVP") + question);
+        TPlotForm check;
+        QVERIFY(check.Open(path("D.KVP")));
+        QCOMPARE(check.PlotDef.XTitle, QStringLiteral("changed"));
+        auto* again = new TPlotForm;
+        QVERIFY(again->Open(path("D.KVP")));
+        again->PlotDef.XTitle = QStringLiteral("lost");
+        dialogs_.answer(QStringLiteral("No"));
+        QVERIFY(again->close());
+        QVERIFY(check.Open(path("D.KVP")));
+        QCOMPARE(check.PlotDef.XTitle, QStringLiteral("changed"));
+    }
+};
+
+QTEST_MAIN(PlotsTest)
+#include "plots_qtest.moc"

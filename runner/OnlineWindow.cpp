@@ -5,6 +5,8 @@
 #include "platform/PathResolver.h"
 #include "runner/DoneYN.h"
 #include "runner/Korval.h"
+#include "runner/PainterCanvas.h"
+#include "runner/ZoomWindow.h"
 #include "runner/logic/Startup.h"
 
 #include <QApplication>
@@ -18,7 +20,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
@@ -31,67 +35,6 @@
 
 namespace korval {
 
-namespace {
-
-// The canvas of the window: QPainter on the backing image.
-class PainterCanvas final : public PlotCanvas {
-public:
-    explicit PainterCanvas(QPainter& painter) : p_(painter)
-    {
-        fonts_[0] = font(16, true);
-        fonts_[1] = font(16, true);
-        fonts_[2] = font(14, false);
-    }
-    void fillRect(const QRect& rect, const QColor& color) override { p_.fillRect(rect, color); }
-    void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) override
-    {
-        QPen qpen(pen.color, pen.width, pen.dotted ? Qt::DotLine : Qt::SolidLine);
-        p_.setPen(qpen);
-        p_.drawLine(x1, y1, x2, y2);
-    }
-    void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
-              const QColor& back, bool rotated) override
-    {
-        const QFont& f = fonts_[int(font)];
-        p_.setFont(f);
-        const QFontMetrics fm(f);
-        const QString s = QString::fromLatin1(text);
-        const QRect box(0, 0, fm.horizontalAdvance(s), fm.height());
-        p_.save();
-        p_.translate(x, y);
-        if (rotated)
-            p_.rotate(-90);
-        p_.fillRect(box, back);
-        p_.setPen(color);
-        p_.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
-        p_.restore();
-    }
-    int textWidth(PlotFont font, const QByteArray& text) override
-    {
-        return QFontMetrics(fonts_[int(font)]).horizontalAdvance(QString::fromLatin1(text));
-    }
-    void setClip(const QRect* rect) override
-    {
-        if (rect)
-            p_.setClipRect(*rect);
-        else
-            p_.setClipping(false);
-    }
-
-private:
-    static QFont font(int pixels, bool bold)
-    {
-        QFont f(QStringLiteral("MS LineDraw"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPixelSize(pixels);
-        f.setBold(bold);
-        return f;
-    }
-    QPainter& p_;
-    QFont fonts_[3];
-};
-
-}  // namespace
 
 // ------------------------------------------------------------------ PlotArea
 
@@ -106,6 +49,13 @@ void PlotArea::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawImage(0, 0, image);
+    if (!band.isNull()) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.setPen(Qt::white);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(band);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     if (cursorX >= 0) {
         // The cursor line inverts what lies under it.
         const PlotBox& r = window_.view.PlotRect;
@@ -128,6 +78,12 @@ void PlotArea::mouseMoveEvent(QMouseEvent* event)
 void PlotArea::mousePressEvent(QMouseEvent* event)
 {
     window_.PlotMousePress(event->position().toPoint(), event->button());
+}
+
+void PlotArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        window_.PlotMouseRelease(event->position().toPoint());
 }
 
 // ------------------------------------------------------------- TOnlineWindow
@@ -199,6 +155,11 @@ TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
     makeArrow(RightArrow, RightArrowB, "RightArrow", Qt::RightArrow);
     connect(LeftArrowB, &QToolButton::clicked, this, &TOnlineWindow::LeftArrowBClick);
     connect(RightArrowB, &QToolButton::clicked, this, &TOnlineWindow::RightArrowBClick);
+    LeftArrowB->installEventFilter(this);
+    RightArrowB->installEventFilter(this);
+    // The zoom window lives as long as the plotter, so that a zoom can be
+    // chosen as soon as the run stops.
+    zoomWindow = std::make_unique<TZoomWindow>(*this);
 
     view.labelBackColor = QApplication::palette().color(QPalette::Button);
     view.LeftLabelWidth = view.RightLabelWidth = 25;
@@ -661,6 +622,12 @@ void TOnlineWindow::PlotMouseMove(const QPoint& pos, Qt::KeyboardModifiers modif
         AxisZoneHit = 2;
     else
         AxisZoneHit = 0;
+    if (RubberBand)
+        plotArea->setCursor(Qt::SizeFDiagCursor);
+    else if (AxisZoneHit != 0)
+        plotArea->setCursor(Qt::SizeVerCursor);
+    else
+        plotArea->unsetCursor();
     const PlotBox& r = view.PlotRect;
     const bool inPlot = x >= r.left && x < r.right && y >= r.top && y <= r.bottom;
     if (modifiers == Qt::ShiftModifier && inPlot) {
@@ -672,6 +639,10 @@ void TOnlineWindow::PlotMouseMove(const QPoint& pos, Qt::KeyboardModifiers modif
         plotArea->cursorX = x;
         plotArea->update();
         CursorShown = true;
+    } else if (RubberBand) {
+        plotArea->band = QRect(bandStart, pos).normalized();
+        plotArea->update();
+        return;
     } else if (modifiers != Qt::ShiftModifier && CursorShown) {
         plotArea->cursorX = -1;
         CursorShown = false;
@@ -693,14 +664,117 @@ void TOnlineWindow::PlotMousePress(const QPoint& pos, Qt::MouseButton button)
                     return;
                 }
         }
-        // The rubber band and the axis zones lead to the zoom window and the
-        // Scale Axis dialog, which this plotter does not offer yet.
-    } else if (button == Qt::RightButton && AxisZoneHit == 0) {
-        if (stopped())
-            Start1Click();
-        else
-            StopRun();
+        const PlotBox& r = view.PlotRect;
+        if (stopped() && pos.x() >= r.left && pos.x() < r.right && pos.y() >= r.top
+            && pos.y() < r.bottom) {
+            RubberBand = true;
+            bandStart = pos;
+            plotArea->band = QRect(pos, pos);
+            plotArea->grabMouse();
+        }
+        if (AxisZoneHit == 1 || AxisZoneHit == 2)
+            ScaleAxis(AxisZoneHit);
+    } else if (button == Qt::RightButton) {
+        if (AxisZoneHit == 0) {
+            if (stopped())
+                Start1Click();
+            else
+                StopRun();
+        } else if (model.Pages[model.CurPage][AxisZoneHit].Divisions > 1) {
+            ScaleAxis(AxisZoneHit);
+        }
     }
+}
+
+void TOnlineWindow::PlotMouseRelease(const QPoint& pos)
+{
+    if (!RubberBand)
+        return;
+    RubberBand = false;
+    plotArea->band = QRect();
+    plotArea->releaseMouse();
+    plotArea->update();
+    const int width = pos.x() - bandStart.x();
+    const int height = pos.y() - bandStart.y();
+    if (width <= 10 || height <= 10 || view.DrawnWidth <= 10)
+        return;
+    if (!SelectZoom(model, view, timeStep(), bandStart.x(), bandStart.y(), pos.x(), pos.y())) {
+        kvl::MessageRequest request;
+        request.caption = QStringLiteral("Information");
+        request.text = QStringLiteral("Can't zoom, Please choose a larger area!");
+        request.type = kvl::MessageType::Information;
+        kvl::dialogs().message(request);
+        return;
+    }
+    Zoom();
+}
+
+void TOnlineWindow::Zoom()
+{
+    zoomWindow->FormActivate();
+    zoomWindow->show();
+    zoomWindow->raise();
+    zoomWindow->update();
+}
+
+void TOnlineWindow::ScaleAxis(int a)
+{
+    TAxisRec& ax = model.Pages[model.CurPage][a];
+    TScaleAxisDlg dialog(this);
+    dialog.Min = ax.Min;
+    dialog.Max = ax.Max;
+    dialog.Divisions = ax.Divisions;
+    dialog.FormActivate();
+    dialog.adjustSize();
+    const PlotBox& r = view.PlotRect;
+    const QPoint at = a == 1 ? plotArea->mapToGlobal(QPoint(r.left + 10, r.top))
+                             : plotArea->mapToGlobal(QPoint(r.right - 10, r.top))
+                                   - QPoint(dialog.width(), 0);
+    dialog.move(at);
+    if (kvl::dialogs().runModal(dialog) == kvl::Ok) {
+        ax.Min = double(dialog.Min);
+        ax.Max = double(dialog.Max);
+        ax.Divisions = dialog.Divisions;
+    }
+    RepaintPlot();
+}
+
+void TOnlineWindow::LeftArrowBMouseDown()
+{
+    if (!stopped())
+        StopRun();
+    TSelTimeDlg dialog(this);
+    dialog.FormActivate(model);
+    if (kvl::dialogs().runModal(dialog) == kvl::Ok) {
+        const int row = dialog.ListBox1->currentRow();
+        if (row >= 0 && row < model.RunFrame) {
+            model.ViewFrame = row + 1;
+            ReadPage(model.ViewFrame);
+            RepaintPlot();
+            FixArrows();
+        }
+    }
+}
+
+bool TOnlineWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == LeftArrowB || watched == RightArrowB)
+        && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        LeftArrowBMouseDown();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString TOnlineWindow::deckPath() const
+{
+    return runner_.DeckPath;
+}
+
+long double TOnlineWindow::timeStep() const
+{
+    return runner_.engine.TimeStep;
 }
 
 void TOnlineWindow::ShiftPressed()

@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QFrame;
 class QMenu;
@@ -23,6 +25,7 @@ namespace korval {
 
 class KorvalRunner;
 class TOnlineWindow;
+class TZoomWindow;
 
 // The client area: paints the backing image and the inverted cursor line,
 // and hands the mouse to the window.
@@ -32,12 +35,14 @@ public:
     explicit PlotArea(TOnlineWindow& window, QWidget* parent = nullptr);
     QImage image;
     int cursorX = -1;  // the cursor line's x, -1 when none
+    QRect band;        // the rubber band, empty when none
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TOnlineWindow& window_;
@@ -80,6 +85,16 @@ public:
     // Mouse and Shift key, from the plot area and the window.
     void PlotMouseMove(const QPoint& pos, Qt::KeyboardModifiers modifiers);
     void PlotMousePress(const QPoint& pos, Qt::MouseButton button);
+    void PlotMouseRelease(const QPoint& pos);
+    // The Scale Axis dialog for value axis a of the shown page.
+    void ScaleAxis(int a);
+    // Brings the zoom window to the front and shows it.
+    void Zoom();
+    // The Select Time Frame dialog (right button on a frame arrow).
+    void LeftArrowBMouseDown();
+
+    QString deckPath() const;
+    long double timeStep() const;
     void ShiftPressed();
     void ShiftReleased();
 
@@ -89,6 +104,9 @@ public:
     bool CursorShown = false;
     int AxisZoneHit = 0;
     bool usedPlotter = false;
+    bool RubberBand = false;
+    QPoint bandStart;
+    std::unique_ptr<TZoomWindow> zoomWindow;
 
     QMenu* Calculations = nullptr;
     QAction* Start1 = nullptr;
@@ -113,6 +131,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class PlotArea;

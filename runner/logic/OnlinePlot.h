@@ -69,6 +69,12 @@ struct PlotModel {
     int NextStep = 1;
     bool AskAtFrameEnd = false;
     double PauseAt = NoPauseTime;
+    // The zoom selection: points and times of the frame in memory that the
+    // zoom window shows (with the axes' ZoomMin and ZoomMax).
+    int ZoomFirstPoint = 1;
+    int ZoomLastPoint = 1;
+    double ZoomTimeMin = 0;
+    double ZoomTimeMax = 0;
 
     TAxisRec& axis(int page, int a) { return Pages[page][a]; }
     const TAxisRec& axis(int page, int a) const { return Pages[page][a]; }

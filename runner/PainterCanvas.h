@@ -1,0 +1,32 @@
+#pragma once
+
+// The plot canvas on a QPainter: what the plotter, the zoom window and the
+// exported picture draw with.
+
+#include "runner/logic/OnlineDraw.h"
+
+#include <QFont>
+
+class QPainter;
+
+namespace korval {
+
+class PainterCanvas final : public PlotCanvas {
+public:
+    explicit PainterCanvas(QPainter& painter);
+    void fillRect(const QRect& rect, const QColor& color) override;
+    void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) override;
+    void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
+              const QColor& back, bool rotated) override;
+    int textWidth(PlotFont font, const QByteArray& text) override;
+    void setClip(const QRect* rect) override;
+
+    // The plotter's fonts, given by character height in pixels.
+    static QFont PlotFontOf(PlotFont font);
+
+private:
+    QPainter& p_;
+    QFont fonts_[3];
+};
+
+}  // namespace korval

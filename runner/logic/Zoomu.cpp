@@ -1,0 +1,279 @@
+// The zoom selection, the zoom window's drawing and read-out, the Select
+// Time Frame list and the Scale Axis dialog's numbers.
+
+#include "runner/logic/OnlineDraw.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace korval {
+
+namespace {
+
+int truncCoordinate(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int(std::trunc(std::clamp(v, -1e6, 1e6)));
+}
+
+int roundCoordinate(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return RoundEven(std::clamp(v, -1e6, 1e6));
+}
+
+}  // namespace
+
+bool SelectZoom(PlotModel& m, const PlotView& v, long double timeStep, int bandLeft, int bandTop,
+                int bandRight, int bandBottom)
+{
+    const PlotBox& r = v.PlotRect;
+    int first = m.PointIdx;
+    for (int j = 1; j <= m.PointIdx && j < int(v.PointX.size()); ++j)
+        if (v.PointX[j] >= bandLeft) {
+            first = j;
+            break;
+        }
+    int last = first;
+    for (int j = m.PointIdx; j >= first && j >= 1; --j)
+        if (j < int(v.PointX.size()) && v.PointX[j] <= bandRight) {
+            last = j;
+            break;
+        }
+    m.ZoomFirstPoint = first;
+    m.ZoomLastPoint = last;
+    const double fd = double(m.FramePoints * timeStep);
+    const double frameStart = (m.ViewFrame - 1) * fd + m.PageInfo[m.CurPage].TimeMin;
+    const double width = v.PlotWidth > 0 ? v.PlotWidth : 1;
+    const double height = v.PlotHeight > 0 ? v.PlotHeight : 1;
+    m.ZoomTimeMin = frameStart + fd / width * (v.PointX[first] - r.left);
+    m.ZoomTimeMax = frameStart + fd / width * (v.PointX[last] - r.left);
+    for (int a = 1; a <= 2; ++a) {
+        TAxisRec& ax = m.Pages[m.CurPage][a];
+        ax.ZoomMin = ax.Min + (ax.Max - ax.Min) / height * std::max(0, r.bottom - bandBottom);
+        ax.ZoomMax =
+            ax.Min + (ax.Max - ax.Min) / height * std::min(v.PlotHeight, r.bottom - bandTop);
+    }
+    return last - first >= 3;
+}
+
+QByteArray FormatTimeValue(int decimals, double x)
+{
+    return FormatNumber({true, decimals}, x);
+}
+
+QList<QByteArray> TimeFrameLines(const PlotModel& m)
+{
+    const TPageInfo& info = m.PageInfo[m.CurPage];
+    const double d = (info.TimeMax - info.TimeMin) / (m.FrameCount > 0 ? m.FrameCount : 1);
+    QList<QByteArray> lines;
+    for (int i = 1; i <= m.RunFrame; ++i) {
+        const double a = info.TimeMin + (i - 1) * d;
+        lines.append("Time: " + FormatTimeValue(1, a) + " to " + FormatTimeValue(1, a + d));
+    }
+    return lines;
+}
+
+std::optional<double> ReadDecimal(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    if (*first == '+')
+        ++first;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last)
+        return std::nullopt;
+    return value;
+}
+
+// ---------------------------------------------------------------- ZoomPainter
+
+PlotBox ZoomPainter::ZoomRectFor(int clientWidth, int clientHeight)
+{
+    return {130, 50, clientWidth - 70, clientHeight - 50};
+}
+
+int ZoomPainter::timeX(double t) const
+{
+    const double span = m_.ZoomTimeMax - m_.ZoomTimeMin;
+    if (span == 0)
+        return ZoomRect.left;
+    return ZoomRect.left
+           + roundCoordinate((t - m_.ZoomTimeMin) / span * (ZoomRect.right - ZoomRect.left));
+}
+
+int ZoomPainter::valueY(const TAxisRec& axis, double v) const
+{
+    const double span = axis.ZoomMax - axis.ZoomMin;
+    if (span == 0)
+        return ZoomRect.bottom;
+    return ZoomRect.bottom
+           - truncCoordinate((v - axis.ZoomMin) / span * (ZoomRect.bottom - ZoomRect.top));
+}
+
+double ZoomPainter::pointTime(int j) const
+{
+    return double(m_.PageInfo[m_.CurPage].TimeMin
+                  + (m_.ViewFrame - 1) * m_.FramePoints * timeStep_ + (j - 1) * zoomStep_);
+}
+
+void ZoomPainter::Paint(int clientWidth, int clientHeight)
+{
+    ZoomRect = ZoomRectFor(clientWidth, clientHeight);
+    const PlotBox& r = ZoomRect;
+    c_.fillRect(QRect(0, 0, clientWidth, clientHeight), labelBack_);
+    const QRect plot(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    c_.fillRect(plot, black_ ? Qt::black : Qt::white);
+    const CanvasPen frame{Qt::black, 1, false};
+    c_.line(r.left, r.top, r.right - 1, r.top, frame);
+    c_.line(r.right - 1, r.top, r.right - 1, r.bottom - 1, frame);
+    c_.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, frame);
+    c_.line(r.left, r.bottom - 1, r.left, r.top, frame);
+    DrawAxeX();
+    DrawAxeY(1);
+    DrawAxeY(2);
+    c_.setClip(&plot);
+    DrawCurves();
+    c_.setClip(nullptr);
+}
+
+void ZoomPainter::DrawAxeX()
+{
+    const PlotBox& r = ZoomRect;
+    const TPageInfo& info = m_.PageInfo[m_.CurPage];
+    const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true};
+    const int w = r.right - r.left;
+    const int n = info.ZoomDivisions;
+    if (n >= 1) {
+        const double span = m_.ZoomTimeMax - m_.ZoomTimeMin;
+        const TNumFormat format = ChooseAxisFormat(
+            info.Divisions != 0 ? span / info.Divisions : 0, m_.ZoomTimeMax);
+        int lastRight = -999;
+        for (int i = 0; i <= n; ++i) {
+            const int x = r.left + RoundEven(double(i) * w / n);
+            const QByteArray label = FormatNumber(format, m_.ZoomTimeMin + span * i / n);
+            const int half = c_.textWidth(PlotFont::Label, label) / 2;
+            if (x - half > lastRight) {
+                c_.text(x - half, r.bottom + 5, label, PlotFont::Label, Qt::black, labelBack_);
+                lastRight = x + half;
+            }
+            if (i > 0 && i < n)
+                c_.line(x, r.top, x, r.bottom - 1, grid);
+        }
+    }
+    // The legend.
+    c_.text(1, 1, "<--Axis", PlotFont::Label, Qt::black, labelBack_);
+    int y = 20;
+    int k = 0;
+    for (int a = 1; a <= 2; ++a) {
+        if (a == 2) {
+            c_.text(1, y, "Axis-->", PlotFont::Label, Qt::black, labelBack_);
+            y += 15;
+        }
+        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        for (int i = 1; i <= ax.Count; ++i) {
+            ++k;
+            if (!ax.Visible[i])
+                continue;
+            c_.text(1, y, ax.Labels[i], PlotFont::Label, CurveColor(k), labelBack_);
+            y += 15;
+        }
+    }
+}
+
+void ZoomPainter::DrawAxeY(int a)
+{
+    const PlotBox& r = ZoomRect;
+    const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+    const int n = ax.ZoomDivisions;
+    if (n < 1)
+        return;  // no labels or grid lines without divisions
+    const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true};
+    const double span = ax.ZoomMax - ax.ZoomMin;
+    const TNumFormat format =
+        ChooseAxisFormat(ax.Divisions != 0 ? span / ax.Divisions : 0, ax.ZoomMax);
+    const int h = r.bottom - r.top;
+    for (int i = 0; i <= n; ++i) {
+        const int y = r.bottom - RoundEven(double(i) * h / n);
+        const QByteArray label = FormatNumber(format, ax.ZoomMin + span * i / n);
+        const int x = a == 1 ? r.left - 4 - c_.textWidth(PlotFont::Label, label) : r.right + 4;
+        c_.text(x, y - 10, label, PlotFont::Label, Qt::black, labelBack_);
+        if (a == 1 && i > 0 && i < n)
+            c_.line(r.left, y, r.right - 1, y, grid);
+    }
+}
+
+void ZoomPainter::DrawCurves()
+{
+    int k = 0;
+    for (int a = 1; a <= 2; ++a) {
+        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        for (int i = 1; i <= ax.Count; ++i) {
+            ++k;
+            if (!ax.Visible[i])
+                continue;
+            const CanvasPen pen{CurveColor(k), 1, false};
+            for (int j = 2; j <= m_.PointIdx && j < int(ax.Data[i].size()); ++j) {
+                const double t = pointTime(j);
+                if (t < m_.ZoomTimeMin)
+                    continue;
+                if (t > m_.ZoomTimeMax + double(zoomStep_))
+                    break;
+                c_.line(timeX(pointTime(j - 1)), valueY(ax, ax.Data[i][j - 1]), timeX(t),
+                        valueY(ax, ax.Data[i][j]), pen);
+            }
+        }
+    }
+}
+
+std::optional<QList<ZoomPainter::Line>> ZoomPainter::Readout(int x) const
+{
+    const PlotBox& r = ZoomRect;
+    const int w = r.right - r.left;
+    if (w <= 0 || zoomStep_ <= 0)
+        return std::nullopt;
+    const int cx = std::clamp(x, r.left, r.right);
+    const double t = m_.ZoomTimeMin + double(cx - r.left) / w * (m_.ZoomTimeMax - m_.ZoomTimeMin);
+    const double step = double(zoomStep_);
+    const double tq = std::trunc(t / step) * step;
+    // The stored point at tq, counted within the viewed frame, so that every
+    // point of the frame (its last two included) is found.
+    const long long s =
+        RoundEven((tq - m_.PageInfo[m_.CurPage].TimeMin) / step) + 1LL;
+    const long long idx = s - (long long)(m_.ViewFrame - 1) * m_.FramePoints;
+    if (idx < 1 || idx > m_.PointIdx)
+        return std::nullopt;
+    const int next = int(std::min<long long>(idx + 1, m_.PointIdx));
+    QList<Line> lines;
+    TNumFormat last{true, 3};
+    int k = 0;
+    bool axisLine = false;
+    for (int a = 1; a <= 2; ++a) {
+        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        for (int i = 1; i <= ax.Count; ++i) {
+            ++k;
+            if (!ax.Visible[i])
+                continue;
+            if (a == 2 && !axisLine) {
+                lines.append({"Axis-->", Qt::black});
+                axisLine = true;
+            }
+            const std::vector<double>& d = ax.Data[i];
+            const double value = d[idx] + (t - tq) / step * (d[next] - d[idx]);
+            last = ChooseNumberFormat(4, value);
+            lines.append({FormatNumber(last, value) + "   ", CurveColor(k)});
+        }
+    }
+    lines.append({"time", Qt::black});
+    lines.append({FormatNumber({last.Fixed, 3}, t) + "   ", Qt::black});
+    return lines;
+}
+
+}  // namespace korval

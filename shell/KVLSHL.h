@@ -195,6 +195,7 @@ private:
     bool SaveEditor(TEditForm* editor);
     void OpenEditor(const QString& fileName);
     void OpenInputForm(const QString& fileName);
+    void ShowIndexDialog(const QString& indexFile);
     void OpenViewer(const QString& fileName, int kind, const QString& caption = QString());
 
     QMdiArea* MdiArea = nullptr;

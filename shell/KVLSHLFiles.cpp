@@ -2,6 +2,7 @@
 // companion files of a deck, the recent-file list and the Windows menu.
 
 #include "forms/Formik.h"
+#include "forms/IndexDlg.h"
 #include "shell/Diagramf.h"
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
@@ -235,10 +236,12 @@ void TKVLSHELLFORM::Open1Click()
         }
     }
     if (FormikMode) {
-        // The Select Project dialog for index files is not built yet, so the
-        // first Open of the FORMIK personality shows the open dialog as the
-        // later ones do.
-        FirstOpen = false;
+        if (IndexFilesFound && FirstOpen) {
+            ShowIndexDialog(LastIndexFile);
+            FirstOpen = false;
+            UpdateMenu();
+            return;
+        }
         if (IndexFilesFound) {
             OpenDialogDefaultExt = QStringLiteral("IDX");
             request.filter = QStringLiteral("Index files|*.IDX|FORMIK files|*.KVD");
@@ -266,11 +269,19 @@ void TKVLSHELLFORM::Open1Click()
         if (!dir.isEmpty())
             QDir::setCurrent(resolvePath(dir));
         if (KindKey(chosen.fileName) == QLatin1String(".IDX"))
-            ReportNotBuilt(chosen.fileName, QStringLiteral("a project index file"));
+            ShowIndexDialog(chosen.fileName);
         else
             ReadaFile(chosen.fileName.left(ShortStringCapacity), false, true);
     }
     UpdateMenu();
+}
+
+void TKVLSHELLFORM::ShowIndexDialog(const QString& indexFile)
+{
+    TIndexDlg dialog(this);
+    dialog.IndexFile = indexFile;
+    dialog.FormActivate();
+    dialogs().runModal(dialog);
 }
 
 void TKVLSHELLFORM::New1Click()

@@ -1,0 +1,62 @@
+#pragma once
+
+// "Select Project": the entries of a project index file with their pictures
+// and help texts, and the viewer of a plain help text.
+
+#include "forms/logic/IndexFile.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kvl {
+
+class TIndexDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TIndexDlg(QWidget* parent = nullptr);
+
+    QString IndexFile;   // set before the dialog is shown
+
+    // Reads the index into the dialog unless an entry is being opened.
+    void FormActivate();
+    void theListClick();
+    void OKBtnClick();
+    void theListDblClick();
+    void HelpBtnClick();
+
+    QLabel *Label1, *Label2, *Label3;
+    QListWidget* theList;
+    QLabel* Image1;
+    QPushButton *OKBtn, *CancelBtn, *HelpBtn;
+    QList<TIndexEntry> Entries;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    const TIndexEntry* Chosen() const;
+    bool Busy = false;
+};
+
+class TAddHelpDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAddHelpDlg(QWidget* parent = nullptr);
+
+    QString HelpFile;
+    QString Subject;
+    bool HandedToHelpSystem = false;   // the desktop's viewer took the file
+
+    void SetupWindow();
+    void CopyBClick();
+
+    QPlainTextEdit* HelpMemo;
+    QPushButton *OKBtn, *CopyB;
+};
+
+}  // namespace kvl

@@ -1,0 +1,148 @@
+// Select Project and the help text viewer, driven for real.
+
+#include "forms/IndexDlg.h"
+#include "platform/Dialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/support/TestFiles.h"
+
+#include <memory>
+
+using namespace kvl;
+
+class IndexDlgTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString P(const QString& name) const { return programDir.filePath(name); }
+
+    void MakeWindow(bool formik)
+    {
+        window.reset();
+        FormikMode = formik;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        window->show();
+    }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        script.clear();
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        QVERIFY(kvltest::WriteFile(P("HOUSES.IDX"),
+                                   "Houses\r\nof the valley\r\n2026\r\n"
+                                   "Small house\r\nsmall.txt,small.bmp,small.hlp\r\n"
+                                   "Gone\r\ngone.kvd\r\n"));
+        QVERIFY(kvltest::WriteFile(P("small.txt"), "a text to open\r\n"));
+        QVERIFY(kvltest::WriteFile(P("small.hlp"), "Walls.\r\n"));
+    }
+
+    void formikFirstOpenShowsTheProject()
+    {
+        MakeWindow(true);
+        QVERIFY(window->IndexFilesFound);
+        QStringList seen;
+        script.answerWith([&seen](const ScriptedDialogs::Record&, QDialog* dialog) {
+            auto* index = qobject_cast<TIndexDlg*>(dialog);
+            if (!index)
+                return QStringLiteral("Cancel");
+            seen << index->Label1->text() << QString::number(index->theList->count());
+            index->theList->setCurrentRow(0);
+            index->OKBtn->click();
+            return QString();
+        });
+        window->Open1->trigger();
+        QCOMPARE(seen, QStringList({"Houses", "2"}));
+        // Opening a plain text in FORMIK is allowed, with its warning.
+        QCOMPARE(script.records().size(), 2);
+        // The index file found at start-up is a bare name in the program
+        // directory, which is the working directory: so is the entry.
+        QCOMPARE(script.records().at(0).text, QStringLiteral("small.txt is not a FORMIK file."));
+        QCOMPARE(script.records().at(1).caption, QStringLiteral("Select Project"));
+        QCOMPARE(window->children().size(), 1);
+        QCOMPARE(window->children().first()->FileName(), QStringLiteral("small.txt"));
+        // The second Open shows the open dialog with the index files first.
+        script.clear();
+        script.answer(QStringLiteral("Cancel"));
+        window->Open1->trigger();
+        QCOMPARE(script.records().first().kind, QStringLiteral("open"));
+        QCOMPARE(script.records().first().text, QStringLiteral("*.IDX"));
+    }
+
+    void entriesButtonsAndMissingFiles()
+    {
+        MakeWindow(false);
+        QDir::setCurrent(programDir.path());
+        TIndexDlg dialog(window.get());
+        dialog.IndexFile = P("HOUSES.IDX");
+        dialog.FormActivate();
+        // An entry named relatively opens with the index file's directory.
+        dialog.theList->setCurrentRow(0);
+        dialog.OKBtn->click();
+        QCOMPARE(window->children().size(), 1);
+        QCOMPARE(window->children().first()->FileName(), P("small.txt"));
+        dialog.FormActivate();
+        QVERIFY(!dialog.OKBtn->isEnabled());
+        dialog.theList->setCurrentRow(0);
+        QVERIFY(dialog.OKBtn->isEnabled());
+        QVERIFY(dialog.HelpBtn->isEnabled());
+        dialog.theList->setCurrentRow(1);
+        QVERIFY(!dialog.OKBtn->isEnabled());
+        QVERIFY(!dialog.HelpBtn->isEnabled());
+        // A double click on a missing entry reports it and closes.
+        dialog.theListDblClick();
+        QCOMPARE(script.records().last().text, QStringLiteral("File gone.kvd was not found"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void helpViewerShowsTheTextOrItsSize()
+    {
+        MakeWindow(false);
+        TAddHelpDlg viewer;
+        viewer.Subject = QStringLiteral("Small house");
+        viewer.HelpFile = P("small.hlp");
+        viewer.SetupWindow();
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("Help for Small house"));
+        QCOMPARE(viewer.HelpMemo->toPlainText(), QStringLiteral("Walls.  "));
+        QVERIFY(kvltest::WriteFile(P("big.hlp"), QByteArray(60001, 'x')));
+        TAddHelpDlg big;
+        big.HelpFile = P("big.hlp");
+        big.SetupWindow();
+        QCOMPARE(script.records().last().text,
+                 QStringLiteral("This file contains 60001 characters.  The maximum is 60000"
+                                " characters.  Sorry..."));
+        QCOMPARE(big.HelpMemo->toPlainText(),
+                 QStringLiteral("Help is not available for this subject"));
+        // Exactly 60000 bytes: 240 lines of 248 characters and CR LF.
+        QVERIFY(kvltest::WriteFile(P("exact.hlp"), (QByteArray(248, 'x') + "\r\n").repeated(240)));
+        TAddHelpDlg exact;
+        exact.HelpFile = P("exact.hlp");
+        exact.SetupWindow();
+        QCOMPARE(exact.HelpMemo->toPlainText().size(), 249 * 240);
+    }
+};
+
+QTEST_MAIN(IndexDlgTest)
+#include "indexdlg_qtest.moc"

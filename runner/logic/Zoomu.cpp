@@ -88,7 +88,9 @@ std::optional<double> ReadDecimal(const QString& text)
         ++first;
     double value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last)
+    // "inf" and "nan" are no numbers to the dialog: the box shows "inf" for
+    // the engine's 1e99 mark, and OK must not take it back as infinity.
+    if (ec != std::errc() || ptr != last || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -44,6 +44,68 @@ void TPlotSwatch::paintEvent(QPaintEvent*)
     p.drawRect(box);
 }
 
+void PaintLineSwatch(QPainter& p, const QRect& box, int style)
+{
+    if (style == 0) {
+        p.setPen(Qt::black);
+        p.setFont(TQtPlotCanvas::PlotQFont({12, false, false}));
+        p.drawText(5, 2 + p.fontMetrics().ascent(), QStringLiteral("None"));
+        return;
+    }
+    const int y = box.center().y();
+    if (style == 3) {
+        p.setPen(QPen(Qt::black, 1));
+        for (int x = box.left() + 5; x <= box.right() - 5; x += 10)
+            p.drawLine(x, y, x + 5, y);
+    } else {
+        p.setPen(QPen(Qt::black, style));
+        p.drawLine(box.left() + 5, y, box.right() - 5, y);
+    }
+}
+
+void PaintSymbolSwatch(QPainter& p, const QRect& box, int symbol)
+{
+    if (symbol == 0) {
+        p.setPen(Qt::black);
+        p.setFont(TQtPlotCanvas::PlotQFont({12, false, false}));
+        p.drawText(5, 2 + p.fontMetrics().ascent(), QStringLiteral("None"));
+        return;
+    }
+    TQtPlotCanvas canvas(p, QRegion(box));
+    DrawSymbol(canvas, box.center().x(), box.center().y(), symbol, 0);
+}
+
+void PaintColorSwatch(QPainter& p, const QRect& box, int colorIndex)
+{
+    p.fillRect(box, ColorToQColor(PlotColor(colorIndex)));
+}
+
+int StepPicker(int value, int delta, int count)
+{
+    return ((value + delta) % count + count) % count;
+}
+
+QToolButton* AddPicker(QGridLayout* grid, int row, const QString& label, TPlotSwatch* swatch,
+                       const QString& spinName, QToolButton** down)
+{
+    grid->addWidget(new QLabel(label), row, 0);
+    grid->addWidget(swatch, row, 1);
+    auto* spin = new QVBoxLayout;
+    spin->setSpacing(0);
+    auto* up = new QToolButton;
+    up->setArrowType(Qt::UpArrow);
+    up->setObjectName(spinName + QStringLiteral("Up"));
+    up->setFixedSize(16, 9);
+    *down = new QToolButton;
+    (*down)->setArrowType(Qt::DownArrow);
+    (*down)->setObjectName(spinName + QStringLiteral("Down"));
+    (*down)->setFixedSize(16, 9);
+    spin->addWidget(up);
+    spin->addWidget(*down);
+    grid->addLayout(spin, row, 2);
+    return up;
+}
+
 namespace {
 
 // A whole number as the platform's integer conversion reads it.
@@ -52,15 +114,6 @@ bool WholeNumber(const QString& text, int& value)
     bool ok = false;
     value = text.trimmed().toInt(&ok);
     return ok;
-}
-
-QToolButton* Arrow(Qt::ArrowType type, const QString& name)
-{
-    auto* b = new QToolButton;
-    b->setArrowType(type);
-    b->setObjectName(name);
-    b->setFixedSize(16, 9);
-    return b;
 }
 
 }  // namespace
@@ -121,41 +174,11 @@ TPlotSetup::TPlotSetup(QWidget* parent) : QDialog(parent)
     FromRowV = edit("FromRowV", QStringLiteral("1"));
     ToRowV = edit("ToRowV", QStringLiteral("20"));
     PaintLine = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) {
-            if (LineStyle == 0) {
-                p.setPen(Qt::black);
-                p.setFont(TQtPlotCanvas::PlotQFont({12, false, false}));
-                p.drawText(5, 2 + p.fontMetrics().ascent(), QStringLiteral("None"));
-                return;
-            }
-            const int y = box.center().y();
-            if (LineStyle == 3) {
-                p.setPen(QPen(Qt::black, 1));
-                for (int x = box.left() + 5; x <= box.right() - 5; x += 10)
-                    p.drawLine(x, y, x + 5, y);
-            } else {
-                p.setPen(QPen(Qt::black, LineStyle));
-                p.drawLine(box.left() + 5, y, box.right() - 5, y);
-            }
-        },
-        this);
+        [this](QPainter& p, const QRect& box) { PaintLineSwatch(p, box, LineStyle); }, this);
     PaintSymbol = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) {
-            if (Symbol == 0) {
-                p.setPen(Qt::black);
-                p.setFont(TQtPlotCanvas::PlotQFont({12, false, false}));
-                p.drawText(5, 2 + p.fontMetrics().ascent(), QStringLiteral("None"));
-                return;
-            }
-            TQtPlotCanvas canvas(p, QRegion(box));
-            DrawSymbol(canvas, box.center().x(), box.center().y(), Symbol, 0);
-        },
-        this);
+        [this](QPainter& p, const QRect& box) { PaintSymbolSwatch(p, box, Symbol); }, this);
     PaintColor = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) {
-            p.fillRect(box, ColorToQColor(PlotColor(ColorIndex)));
-        },
-        this);
+        [this](QPainter& p, const QRect& box) { PaintColorSwatch(p, box, ColorIndex); }, this);
     PaintLine->setObjectName(QStringLiteral("PaintLine"));
     PaintSymbol->setObjectName(QStringLiteral("PaintSymbol"));
     PaintColor->setObjectName(QStringLiteral("PaintColor"));
@@ -177,15 +200,8 @@ TPlotSetup::TPlotSetup(QWidget* parent) : QDialog(parent)
     rows->addWidget(ToRowV, 1, 3);
     const auto picker = [&](const QString& label, TPlotSwatch* swatch, const char* name,
                             void (TPlotSetup::*up)(), void (TPlotSetup::*down)(), int row) {
-        rows->addWidget(new QLabel(label, this), row, 0);
-        rows->addWidget(swatch, row, 1);
-        auto* spin = new QVBoxLayout;
-        spin->setSpacing(0);
-        QToolButton* u = Arrow(Qt::UpArrow, QStringLiteral("%1Up").arg(QLatin1String(name)));
-        QToolButton* d = Arrow(Qt::DownArrow, QStringLiteral("%1Down").arg(QLatin1String(name)));
-        spin->addWidget(u);
-        spin->addWidget(d);
-        rows->addLayout(spin, row, 2);
+        QToolButton* d = nullptr;
+        QToolButton* u = AddPicker(rows, row, label, swatch, QString::fromLatin1(name), &d);
         connect(u, &QToolButton::clicked, this, up);
         connect(d, &QToolButton::clicked, this, down);
     };
@@ -564,46 +580,39 @@ void TPlotSetup::CancelBtnClick()
     reject();
 }
 
-namespace {
-int Step(int value, int delta, int count)
-{
-    return ((value + delta) % count + count) % count;
-}
-}  // namespace
-
 void TPlotSetup::SpinLineDownClick()
 {
-    LineStyle = Step(LineStyle, 1, 4);
+    LineStyle = StepPicker(LineStyle, 1, 4);
     PaintLine->update();
 }
 
 void TPlotSetup::SpinLineUpClick()
 {
-    LineStyle = Step(LineStyle, -1, 4);
+    LineStyle = StepPicker(LineStyle, -1, 4);
     PaintLine->update();
 }
 
 void TPlotSetup::SpinSymbolDownClick()
 {
-    Symbol = Step(Symbol, 1, 16);
+    Symbol = StepPicker(Symbol, 1, 16);
     PaintSymbol->update();
 }
 
 void TPlotSetup::SpinSymbolUpClick()
 {
-    Symbol = Step(Symbol, -1, 16);
+    Symbol = StepPicker(Symbol, -1, 16);
     PaintSymbol->update();
 }
 
 void TPlotSetup::SpinColorDownClick()
 {
-    ColorIndex = Step(ColorIndex, 1, 16);
+    ColorIndex = StepPicker(ColorIndex, 1, 16);
     PaintColor->update();
 }
 
 void TPlotSetup::SpinColorUpClick()
 {
-    ColorIndex = Step(ColorIndex, -1, 16);
+    ColorIndex = StepPicker(ColorIndex, -1, 16);
     PaintColor->update();
 }
 

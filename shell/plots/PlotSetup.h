@@ -18,6 +18,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QPainter;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -44,6 +46,17 @@ protected:
 private:
     std::function<void(QPainter&, const QRect&)> paint_;
 };
+
+// The picture boxes of the line style, symbol and colour pickers, and the
+// step of their spin buttons (wrapping within 0 to count - 1).
+void PaintLineSwatch(QPainter& p, const QRect& box, int style);
+void PaintSymbolSwatch(QPainter& p, const QRect& box, int symbol);
+void PaintColorSwatch(QPainter& p, const QRect& box, int colorIndex);
+int StepPicker(int value, int delta, int count);
+// Adds a picker row to grid: label, swatch and its two spin arrows named
+// spinName + "Up" / "Down"; returns the up arrow, down gets the other.
+QToolButton* AddPicker(QGridLayout* grid, int row, const QString& label,
+                       TPlotSwatch* swatch, const QString& spinName, QToolButton** down);
 
 class TPlotSetup : public QDialog {
     Q_OBJECT

@@ -11,6 +11,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QFontMetrics>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -114,11 +118,15 @@ TFORMIKForm::TFORMIKForm(QWidget* parent) : TChildForm(FormWindow, parent)
     DigitWidth = QFontMetrics(canvas).horizontalAdvance(QLatin1Char('8'));
     ValueWidth = 10 * aveCharWidth(font());
 
+    CreateSourceView();
+    // The window sees every key of its controls first.
+    qApp->installEventFilter(this);
     connect(this, &QMdiSubWindow::aboutToActivate, this, &TFORMIKForm::FormActivate);
 }
 
 TFORMIKForm::~TFORMIKForm()
 {
+    qApp->removeEventFilter(this);
     if (!AppClosing)
         DisposeContent();
 }
@@ -141,6 +149,7 @@ void TFORMIKForm::FormActivate()
     Tag = TabControl->count() > 1 && TabControl->currentIndex() == 1 ? FormSourceWindow
                                                                      : FormWindow;
     ScrollBox->setVisible(Tag == FormWindow);
+    Editor->setVisible(Tag == FormSourceWindow);
     if (TKVLSHELLFORM* shell = KVLSHELLFORM())
         shell->UpdateMenu();
 }
@@ -154,6 +163,18 @@ bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)
         bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
         return true;
     }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget*>(watched))) {
+        if (FormKeyDown(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    // The line under the mouse in the Source text, counted from 1.
+    if (Editor && watched == Editor->viewport() && event->type() == QEvent::MouseMove) {
+        const int y = int(static_cast<QMouseEvent*>(event)->position().y());
+        Editor->viewport()->setToolTip(
+            QStringLiteral("Line ")
+            + QString::number(Editor->verticalScrollBar()->value() + y / 16 + 1));
+    }
     return TChildForm::eventFilter(watched, event);
 }
 
@@ -162,6 +183,16 @@ void TFORMIKForm::ShowItemLine(const TFormItem* item)
     // A form opened without its Source view has no line to show.
     if (!item || TabControl->count() == 0)
         return;
+    const int lineNo = item->DeckLineNo;
+    TabControl->setCurrentIndex(1);
+    if (!SourceShown)
+        TabControlChange();
+    const QTextBlock block = Editor->document()->findBlockByNumber(lineNo - 1);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    Editor->setTextCursor(cursor);
 }
 
 void TFORMIKForm::closeEvent(QCloseEvent* event)
@@ -171,21 +202,6 @@ void TFORMIKForm::closeEvent(QCloseEvent* event)
         return;
     }
     TChildForm::closeEvent(event);
-}
-
-bool TFORMIKForm::FormCloseQuery()
-{
-    if (!DCKChanged())
-        return true;
-    // Until the values can be written back, the only way to close a changed
-    // form is to give the changes up; the question keeps its wording.
-    MessageRequest request;
-    request.caption = QApplication::applicationDisplayName();
-    request.text = FileName_ + QStringLiteral(" has been changed.  Save it?");
-    request.type = MessageType::Warning;
-    request.buttons = No | Cancel;
-    request.defaultButton = Cancel;
-    return dialogs().message(request) == No;
 }
 
 bool TFORMIKForm::DCKChanged() const
@@ -212,7 +228,8 @@ bool TFORMIKForm::DCKChanged() const
             break;
         }
     }
-    return false;
+    // A form opened for editing has changed when its Source text has.
+    return TabControl->count() > 1 && Editor->document()->isModified();
 }
 
 void TFORMIKForm::ClearModify()

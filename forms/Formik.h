@@ -15,6 +15,9 @@
 #include <vector>
 
 class QAbstractButton;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
 class QScrollArea;
 class QTabBar;
 class QToolButton;
@@ -28,6 +31,8 @@ class TOpenFile;
 class TmyImage;
 class Tmygroupbox;
 class TAppButton;
+class TFindDialog;
+class TReplaceDialog;
 
 // One item of the form with the controls made for it. Controls belong to
 // the scroll box's content and are freed with it.
@@ -67,8 +72,37 @@ public:
     bool DCKChanged() const;
     // Everything counts as unchanged.
     void ClearModify();
-    // The close question of a changed form.
+    // The close question of a changed form: Yes writes it and keeps the
+    // window open when the writing failed.
     bool FormCloseQuery() override;
+
+    // Writes the form's values into fileName, copying the form's file line
+    // by line; the form's file becomes fileName. False after a failure,
+    // which has been reported (DeckWritten tells the same).
+    bool WriteDeck(const QString& fileName, bool skipSourceSave = false);
+    void SetFileName(const QString& fileName);
+    // Before a save: the value being typed in the focused value box is
+    // checked; InputError is 100 when it was refused.
+    void CheckactiveInput();
+    // Before a run: every file item names a file, or the user goes on.
+    bool CheckAssigns();
+    // Source view: a modified Source text is written to the form's file and
+    // the form read again from it.
+    bool Save();
+    // Writes the Source text to fileName; false when it could not be written.
+    bool SaveEditorLines(const QString& fileName);
+    // The "FORMIK" and "Source" tabs of a form opened for editing, with the
+    // Source text loaded from the form's file; sourceSelected shows the
+    // Source view.
+    void ShowSourceTabs(bool sourceSelected);
+    // Switches to the view of the current tab.
+    void TabControlChange();
+    // Source view commands.
+    void Find();
+    void Replace(bool all);
+    void Comment1Click();
+    void PopupMenu1Popup();
+    void Colorize();
 
     // Shows or hides the first group, check-box group or radio group of
     // that name (upper-cased comparison) and moves what lies below it.
@@ -99,17 +133,36 @@ public:
     bool ChoiceChanged = false;
     bool Arranging = false;
     bool SourceShown = false;
+    int SourceTopLine = 0;
+    int SourceCaret = 0;
 
     QTabBar* TabControl = nullptr;
     QScrollArea* ScrollBox = nullptr;
     QWidget* ScrollContent = nullptr;
     QToolButton* myAppButton1 = nullptr;
+    QPlainTextEdit* Editor = nullptr;
+    TFindDialog* FindDialog = nullptr;
+    TReplaceDialog* ReplaceDialog = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Comment1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* SelectAll1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateSourceView();
+    void FindFrom(TFindDialog* dialog);
+    void LoadEditor(const QString& fileName);
+    bool FormKeyDown(QKeyEvent* event);
+    QList<QWidget*> Inputs() const;
+    void PageDown();
+    void PageUp();
     struct Layout;
     friend struct Layout;
     void ArrangeForm(int stopItem, int stopButton);
@@ -121,6 +174,7 @@ private:
     void UpdateContentExtent();
 
     QString FileName_;
+    bool SettingTabs = false;
     int ScrollRange = 0;
     int ContentExtent = 0;   // width of the scroll box's content
 };

@@ -765,6 +765,10 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             area->setActiveSubWindow(this);
         }
     }
+    // A form opened for editing stays open on a reading error: its Source
+    // text is where the error is mended.
+    if (!complete && TabControl->count() > 0 && mdiArea())
+        show();
     QApplication::restoreOverrideCursor();
     if (complete)
         DeckChanged = false;

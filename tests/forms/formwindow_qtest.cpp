@@ -896,18 +896,48 @@ void FormWindowTest::closeQuestion()
     form = OpenLines(bytes);
     QVERIFY(form);
     TInput* box = form->Items[0]->ValueBox;
-    QTest::keyClicks(box, "5");
+    box->selectAll();
+    QTest::keyClicks(box, "7");
     QVERIFY(form->IsModified());
     script.answer("Cancel");
     form->close();
     QCOMPARE(Messages(script), QStringList{W("T.KVD") + " has been changed.  Save it?"});
-    QCOMPARE(script.records().at(0).buttons, QString("No,Cancel"));
+    QCOMPARE(script.records().at(0).buttons, QString("Yes,No,Cancel"));
     QCOMPARE(script.beeps(), 0);
     QCoreApplication::processEvents();
     QVERIFY(form);
+
+    // Yes on a form that cannot be written: the error, and the window stays.
+    QVERIFY(QDir().mkpath(W("T.BAK/keep")));
+    script.clear();
+    script.answer("Yes");
+    form->close();
+    QCoreApplication::processEvents();
+    QVERIFY(form);
+    QCOMPARE(Messages(script).size(), 2);
+    QVERIFY(Messages(script).at(1).contains("Could not erase"));
+    QVERIFY(!DeckWritten);
+    QCOMPARE(ReadFile(W("T.KVD")), bytes);
+
+    // Yes writes the form back and closes the window.
+    QVERIFY(QDir(W("T.BAK")).removeRecursively());
+    script.clear();
+    script.answer("Yes");
+    form->close();
+    QTRY_VERIFY(!form);
+    QVERIFY(DeckWritten);
+    QCOMPARE(ReadFile(W("T.KVD")), Lines({"X = 7.0000000000000E+00", "*|X|m|ft|0|1|0|10|0"}));
+    QCOMPARE(ReadFile(W("T.BAK")), bytes);
+
+    form = OpenLines(bytes);
+    QVERIFY(form);
+    form->Items[0]->ValueBox->setText("3");
+    form->Items[0]->ValueBox->setModified(true);
+    script.clear();
     script.answer("No");
     form->close();
     QTRY_VERIFY(!form);
+    QCOMPARE(ReadFile(W("T.KVD")), bytes);
 }
 
 void FormWindowTest::encodedFormsByExtensionOnly()

@@ -1,0 +1,459 @@
+// The Source view of an input form opened for editing: the tabs, the
+// switch between the views through "~temp.kvd", the colouring of the
+// lines, find and replace, the comment toggle, and the keys that move
+// between the inputs of the form view.
+
+#include "forms/FormControls.h"
+#include "forms/Formik.h"
+#include "forms/logic/FormFormat.h"
+#include "platform/TextFile.h"
+#include "shell/EditorU.h"
+#include "shell/FindDialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/Search.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+#include "shell/logic/Search.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSyntaxHighlighter>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace kvl {
+
+namespace {
+
+const QString TempFile = QStringLiteral("~temp.kvd");
+const QString CommentPrefix = QStringLiteral("*\\");
+
+QTextCharFormat ClassFormat(int colorIndex, int styleIndex)
+{
+    QTextCharFormat format;
+    format.setForeground(ColorToQColor(DirectorySettings.EditorColors[size_t(colorIndex)]));
+    const int style = styleIndex < 0 ? 0 : DirectorySettings.EditorStyles[size_t(styleIndex)];
+    format.setFontWeight(style == 1 ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(style == 2);
+    format.setFontUnderline(style == 3);
+    return format;
+}
+
+// Colours each line of the Source text by its class. The colours live in
+// the layout, not in the text: colouring neither marks the text modified
+// nor adds to what Undo undoes.
+class TSourceColors final : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        QTextCharFormat format;
+        if (text.startsWith(QLatin1String("*|#"))) {
+            format = ClassFormat(1, 1);
+        } else if (text.startsWith(QLatin1String("*|"))) {
+            format = ClassFormat(0, 0);
+        } else if (text.startsWith(QLatin1Char('*'))) {
+            format = ClassFormat(2, 2);
+        } else {
+            const QString upper = UpperCaseStr(text.left(9));
+            // EQUATIONS takes the style of the hidden markup on purpose.
+            const int style = upper.startsWith(QLatin1String("CONSTANTS"))   ? 3
+                              : upper.startsWith(QLatin1String("EQUATIONS")) ? 1
+                                                                             : -1;
+            format = ClassFormat(3, style);
+        }
+        setFormat(0, int(text.size()), format);
+    }
+};
+
+int Top(const QWidget* w)
+{
+    return w->y();
+}
+
+}  // namespace
+
+void TFORMIKForm::CreateSourceView()
+{
+    Editor = new QPlainTextEdit(widget());
+    Editor->setObjectName(QStringLiteral("Editor"));
+    Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Editor->hide();
+    Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    Editor->viewport()->setMouseTracking(true);
+    Editor->viewport()->installEventFilter(this);
+    static_cast<QVBoxLayout*>(widget()->layout())->addWidget(Editor);
+    new TSourceColors(Editor->document());
+
+    FindDialog = new TFindDialog(this);
+    ReplaceDialog = new TReplaceDialog(this);
+    connect(FindDialog, &TFindDialog::findNext, this, [this] { FindFrom(FindDialog); });
+    connect(ReplaceDialog, &TFindDialog::findNext, this, [this] { FindFrom(ReplaceDialog); });
+    connect(ReplaceDialog, &TReplaceDialog::replace, this, [this] { Replace(false); });
+    connect(ReplaceDialog, &TReplaceDialog::replaceAll, this, [this] { Replace(true); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto add = [this](const char* name, const QString& caption) {
+        QAction* action = PopupMenu1->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    Comment1 = add("Comment1", QStringLiteral("Comment"));
+    PopupMenu1->addSeparator();
+    Undo1 = add("Undo1", QStringLiteral("Undo"));
+    PopupMenu1->addSeparator();
+    Cut1 = add("Cut1", QStringLiteral("Cut"));
+    Copy1 = add("Copy1", QStringLiteral("Copy"));
+    Paste1 = add("Paste1", QStringLiteral("Paste"));
+    PopupMenu1->addSeparator();
+    SelectAll1 = add("SelectAll1", QStringLiteral("Select All"));
+    connect(Comment1, &QAction::triggered, this, &TFORMIKForm::Comment1Click);
+    connect(Undo1, &QAction::triggered, Editor, &QPlainTextEdit::undo);
+    connect(Cut1, &QAction::triggered, Editor, &QPlainTextEdit::cut);
+    connect(Copy1, &QAction::triggered, Editor, &QPlainTextEdit::copy);
+    connect(Paste1, &QAction::triggered, Editor, &QPlainTextEdit::paste);
+    connect(SelectAll1, &QAction::triggered, Editor, &QPlainTextEdit::selectAll);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TFORMIKForm::PopupMenu1Popup);
+    connect(Editor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(Editor->mapToGlobal(at)); });
+
+    connect(TabControl, &QTabBar::currentChanged, this, [this] {
+        if (!SettingTabs)
+            TabControlChange();
+    });
+}
+
+void TFORMIKForm::LoadEditor(const QString& fileName)
+{
+    QList<QByteArray> lines;
+    if (!readTextLines(fileName, lines))
+        return;
+    const bool encoded = IsEncodedFormName(fileName);
+    QStringList text;
+    text.reserve(lines.size());
+    for (const QByteArray& line : lines) {
+        const QString plain = fromLatin1Bytes(line);
+        text.append(encoded ? DecodeLine(plain, true) : plain);
+    }
+    LoadTextIntoEdit(Editor, text.join(QLatin1Char('\n')));
+}
+
+void TFORMIKForm::ShowSourceTabs(bool sourceSelected)
+{
+    SettingTabs = true;
+    while (TabControl->count() > 0)
+        TabControl->removeTab(0);
+    TabControl->addTab(QStringLiteral("FORMIK"));
+    TabControl->addTab(QStringLiteral("Source"));
+    TabControl->setCurrentIndex(sourceSelected ? 1 : 0);
+    TabControl->show();
+    SettingTabs = false;
+    SourceShown = sourceSelected;
+    LoadEditor(FileName_);
+    Editor->document()->setModified(false);
+    ClearModify();
+    TabControlChange();
+}
+
+void TFORMIKForm::TabControlChange()
+{
+    SourceShown = TabControl->count() > 1 && TabControl->currentIndex() == 1;
+    TKVLSHELLFORM* shell = KVLSHELLFORM();
+    if (SourceShown) {
+        if (DCKChanged() && InputError == 0) {
+            const QString saved = FileName_;
+            // The temporary file starts as the Source text, which is the text
+            // the form was read from: its lines then match the form's items
+            // whatever another window or an earlier run left there.
+            SaveEditorLines(TempFile);
+            FileName_ = TempFile;
+            WriteDeck(TempFile, true);
+            LoadEditor(TempFile);
+            FileName_ = saved;
+            ChoiceChanged = true;
+        }
+        ScrollBox->hide();
+        Editor->show();
+        Tag = FormSourceWindow;
+        Colorize();
+        QTextCursor caret(Editor->document());
+        Editor->setTextCursor(caret);
+        Editor->verticalScrollBar()->setValue(SourceTopLine);
+        caret.setPosition(std::clamp(SourceCaret, 0, Editor->document()->characterCount() - 1));
+        Editor->setTextCursor(caret);
+        if (OptionSettings.EditorFontSize == 0)
+            OptionSettings.EditorFontSize = 10;
+        if (shell)
+            shell->UpdateMenu();
+    } else {
+        ScrollBox->verticalScrollBar()->setValue(0);
+        InputError = 0;
+        SourceTopLine = Editor->verticalScrollBar()->value();
+        SourceCaret = Editor->textCursor().position();
+        if (Editor->document()->isModified()) {
+            const QString saved = FileName_;
+            SaveEditorLines(TempFile);
+            DisposeContent();
+            InputError = 0;
+            ReadDeck(TempFile);
+            FileName_ = saved;
+            setWindowTitle(saved);
+        }
+        Tag = FormWindow;
+        Editor->hide();
+        ScrollBox->show();
+        if (shell)
+            shell->UpdateMenu();
+    }
+}
+
+void TFORMIKForm::Colorize()
+{
+    const bool modified = Editor->document()->isModified();
+    QFont font(FontNameByIndex(OptionSettings.EditorFontIndex));
+    font.setPointSize(OptionSettings.EditorFontSize > 0 ? OptionSettings.EditorFontSize : 10);
+    Editor->setFont(font);
+    if (auto* colors = Editor->document()->findChild<QSyntaxHighlighter*>())
+        colors->rehighlight();
+    Editor->document()->setModified(modified);
+}
+
+// ---------------------------------------------------------------- find
+
+void TFORMIKForm::Find()
+{
+    FindFrom(FindDialog);
+}
+
+void TFORMIKForm::FindFrom(TFindDialog* dialog)
+{
+    const QString text = dialog->FindText().left(ShortStringCapacity);
+    if (FindTextInEdit(Editor, text, dialog->Options()))
+        Editor->viewport()->update();
+    else
+        ErrorBeep();
+    FindDialog->SetFindText(text);
+    ReplaceDialog->SetFindText(text);
+}
+
+void TFORMIKForm::Replace(bool all)
+{
+    const QString text = ReplaceDialog->FindText();
+    const QString replacement = ReplaceDialog->ReplaceText();
+    const int options = frDown | (ReplaceDialog->Options() & (frMatchCase | frWholeWord));
+    if (all) {
+        QTextCursor block(Editor->document());
+        block.beginEditBlock();
+        int guard = Editor->document()->characterCount() + 1;
+        while (guard-- > 0 && FindTextInEdit(Editor, text, options)) {
+            QTextCursor hit = Editor->textCursor();
+            hit.insertText(replacement);
+            Editor->setTextCursor(hit);
+        }
+        block.endEditBlock();
+    } else {
+        QTextCursor caret = Editor->textCursor();
+        caret.setPosition(std::max(caret.selectionStart() - 1, 0));
+        Editor->setTextCursor(caret);
+        if (FindTextInEdit(Editor, text, options)) {
+            QTextCursor hit = Editor->textCursor();
+            hit.insertText(replacement);
+            Editor->setTextCursor(hit);
+            FindTextInEdit(Editor, text, options);
+        } else {
+            ErrorBeep();
+        }
+    }
+    if (TKVLSHELLFORM* shell = KVLSHELLFORM())
+        shell->UpdateMenu();
+}
+
+void TFORMIKForm::Comment1Click()
+{
+    const QTextCursor selection = Editor->textCursor();
+    if (!selection.hasSelection())
+        return;
+    QTextDocument* document = Editor->document();
+    const QTextBlock first = document->findBlock(selection.selectionStart());
+    const QTextBlock last = document->findBlock(selection.selectionEnd());
+    const bool add = !first.text().startsWith(CommentPrefix);
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        edit.setPosition(b.position());
+        if (add) {
+            edit.insertText(CommentPrefix);
+        } else if (b.text().startsWith(CommentPrefix)) {
+            edit.setPosition(b.position() + int(CommentPrefix.size()), QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+        }
+        if (b == last)
+            break;
+    }
+    edit.endEditBlock();
+}
+
+void TFORMIKForm::PopupMenu1Popup()
+{
+    const bool selected = Editor->textCursor().hasSelection();
+    Undo1->setEnabled(Editor->document()->isUndoAvailable());
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    Paste1->setEnabled(clip && clip->hasText());
+    Cut1->setEnabled(selected);
+    Copy1->setEnabled(selected);
+    Comment1->setEnabled(selected);
+    const QTextBlock first = Editor->document()->findBlock(Editor->textCursor().selectionStart());
+    Comment1->setText(selected && first.text().startsWith(CommentPrefix)
+                          ? QStringLiteral("Undo Comment")
+                          : QStringLiteral("Comment"));
+}
+
+// ---------------------------------------------------------------- keys
+
+QList<QWidget*> TFORMIKForm::Inputs() const
+{
+    // The inputs in tab order: the focus chain from the scroll box's
+    // content, keeping the controls that take the focus by Tab.
+    QList<QWidget*> inputs;
+    QWidget* w = ScrollContent->nextInFocusChain();
+    while (w && w != ScrollContent) {
+        if (ScrollContent->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(ScrollContent)
+            && (w->focusPolicy() & Qt::TabFocus))
+            inputs.append(w);
+        w = w->nextInFocusChain();
+    }
+    return inputs;
+}
+
+bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool formView = !SourceShown;
+    const QList<QWidget*> inputs = Inputs();
+    if (inputs.isEmpty())
+        return false;
+    QWidget* focused = QApplication::focusWidget();
+    const qsizetype at = inputs.indexOf(focused);
+    auto focus = [](QWidget* w) { w->setFocus(Qt::TabFocusReason); };
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        if (!formView)
+            return false;
+        if (mods == Qt::NoModifier)
+            PageDown();
+        else if (mods == Qt::ControlModifier)
+            focus(inputs.last());
+        else
+            return false;
+        return true;
+    case Qt::Key_PageUp:
+        if (!formView)
+            return false;
+        if (mods == Qt::NoModifier)
+            PageUp();
+        else if (mods == Qt::ControlModifier)
+            focus(inputs.first());
+        else
+            return false;
+        return true;
+    case Qt::Key_Home:
+        if (mods != Qt::ShiftModifier || !formView)
+            return false;
+        focus(inputs.first());
+        return true;
+    case Qt::Key_End:
+        if (mods != Qt::ShiftModifier || !formView)
+            return false;
+        focus(inputs.last());
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        if (!formView)
+            return false;
+        if (at < 0) {
+            focus(event->key() == Qt::Key_Down ? inputs.first() : inputs.last());
+            return true;
+        }
+        const bool down = event->key() == Qt::Key_Down;
+        QWidget* next = inputs[(at + (down ? 1 : inputs.size() - 1)) % inputs.size()];
+        // A step that wraps round the form keeps the focus where it is.
+        if (down ? Top(next) >= Top(focused) : Top(next) <= Top(focused))
+            focus(next);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TFORMIKForm::PageDown()
+{
+    const QList<QWidget*> inputs = Inputs();
+    qsizetype at = inputs.indexOf(QApplication::focusWidget());
+    if (at < 0) {
+        inputs.first()->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    const int limit = Top(inputs[at]) + ScrollBox->viewport()->height();
+    qsizetype last = at;
+    while (last + 1 < inputs.size()) {
+        QWidget* next = inputs[last + 1];
+        if (Top(next) < Top(inputs[last]) || Top(next) > limit)
+            break;
+        ++last;
+    }
+    if (last == at) {
+        if (at + 1 < inputs.size() && Top(inputs[at + 1]) >= Top(inputs[at]))
+            inputs[at + 1]->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    inputs[last]->setFocus(Qt::TabFocusReason);
+    ScrollBox->ensureWidgetVisible(inputs[last]);
+}
+
+void TFORMIKForm::PageUp()
+{
+    const QList<QWidget*> inputs = Inputs();
+    qsizetype at = inputs.indexOf(QApplication::focusWidget());
+    if (at < 0) {
+        inputs.last()->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    const int limit = std::max(0, Top(inputs[at]) - ScrollBox->viewport()->height());
+    qsizetype visited = at;
+    qsizetype candidate = -1;
+    while (visited - 1 >= 0) {
+        QWidget* previous = inputs[visited - 1];
+        if (Top(previous) > Top(inputs[visited]))
+            break;
+        if (Top(previous) <= limit && Top(previous) != 0)
+            break;
+        --visited;
+        if (Top(inputs[visited]) > 0
+            && (candidate < 0 || Top(inputs[visited]) < Top(inputs[candidate])))
+            candidate = visited;
+    }
+    if (visited == at || candidate < 0) {
+        if (at > 0 && Top(inputs[at - 1]) <= Top(inputs[at]) && Top(inputs[at - 1]) != 0)
+            inputs[at - 1]->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    inputs[candidate]->setFocus(Qt::TabFocusReason);
+    ScrollBox->ensureWidgetVisible(inputs[candidate]);
+}
+
+}  // namespace kvl

@@ -1,0 +1,267 @@
+// The input-form writer: lines rebuilt in place, hidden marks, radio marks,
+// backups, encoded targets and failed writes that keep the old file.
+
+#include "forms/logic/FormFormat.h"
+#include "forms/logic/FormWriter.h"
+
+#include "platform/Dialogs.h"
+#include "platform/TextFile.h"
+
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kvl::TWriterItem;
+
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
+
+QStringList L(std::initializer_list<const char*> lines)
+{
+    QStringList list;
+    for (const char* line : lines)
+        list << QString::fromLatin1(line);
+    return list;
+}
+
+QByteArray Bytes(std::initializer_list<const char*> lines)
+{
+    QByteArray bytes;
+    for (const char* line : lines)
+        bytes += QByteArray(line) + "\r\n";
+    return bytes;
+}
+
+TWriterItem Item(uint8_t kind, int line, bool inGroup = false)
+{
+    TWriterItem item;
+    item.Kind = kind;
+    item.DeckLineNo = line;
+    item.InGroup = inGroup;
+    return item;
+}
+
+TWriterItem Value(int line, long double number, bool inGroup = false)
+{
+    TWriterItem item = Item(kvl::fkValue, line, inGroup);
+    item.Number = number;
+    return item;
+}
+
+TWriterItem Group(int line, bool visible)
+{
+    TWriterItem item = Item(kvl::fkGroup, line, true);
+    item.Visible = visible;
+    return item;
+}
+
+TWriterItem Text(int line, bool hasBox, const char* boxText, bool inGroup = false)
+{
+    TWriterItem item = Item(kvl::fkText, line, inGroup);
+    item.HasValueBox = hasBox;
+    item.BoxText = QString::fromLatin1(boxText);
+    return item;
+}
+
+TWriterItem Radio(int line, std::initializer_list<std::pair<const char*, bool>> buttons)
+{
+    TWriterItem item = Item(kvl::fkRadioGroup, line, true);
+    for (const auto& [caption, chosen] : buttons)
+        item.Buttons.append({QString::fromLatin1(caption), chosen});
+    return item;
+}
+
+struct LinesCase {
+    const char* name;
+    QStringList source;
+    QList<TWriterItem> items;
+    QStringList expected;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WriteLinesTest : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(WriteLinesTest, RebuildsOnlyTheItemsLines)
+{
+    const LinesCase& c = GetParam();
+    EXPECT_EQ(s(kvl::WriteFormLines(c.source, c.items).join('\n')), s(c.expected.join('\n')));
+}
+
+TWriterItem ListVar(int line, const char* value)
+{
+    TWriterItem item = Item(kvl::fkList, line);
+    item.CurrentValue = QString::fromLatin1(value);
+    return item;
+}
+
+TWriterItem ListAssign(int line, const char* value, int unit)
+{
+    TWriterItem item = ListVar(line, value);
+    item.IsAssign = true;
+    item.UnitNumber = unit;
+    return item;
+}
+
+TWriterItem File(int line, const char* name, int unit)
+{
+    TWriterItem item = Item(kvl::fkFile, line);
+    item.FileName = QString::fromLatin1(name);
+    item.UnitNumber = unit;
+    return item;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, WriteLinesTest,
+    testing::Values(
+        LinesCase{"ValueKeepsNameAndBlanks",
+                  L({"* head", "TIN = 20", "*|Inside|C|F|32|1.8|0|100|5", "X=1"}),
+                  {Value(2, 12.5L)},
+                  L({"* head", "TIN = 1.2500000000000E+01", "*|Inside|C|F|32|1.8|0|100|5",
+                     "X=1"})},
+        LinesCase{"ZeroAndLongName",
+                  L({"AVERYLONGNAME12 =3", "*|Long|||||||"}),
+                  {Value(1, 0)},
+                  L({"AVERYLONGNAME12 = 0.0000000000000E+00", "*|Long|||||||"})},
+        LinesCase{"ListVariableAndAssign",
+                  L({"MAT = STEEL", "*<M|m.lis|1|2", "ASSIGN old.dat 7", "*<F|f.lis|1|2"}),
+                  {ListVar(1, "COPPER"), ListAssign(3, "new file.dat", 7)},
+                  L({"MAT = COPPER", "*<M|m.lis|1|2", "ASSIGN \"new file.dat\" 7",
+                     "*<F|f.lis|1|2"})},
+        LinesCase{"FileItemKeepsUnit",
+                  L({"ASSIGN out.dat 12", "*|?Output|3"}),
+                  {File(1, "C:\\run\\res.dat", 12)},
+                  L({"ASSIGN C:\\run\\res.dat 12", "*|?Output|3"})},
+        LinesCase{"TextItemKeepsLabelAndHelp",
+                  L({"*|*Title|old text|17", "*|*Plain", "*|*Note|x"}),
+                  {Text(1, true, "new text"), Text(2, false, ""), Text(3, true, "")},
+                  L({"*|*Title|new text|17", "*|*Plain", "*|*Note|"})},
+        LinesCase{"HiddenGroupMarksEveryLine",
+                  L({"*|[G|Group", "*|*Caption", "A = 1", "*|A||||||||", "** note", "*|]",
+                     "B = 2"}),
+                  {Group(1, false), Text(2, false, "", true), Value(3, 4, true)},
+                  L({"*|#*|[G|Group", "*|*Caption", "*|#A = 4.0000000000000E+00",
+                     "*|#*|A||||||||", "*|#** note", "*|#*|]", "B = 2"})},
+        LinesCase{"ShownGroupLosesOldMarks",
+                  L({"*|#*|[G|Group", "*|#A = 1", "*|#*|A||||||||", "*|#*|]", "*|#B"}),
+                  {Group(1, true), Value(2, 1, true)},
+                  L({"*|[G|Group", "A = 1.0000000000000E+00", "*|A||||||||", "*|]", "B"})},
+        LinesCase{"RadioMarkMovesToChosenButton",
+                  L({"*|(SEASON|Season", "*|Winter|WG//checked", "*|Summer|SG", "*|NoGroup",
+                     "*|)", "* old//checked comment", "*|Summer|SG"}),
+                  {Radio(1, {{"Winter", false}, {"Summer", true}})},
+                  L({"*|(SEASON|Season", "*|Winter|WG", "*|Summer|SG//checked", "*|NoGroup",
+                     "*|)", "* old", "*|Summer|SG"})},
+        LinesCase{"EmptySourceGivesOneLine", QStringList(), {}, L({""})}),
+    [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+TEST(BackupFileName, CutsAtTheFirstDotOfTheName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:/WORK/HOUSE.V2.KVD", "C:/WORK/HOUSE.BAK"},
+        {"/w/dir.d/A.B.KVD", "/w/dir.d/A.BAK"},
+        {"C:\\x.y\\FORM.KVX", "C:\\x.y\\FORM.BAK"},
+        {"NODOT", "NODOT.BAK"},
+    };
+    for (const auto& [form, backup] : cases)
+        EXPECT_EQ(s(kvl::BackupFileName(QString::fromLatin1(form))), backup) << form;
+}
+
+class WriteFileTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString P(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QByteArray Read(const char* name) const { return kvltest::ReadFile(P(name)); }
+    void Put(const char* name, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(kvltest::WriteFile(P(name), bytes));
+    }
+    QList<TWriterItem> items{Value(1, 5)};
+    QString message;
+};
+
+TEST_F(WriteFileTest, OwnFileLeavesPreviousContentsInBackup)
+{
+    Put("HOUSE.V2.KVD", Bytes({"T = 1", "*|T|||||||"}));
+    Put("HOUSE.BAK", "older backup\r\n");
+    // The same name in other letters counts as the form's own file.
+    ASSERT_TRUE(kvl::WriteFormFile(P("HOUSE.V2.KVD"), P("house.v2.kvd"), false, items, message));
+    EXPECT_EQ(Read("HOUSE.BAK"), Bytes({"T = 1", "*|T|||||||"}));
+    EXPECT_EQ(Read("HOUSE.V2.KVD"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
+    EXPECT_FALSE(QFile::exists(P("house.v2.kvd")));
+}
+
+TEST_F(WriteFileTest, OtherNameMakesNoBackupAndKeepsTheForm)
+{
+    Put("A.KVD", Bytes({"T = 1", "*|T|||||||"}));
+    ASSERT_TRUE(kvl::WriteFormFile(P("A.KVD"), P("B.KVD"), false, items, message));
+    EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1", "*|T|||||||"}));
+    EXPECT_EQ(Read("B.KVD"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
+    EXPECT_FALSE(QFile::exists(P("A.BAK")));
+}
+
+TEST_F(WriteFileTest, FormThatIsItsOwnBackupIsKept)
+{
+    Put("F.BAK", Bytes({"T = 1", "*|T|||||||"}));
+    ASSERT_TRUE(kvl::WriteFormFile(P("F.BAK"), P("F.BAK"), false, items, message));
+    EXPECT_EQ(Read("F.BAK"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
+}
+
+TEST_F(WriteFileTest, EncodedTargetsAndSources)
+{
+    Put("A.KVD", Bytes({"T = 1", "*|[G|Group", "*|T|||||||", "*|]"}));
+    QList<TWriterItem> hidden{Value(1, 2), Group(2, false)};
+    ASSERT_TRUE(kvl::WriteFormFile(P("A.KVD"), P("A.kvx"), false, hidden, message));
+    QList<QByteArray> raw;
+    ASSERT_TRUE(kvl::readTextLines(P("A.kvx"), raw));
+    QStringList decoded;
+    for (const QByteArray& line : raw)
+        decoded << kvl::DecodeLine(kvl::fromLatin1Bytes(line), true);
+    const QStringList plain =
+        L({"T = 2.0000000000000E+00", "*|#*|[G|Group", "*|#*|T|||||||", "*|#*|]"});
+    EXPECT_EQ(s(decoded.join('\n')), s(plain.join('\n')));
+    EXPECT_NE(raw.first(), QByteArray("T = 2.0000000000000E+00"));
+
+    // Read back encoded and written in plain under a .KVD name: unchanged.
+    ASSERT_TRUE(kvl::WriteFormFile(P("A.kvx"), P("C.KVD"), true, hidden, message));
+    EXPECT_EQ(s(kvl::fromLatin1Bytes(Read("C.KVD"))), s(plain.join("\r\n") + "\r\n"));
+}
+
+TEST_F(WriteFileTest, FailuresKeepTheOldFilesAndSayWhy)
+{
+    Put("A.KVD", Bytes({"T = 1"}));
+    EXPECT_FALSE(kvl::WriteFormFile(P("MISSING.KVD"), P("B.KVD"), false, items, message));
+    EXPECT_EQ(s(message), "Error #2");
+    EXPECT_FALSE(QFile::exists(P("B.KVD")));
+
+    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("nodir/B.KVD"), false, items, message));
+    EXPECT_EQ(s(message), "Error #3");
+
+    // A target that cannot be created (here a directory of that name)
+    // leaves it as it was.
+    QDir().mkpath(P("B.KVD/keep"));
+    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("B.KVD"), false, items, message));
+    EXPECT_EQ(s(message), "Error #5");
+    EXPECT_TRUE(QFileInfo(P("B.KVD/keep")).isDir());
+
+    // A backup that cannot be erased stops the write before anything else.
+    QDir().mkpath(P("A.BAK/keep"));
+    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
+    EXPECT_EQ(s(message), "Error #5.  Could not erase " + s(P("A.BAK")) +
+                              ".  Please save with a different filename.");
+    EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1"}));
+}
+
+}  // namespace

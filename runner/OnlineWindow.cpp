@@ -669,8 +669,8 @@ void TOnlineWindow::PlotMousePress(const QPoint& pos, Qt::MouseButton button)
             && pos.y() < r.bottom) {
             RubberBand = true;
             bandStart = pos;
+            // The press grabs the mouse for the plot area until the release.
             plotArea->band = QRect(pos, pos);
-            plotArea->grabMouse();
         }
         if (AxisZoneHit == 1 || AxisZoneHit == 2)
             ScaleAxis(AxisZoneHit);
@@ -692,7 +692,6 @@ void TOnlineWindow::PlotMouseRelease(const QPoint& pos)
         return;
     RubberBand = false;
     plotArea->band = QRect();
-    plotArea->releaseMouse();
     plotArea->update();
     const int width = pos.x() - bandStart.x();
     const int height = pos.y() - bandStart.y();

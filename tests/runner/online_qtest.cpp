@@ -6,11 +6,16 @@
 #include "platform/Dialogs.h"
 #include "runner/Korval.h"
 #include "runner/OnlineWindow.h"
+#include "runner/ZoomWindow.h"
 #include "runner/logic/OnlinePlot.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -398,6 +403,126 @@ private slots:
         QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.left + 50, r.top + 50));
         QCOMPARE(stepsCalled(), 13);
         QVERIFY(runner.exiting());
+    }
+
+    void rubberBandOpensTheZoomWindow()
+    {
+        KorvalRunner& runner = makeRunner(false);
+        stopAfterStep(7, [&] { window()->Stop1->trigger(); });
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        QCOMPARE(w->model.ViewFrame, 2);
+        QCOMPARE(w->model.PointIdx, 4);  // frame 2: its start and steps 5 to 7
+        const PlotBox r = w->view.PlotRect;
+        const int quarter = w->view.PlotWidth / 4;
+        auto drag = [&](QPoint from, QPoint to) {
+            w->PlotMouseMove(from, Qt::NoModifier);
+            QTest::mousePress(w->plotArea, Qt::LeftButton, {}, from);
+            w->PlotMouseMove(to, Qt::NoModifier);
+            QCOMPARE(w->plotArea->band, QRect(from, to).normalized());
+            QTest::mouseRelease(w->plotArea, Qt::LeftButton, {}, to);
+            QVERIFY(w->plotArea->band.isNull());
+        };
+        // 8 pixels wide: nothing at all.
+        drag(QPoint(r.left + 1, r.top + 5), QPoint(r.left + 9, r.bottom - 5));
+        QVERIFY(!w->zoomWindow->isVisible());
+        QVERIFY(dialogs_.records().isEmpty());
+        // Points 2 to 4 only: too few.
+        drag(QPoint(r.left + 1, r.top + 5), QPoint(r.right - 5, r.bottom - 5));
+        QCOMPARE(messages(), (QStringList{"message|Information|Can't zoom, Please choose a "
+                                          "larger area!|OK|OK"}));
+        QVERIFY(!w->zoomWindow->isVisible());
+        // From the frame's start to its fourth point, the upper half.
+        const int half = w->view.PlotHeight / 2;
+        drag(QPoint(r.left, r.top), QPoint(r.left + 3 * quarter + 2, r.bottom - half));
+        QVERIFY(w->zoomWindow->isVisible());
+        QCOMPARE(w->zoomWindow->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
+        QCOMPARE(w->model.ZoomFirstPoint, 1);
+        QCOMPARE(w->model.ZoomLastPoint, 4);
+        QCOMPARE(w->model.ZoomTimeMin, 4.0);
+        QCOMPARE(w->model.ZoomTimeMax,
+                 4.0 + 4.0 / w->view.PlotWidth * (w->view.PointX[4] - r.left));
+        QCOMPARE(w->model.Pages[1][1].ZoomMin, 1000.0 * half / w->view.PlotHeight);
+        QCOMPARE(w->model.Pages[1][1].ZoomMax, 1000.0);
+        QCOMPARE(double(w->zoomWindow->ZoomStep), 1.0);
+
+        // The zoom window's time zone opens the Scale Axis dialog for its
+        // time range; closing the window only hides it.
+        w->zoomWindow->grab();
+        const PlotBox z = w->zoomWindow->ZoomRect;
+        QCOMPARE(z.left, 130);
+        dialogs_.clear();
+        dialogs_.answerWith([](const kvl::ScriptedDialogs::Record&, QDialog* d) {
+            auto* dlg = static_cast<TScaleAxisDlg*>(d);
+            dlg->MinEdit->setText(QStringLiteral("5"));
+            dlg->MaxEdit->setText(QStringLiteral("6"));
+            dlg->DivEdit->setValue(2);
+            dlg->OKBtn->click();
+            return QString();
+        });
+        w->zoomWindow->FormMouseDown(QPoint(z.left + 10, z.bottom + 10));
+        QCOMPARE(dialogs_.records().value(0).caption, QStringLiteral("Scale Axis"));
+        QCOMPARE(w->model.ZoomTimeMin, 5.0);
+        QCOMPARE(w->model.ZoomTimeMax, 6.0);
+        QCOMPARE(w->model.PageInfo[1].ZoomDivisions, 2);
+        w->zoomWindow->close();
+        QVERIFY(!w->zoomWindow->isVisible());
+    }
+
+    void scaleAxisAndTimeFrameDialogs()
+    {
+        KorvalRunner& runner = makeRunner(false);
+        stopAfterStep(7, [&] { window()->Stop1->trigger(); });
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        const PlotBox r = w->view.PlotRect;
+        QStringList shown;
+        // A bad minimum beeps and keeps the dialog open; then good values.
+        dialogs_.answerWith([&](const kvl::ScriptedDialogs::Record&, QDialog* d) {
+            auto* dlg = static_cast<TScaleAxisDlg*>(d);
+            shown << dlg->MinEdit->text() << dlg->MaxEdit->text()
+                  << QString::number(dlg->DivEdit->value());
+            dlg->MinEdit->setText(QStringLiteral("abc"));
+            dlg->MaxEdit->setText(QStringLiteral("500"));
+            dlg->OKBtn->click();
+            shown << QString::number(dlg->result()) << dlg->MinEdit->selectedText();
+            dlg->MinEdit->setText(QStringLiteral("100"));
+            dlg->DivEdit->setValue(10);
+            dlg->OKBtn->click();
+            return QString();
+        });
+        w->PlotMouseMove(QPoint(r.left - 10, r.top + 10), Qt::NoModifier);
+        QTest::mouseClick(w->plotArea, Qt::LeftButton, {}, QPoint(r.left - 10, r.top + 10));
+        QCOMPARE(shown, (QStringList{"0.00", "1000", "5", "0", "abc"}));
+        QCOMPARE(dialogs_.beeps(), 1);
+        const TAxisRec& left = w->model.Pages[1][1];
+        QCOMPARE(left.Min, 100.0);
+        QCOMPARE(left.Max, 500.0);
+        QCOMPARE(left.Divisions, 10);
+        // The right button on an axis zone: Cancel changes nothing.
+        dialogs_.answer(QStringLiteral("Cancel"));
+        w->PlotMouseMove(QPoint(r.right + 10, r.top + 10), Qt::NoModifier);
+        QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.right + 10, r.top + 10));
+        QCOMPARE(dialogs_.records().size(), 2);
+        QCOMPARE(w->model.Pages[1][2].Max, 10000.0);
+        QCOMPARE(stepsCalled(), 7);
+
+        // The right button on a frame arrow lists the frames reached.
+        QStringList frames;
+        dialogs_.answerWith([&](const kvl::ScriptedDialogs::Record& rec, QDialog* d) {
+            auto* dlg = static_cast<TSelTimeDlg*>(d);
+            frames << rec.caption;
+            for (int i = 0; i < dlg->ListBox1->count(); ++i)
+                frames << dlg->ListBox1->item(i)->text();
+            frames << QString::number(dlg->ListBox1->currentRow());
+            return QStringLiteral("OK");
+        });
+        QTest::mouseClick(w->RightArrowB, Qt::RightButton);
+        QCOMPARE(frames, (QStringList{"Select time frame", "Time: 0.0 to 4.0",
+                                      "Time: 4.0 to 8.0", "0"}));
+        QCOMPARE(w->model.ViewFrame, 1);
+        QCOMPARE(w->model.PointIdx, 5);
+        QVERIFY(!w->LeftArrowB->isEnabled());
     }
 
     void exitWhileRunningEndsAtOnce()

@@ -4,6 +4,7 @@
 #include "platform/PathResolver.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Lib1.h"
+#include "shell/plots/ModPlot.h"
 #include "shell/plots/PlotCanvasQt.h"
 #include "shell/plots/PlotSetup.h"
 
@@ -17,7 +18,6 @@ namespace kvl {
 
 TPlotForm* TPlotForm::SavingPlot = nullptr;
 std::function<void()> TPlotForm::SaveAsCommand;
-std::function<void(TPlotForm*)> TPlotForm::ModifyPlotCommand;
 
 TPlotSurface::TPlotSurface(TPlotForm* form) : QWidget(nullptr), form_(form)
 {
@@ -175,8 +175,9 @@ void TPlotForm::FormMouseUp(QPoint position)
 void TPlotForm::FormDblClick()
 {
     SkipNextPress = true;
-    if (ModifyPlotCommand)
-        ModifyPlotCommand(this);
+    TModPlot dialog(this);
+    dialog.PlotForm = this;
+    dialog.Run();
 }
 
 bool TPlotForm::Save(const QString& fileName)

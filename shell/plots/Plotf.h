@@ -63,6 +63,8 @@ public:
     void FormMouseDown(QPoint position);
     void FormMouseMove(QPoint position);
     void FormMouseUp(QPoint position);
+    // Opens Modify Plot for this plot; a press that belongs to the double
+    // click starts no drag.
     void FormDblClick();
 
     TPlotSurface* Surface() const { return Surface_; }
@@ -85,8 +87,6 @@ public:
     // What the close question calls for Save As of an unnamed plot; the main
     // window's Save As unless a test replaces it.
     static std::function<void()> SaveAsCommand;
-    // Opens the Modify Plot dialog for a plot (set where that dialog is built).
-    static std::function<void(TPlotForm*)> ModifyPlotCommand;
 
     // Paints the plot into painter (the surface's paint and tests).
     void PaintOn(class QPainter& painter, const class QRegion& region);

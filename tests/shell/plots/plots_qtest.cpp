@@ -253,11 +253,12 @@ private slots:
         TPlotForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TPlotForm* asked = nullptr;
-        TPlotForm::ModifyPlotCommand = [&](TPlotForm* f) { asked = f; };
+        form.setWindowTitle(QStringLiteral("Plot 9: from RUN.PLT"));
+        dialogs_.answer(QStringLiteral("Cancel"));
         QTest::mouseDClick(form.Surface(), Qt::LeftButton, {}, QPoint(200, 100));
-        TPlotForm::ModifyPlotCommand = nullptr;
-        QCOMPARE(asked, &form);
+        QCOMPARE(dialogs_.records().size(), 1);
+        QCOMPARE(dialogs_.records()[0].kind, QStringLiteral("modal"));
+        QCOMPARE(dialogs_.records()[0].caption, QStringLiteral("Modify Plot 9: from RUN.PLT"));
         QVERIFY(!form.Moving && !form.SkipNextPress);
         QCOMPARE(form.Frame.Left, 100);
         QCOMPARE(form.Frame.Bottom, 225);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -164,13 +165,15 @@ TTableGrid::TTableGrid(QWidget* parent) : QTableView(parent)
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(13);
     setFont(f);
+    // A cell and its grid line: the fitting counts each cell one pixel wider
+    // than its content, as the grid draws a line beside it.
     horizontalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setDefaultSectionSize(DefaultColWidth);
-    horizontalHeader()->setFixedHeight(HeaderRowHeight);
+    horizontalHeader()->setDefaultSectionSize(DefaultColWidth + 1);
+    horizontalHeader()->setFixedHeight(HeaderRowHeight + 1);
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
+    verticalHeader()->setDefaultSectionSize(DefaultRowHeight + 1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(RunColWidth);
+    verticalHeader()->setFixedWidth(RunColWidth + 1);
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -298,6 +301,9 @@ void TTableForm::FormResize()
     const int rowCount = RowCount_;
     const int w = RunColWidth + 1 + (colCount - 1) * (DefaultColWidth + 1);
     const int ht = HeaderRowHeight + 1 + (rowCount - 1) * (DefaultRowHeight + 1);
+    // The grid's geometry follows the frame only once the layout has run.
+    if (layout())
+        layout()->activate();
     const QSize client = widget()->size();
     int cw = client.width();
     int ch = client.height();

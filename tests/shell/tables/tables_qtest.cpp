@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -171,6 +172,20 @@ private slots:
         QCOMPARE(bad.result(), int(QDialog::Rejected));
         QCOMPARE(seam.records().last().text, QStringLiteral("'x' is not a valid integer value"));
         QVERIFY(old && TableForm == old);
+    }
+
+    void windowFitsWholeCells()
+    {
+        // run column 45 + 1, header row 30 + 1, cells 90 x 20 + 1
+        kvl::TTableForm* t = NewTable({"A ", "B "}, 10);
+        QTRY_COMPARE(t->widget()->size(), QSize(46 + 2 * 91, 31 + 10 * 21));
+        delete t;
+        t = NewTable({"A "}, 100);
+        // whole rows, and room beside the one column for the vertical scroll bar
+        QTRY_VERIFY(t->widget()->height() < 31 + 100 * 21);
+        const QSize client = t->widget()->size();
+        QCOMPARE((client.height() - 31) % 21, 0);
+        QCOMPARE(client.width(), 46 + 91 + t->Grid->verticalScrollBar()->sizeHint().width());
     }
 
     void editingCells()

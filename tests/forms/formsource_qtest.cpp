@@ -1,0 +1,490 @@
+// The input-form window opened for editing: its two views and the switch
+// between them, the Source editor's commands, the checks the shell runs
+// before saving and running, the keys between inputs, and forms written
+// back and read again.
+
+#include "forms/FormControls.h"
+#include "forms/FormGroups.h"
+#include "forms/Formik.h"
+#include "platform/Dialogs.h"
+#include "shell/FindDialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+#include "shell/logic/Search.h"
+#include "forms/logic/FormFormat.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+#include "tests/support/TestFiles.h"
+
+#include <memory>
+
+using namespace kvl;
+
+namespace {
+
+QByteArray Lines(std::initializer_list<const char*> lines)
+{
+    QByteArray bytes;
+    for (const char* line : lines)
+        bytes += QByteArray(line) + "\r\n";
+    return bytes;
+}
+
+QStringList Messages(const ScriptedDialogs& script)
+{
+    QStringList list;
+    for (const auto& record : script.records()) {
+        if (record.kind == QLatin1String("message"))
+            list.append(record.text);
+    }
+    return list;
+}
+
+TFormEntry* Entry(TFORMIKForm* form, int kind, int nth = 0)
+{
+    for (const auto& entry : form->Items) {
+        if (entry->Item.Kind == kind && nth-- == 0)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+void Retype(QLineEdit* box, const char* text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// Two value items, the second in a group that a check box shows.
+const QByteArray TwoValues = Lines({
+    "* two values",
+    "X = 1",
+    "*|X|m|ft|0|3.2808|0|100|0",
+    "*|{Opt|Options",
+    "*|Show Y|GY",
+    "*|}",
+    "*|[GY|Y group",
+    "Y = 2",
+    "*|Y|m|ft|0|1|0|100|0",
+    "*|]",
+});
+
+}  // namespace
+
+class FormSourceTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+
+    TFORMIKForm* Open(const QString& name, const QByteArray& bytes, bool editing)
+    {
+        if (!kvltest::WriteFile(W(name), bytes))
+            return nullptr;
+        auto* form = new TFORMIKForm;
+        window->addChild(form);
+        if (!form->ReadDeck(W(name))) {
+            delete form;
+            return nullptr;
+        }
+        if (editing)
+            form->ShowSourceTabs(false);
+        return form;
+    }
+
+    void CopyExample(const QString& name)
+    {
+        QFile::remove(W(name));
+        QVERIFY(QFile::copy(
+            QDir::cleanPath(QStringLiteral(KVL_TEST_DATA "/../../../examples/") + name), W(name)));
+    }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        OptionSettings.UnitSystem = 1;
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        QDir(work.path()).removeRecursively();
+        QDir().mkpath(work.path());
+        FormikMode = true;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        window->resize(1000, 700);
+        window->show();
+        QDir::setCurrent(work.path());
+        script.clear();
+    }
+
+    void tabsSwitchViewsThroughTempFile();
+    void editedSourceRebuildsTheForm();
+    void sourceSaveReadsTheFormAgain();
+    void hiddenGroupWrittenAndReadBack();
+    void secondaryUnitsWrittenInPrimary();
+    void savedFormChangesOnlyChangedValues();
+    void encodedFormEditedInPlainText();
+    void checkAssigns_data();
+    void checkAssigns();
+    void activeInputCheckedBeforeSave();
+    void arrowAndPageKeys();
+    void sourceColours();
+    void findReplaceAndComment();
+};
+
+void FormSourceTest::tabsSwitchViewsThroughTempFile()
+{
+    TFORMIKForm* form = Open("A.KVD", TwoValues, true);
+    QVERIFY(form);
+    QCOMPARE(form->TabControl->count(), 2);
+    QCOMPARE(form->TabControl->tabText(0), QString("FORMIK"));
+    QCOMPARE(form->TabControl->tabText(1), QString("Source"));
+    QCOMPARE(form->Tag, int(FormWindow));
+    QVERIFY(!form->DCKChanged());
+
+    // Unchanged: the Source text stays as read, at the remembered line.
+    form->TabControl->setCurrentIndex(1);
+    QVERIFY(form->SourceShown);
+    QCOMPARE(form->Tag, int(FormSourceWindow));
+    QVERIFY(form->Editor->isVisibleTo(form) && !form->ScrollBox->isVisibleTo(form));
+    QCOMPARE(form->Editor->toPlainText().toLatin1() + "\n",
+             QByteArray(TwoValues).replace("\r\n", "\n"));
+    QVERIFY(!QFile::exists(W("~temp.kvd")));
+
+    // A value changed in the form view shows in the Source text.
+    form->TabControl->setCurrentIndex(0);
+    QCOMPARE(form->Tag, int(FormWindow));
+    Retype(Entry(form, fkValue)->ValueBox, "7");
+    form->TabControl->setCurrentIndex(1);
+    QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
+             QString("X = 7.0000000000000E+00"));
+    QVERIFY(form->ChoiceChanged && form->DCKChanged());
+    QVERIFY(QFile::exists(W("~temp.kvd")));
+    QCOMPARE(form->FileName(), W("A.KVD"));
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), TwoValues);
+    QVERIFY(Messages(script).isEmpty());
+}
+
+void FormSourceTest::editedSourceRebuildsTheForm()
+{
+    TFORMIKForm* form = Open("A.KVD", TwoValues, true);
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(1);
+    QTextCursor cursor(form->Editor->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText("X = 42");
+    form->TabControl->setCurrentIndex(0);
+    QCOMPARE(Entry(form, fkValue)->ValueBox->text(), QString("42"));
+    QCOMPARE(form->FileName(), W("A.KVD"));
+    QCOMPARE(form->windowTitle(), W("A.KVD"));
+    QVERIFY(form->DCKChanged());
+
+    // The next save writes the edited text to the form's file.
+    QVERIFY(form->WriteDeck(form->FileName()));
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")).split('\n').at(1), QByteArray("X = 4.2000000000000E+01\r"));
+    QCOMPARE(kvltest::ReadFile(W("A.BAK")).split('\n').at(1), QByteArray("X = 42\r"));
+    QVERIFY(!form->DCKChanged());
+    // The Source text shows what was written.
+    QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
+             QString("X = 4.2000000000000E+01"));
+}
+
+void FormSourceTest::sourceSaveReadsTheFormAgain()
+{
+    TFORMIKForm* form = Open("A.KVD", TwoValues, true);
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(1);
+    QVERIFY(form->Save());   // nothing modified: nothing written
+    QVERIFY(!QFile::exists(W("A.BAK")));
+    form->Editor->appendPlainText("Z = 3\n*|Z|m|ft|0|1|0|10|0");
+    QVERIFY(form->Save());
+    QVERIFY(!form->Editor->document()->isModified());
+    QVERIFY(!form->DCKChanged());
+    QVERIFY(kvltest::ReadFile(W("A.KVD")).endsWith("Z = 3\r\n*|Z|m|ft|0|1|0|10|0\r\n"));
+    QVERIFY(Entry(form, fkValue, 2));
+    QCOMPARE(form->Tag, int(FormSourceWindow));
+    QVERIFY(form->Editor->isVisibleTo(form));
+}
+
+void FormSourceTest::hiddenGroupWrittenAndReadBack()
+{
+    TFORMIKForm* form = Open("A.KVD", TwoValues, false);
+    QVERIFY(form);
+    auto* box = form->ScrollContent->findChild<TGCheckBox*>();
+    QVERIFY(box && box->isChecked());
+    box->click();
+    QVERIFY(form->DCKChanged());
+    QVERIFY(form->WriteDeck(W("B.KVD")));
+    QCOMPARE(form->FileName(), W("B.KVD"));
+    QCOMPARE(kvltest::ReadFile(W("B.KVD")),
+             Lines({"* two values", "X = 1.0000000000000E+00", "*|X|m|ft|0|3.2808|0|100|0",
+                    "*|{Opt|Options", "*|Show Y|GY", "*|}", "*|#*|[GY|Y group",
+                    "*|#Y = 2.0000000000000E+00", "*|#*|Y|m|ft|0|1|0|100|0", "*|#*|]"}));
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), TwoValues);
+
+    TFORMIKForm* again = Open("C.KVD", kvltest::ReadFile(W("B.KVD")), false);
+    QVERIFY(again);
+    QVERIFY(!again->ScrollContent->findChild<TGCheckBox*>()->isChecked());
+    QVERIFY(Entry(again, fkGroup)->GroupBox->isHidden());
+}
+
+void FormSourceTest::secondaryUnitsWrittenInPrimary()
+{
+    OptionSettings.UnitSystem = 2;
+    TFORMIKForm* form = Open("A.KVD", TwoValues, false);
+    QVERIFY(form);
+    Retype(Entry(form, fkValue)->ValueBox, "10");
+    QVERIFY(form->WriteDeck(W("A.KVD")));
+    const QByteArray line = kvltest::ReadFile(W("A.KVD")).split('\n').at(1);
+    bool ok = false;
+    const double written = line.mid(4).trimmed().toDouble(&ok);
+    QVERIFY(ok);
+    QCOMPARE(written, 10 / 3.2808);
+    QCOMPARE(kvltest::ReadFile(W("A.BAK")), TwoValues);
+}
+
+void FormSourceTest::savedFormChangesOnlyChangedValues()
+{
+    for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS"})
+        CopyExample(QString::fromLatin1(name));
+    auto* form = new TFORMIKForm;
+    window->addChild(form);
+    QVERIFY(form->ReadDeck(W("FORMDEMO.KVD")));
+    QVERIFY(form->WriteDeck(W("SAVED.KVD")));
+    const QList<QByteArray> first = kvltest::ReadFile(W("SAVED.KVD")).split('\n');
+    delete form;
+
+    form = new TFORMIKForm;
+    window->addChild(form);
+    QVERIFY(form->ReadDeck(W("SAVED.KVD")));
+    Retype(Entry(form, fkValue)->ValueBox, "75");
+    auto* combo = Entry(form, fkList)->ListCombo;
+    QVERIFY(combo->count() > 1);
+    combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);
+    QVERIFY(form->WriteDeck(W("SAVED.KVD")));
+    const QList<QByteArray> second = kvltest::ReadFile(W("SAVED.KVD")).split('\n');
+    QCOMPARE(second.size(), first.size());
+    QStringList changed;
+    for (int i = 0; i < first.size(); ++i) {
+        if (first[i] != second[i])
+            changed << QString::fromLatin1(second[i].trimmed());
+    }
+    // The value, the list's own line and the line that follows the list.
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(changed[0], QString("TSTART = 7.5000000000000E+01"));
+    QVERIFY(changed[1].startsWith("CP = "));
+    QVERIFY(changed[2].startsWith("RHO = "));
+    QVERIFY(Messages(script).isEmpty());
+}
+
+void FormSourceTest::encodedFormEditedInPlainText()
+{
+    QByteArray encoded;
+    for (const char* line : {"X = 1", "*|X|m|ft|0|1|0|10|0"}) {
+        QByteArray bytes;
+        QVERIFY(toLatin1Checked(EncodeLine(QString::fromLatin1(line), true), bytes));
+        encoded += bytes + "\r\n";
+    }
+    TFORMIKForm* form = Open("E.KVX", encoded, true);
+    QVERIFY(form);
+    QCOMPARE(form->Editor->document()->findBlockByNumber(0).text(), QString("X = 1"));
+    Retype(Entry(form, fkValue)->ValueBox, "3");
+    QVERIFY(form->WriteDeck(form->FileName()));
+    QList<QByteArray> lines = kvltest::ReadFile(W("E.KVX")).split('\n');
+    QCOMPARE(DecodeLine(QString::fromLatin1(lines[0].chopped(1)), true),
+             QString("X = 3.0000000000000E+00"));
+    QCOMPARE(form->Editor->document()->findBlockByNumber(0).text(),
+             QString("X = 3.0000000000000E+00"));
+}
+
+void FormSourceTest::checkAssigns_data()
+{
+    QTest::addColumn<QByteArray>("assign");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("buttons");
+    QTest::newRow("existing") << QByteArray("ASSIGN IN.DAT 5") << "" << true << "" << "";
+    QTest::newRow("listing any case") << QByteArray("ASSIGN none.Lst 6") << "" << true << ""
+                                      << "";
+    QTest::newRow("missing, go on")
+        << QByteArray("ASSIGN gone.dat 5") << "Yes" << true
+        << "File gone.dat for Input data was not found. Continue anyway?" << "Yes,No";
+    QTest::newRow("missing, stop") << QByteArray("ASSIGN gone.dat 5") << "No" << false
+                                   << "File gone.dat for Input data was not found. Continue anyway?"
+                                   << "Yes,No";
+    QTest::newRow("blank") << QByteArray("ASSIGN \"\" 5") << "" << false
+                           << "The name of the file for Input data is blank.  Calculations can "
+                              "not proceed."
+                           << "OK";
+}
+
+void FormSourceTest::checkAssigns()
+{
+    QFETCH(QByteArray, assign);
+    QFETCH(QString, answer);
+    QFETCH(bool, result);
+    QFETCH(QString, message);
+    QFETCH(QString, buttons);
+    QVERIFY(kvltest::WriteFile(W("IN.DAT"), "1\r\n"));
+    TFORMIKForm* form = Open("A.KVD", assign + "\r\n*|?Input data|0\r\n", false);
+    QVERIFY(form);
+    script.clear();
+    if (!answer.isEmpty())
+        script.answer(answer);
+    QCOMPARE(form->CheckAssigns(), result);
+    QCOMPARE(Messages(script), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!buttons.isEmpty())
+        QCOMPARE(script.records().constLast().buttons, buttons);
+}
+
+void FormSourceTest::activeInputCheckedBeforeSave()
+{
+    TFORMIKForm* form = Open("A.KVD", TwoValues, false);
+    QVERIFY(form);
+    window->mdiArea()->setActiveSubWindow(form);
+    TInput* box = Entry(form, fkValue)->ValueBox;
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->setText("500");
+    InputError = 0;
+    form->CheckactiveInput();
+    QCOMPARE(InputError, 100);
+    QCOMPARE(Messages(script).size(), 1);
+    box->setText("5");
+    form->CheckactiveInput();
+    QCOMPARE(InputError, 0);
+}
+
+void FormSourceTest::arrowAndPageKeys()
+{
+    TFORMIKForm* form = Open("A.KVD", Lines({"A = 1", "*|A|||0|1|0|10|0", "B = 2",
+                                             "*|B|||0|1|0|10|0", "C = 3", "*|C|||0|1|0|10|0"}),
+                             false);
+    QVERIFY(form);
+    window->mdiArea()->setActiveSubWindow(form);
+    QLineEdit* a = Entry(form, fkValue, 0)->ValueBox;
+    QLineEdit* b = Entry(form, fkValue, 1)->ValueBox;
+    QLineEdit* c = Entry(form, fkValue, 2)->ValueBox;
+    a->setFocus();
+    QTRY_VERIFY(a->hasFocus());
+    QTest::keyClick(a, Qt::Key_Down);
+    QVERIFY(b->hasFocus());
+    QTest::keyClick(b, Qt::Key_Down);
+    QVERIFY(c->hasFocus());
+    QTest::keyClick(c, Qt::Key_Down);   // no wrap to the top
+    QVERIFY(c->hasFocus());
+    QTest::keyClick(c, Qt::Key_PageDown);
+    QVERIFY(c->hasFocus());
+    QTest::keyClick(c, Qt::Key_Home, Qt::ShiftModifier);
+    QVERIFY(a->hasFocus());
+    QTest::keyClick(a, Qt::Key_Up);     // no wrap to the bottom
+    QVERIFY(a->hasFocus());
+    QTest::keyClick(a, Qt::Key_End, Qt::ShiftModifier);
+    QVERIFY(c->hasFocus());
+    QTest::keyClick(c, Qt::Key_PageUp, Qt::ControlModifier);
+    QVERIFY(a->hasFocus());
+    QTest::keyClick(a, Qt::Key_PageDown);   // the whole form fits: the last input
+    QVERIFY(c->hasFocus());
+}
+
+void FormSourceTest::sourceColours()
+{
+    DirectorySettings.EditorColors = {0x0000FFu, 0x00FF00u, 0xFF0000u, 0x000000u};
+    DirectorySettings.EditorStyles = {0, 1, 2, 3};
+    TFORMIKForm* form = Open("A.KVD", Lines({"*|*Heading", "*|#*|*Hidden", "** note",
+                                             "constants 1", "EQUATIONS 2", "X = 1"}),
+                             true);
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(1);
+    QVERIFY(!form->Editor->document()->isModified());
+    struct Want {
+        QColor color;
+        bool bold, italic, underline;
+    };
+    const Want wants[] = {
+        {Qt::red, false, false, false},   {QColor(0, 255, 0), true, false, false},
+        {Qt::blue, false, true, false},   {Qt::black, false, false, true},
+        {Qt::black, true, false, false},  {Qt::black, false, false, false},
+    };
+    QTextBlock block = form->Editor->document()->begin();
+    for (const Want& want : wants) {
+        const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+        QVERIFY2(!ranges.isEmpty(), qPrintable(block.text()));
+        const QTextCharFormat& f = ranges.first().format;
+        QCOMPARE(f.foreground().color(), want.color);
+        QCOMPARE(f.fontWeight() == QFont::Bold, want.bold);
+        QCOMPARE(f.fontItalic(), want.italic);
+        QCOMPARE(f.fontUnderline(), want.underline);
+        block = block.next();
+    }
+}
+
+void FormSourceTest::findReplaceAndComment()
+{
+    TFORMIKForm* form = Open("A.KVD", Lines({"X = 1", "*|X|m|ft|0|1|0|10|0", "Y = 1"}), true);
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(1);
+    form->FindDialog->SetFindText("= 1");
+    form->FindDialog->SetOptions(frDown);
+    form->Find();
+    QCOMPARE(form->Editor->textCursor().selectedText(), QString("= 1"));
+    QCOMPARE(form->ReplaceDialog->FindText(), QString("= 1"));
+    form->FindDialog->SetFindText("absent");
+    form->Find();
+    QCOMPARE(script.beeps(), 1);
+
+    form->ReplaceDialog->SetFindText("= 1");
+    form->ReplaceDialog->SetReplaceText("= 5");
+    form->Editor->moveCursor(QTextCursor::Start);
+    form->Replace(true);
+    QCOMPARE(form->Editor->toPlainText(), QString("X = 5\n*|X|m|ft|0|1|0|10|0\nY = 5"));
+
+    // The comment toggle: the first line decides, the others follow.
+    QTextCursor sel(form->Editor->document());
+    sel.setPosition(0);
+    sel.setPosition(form->Editor->document()->findBlockByNumber(2).position() + 1,
+                    QTextCursor::KeepAnchor);
+    form->Editor->setTextCursor(sel);
+    form->PopupMenu1Popup();
+    QCOMPARE(form->Comment1->text(), QString("Comment"));
+    form->Comment1->trigger();
+    QCOMPARE(form->Editor->toPlainText(), QString("*\\X = 5\n*\\*|X|m|ft|0|1|0|10|0\n*\\Y = 5"));
+    QTextCursor middle(form->Editor->document()->findBlockByNumber(1));
+    middle.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
+    middle.removeSelectedText();
+    form->Editor->setTextCursor(sel);
+    form->PopupMenu1Popup();
+    QCOMPARE(form->Comment1->text(), QString("Undo Comment"));
+    form->Comment1->trigger();
+    QCOMPARE(form->Editor->toPlainText(), QString("X = 5\n*|X|m|ft|0|1|0|10|0\nY = 5"));
+}
+
+QTEST_MAIN(FormSourceTest)
+#include "formsource_qtest.moc"

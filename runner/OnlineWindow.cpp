@@ -7,9 +7,11 @@
 #include "runner/Korval.h"
 #include "runner/PainterCanvas.h"
 #include "runner/ZoomWindow.h"
+#include "runner/logic/JpegFile.h"
 #include "runner/logic/Startup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -112,9 +114,6 @@ TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
     options->addSeparator();
     Copy1 = options->addAction(QStringLiteral("Copy"));
     CreateJPGfile1 = options->addAction(QStringLiteral("Create JPG file"));
-    // Picture export is not there yet.
-    Copy1->setEnabled(false);
-    CreateJPGfile1->setEnabled(false);
     About1 = menuBar()->addAction(QStringLiteral("About"));
     About1->setShortcut(QKeySequence(Qt::Key_F1));
     for (QAction* a : {Black1, White1, Thinlines1, ThickLines1})
@@ -131,6 +130,8 @@ TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
     connect(White1, &QAction::triggered, this, &TOnlineWindow::White1Click);
     connect(Thinlines1, &QAction::triggered, this, &TOnlineWindow::Thinlines1Click);
     connect(ThickLines1, &QAction::triggered, this, &TOnlineWindow::ThickLines1Click);
+    connect(Copy1, &QAction::triggered, this, &TOnlineWindow::Copy1Click);
+    connect(CreateJPGfile1, &QAction::triggered, this, &TOnlineWindow::CreateJPGfile1Click);
     connect(Calculations, &QMenu::aboutToShow, this, &TOnlineWindow::ControlClick);
 
     plotArea = new PlotArea(*this, this);
@@ -764,6 +765,54 @@ bool TOnlineWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TOnlineWindow::Copy1Click()
+{
+    MakeBitMap(false);
+}
+
+void TOnlineWindow::CreateJPGfile1Click()
+{
+    MakeBitMap(true);
+}
+
+void TOnlineWindow::MakeBitMap(bool toFile)
+{
+    DrawingToBitmap = true;
+    ExportBitmap = QImage(plotArea->size(), QImage::Format_RGB32);
+    if (ExportBitmap.isNull()) {
+        // Too large a picture: the command ends without a message.
+        DrawingToBitmap = false;
+        return;
+    }
+    ExportBitmap.fill(Qt::white);
+    const QColor kept = view.labelBackColor;
+    view.labelBackColor = Qt::white;
+    {
+        QPainter p(&ExportBitmap);
+        PainterCanvas canvas(p);
+        PlotPainter painter(model, view, canvas, timeStep());
+        painter.Paint(double(runner_.engine.SimTime), false);
+    }
+    if (toFile) {
+        kvl::FileDialogRequest request;
+        request.caption = QStringLiteral("Save plot as:");
+        request.filter = QStringLiteral("JPG file (*.jpg)|*.jpg");
+        request.defaultExt = QStringLiteral("jpg");
+        request.overwritePrompt = false;
+        const kvl::FileDialogResult chosen = kvl::dialogs().saveFile(request);
+        if (chosen) {
+            QString error;
+            if (!SaveImageAsJpeg(ExportBitmap, chosen.fileName.left(255), 90, &error))
+                showError(error);
+        }
+        ExportBitmap = QImage();
+    } else {
+        QGuiApplication::clipboard()->setImage(ExportBitmap);
+    }
+    DrawingToBitmap = false;
+    view.labelBackColor = kept;
 }
 
 QString TOnlineWindow::deckPath() const

@@ -76,6 +76,13 @@ public:
     void RightArrowBClick();
     void FixArrows();
     void TabControl1Change(int index);
+    void Copy1Click();
+    void CreateJPGfile1Click();
+    // The plot drawn once more into ExportBitmap, with white behind the
+    // labels; then to the clipboard or into a JPEG file.
+    void MakeBitMap(bool toFile);
+    QImage ExportBitmap;
+    bool DrawingToBitmap = false;
 
     // Redraws the whole backing image and shows it.
     void RepaintPlot();

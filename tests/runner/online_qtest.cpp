@@ -7,9 +7,13 @@
 #include "runner/Korval.h"
 #include "runner/OnlineWindow.h"
 #include "runner/ZoomWindow.h"
+#include "runner/logic/JpegFile.h"
 #include "runner/logic/OnlinePlot.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -523,6 +527,55 @@ private slots:
         QCOMPARE(w->model.ViewFrame, 1);
         QCOMPARE(w->model.PointIdx, 5);
         QVERIFY(!w->LeftArrowB->isEnabled());
+    }
+
+    void picturesOnTheClipboardAndInJpegFiles()
+    {
+        KorvalRunner& runner = makeRunner(false);
+        stopAfterStep(3, [&] { window()->Stop1->trigger(); });
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        const PlotBox r = w->view.PlotRect;
+        const QPoint outside(2, 2);
+        const QPoint inPlot(r.left + 50, r.top + 5);
+        const QColor screenBack = w->plotArea->image.pixelColor(outside);
+        QVERIFY(screenBack != QColor(Qt::white));
+
+        w->Copy1->trigger();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), w->plotArea->size());
+        QCOMPARE(copied.pixelColor(outside), QColor(Qt::white));
+        QCOMPARE(copied.pixelColor(inPlot), QColor(Qt::black));
+        // The window keeps its own colours.
+        QCOMPARE(w->view.labelBackColor, screenBack);
+        QCOMPARE(w->plotArea->image.pixelColor(outside), screenBack);
+
+        // Cancelled: no file.
+        dialogs_.answer(QStringLiteral("Cancel"));
+        w->CreateJPGfile1->trigger();
+        QCOMPARE(dialogs_.records().last().caption, QStringLiteral("Save plot as:"));
+        QCOMPARE(dialogs_.records().last().filter, QStringLiteral("JPG file (*.jpg)|*.jpg"));
+        QVERIFY(QDir(dir_.path()).entryList({QStringLiteral("*.jpg")}).isEmpty());
+
+        // White background: the plot area is white in the picture as well.
+        w->White1->trigger();
+        const QString file = dir_.filePath(QStringLiteral("plot.jpg"));
+        dialogs_.answer(file);
+        w->CreateJPGfile1->trigger();
+        QImage saved;
+        QVERIFY(saved.load(file, "JPG"));
+        QCOMPARE(saved.size(), w->plotArea->size());
+        QVERIFY(saved.pixelColor(inPlot).lightness() > 240);
+        QVERIFY(saved.pixelColor(outside).lightness() > 240);
+        QVERIFY(w->ExportBitmap.isNull());  // freed after a file
+
+        // A file that cannot be written is reported.
+        dialogs_.answer(dir_.filePath(QStringLiteral("no/such/dir/plot.jpg")));
+        w->CreateJPGfile1->trigger();
+        QCOMPARE(dialogs_.records().last().caption, QStringLiteral("Error"));
+        QString error;
+        QVERIFY(JpegBytes(QImage(), 90, &error).isEmpty());
+        QVERIFY(!error.isEmpty());
     }
 
     void exitWhileRunningEndsAtOnce()

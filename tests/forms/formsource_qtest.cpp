@@ -150,6 +150,8 @@ private slots:
     void secondaryUnitsWrittenInPrimary();
     void savedFormChangesOnlyChangedValues();
     void encodedFormEditedInPlainText();
+    void radioMarkAndFollowerList();
+    void labelRightClickSelectsItsLine();
     void checkAssigns_data();
     void checkAssigns();
     void activeInputCheckedBeforeSave();
@@ -321,6 +323,43 @@ void FormSourceTest::encodedFormEditedInPlainText()
              QString("X = 3.0000000000000E+00"));
     QCOMPARE(form->Editor->document()->findBlockByNumber(0).text(),
              QString("X = 3.0000000000000E+00"));
+}
+
+void FormSourceTest::radioMarkAndFollowerList()
+{
+    // The follower's list file has the leader's name in other letters: a
+    // different file here, which lacks the leader's value.
+    QVERIFY(kvltest::WriteFile(W("mat.lis"), Lines({"2 materials", "Water, 4186", "Steel, 490"})));
+    QVERIFY(kvltest::WriteFile(W("MAT.LIS"), Lines({"1 material", "Water, 4186, 1000"})));
+    const QByteArray bytes = Lines({
+        "CP = 4186", "*|<Material|mat.lis|1|2|0",
+        "RHO = 1000", "*|<Density|MAT.LIS|0|3|0",
+        "*|(Size|Store size", "*|Small|SMALL|_LARGE//checked", "*|Large|LARGE|_SMALL", "*|)",
+        "*|[SMALL|Small", "*|]", "*|[LARGE|Large", "*|]",
+    });
+    TFORMIKForm* form = Open("A.KVD", bytes, false);
+    QVERIFY(form);
+    auto* large = form->ScrollContent->findChildren<TGRadioButton*>().at(1);
+    QCOMPARE(large->text(), QString("Large"));
+    large->click();
+    Entry(form, fkList)->ListCombo->setCurrentIndex(1);
+    QVERIFY(form->WriteDeck(W("A.KVD")));
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")),
+             Lines({"CP = 490", "*|<Material|mat.lis|1|2|0", "RHO = not found",
+                    "*|<Density|MAT.LIS|0|3|0", "*|(Size|Store size", "*|Small|SMALL|_LARGE",
+                    "*|Large|LARGE|_SMALL//checked", "*|)", "*|#*|[SMALL|Small", "*|#*|]",
+                    "*|[LARGE|Large", "*|]"}));
+}
+
+void FormSourceTest::labelRightClickSelectsItsLine()
+{
+    TFORMIKForm* form = Open("A.KVD", TwoValues, true);
+    QVERIFY(form);
+    TDescriptor* label = Entry(form, fkValue, 1)->LabelCtl;
+    QTest::mouseClick(label, Qt::RightButton);
+    QVERIFY(form->SourceShown);
+    QCOMPARE(form->TabControl->currentIndex(), 1);
+    QCOMPARE(form->Editor->textCursor().selectedText(), QString("Y = 2"));
 }
 
 void FormSourceTest::checkAssigns_data()

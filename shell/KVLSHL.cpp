@@ -7,6 +7,7 @@
 #include "shell/AboutBox.h"
 #include "shell/Compilin.h"
 #include "shell/PrintDlg.h"
+#include "forms/CreateIDDlg.h"
 #include "shell/SetupDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
@@ -201,6 +202,7 @@ void TKVLSHELLFORM::BuildMenus()
     };
     bind(Exit1, &TKVLSHELLFORM::Exit1Click);
     bind(Print1, &TKVLSHELLFORM::Print1Click);
+    bind(CreateDistributable1, &TKVLSHELLFORM::CreateDistributable1Click);
     bind(PrintSetup1, &TKVLSHELLFORM::PrintSetup1Click);
     bind(Setup1, &TKVLSHELLFORM::Setup1Click);
     bind(AboutKVLSHELL1, &TKVLSHELLFORM::AboutKVLSHELL1Click);
@@ -276,6 +278,7 @@ void TKVLSHELLFORM::CreateLongLivedDialogs()
     AboutBox = new TAboutBox(this);
     PrintDlg = new TPrintDlg(this);
     CompilingDlg = new TCompiling(this);
+    CreateIDDlg = new TCreateIDDlg(this);
 }
 
 void TKVLSHELLFORM::ApplyFormikPersonality()
@@ -580,6 +583,15 @@ void TKVLSHELLFORM::Print1Click()
     PrintDlg->FormActivate();
     if (dialogs().runModal(*PrintDlg) == Ok)
         PrintDlg->OKBtnClick();
+}
+
+void TKVLSHELLFORM::CreateDistributable1Click()
+{
+    if (!CreateIDDlg)
+        return;
+    CreateIDDlg->FormActivate();
+    if (dialogs().runModal(*CreateIDDlg) == Ok)
+        CreateIDDlg->OKBtnClick();
 }
 
 void TKVLSHELLFORM::PrintSetup1Click()

@@ -22,6 +22,7 @@ class TEditForm;
 class TViewForm;
 class TCompiling;
 class TPrintDlg;
+class TCreateIDDlg;
 
 class TKVLSHELLFORM : public QMainWindow {
     Q_OBJECT
@@ -44,6 +45,7 @@ public:
     // Menu commands of the main window.
     void Exit1Click();
     void Print1Click();
+    void CreateDistributable1Click();
     void PrintSetup1Click();
     void Setup1Click();
     void AboutKVLSHELL1Click();
@@ -138,6 +140,7 @@ public:
     TAboutBox* AboutBox = nullptr;
     TCompiling* CompilingDlg = nullptr;
     TPrintDlg* PrintDlg = nullptr;
+    TCreateIDDlg* CreateIDDlg = nullptr;
 
     // Menus and items, named as the commands know them.
     QMenu *File1, *Edit1, *KORVAL1, *FORMIK1, *Parametrics1, *Utilities1, *Plot1,

@@ -1,0 +1,105 @@
+// The distributable dialog, driven through the main window's command.
+
+#include "forms/CreateIDDlg.h"
+#include "platform/Dialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/SettingsFiles.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/support/TestFiles.h"
+
+#include <memory>
+
+using namespace kvl;
+
+class CreateIdTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        script.clear();
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        FormikMode = false;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        QVERIFY(kvltest::WriteFile(W("forms/a.kvd"), "*FORMIK\r\nASSIGN out.dat 12\r\n"));
+        QVERIFY(kvltest::WriteFile(W("forms/out.dat"), "data\r\n"));
+        QVERIFY(kvltest::WriteFile(programDir.filePath(QStringLiteral("FORMIK.EXE")), "shell"));
+        QDir::setCurrent(W("forms"));
+    }
+
+    void buildsIntoANewDirectory()
+    {
+        const QString dest = W("dist");   // typed without a trailing separator
+        script.answerWith([&](const ScriptedDialogs::Record&, QDialog* dialog) {
+            auto* dlg = qobject_cast<TCreateIDDlg*>(dialog);
+            dlg->TitleEdit->setText(QStringLiteral("Houses"));
+            dlg->theDirEdit->setText(dest);
+            dlg->thelist->setPlainText(W("forms/a.kvd") + QStringLiteral("\n\n"));
+            return QStringLiteral("OK");
+        });
+        script.answer(QStringLiteral("Yes"));  // create the directory
+        window->CreateDistributable1->trigger();
+        QCOMPARE(script.records().at(1).text,
+                 QStringLiteral("Directory ") + dest
+                     + QStringLiteral("/ does not exist.  Create new directory?"));
+        QCOMPARE(kvltest::ReadFile(dest + QStringLiteral("/a.kvd")),
+                 QByteArray("*FORMIK\r\nASSIGN OUT.DAT  12\r\n"));
+        QCOMPARE(kvltest::ReadFile(dest + QStringLiteral("/out.dat")), QByteArray("data\r\n"));
+        QCOMPARE(kvltest::ReadFile(dest + QStringLiteral("/FORMIK.EXE")), QByteArray("shell"));
+        // The settings there name that directory as the engine's, and the
+        // running shell now uses it too.
+        TDftSettings written;
+        QCOMPARE(loadDftFile(dest + QStringLiteral("/KVLSHELL.DFT"), written),
+                 DftLoadResult::Loaded);
+        QCOMPARE(written.Directories.Directories[0], dest + QLatin1Char('/'));
+        QCOMPARE(DirectorySettings.Directories[0], dest + QLatin1Char('/'));
+        // The entries are kept as typed, and come back next time.
+        QCOMPARE(kvltest::ReadFile(programDir.filePath(QStringLiteral("RIROZIVO.DFT"))),
+                 ("Houses\r\n\r\n" + dest + "\r\n0\r\n3\r\n" + W("forms/a.kvd") + "\r\n\r\n\r\n")
+                     .toLatin1());
+        window->CreateIDDlg->TitleEdit->clear();
+        window->CreateIDDlg->FormActivate();
+        QCOMPARE(window->CreateIDDlg->TitleEdit->text(), QStringLiteral("Houses"));
+    }
+
+    void aDirectoryThatCannotBeMadeEndsTheBuild()
+    {
+        const QString dest = W("no/such/parent/dist");
+        script.answerWith([&](const ScriptedDialogs::Record&, QDialog* dialog) {
+            qobject_cast<TCreateIDDlg*>(dialog)->theDirEdit->setText(dest);
+            return QStringLiteral("OK");
+        });
+        script.answer(QStringLiteral("Yes"));
+        window->CreateDistributable1->trigger();
+        QCOMPARE(script.records().last().text,
+                 QStringLiteral("Cannot create directory ") + dest + QLatin1Char('/'));
+        QVERIFY(!QFile::exists(programDir.filePath(QStringLiteral("RIROZIVO.DFT"))));
+    }
+};
+
+QTEST_MAIN(CreateIdTest)
+#include "createid_qtest.moc"

@@ -161,6 +161,7 @@ private:
     void LoadEditor(const QString& fileName);
     bool FormKeyDown(QKeyEvent* event);
     QList<QWidget*> Inputs() const;
+    void ShowItemHelp(QWidget* focused);
     void PageDown();
     void PageUp();
     struct Layout;

@@ -342,7 +342,7 @@ struct TFORMIKForm::Layout {
             entry.ValueBox = input;
             input->Numeric = false;
             input->Tag = ValueBoxTag;
-            input->HelpNumber = item.HelpNumber;
+            input->HelpNumber = item.BoxHelpNumber;
             ApplyFont(input, font);
             SetTextColor(input, m.color);
             // A text without characters limits nothing.

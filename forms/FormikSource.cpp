@@ -4,6 +4,8 @@
 // between the inputs of the form view.
 
 #include "forms/FormControls.h"
+#include "forms/HelpDlg.h"
+#include "platform/Dialogs.h"
 #include "forms/Formik.h"
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"
@@ -343,10 +345,14 @@ bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
     const Qt::KeyboardModifiers mods =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool formView = !SourceShown;
+    QWidget* focused = QApplication::focusWidget();
+    if (event->key() == Qt::Key_F1) {
+        ShowItemHelp(focused);
+        return true;
+    }
     const QList<QWidget*> inputs = Inputs();
     if (inputs.isEmpty())
         return false;
-    QWidget* focused = QApplication::focusWidget();
     const qsizetype at = inputs.indexOf(focused);
     auto focus = [](QWidget* w) { w->setFocus(Qt::TabFocusReason); };
     switch (event->key()) {
@@ -398,6 +404,22 @@ bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
     default:
         return false;
     }
+}
+
+void TFORMIKForm::ShowItemHelp(QWidget* focused)
+{
+    THelpDlg dialog(this);
+    if (auto* box = qobject_cast<TInput*>(focused))
+        dialog.HelpNumber = box->HelpNumber;
+    else if (auto* file = qobject_cast<TOpenFile*>(focused))
+        dialog.HelpNumber = file->HelpNumber;
+    else if (auto* list = qobject_cast<TFileInput*>(focused))
+        dialog.HelpNumber = list->HelpNumber;
+    dialog.FileName = FileName_;
+    // The topic is loaded before the window is shown, so that a scripted
+    // run records the caption it would show.
+    dialog.FormActivate();
+    dialogs().runModal(dialog);
 }
 
 void TFORMIKForm::PageDown()

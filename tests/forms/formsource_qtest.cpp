@@ -152,6 +152,7 @@ private slots:
     void encodedFormEditedInPlainText();
     void radioMarkAndFollowerList();
     void labelRightClickSelectsItsLine();
+    void itemHelpOnF1();
     void checkAssigns_data();
     void checkAssigns();
     void activeInputCheckedBeforeSave();
@@ -360,6 +361,37 @@ void FormSourceTest::labelRightClickSelectsItsLine()
     QVERIFY(form->SourceShown);
     QCOMPARE(form->TabControl->currentIndex(), 1);
     QCOMPARE(form->Editor->textCursor().selectedText(), QString("Y = 2"));
+}
+
+void FormSourceTest::itemHelpOnF1()
+{
+    QVERIFY(kvltest::WriteFile(W("A.HLP"), ".TOPIC=3\r\nThe file of\r\nresults.\r\n"));
+    TFORMIKForm* form = Open("A.KVD",
+                             Lines({"*|*Title|text", "ASSIGN OUT.DAT 7", "*|?Output file|3"}),
+                             false);
+    QVERIFY(form);
+    window->mdiArea()->setActiveSubWindow(form);
+    QStringList shown;
+    auto record = [&shown](const ScriptedDialogs::Record& r, QDialog* dialog) {
+        shown << r.caption + " | " + dialog->findChild<QPlainTextEdit*>("Info1")->toPlainText();
+        return QString("OK");
+    };
+    TOpenFile* file = Entry(form, fkFile)->FileBox;
+    file->setFocus();
+    QTRY_VERIFY(file->hasFocus());
+    script.answerWith(record);
+    QTest::keyClick(file, Qt::Key_F1);
+    QLineEdit* text = Entry(form, fkText)->ValueBox;
+    text->setFocus();
+    QTRY_VERIFY(text->hasFocus());
+    script.answerWith(record);
+    QTest::keyClick(text, Qt::Key_F1);
+    QCOMPARE(shown, QStringList({"Output file | The file of results. ",
+                                 "Title | Help is not available for this entry."}));
+    QFile::remove(W("A.HLP"));
+    script.answerWith(record);
+    QTest::keyClick(text, Qt::Key_F1);
+    QCOMPARE(shown.last(), "Title | File " + W("A.HLP") + " was not found.");
 }
 
 void FormSourceTest::checkAssigns_data()

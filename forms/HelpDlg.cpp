@@ -1,0 +1,68 @@
+#include "forms/HelpDlg.h"
+
+#include "forms/Formik.h"
+#include "forms/logic/HelpText.h"
+#include "platform/PathResolver.h"
+#include "platform/TextFile.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kvl {
+
+THelpDlg::THelpDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("HelpDlg"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    auto* layout = new QVBoxLayout(this);
+    Info1 = new QPlainTextEdit(this);
+    Info1->setObjectName(QStringLiteral("Info1"));
+    Info1->setReadOnly(true);
+    Info1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(Info1);
+    auto* buttons = new QDialogButtonBox(this);
+    OKBtn = buttons->addButton(QDialogButtonBox::Ok);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    layout->addWidget(buttons);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    resize(420, 300);
+    OKBtn->setFocus();
+}
+
+void THelpDlg::FormActivate()
+{
+    if (FORMIKForm) {
+        for (const auto& entry : FORMIKForm->Items) {
+            if (entry->Item.HelpNumber == HelpNumber) {
+                setWindowTitle(entry->Item.Label);
+                break;
+            }
+        }
+    }
+    Info1->clear();
+    const QString name = HelpFileName(FileName);
+    if (!isFile(name)) {
+        Info1->setPlainText(QStringLiteral("File ") + name + QStringLiteral(" was not found."));
+        return;
+    }
+    QFile file(resolvePath(name));
+    if (file.open(QIODevice::ReadOnly))
+        Text = fromLatin1Bytes(file.readAll());
+    else
+        HelpNumber = -1;
+    if (HelpNumber == 0)
+        Info1->setPlainText(QStringLiteral("Help is not available for this entry."));
+    else
+        GetHelpText(HelpNumber);
+}
+
+void THelpDlg::GetHelpText(int n)
+{
+    Info1->setPlainText(HelpTopicText(Text, n));
+}
+
+}  // namespace kvl

@@ -1,0 +1,33 @@
+#pragma once
+
+// The item-help window: the help topic of an input-form item, from the help
+// file beside the form.
+
+#include <QDialog>
+#include <QString>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kvl {
+
+class THelpDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit THelpDlg(QWidget* parent = nullptr);
+
+    int HelpNumber = 0;     // the topic; 0 for an item without help
+    QString FileName;       // the input-form file
+
+    // Caption from the item with this help number, and the topic's text.
+    void FormActivate();
+    void GetHelpText(int n);
+
+    QPlainTextEdit* Info1 = nullptr;
+    QPushButton* OKBtn = nullptr;
+
+private:
+    QString Text;
+};
+
+}  // namespace kvl

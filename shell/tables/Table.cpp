@@ -403,7 +403,15 @@ bool TTableForm::SaveTable(const QString& fileName)
     for (TTableColumn& c : t.Columns)
         c.Values.resize(size_t(RowCount_), 0.0L);
     QString error;
-    if (!saveFileAtomically(TableFile, EncodeTableFile(t), &error)) {
+    QStringList names = t.RunFiles;
+    names.append(DeckFile);
+    for (const QString& name : std::as_const(names)) {
+        QByteArray latin1;
+        if (!toLatin1Checked(name, latin1))
+            error = QStringLiteral("The name ") + name
+                    + QStringLiteral(" holds a character that a table file cannot hold.");
+    }
+    if (!error.isEmpty() || !saveFileAtomically(TableFile, EncodeTableFile(t), &error)) {
         ShowKindMessage(QStringLiteral("Cannot save table file \"") + TableFile
                             + QStringLiteral("\". ") + error,
                         mkError, false);

@@ -508,6 +508,22 @@ private slots:
         }
     }
 
+    void failedSaveKeepsOldFile()
+    {
+        kvl::TTableForm* t = NewTable({"A "}, 1);
+        const QString file = dir->filePath(QStringLiteral("kept.tbl"));
+        QVERIFY(kvltest::WriteFile(file, "old"));
+        t->DeckFile = dir->filePath(QString::fromUtf8("\u0394.dck"));
+        QVERIFY(!t->SaveTable(file));
+        QVERIFY(t->IsModified());
+        QCOMPARE(kvltest::ReadFile(file), QByteArray("old"));
+        QVERIFY(seam.records().last().text.startsWith("Cannot save table file \"" + file));
+        // a directory that does not exist
+        t->DeckFile = deck;
+        QVERIFY(!t->SaveTable(dir->filePath(QStringLiteral("no/such/dir/x.tbl"))));
+        QVERIFY(t->IsModified());
+    }
+
     void badTableFileRefused()
     {
         const QString file = dir->filePath(QStringLiteral("bad.tbl"));

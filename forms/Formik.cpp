@@ -168,6 +168,18 @@ bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)
         if (FormKeyDown(static_cast<QKeyEvent*>(event)))
             return true;
     }
+    // The Source text follows the editor font of the settings, which the
+    // Setup dialog may have changed while the window was open.
+    if (Editor && watched == Editor->viewport() && event->type() == QEvent::Paint) {
+        const int size = OptionSettings.EditorFontSize > 0 ? OptionSettings.EditorFontSize : 10;
+        const QString name = FontNameByIndex(OptionSettings.EditorFontIndex);
+        if (Editor->font().pointSize() != size
+            || UpperCaseStr(Editor->font().family()) != UpperCaseStr(name)) {
+            QFont font(name);
+            font.setPointSize(size);
+            Editor->setFont(font);
+        }
+    }
     // The line under the mouse in the Source text, counted from 1.
     if (Editor && watched == Editor->viewport() && event->type() == QEvent::MouseMove) {
         const int y = int(static_cast<QMouseEvent*>(event)->position().y());

@@ -144,7 +144,9 @@ bool TFORMIKForm::WriteDeck(const QString& fileName, bool skipSourceSave)
         items.append(w);
     }
 
-    const bool decode = !sourceSaved && IsEncodedFormName(FileName_);
+    // The Source text is saved encoded into an encoded form's file, so the
+    // lines of such a file are always decoded.
+    const bool decode = IsEncodedFormName(FileName_);
     QString message;
     if (!WriteFormFile(FileName_, fileName, decode, items, message)) {
         ShowKindMessage(message, mkError, true);
@@ -170,11 +172,13 @@ bool TFORMIKForm::SaveEditorLines(const QString& fileName)
 {
     QList<QByteArray> lines;
     const QTextDocument* document = Editor->document();
+    // An encoded form stays encoded: its file is never left in plain text.
+    const bool encode = IsEncodedFormName(fileName);
     int lineNo = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         ++lineNo;
         QByteArray bytes;
-        if (!toLatin1Checked(block.text(), bytes)) {
+        if (!toLatin1Checked(encode ? EncodeLine(block.text(), true) : block.text(), bytes)) {
             ShowKindMessage(QStringLiteral("Line ") + QString::number(lineNo) +
                                 QStringLiteral(" holds a character that a text file cannot hold."),
                             mkError, true);

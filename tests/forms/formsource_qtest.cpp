@@ -324,6 +324,17 @@ void FormSourceTest::encodedFormEditedInPlainText()
              QString("X = 3.0000000000000E+00"));
     QCOMPARE(form->Editor->document()->findBlockByNumber(0).text(),
              QString("X = 3.0000000000000E+00"));
+
+    // Saved from the Source view, the file stays encoded and reads again.
+    form->TabControl->setCurrentIndex(1);
+    QTextCursor cursor(form->Editor->document()->findBlockByNumber(0));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText("X = 4");
+    QVERIFY(form->Save());
+    lines = kvltest::ReadFile(W("E.KVX")).split('\n');
+    QCOMPARE(DecodeLine(QString::fromLatin1(lines[0].chopped(1)), true), QString("X = 4"));
+    QCOMPARE(Entry(form, fkValue)->ValueBox->text(), QString("4"));
+    QVERIFY(Messages(script).isEmpty());
 }
 
 void FormSourceTest::radioMarkAndFollowerList()
@@ -515,6 +526,13 @@ void FormSourceTest::sourceColours()
         QCOMPARE(f.fontUnderline(), want.underline);
         block = block.next();
     }
+
+    // A font size set while the Source view is open shows at its next paint.
+    const int size = OptionSettings.EditorFontSize;
+    OptionSettings.EditorFontSize = 17;
+    form->Editor->viewport()->repaint();
+    QCOMPARE(form->Editor->font().pointSize(), 17);
+    OptionSettings.EditorFontSize = int16_t(size);
 }
 
 void FormSourceTest::findReplaceAndComment()

@@ -211,7 +211,7 @@ void PlotPainter::Paint(double simTime, bool shiftDown)
     c_.fillRect(QRect(0, 0, v_.clientWidth, v_.clientHeight), v_.labelBackColor);
     const QRect plot(r.left, r.top, v_.PlotWidth, v_.PlotHeight);
     c_.fillRect(plot, v_.blackBackground ? Qt::black : Qt::white);
-    const CanvasPen frame{Qt::black, 1, false};
+    const CanvasPen frame{Qt::black, 1, false, QColor()};
     c_.line(r.left, r.top, r.right - 1, r.top, frame);
     c_.line(r.right - 1, r.top, r.right - 1, r.bottom - 1, frame);
     c_.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, frame);

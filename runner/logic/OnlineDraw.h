@@ -54,7 +54,8 @@ enum class PlotFont { AxisTitle, Time, Label };
 struct CanvasPen {
     QColor color;
     int width = 1;
-    bool dotted = false;  // gaps show the canvas's text background colour
+    bool dotted = false;
+    QColor gap;  // a dotted pen's gaps are filled with this colour when valid
     bool operator==(const CanvasPen&) const = default;
 };
 
@@ -129,9 +130,14 @@ struct PlotView {
     int ValuePoint = 1;
     bool LegendShown = false;
 
-    CanvasPen curvePen(int k) const { return {CurveColor(k), thickLines ? 2 : 1, false}; }
-    CanvasPen axisPen() const { return {blackBackground ? Qt::white : Qt::black, 1, false}; }
-    CanvasPen gridPen() const { return {blackBackground ? Qt::black : Qt::white, 1, true}; }
+    CanvasPen curvePen(int k) const { return {CurveColor(k), thickLines ? 2 : 1, false, QColor()}; }
+    CanvasPen axisPen() const { return {blackBackground ? Qt::white : Qt::black, 1, false, QColor()}; }
+    // Dots in the background's own colour with gaps in the label colour,
+    // so that the grid shows in the label colour.
+    CanvasPen gridPen() const
+    {
+        return {blackBackground ? Qt::black : Qt::white, 1, true, labelBackColor};
+    }
 };
 
 // Time of point index (1-based) of the viewed frame.

@@ -133,7 +133,7 @@ void ZoomPainter::Paint(int clientWidth, int clientHeight)
     c_.fillRect(QRect(0, 0, clientWidth, clientHeight), labelBack_);
     const QRect plot(r.left, r.top, r.right - r.left, r.bottom - r.top);
     c_.fillRect(plot, black_ ? Qt::black : Qt::white);
-    const CanvasPen frame{Qt::black, 1, false};
+    const CanvasPen frame{Qt::black, 1, false, QColor()};
     c_.line(r.left, r.top, r.right - 1, r.top, frame);
     c_.line(r.right - 1, r.top, r.right - 1, r.bottom - 1, frame);
     c_.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, frame);
@@ -150,7 +150,7 @@ void ZoomPainter::DrawAxeX()
 {
     const PlotBox& r = ZoomRect;
     const TPageInfo& info = m_.PageInfo[m_.CurPage];
-    const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true};
+    const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true, labelBack_};
     const int w = r.right - r.left;
     const int n = info.ZoomDivisions;
     if (n >= 1) {
@@ -197,7 +197,7 @@ void ZoomPainter::DrawAxeY(int a)
     const int n = ax.ZoomDivisions;
     if (n < 1)
         return;  // no labels or grid lines without divisions
-    const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true};
+    const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true, labelBack_};
     const double span = ax.ZoomMax - ax.ZoomMin;
     const TNumFormat format =
         ChooseAxisFormat(ax.Divisions != 0 ? span / ax.Divisions : 0, ax.ZoomMax);
@@ -221,7 +221,7 @@ void ZoomPainter::DrawCurves()
             ++k;
             if (!ax.Visible[i])
                 continue;
-            const CanvasPen pen{CurveColor(k), 1, false};
+            const CanvasPen pen{CurveColor(k), 1, false, QColor()};
             for (int j = 2; j <= m_.PointIdx && j < int(ax.Data[i].size()); ++j) {
                 const double t = pointTime(j);
                 if (t < m_.ZoomTimeMin)

@@ -205,6 +205,8 @@ TEST_F(Drawing, TimeAxisTicksLabelsAndGrid)
     EXPECT_EQ(grid[0].x1, 220);
     EXPECT_EQ(grid[0].y1, 110);
     EXPECT_TRUE(grid[0].pen.dotted);
+    EXPECT_EQ(grid[0].pen.color, QColor(Qt::black));  // dots in the background colour
+    EXPECT_EQ(grid[0].pen.gap, view.labelBackColor);  // gaps in the label colour
 }
 
 TEST_F(Drawing, TimeLabelsThatWouldOverlapAreSkipped)

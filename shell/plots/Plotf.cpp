@@ -2,6 +2,7 @@
 
 #include "platform/AtomicSave.h"
 #include "platform/PathResolver.h"
+#include "platform/TextFile.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Lib1.h"
 #include "shell/plots/ModPlot.h"
@@ -13,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+
+#include <algorithm>
 
 namespace kvl {
 
@@ -180,9 +183,35 @@ void TPlotForm::FormDblClick()
     dialog.Run();
 }
 
+namespace {
+
+// Whether every text the saved plot holds fits its one-byte characters.
+bool Latin1Texts(const QString& caption, const TPlotDef& plot)
+{
+    QByteArray bytes;
+    QStringList texts{caption, plot.XTitle, plot.YTitle};
+    for (int i = 0; i < std::clamp(plot.LineCount, 0, MaxPlotLines); ++i) {
+        const TPlotLine& l = plot.Lines[size_t(i)];
+        texts << l.XLabel << l.YLabel << l.XUnits << l.YUnits;
+    }
+    for (const QString& text : texts)
+        if (!toLatin1Checked(text, bytes))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool TPlotForm::Save(const QString& fileName)
 {
     QString error;
+    if (!Latin1Texts(windowTitle(), PlotDef)) {
+        ShowKindMessage(QStringLiteral("Cannot save file \"") + fileName +
+                            QStringLiteral("\". A title holds a character that a saved plot "
+                                           "cannot hold."),
+                        mkError, false);
+        return false;
+    }
     if (!saveFileAtomically(fileName, EncodeSavedPlot(windowTitle(), PlotDef), &error)) {
         ShowKindMessage(QStringLiteral("Cannot save file \"") + fileName + QStringLiteral("\". ") +
                             error,

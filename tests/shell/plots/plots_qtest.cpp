@@ -222,6 +222,10 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QWidget* s = form.Surface();
+        // The plot area is painted white on the grey client area.
+        const QImage picture = s->grab().toImage();
+        QCOMPARE(picture.pixelColor(250, 120), QColor(Qt::white));
+        QVERIFY(picture.pixelColor(20, 300) != QColor(Qt::white));
         // A press inside the frame moves it.
         QTest::mousePress(s, Qt::LeftButton, {}, QPoint(200, 100));
         QVERIFY(form.Moving);
@@ -291,6 +295,10 @@ private slots:
         // A save that cannot be written is reported and keeps the old name.
         QVERIFY(!plot->Save(path("NODIR/C.KVP")));
         QCOMPARE(plot->FileName(), file);
+        // A title the file cannot hold is refused, never replaced.
+        plot->PlotDef.YTitle = QStringLiteral("T \u2103");
+        QVERIFY(!plot->Save(path("C.KVP")));
+        QVERIFY(!QFileInfo::exists(path("C.KVP")));
     }
 
     void closeQuestion()

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -168,6 +169,11 @@ void TFORMIKForm::ShowSourceTabs(bool sourceSelected)
     Editor->document()->setModified(false);
     ClearModify();
     TabControlChange();
+    // A form that could not be read is still edited in its Source text.
+    if (mdiArea() && isHidden()) {
+        show();
+        mdiArea()->setActiveSubWindow(this);
+    }
 }
 
 void TFORMIKForm::TabControlChange()

@@ -146,6 +146,7 @@ private slots:
     void tabsSwitchViewsThroughTempFile();
     void editedSourceRebuildsTheForm();
     void sourceSaveReadsTheFormAgain();
+    void unreadableFormEditedInSource();
     void hiddenGroupWrittenAndReadBack();
     void secondaryUnitsWrittenInPrimary();
     void savedFormChangesOnlyChangedValues();
@@ -216,6 +217,25 @@ void FormSourceTest::editedSourceRebuildsTheForm()
     // The Source text shows what was written.
     QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
              QString("X = 4.2000000000000E+01"));
+}
+
+void FormSourceTest::unreadableFormEditedInSource()
+{
+    // A group that is never closed: the reading fails, the Source view
+    // still opens, and the mended text reads.
+    QVERIFY(kvltest::WriteFile(W("A.KVD"), Lines({"*|[G|Group", "X = 1", "*|X|||0|1|0|10|0"})));
+    auto* form = new TFORMIKForm;
+    window->addChild(form);
+    QVERIFY(!form->ReadDeck(W("A.KVD")));
+    form->ShowSourceTabs(true);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Tag, int(FormSourceWindow));
+    form->Editor->appendPlainText("*|]");
+    script.clear();
+    QVERIFY(form->Save());
+    QVERIFY(Messages(script).isEmpty());
+    QVERIFY(Entry(form, fkValue));
+    QVERIFY(!form->DCKChanged());
 }
 
 void FormSourceTest::sourceSaveReadsTheFormAgain()

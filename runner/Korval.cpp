@@ -251,11 +251,15 @@ void KorvalRunner::ExitProgram(int code)
             ini.progressTop = prog32_->y();
         } else if (online_) {
             ini.maximised = online_->isMaximized() ? 1 : 0;
-            const QRect placed = online_->normalGeometry();
-            ini.plotLeft = placed.x();
-            ini.plotTop = placed.y();
-            ini.plotWidth = placed.width();
-            ini.plotHeight = placed.height();
+            // Written as move() and resize() take it back: the frame's place
+            // and the size within the frame, the normal one when maximised.
+            const QRect normal = online_->isMaximized() ? online_->normalGeometry()
+                                                        : online_->geometry();
+            const QPoint frameOffset = online_->geometry().topLeft() - online_->pos();
+            ini.plotLeft = normal.x() - frameOffset.x();
+            ini.plotTop = normal.y() - frameOffset.y();
+            ini.plotWidth = normal.width();
+            ini.plotHeight = normal.height();
         }
         QString error;
         if (!WriteKorvalIni(KorvalIniPath(ProgDir), ini, &error))

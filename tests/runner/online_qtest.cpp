@@ -578,6 +578,47 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // The offscreen platform keeps no maximised state, so the maximised
+    // flag of line 4 is not checked here.
+    void placedFromTheIniOfTheLastPlotterRun()
+    {
+        struct Case {
+            QByteArray ini;
+            QRect placed;  // invalid: the plotter's own place at the top left
+        } const cases[] = {
+            {"/d\r\n.DCK\r\n-1 -1\r\n0\r\n10 20 500 400\r\n", QRect(10, 20, 500, 400)},
+            // After a progress-window run the plotter keeps its own place.
+            {"/d\r\n.DCK\r\n30 40\r\n0\r\n10 20 500 400\r\n", QRect()},
+        };
+        for (const Case& c : cases) {
+            calls.clear();
+            QFile ini(dir_.filePath("KORVAL.INI"));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(c.ini);
+            ini.close();
+            KorvalRunner& runner = makeRunner(false);
+            QRect placed;
+            onStep = [&](int step) {
+                if (step == 1)
+                    placed = QRect(window()->pos(), window()->size());
+            };
+            runner.RunInOnlineWindow();
+            if (c.placed.isValid())
+                QCOMPARE(placed, c.placed);
+            else
+                QCOMPARE(placed.topLeft(), QPoint(0, 0));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = ini.readAll().split('\n');
+            ini.close();
+            QCOMPARE(lines.value(2), QByteArray("-1 -1\r"));
+            QCOMPARE(lines.value(3), QByteArray("0\r"));
+            // The place comes back as it was read, without drifting.
+            if (c.placed.isValid())
+                QCOMPARE(lines.value(4), QByteArray("10 20 500 400\r"));
+            runner_.reset();
+        }
+    }
+
     void exitWhileRunningEndsAtOnce()
     {
         KorvalRunner& runner = makeRunner(true);

@@ -190,8 +190,12 @@ bool TAlterValuesDlg::FillTable()
 
 void TAlterValuesDlg::OKBtnClick()
 {
-    if (!FillTable())
+    if (Done_)
+        return;
+    if (!FillTable()) {
+        Done_ = true;
         accept();
+    }
 }
 
 }  // namespace kvl

@@ -102,6 +102,8 @@ void TInsertRunsDlg::Refuse(QLineEdit* box)
 
 void TInsertRunsDlg::OKBtnClick()
 {
+    if (Done_)
+        return;
     if (!TableForm) {
         reject();
         return;
@@ -115,6 +117,7 @@ void TInsertRunsDlg::OKBtnClick()
     if (!InsertButton->isChecked())
         n = -n;
     if (n <= -runs) {
+        Done_ = true;
         accept();
         form->close();
         return;
@@ -130,6 +133,7 @@ void TInsertRunsDlg::OKBtnClick()
     }
     if (runs + n > MaxTableRuns)
         return Refuse(RowsEdit);
+    Done_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int total = runs + n;
     LastRun = total;

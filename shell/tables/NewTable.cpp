@@ -290,6 +290,8 @@ void TNewTableDlg::ExcAllBtnClick()
 
 void TNewTableDlg::OKBtnClick()
 {
+    if (Done_)
+        return;
     if (EditVars)
         RebuildColumns();
     else
@@ -341,6 +343,7 @@ void TNewTableDlg::NewTable()
         main->Table1->setText(QStringLiteral("Table ") + form->TableFile);
         main->Table1->setEnabled(true);
     }
+    Done_ = true;
     accept();
 }
 
@@ -387,6 +390,7 @@ void TNewTableDlg::RebuildColumns()
     form->Columns = std::move(columns);
     form->SetGridSize(form->RowCount(), TableParams + 1);
     form->FormResize();
+    Done_ = true;
     accept();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
 // The dialogs of the parametric table: New Table (also Insert/Delete Vars),
-// Alter Values and Insert or Delete Runs. Each is shown modally by its
-// command; call FormActivate before showing it through the dialog seam
-// (a shown dialog activates itself once).
+// Alter Values and Insert or Delete Runs. A command shows one as
+//     dlg.FormActivate();
+//     if (dialogs().runModal(dlg) == Ok)
+//         dlg.OKBtnClick();
+// The OK button does the work itself, since a refused input keeps the dialog
+// open; OKBtnClick then does nothing more. A scripted run, which answers OK
+// without pressing the button, gets the work from that call.
 
 #include <QDialog>
 #include <QListWidget>
@@ -70,6 +74,7 @@ private:
     void NewTable();
     void RebuildColumns();
     bool Activated_ = false;
+    bool Done_ = false;
 };
 
 class TAlterValuesDlg : public QDialog {
@@ -103,6 +108,7 @@ protected:
 private:
     bool Refuse(QLineEdit* box);
     bool Activated_ = false;
+    bool Done_ = false;
 };
 
 class TInsertRunsDlg : public QDialog {
@@ -130,6 +136,7 @@ private:
     void SetPosition(int position);
     void Refuse(QLineEdit* box);
     bool Activated_ = false;
+    bool Done_ = false;
 };
 
 }  // namespace kvl

@@ -408,6 +408,41 @@ private slots:
         QVERIFY(!t->Modified);
     }
 
+    // The commands show a dialog and call OKBtnClick after an OK answer: the
+    // work is done once whether the OK button or a script answered.
+    void commandRouteDoesWorkOnce()
+    {
+        kvl::TTableForm* t = NewTable({"A "}, 3);
+        auto command = [](QDialog& dlg, auto& typed) {
+            typed.FormActivate();
+            if (kvl::dialogs().runModal(dlg) == kvl::Ok)
+                typed.OKBtnClick();
+        };
+        kvl::TInsertRunsDlg pressed;
+        seam.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
+            static_cast<kvl::TInsertRunsDlg*>(d)->OKBtn->click();
+            return QString();
+        });
+        command(pressed, pressed);
+        QCOMPARE(t->Runs(), 13);
+        kvl::TInsertRunsDlg scripted;
+        seam.answer(QStringLiteral("OK"));
+        command(scripted, scripted);
+        QCOMPARE(t->Runs(), 23);
+
+        kvl::ReadDeckConstants(deck);
+        kvl::TNewTableDlg table;
+        table.DeckFile = deck;
+        seam.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
+            static_cast<kvl::TNewTableDlg*>(d)->IncAllBtn->click();
+            return QStringLiteral("OK");
+        });
+        command(table, table);
+        QVERIFY(TableForm && TableForm.data() != t);
+        QCOMPARE(TableForm->ColCount(), 4);
+        QCOMPARE(TableForm->Runs(), 10);
+    }
+
     void insertRunsRefusesAndCloses()
     {
         kvl::TTableForm* t = NewTable({"A "}, 3);

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -350,6 +351,13 @@ private slots:
                                           "Enter value|Enter value;"));
         dlg.SetValues->click();
         QVERIFY(dlg.FirstValue->isVisible());
+        // the panel offers the meaning of the second value
+        QTest::mousePress(dlg.LastIncBox, Qt::LeftButton);
+        QTRY_VERIFY(dlg.PopupMenu->isVisible());
+        dlg.PopupMenu->hide();
+        dlg.Multiplier1->trigger();
+        QCOMPARE(dlg.LastIncBox->text(), QStringLiteral("Multiplier"));
+        QCOMPARE(dlg.FillMode, 2);
         dlg.FirstValue->setText(QStringLiteral("abc"));
         dlg.OKBtn->click();
         QVERIFY(dlg.isVisible());

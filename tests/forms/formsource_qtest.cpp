@@ -158,6 +158,7 @@ private slots:
     void checkAssigns();
     void activeInputCheckedBeforeSave();
     void arrowAndPageKeys();
+    void pageKeysOnALongForm();
     void sourceColours();
     void findReplaceAndComment();
 };
@@ -514,6 +515,53 @@ void FormSourceTest::arrowAndPageKeys()
     QVERIFY(a->hasFocus());
     QTest::keyClick(a, Qt::Key_PageDown);   // the whole form fits: the last input
     QVERIFY(c->hasFocus());
+}
+
+void FormSourceTest::pageKeysOnALongForm()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 60; ++i)
+        bytes += "V" + QByteArray::number(i) + " = 1\r\n*|Value " + QByteArray::number(i)
+                 + "|||0|1|0|10|0\r\n";
+    TFORMIKForm* form = Open("A.KVD", bytes, false);
+    QVERIFY(form);
+    QList<QLineEdit*> boxes;
+    for (int i = 0; i < 60; ++i)
+        boxes << Entry(form, fkValue, i)->ValueBox;
+    form->resize(form->width(), 300);
+    // The reading's status window took the activation.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != window.get())
+            top->hide();
+    }
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    window->mdiArea()->setActiveSubWindow(form);
+    QCoreApplication::processEvents();
+    const int page = form->ScrollBox->viewport()->height();
+    QVERIFY2(boxes.last()->y() > 2 * page,
+             qPrintable(QString("%1 %2").arg(boxes.last()->y()).arg(page)));
+    boxes[0]->setFocus();
+    QTRY_VERIFY(boxes[0]->hasFocus());
+
+    // One page down: the last input within a client height of the first.
+    QTest::keyClick(boxes[0], Qt::Key_PageDown);
+    const int down = int(boxes.indexOf(qobject_cast<QLineEdit*>(QApplication::focusWidget())));
+    QVERIFY(down > 1);
+    QVERIFY(boxes[down]->y() <= boxes[0]->y() + page);
+    QVERIFY(boxes[down + 1]->y() > boxes[0]->y() + page);
+
+    // Back up: the highest input within a client height above.
+    QTest::keyClick(boxes[down], Qt::Key_PageUp);
+    const int up = int(boxes.indexOf(qobject_cast<QLineEdit*>(QApplication::focusWidget())));
+    QVERIFY(up >= 0 && up < down);
+    QVERIFY(boxes[up]->y() > std::max(0, boxes[down]->y() - page) || boxes[up]->y() == 0
+            || up == 1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QVERIFY(boxes.last()->hasFocus());
+    QTest::keyClick(boxes.last(), Qt::Key_PageDown);   // the last input stays
+    QVERIFY(boxes.last()->hasFocus());
 }
 
 void FormSourceTest::sourceColours()

@@ -8,6 +8,9 @@
 #include "shell/Compilin.h"
 #include "shell/PrintDlg.h"
 #include "forms/CreateIDDlg.h"
+#include "shell/plots/PlotSetup.h"
+#include "shell/plots/Plotf.h"
+#include "shell/plots/logic/PlotData.h"
 #include "shell/SetupDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
@@ -279,6 +282,9 @@ void TKVLSHELLFORM::CreateLongLivedDialogs()
     PrintDlg = new TPrintDlg(this);
     CompilingDlg = new TCompiling(this);
     CreateIDDlg = new TCreateIDDlg(this);
+    PlotSetup = new TPlotSetup(this);
+    // The close question of a plot without a file saves it through Save As.
+    TPlotForm::SaveAsCommand = [this] { Saveas1Click(); };
 }
 
 void TKVLSHELLFORM::ApplyFormikPersonality()
@@ -695,9 +701,7 @@ void TKVLSHELLFORM::FORMIK1Click()
 
 void TKVLSHELLFORM::Plot1Click()
 {
-    // New Plot needs the plot-data files of the current input file; the
-    // plot windows that read them come later, so it stays off.
-    SetItem(NewPlot1, false);
+    SetItem(NewPlot1, PlotFilesPresent(CurrentInputFile));
     UpdateMenu();
 }
 

@@ -23,6 +23,8 @@ class TViewForm;
 class TCompiling;
 class TPrintDlg;
 class TCreateIDDlg;
+class TPlotSetup;
+class TPlotForm;
 
 class TKVLSHELLFORM : public QMainWindow {
     Q_OBJECT
@@ -99,6 +101,12 @@ public:
     void ExecuteCommand1Click();
     void WebSiteClick();
 
+    // Plots.
+    void NewPlot1Click();
+    void OverlayPlot1Click();
+    void ModifyPlot1Click();
+    void OpenSavedPlot(const QString& fileName);
+
     // Saving and the edit commands.
     void Save1Click();
     void Saveas1Click();
@@ -141,6 +149,7 @@ public:
     TCompiling* CompilingDlg = nullptr;
     TPrintDlg* PrintDlg = nullptr;
     TCreateIDDlg* CreateIDDlg = nullptr;
+    TPlotSetup* PlotSetup = nullptr;
 
     // Menus and items, named as the commands know them.
     QMenu *File1, *Edit1, *KORVAL1, *FORMIK1, *Parametrics1, *Utilities1, *Plot1,
@@ -196,6 +205,7 @@ private:
     bool AskCloseQuestions(const QList<int>& kinds);
     void ReportNotBuilt(const QString& fileName, const QString& what);
     bool SaveEditor(TEditForm* editor);
+    void SaveUntitledPlot(TPlotForm* plot);
     void OpenEditor(const QString& fileName);
     void OpenInputForm(const QString& fileName);
     void ShowIndexDialog(const QString& indexFile);

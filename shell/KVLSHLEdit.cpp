@@ -8,6 +8,7 @@
 #include "shell/KVLSHL.h"
 #include "shell/Viewer.h"
 #include "shell/logic/Companions.h"
+#include "shell/plots/Plotf.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -79,22 +80,48 @@ bool TKVLSHELLFORM::SaveEditor(TEditForm* editor)
     return editor->Save();
 }
 
+void TKVLSHELLFORM::SaveUntitledPlot(TPlotForm* plot)
+{
+    FileDialogRequest request;
+    request.caption = QStringLiteral("Saving window ") + plot->windowTitle();
+    request.filter = QLatin1String(SaveDialogFilter);
+    request.filterIndex = SaveDialogFilterIndex;
+    request.fileName = QStringLiteral("*.KVP");
+    request.initialDir = QDir::currentPath();
+    request.overwritePrompt = true;
+    const FileDialogResult chosen = dialogs().saveFile(request);
+    if (!chosen)
+        return;
+    SaveDialogFilterIndex = chosen.filterIndex;
+    // The caption is the saved plot's first record.
+    plot->setWindowTitle(chosen.fileName);
+    plot->Save(chosen.fileName);
+}
+
 void TKVLSHELLFORM::Save1Click()
 {
     for (TChildForm* child : children()) {
-        if (TEditForm* editor = AsEditor(child))
+        if (TEditForm* editor = AsEditor(child)) {
             SaveEditor(editor);
+        } else if (auto* plot = qobject_cast<TPlotForm*>(child)) {
+            if (plot->FileName().isEmpty())
+                SaveUntitledPlot(plot);
+            else
+                plot->Save(plot->FileName());
+        }
     }
     UpdateMenu();
 }
 
 void TKVLSHELLFORM::Saveas1Click()
 {
-    TChildForm* child = activeChild();
+    // A plot's close question saves that plot; otherwise the active window.
+    TChildForm* child = TPlotForm::SavingPlot ? TPlotForm::SavingPlot : activeChild();
     if (!child)
         return;
     TEditForm* editor = AsEditor(child);
-    const QString proposed = editor ? editor->FileName() : QString();
+    auto* plot = qobject_cast<TPlotForm*>(child);
+    const QString proposed = editor ? editor->FileName() : plot ? PlotDataFile : QString();
 
     FileDialogRequest request;
     request.filter = QLatin1String(SaveDialogFilter);
@@ -124,6 +151,10 @@ void TKVLSHELLFORM::Saveas1Click()
         Input1->setText(QStringLiteral("Input ") + name);
         editor->Save();
         CurrentInputFile = name;
+    }
+    if (plot) {
+        plot->setWindowTitle(name);
+        plot->Save(name);
     }
     if (auto* diagram = qobject_cast<TDiagramForm*>(child))
         diagram->SavePicture(name);

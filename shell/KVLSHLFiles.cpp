@@ -79,6 +79,9 @@ void TKVLSHELLFORM::BindFileCommands()
     bind(Input1, &TKVLSHELLFORM::Input1Click);
     bind(Listing1, &TKVLSHELLFORM::Listing1Click);
     bind(Diagram1, &TKVLSHELLFORM::Diagram1Click);
+    bind(NewPlot1, &TKVLSHELLFORM::NewPlot1Click);
+    bind(OverlayPlot1, &TKVLSHELLFORM::OverlayPlot1Click);
+    bind(ModifyPlot1, &TKVLSHELLFORM::ModifyPlot1Click);
     for (QAction* item : {Open1, New1, Tile1, Cascade1})
         item->setEnabled(true);
     MarkAvailable(Output1->menuAction());
@@ -112,9 +115,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
     // Windows of these kinds are not built yet: such a file is reported as
     // what it is, never shown as something else, and not listed as opened.
     QString notBuilt;
-    if (key == QLatin1String(".KVP"))
-        notBuilt = QStringLiteral("a saved plot");
-    else if (key == QLatin1String(".TBL"))
+    if (key == QLatin1String(".TBL"))
         notBuilt = QStringLiteral("a parametric table");
     if (!notBuilt.isEmpty()) {
         ReportNotBuilt(fileName, notBuilt);
@@ -162,6 +163,8 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
         Input1->setText(QStringLiteral("Input ") + fileName);
         Input1->setEnabled(true);
         CurrentInputFile = fileName;
+    } else if (key == QLatin1String(".KVP")) {
+        OpenSavedPlot(fileName);
     } else if (key == QLatin1String(".BMP") || key == QLatin1String(".DGM")
                || key == QLatin1String(".WMF")) {
         GetDGMFile(fileName);

@@ -1,0 +1,66 @@
+// The Plot menu and saved plots in the main window.
+
+#include "shell/KVLSHL.h"
+#include "shell/logic/Lib1.h"
+#include "shell/plots/ModPlot.h"
+#include "shell/plots/PlotSetup.h"
+#include "shell/plots/Plotf.h"
+
+#include <QMdiArea>
+
+namespace kvl {
+
+void TKVLSHELLFORM::OpenSavedPlot(const QString& fileName)
+{
+    auto* plot = new TPlotForm;
+    if (!plot->Open(fileName)) {
+        plot->CloseWithoutQuery();
+        delete plot;
+        return;
+    }
+    addChild(plot);
+}
+
+void TKVLSHELLFORM::NewPlot1Click()
+{
+    if (!PlotSetup)
+        return;
+    PlotSetup->PlotFile = CurrentInputFile;
+    PlotSetup->Overlay = false;
+    PlotSetup->OverlayForm = nullptr;
+    PlotSetup->Run();
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::OverlayPlot1Click()
+{
+    QList<TPlotForm*> plots;
+    for (TChildForm* child : children()) {
+        if (auto* plot = qobject_cast<TPlotForm*>(child))
+            plots.append(plot);
+    }
+    if (plots.isEmpty() || !PlotSetup)
+        return;
+    if (plots.size() > 1) {
+        // More than one plot: the last one is taken, after a warning beep.
+        ErrorBeep();
+        ErrorBeep();
+    }
+    PlotSetup->PlotFile = PlotDataFile;
+    PlotSetup->OverlayForm = plots.last();
+    PlotSetup->Overlay = true;
+    PlotSetup->Run();
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::ModifyPlot1Click()
+{
+    auto* plot = qobject_cast<TPlotForm*>(activeChild());
+    if (!plot || plot->Tag != PlotWindow)
+        return;
+    TModPlot dialog(this);
+    dialog.PlotForm = plot;
+    dialog.Run();
+}
+
+}  // namespace kvl

@@ -1,0 +1,134 @@
+// The Plot menu, saving plots and opening saved plots through the main window.
+
+#include "platform/Dialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+#include "shell/plots/PlotSetup.h"
+#include "shell/plots/Plotf.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/support/TestFiles.h"
+
+#include <memory>
+
+using namespace kvl;
+
+class PlotMenuTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+
+    QList<TPlotForm*> Plots() const
+    {
+        QList<TPlotForm*> plots;
+        for (TChildForm* child : window->children()) {
+            if (auto* plot = qobject_cast<TPlotForm*>(child))
+                plots.append(plot);
+        }
+        return plots;
+    }
+
+    // New Plot with Plot Setup's proposals taken as they are.
+    void NewPlot()
+    {
+        script.answerWith([this](const ScriptedDialogs::Record&, QDialog*) {
+            QTest::mouseClick(window->PlotSetup->OKBtn, Qt::LeftButton);
+            return QString();
+        });
+        emit window->Plot1->aboutToShow();
+        QVERIFY(window->NewPlot1->isEnabled());
+        window->NewPlot1->trigger();
+    }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        script.clear();
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        QDir(work.path()).removeRecursively();
+        QDir().mkpath(work.path());
+        QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.PLT"), W("RUN.PLT")));
+        QVERIFY(kvltest::WriteFile(W("RUN.DCK"), "END\r\n"));
+        FormikMode = false;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        window->show();
+        QDir::setCurrent(work.path());
+        window->ReadaFile(W("RUN.DCK"));
+    }
+
+    void newPlotSaveAndReopen()
+    {
+        NewPlot();
+        QCOMPARE(Plots().size(), 1);
+        TPlotForm* plot = Plots().first();
+        QCOMPARE(window->activeChild(), plot);
+        QVERIFY(window->ModifyPlot1->isEnabled());
+        QVERIFY(window->OverlayPlot1->isEnabled());
+        const QString caption = plot->windowTitle();
+
+        // Save asks for a name for a plot without a file.
+        script.clear();
+        script.answer(W("first.kvp"));
+        window->Save1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().first().caption, QStringLiteral("Saving window ") + caption);
+        QCOMPARE(script.records().first().text, QStringLiteral("*.KVP"));
+        QCOMPARE(plot->windowTitle(), W("first.kvp"));
+        QVERIFY(QFileInfo(W("first.kvp")).size() > 0);
+
+        // A saved plot opens beside the plots already open.
+        window->ReadaFile(W("first.kvp"));
+        QCOMPARE(Plots().size(), 2);
+        QCOMPARE(Plots().last()->windowTitle(), W("first.kvp"));
+
+        // Opening the deck again closes every plot.
+        window->ReadaFile(W("RUN.DCK"));
+        QCOMPARE(Plots().size(), 0);
+    }
+
+    void overlayTakesTheLastPlotAfterTwoBeeps()
+    {
+        NewPlot();
+        NewPlot();
+        QCOMPARE(Plots().size(), 2);
+        script.clear();
+        script.answer(QStringLiteral("Cancel"));
+        window->OverlayPlot1->trigger();
+        QCOMPARE(script.beeps(), 2);
+        QCOMPARE(window->PlotSetup->OverlayForm.data(), Plots().last());
+    }
+
+    void saveAsProposesThePlotDataFile()
+    {
+        NewPlot();
+        script.clear();
+        script.answer(W("as.kvp"));
+        window->Saveas1->trigger();
+        QCOMPARE(script.records().first().text, W("RUN.PLT"));
+        QCOMPARE(Plots().first()->windowTitle(), W("as.kvp"));
+        QVERIFY(QFile::exists(W("as.kvp")));
+    }
+};
+
+QTEST_MAIN(PlotMenuTest)
+#include "plotmenu_qtest.moc"

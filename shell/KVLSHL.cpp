@@ -283,8 +283,6 @@ void TKVLSHELLFORM::CreateLongLivedDialogs()
     CompilingDlg = new TCompiling(this);
     CreateIDDlg = new TCreateIDDlg(this);
     PlotSetup = new TPlotSetup(this);
-    // The close question of a plot without a file saves it through Save As.
-    TPlotForm::SaveAsCommand = [this] { Saveas1Click(); };
 }
 
 void TKVLSHELLFORM::ApplyFormikPersonality()

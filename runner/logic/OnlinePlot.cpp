@@ -195,9 +195,14 @@ bool ReadPageBytes(const QByteArray& bytes, PlotModel& model, QString* error)
 QString SettingsFileName(const QString& deckPath)
 {
     const QString path = deckPath.left(255);
-    for (int k = path.size() - 2; k >= 1; --k)
+    // Only a "." of the file name counts: one in a directory name would put
+    // the settings of a deck in another directory.
+    for (int k = path.size() - 2; k >= 1; --k) {
+        if (path[k] == QLatin1Char('/') || path[k] == QLatin1Char('\\'))
+            break;
         if (path[k] == QLatin1Char('.'))
             return path.left(k) + QStringLiteral(".PTI");
+    }
     return QString();
 }
 

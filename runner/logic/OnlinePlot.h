@@ -119,7 +119,8 @@ QByteArray PageBytes(const PlotModel& model);
 bool ReadPageBytes(const QByteArray& bytes, PlotModel& model, QString* error);
 
 // The .PTI name: the deck path up to its last "." searched from the
-// second-to-last character back to the second; empty when there is none.
+// second-to-last character back to the second, within the file name;
+// empty when there is none.
 QString SettingsFileName(const QString& deckPath);
 
 // Display choices kept in the .PTI file beside the model's Visible flags and

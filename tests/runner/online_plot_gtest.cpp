@@ -163,7 +163,8 @@ TEST(PlotFiles, SettingsFileName)
     struct Case {
         QString deck, pti;
     } const cases[] = {
-        {"/runs/A.B/DECK", "/runs/A.PTI"},
+        {"/runs/A.B/DECK", ""},
+        {"/runs/A.B/deck.dck", "/runs/A.B/deck.PTI"},
         {"/runs/DECK", ""},
         {"/runs/DECK.", ""},
         {"/runs/deck.dck", "/runs/deck.PTI"},

@@ -101,6 +101,14 @@ public:
     void ExecuteCommand1Click();
     void WebSiteClick();
 
+    // Parametric tables.
+    void Table1Click();
+    void NewTable1Click();
+    void AlterTable1Click();
+    void InsertDeleteRuns1Click();
+    void InsertDeleteVars1Click();
+    void RunTable1Click();
+
     // Plots.
     void NewPlot1Click();
     void OverlayPlot1Click();
@@ -203,7 +211,6 @@ private:
     // Asks the close questions of the modified windows of these kinds; false
     // when one was refused.
     bool AskCloseQuestions(const QList<int>& kinds);
-    void ReportNotBuilt(const QString& fileName, const QString& what);
     bool SaveEditor(TEditForm* editor);
     void SaveUntitledPlot(TPlotForm* plot);
     void OpenEditor(const QString& fileName);

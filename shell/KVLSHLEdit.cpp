@@ -9,6 +9,7 @@
 #include "shell/Viewer.h"
 #include "shell/logic/Companions.h"
 #include "shell/plots/Plotf.h"
+#include "shell/tables/Table.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -108,6 +109,13 @@ void TKVLSHELLFORM::Save1Click()
                 SaveUntitledPlot(plot);
             else
                 plot->Save(plot->FileName());
+        } else if (auto* table = qobject_cast<TTableForm*>(child)) {
+            // A table is kept in a .TBL file whatever its name said.
+            QString name = table->TableFile;
+            const qsizetype dot = name.indexOf(QLatin1Char('.'), name.size() - BareName(name).size());
+            if (KindKey(name) != QLatin1String(".TBL") && dot >= 0)
+                name = name.left(dot + 1) + QStringLiteral("TBL");
+            table->SaveTable(name);
         }
     }
     UpdateMenu();
@@ -156,6 +164,8 @@ void TKVLSHELLFORM::Saveas1Click()
         plot->setWindowTitle(name);
         plot->Save(name);
     }
+    if (auto* table = qobject_cast<TTableForm*>(child))
+        table->SaveTable(name);
     if (auto* diagram = qobject_cast<TDiagramForm*>(child))
         diagram->SavePicture(name);
     // Listings and outputs are read-only: the dialog is shown, nothing is
@@ -172,10 +182,14 @@ void TKVLSHELLFORM::Undo1Click()
 void TKVLSHELLFORM::Cut1Click()
 {
     TChildForm* child = activeChild();
-    if (TEditForm* editor = AsEditor(child))
+    if (TEditForm* editor = AsEditor(child)) {
         editor->Cut1Click();
-    else if (TInput* box = FocusedValueBox(child))
+    } else if (TInput* box = FocusedValueBox(child)) {
         box->cut();
+    } else if (auto* table = qobject_cast<TTableForm*>(child)) {
+        table->CopytoClip();
+        table->Clear();
+    }
     UpdateMenu();
 }
 
@@ -188,6 +202,8 @@ void TKVLSHELLFORM::Copy1Click()
         viewer->Viewer->copy();
     else if (TInput* box = FocusedValueBox(child))
         box->copy();
+    else if (auto* table = qobject_cast<TTableForm*>(child))
+        table->CopytoClip();
 }
 
 void TKVLSHELLFORM::Paste1Click()
@@ -197,6 +213,8 @@ void TKVLSHELLFORM::Paste1Click()
         editor->Paste1Click();
     else if (TInput* box = FocusedValueBox(child))
         box->paste();
+    else if (auto* table = qobject_cast<TTableForm*>(child))
+        table->Paste();
     UpdateMenu();
 }
 

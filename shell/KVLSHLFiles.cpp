@@ -79,19 +79,18 @@ void TKVLSHELLFORM::BindFileCommands()
     bind(Input1, &TKVLSHELLFORM::Input1Click);
     bind(Listing1, &TKVLSHELLFORM::Listing1Click);
     bind(Diagram1, &TKVLSHELLFORM::Diagram1Click);
+    bind(Table1, &TKVLSHELLFORM::Table1Click);
+    bind(NewTable1, &TKVLSHELLFORM::NewTable1Click);
+    bind(AlterTable1, &TKVLSHELLFORM::AlterTable1Click);
+    bind(InsertDeleteRuns1, &TKVLSHELLFORM::InsertDeleteRuns1Click);
+    bind(InsertDeleteVars1, &TKVLSHELLFORM::InsertDeleteVars1Click);
+    bind(RunTable1, &TKVLSHELLFORM::RunTable1Click);
     bind(NewPlot1, &TKVLSHELLFORM::NewPlot1Click);
     bind(OverlayPlot1, &TKVLSHELLFORM::OverlayPlot1Click);
     bind(ModifyPlot1, &TKVLSHELLFORM::ModifyPlot1Click);
     for (QAction* item : {Open1, New1, Tile1, Cascade1})
         item->setEnabled(true);
     MarkAvailable(Output1->menuAction());
-}
-
-void TKVLSHELLFORM::ReportNotBuilt(const QString& fileName, const QString& what)
-{
-    ShowKindMessage(fileName + QStringLiteral(" is ") + what
-                        + QStringLiteral(", which this version cannot open yet."),
-                    mkError, true);
 }
 
 bool TKVLSHELLFORM::AskCloseQuestions(const QList<int>& kinds)
@@ -111,16 +110,6 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
     const bool inputForm = IsInputFormFile(fileName, key);
     if (inputForm)
         key = QStringLiteral(".KVD");
-
-    // Windows of these kinds are not built yet: such a file is reported as
-    // what it is, never shown as something else, and not listed as opened.
-    QString notBuilt;
-    if (key == QLatin1String(".TBL"))
-        notBuilt = QStringLiteral("a parametric table");
-    if (!notBuilt.isEmpty()) {
-        ReportNotBuilt(fileName, notBuilt);
-        return false;
-    }
 
     const bool deck = key == QLatin1String(".DCK") || key == QLatin1String(".DEK");
     // Opening a deck or an input form replaces the windows of its kind and
@@ -163,6 +152,8 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
         Input1->setText(QStringLiteral("Input ") + fileName);
         Input1->setEnabled(true);
         CurrentInputFile = fileName;
+    } else if (key == QLatin1String(".TBL")) {
+        GetTBLFile(fileName, true);
     } else if (key == QLatin1String(".KVP")) {
         OpenSavedPlot(fileName);
     } else if (key == QLatin1String(".BMP") || key == QLatin1String(".DGM")
@@ -395,17 +386,6 @@ void TKVLSHELLFORM::GetPLTFile(const QString& fileName, bool open)
     } else {
         PlotDataFile.clear();
     }
-}
-
-void TKVLSHELLFORM::GetTBLFile(const QString& fileName, bool open)
-{
-    Q_UNUSED(open);
-    DisposeKORVALWindows(TableWindow);
-    // The table window is not built yet: a table beside the deck is not
-    // offered, so that the Table item never opens something else.
-    Table1->setText(QStringLiteral("Table"));
-    Table1->setEnabled(false);
-    Q_UNUSED(fileName);
 }
 
 void TKVLSHELLFORM::GetDGMFile(const QString& fileName)

@@ -171,7 +171,6 @@ private slots:
         QTest::newRow("formik line") << "h.txt" << QByteArray("*formik\r\n") << 2000;
         QTest::newRow("formik blank") << "i.txt" << QByteArray("*FORMIK \r\n") << 7000;
         QTest::newRow("input form") << "j.kvd" << QByteArray("x\r\n") << 2000;
-        QTest::newRow("table") << "k.tbl" << QByteArray("x\r\n") << 0;
     }
     void routingByExtensionAndFirstLine()
     {

@@ -1,0 +1,205 @@
+// Parametric tables in the main window: opening, the Parametrics menu and
+// Run Table.
+
+#include "shell/Compilin.h"
+#include "shell/EditorU.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Companions.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+#include "shell/tables/DeckConst.h"
+#include "shell/tables/NewTable.h"
+#include "shell/tables/Table.h"
+
+#include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+
+namespace kvl {
+
+namespace {
+
+// The table dialogs do their work from their OK button, or here after a
+// scripted OK; either way once.
+template <typename Dialog>
+void RunTableDialog(Dialog& dialog)
+{
+    dialog.FormActivate();
+    if (dialogs().runModal(dialog) == Ok)
+        dialog.OKBtnClick();
+}
+
+QString RunnerPath(const QString& engineDir)
+{
+    if (engineDir.isEmpty() || engineDir.endsWith(QLatin1Char('/'))
+        || engineDir.endsWith(QLatin1Char('\\')))
+        return engineDir + QStringLiteral("KORVAL.exe");
+    return engineDir + QStringLiteral("/KORVAL.exe");
+}
+
+}  // namespace
+
+void TKVLSHELLFORM::GetTBLFile(const QString& fileName, bool open)
+{
+    DisposeKORVALWindows(TableWindow);
+    const QString base = CompanionBase(fileName);
+    const QString table = base + QStringLiteral(".TBL");
+    if (base.isEmpty() || !isFile(table)) {
+        Table1->setText(QStringLiteral("Table"));
+        Table1->setEnabled(false);
+        return;
+    }
+    if (open) {
+        TableRuns = 5;
+        TableParams = 3;
+        auto* form = new TTableForm;
+        if (form->ReadTable(table)) {
+            TableForm = form;
+            addChild(form);
+        } else {
+            delete form;
+        }
+    }
+    Table1->setText(QStringLiteral("Table ") + table);
+    Table1->setEnabled(true);
+}
+
+void TKVLSHELLFORM::Table1Click()
+{
+    for (TChildForm* child : children()) {
+        if (child->Tag == TableWindow) {
+            MdiArea->setActiveSubWindow(child);
+            UpdateMenu();
+            return;
+        }
+    }
+    if (!CurrentInputFile.isEmpty())
+        GetTBLFile(CurrentInputFile, true);
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::NewTable1Click()
+{
+    TChildForm* child = activeChild();
+    if (!child || (child->Tag != DeckWindow && child->Tag != FormWindow
+                   && child->Tag != FormSourceWindow)) {
+        return;
+    }
+    const QString file = child->FileName();
+    if (ReadDeckConstants(file)) {
+        TNewTableDlg dialog(this);
+        dialog.DeckFile = file;
+        dialog.EditVars = false;
+        RunTableDialog(dialog);
+    } else {
+        MessageRequest request;
+        request.caption = QStringLiteral("Warning");
+        request.text = QStringLiteral("File ") + file
+                       + QStringLiteral(" does not have any KORVAL Constant statements.");
+        request.type = MessageType::Warning;
+        dialogs().message(request);
+    }
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::AlterTable1Click()
+{
+    TAlterValuesDlg dialog(this);
+    RunTableDialog(dialog);
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::InsertDeleteRuns1Click()
+{
+    TInsertRunsDlg dialog(this);
+    RunTableDialog(dialog);
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::InsertDeleteVars1Click()
+{
+    TNewTableDlg dialog(this);
+    dialog.EditVars = true;
+    RunTableDialog(dialog);
+    UpdateMenu();
+}
+
+void TKVLSHELLFORM::RunTable1Click()
+{
+    if (!TableForm)
+        return;
+    const QString deck = TableForm->DeckFile;
+    // The deck's own window, found by its caption.
+    TChildForm* deckWindow = nullptr;
+    for (TChildForm* child : children()) {
+        if (child->windowTitle() == deck) {
+            deckWindow = child;
+            break;
+        }
+    }
+    auto* editor = qobject_cast<TEditForm*>(deckWindow);
+    DeckChanged = editor && editor->Tag == DeckWindow && editor->IsModified();
+    if (DeckChanged) {
+        const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
+                                                  + QStringLiteral(" before running the table?"),
+                                              mkWarningYesNoCancel, true);
+        if (answer == Cancel)
+            return;
+        if (answer == Yes && !SaveEditor(editor))
+            return;
+    }
+    const QStringList runDecks = TableForm->WriteTableDeck();
+    if (runDecks.isEmpty()) {
+        UpdateMenu();
+        return;
+    }
+
+    const QString previousDir = QDir::currentPath();
+    QString& engineDir = DirectorySettings.Directories[0];
+    if (!isDirectory(engineDir))
+        engineDir = ProgramDir;
+    QString runner = RunnerPath(engineDir);
+    if (!isFile(runner)) {
+        const std::optional<QString> chosen =
+            dialogs().chooseDirectory(QStringLiteral("Select Directory"), QString());
+        if (!chosen)
+            return;
+        engineDir = *chosen;
+        runner = RunnerPath(engineDir);
+    }
+
+    // The run decks as they are now: closing the table during the series
+    // does not disturb it.
+    TCompiling* status = Compiling();
+    if (status) {
+        status->move(status->x(), 120);
+        status->show();
+    }
+    for (int run = 1; run <= runDecks.size(); ++run) {
+        if (status)
+            status->Update(-run);
+        const QString& runDeck = runDecks.at(run - 1);
+        // The run deck is one argument, whatever blanks its path holds.
+        if (!RunProgramOK(runner, {runDeck, QStringLiteral("/N")},
+                          runner + QLatin1Char(' ') + runDeck + QStringLiteral(" /N"))) {
+            // A start that fails ends the series; its decks are kept for a
+            // look at what was to run.
+            if (status)
+                status->hide();
+            QDir::setCurrent(previousDir);
+            UpdateMenu();
+            return;
+        }
+    }
+    if (status)
+        status->hide();
+    for (const QString& runDeck : runDecks)
+        QFile::remove(resolvePath(runDeck));
+    UpdateMenu();
+    QDir::setCurrent(previousDir);
+}
+
+}  // namespace kvl

@@ -522,12 +522,6 @@ void TKVLSHELLFORM::UpdateMenu()
         if (state != Keep)
             SetItem(row.item, state == On);
     }
-    // Input forms cannot write their values back yet, so neither saving one
-    // nor running one (which offers to save it first) is offered.
-    if (kind == FormWindow || kind == FormSourceWindow) {
-        for (QAction* item : {Save1, Saveas1, Calculate1})
-            item->setEnabled(false);
-    }
 }
 
 void TKVLSHELLFORM::RebuildWindowList()

@@ -23,6 +23,7 @@ class TViewForm;
 class TCompiling;
 class TPrintDlg;
 class TCreateIDDlg;
+class TFORMIKForm;
 class TPlotSetup;
 class TPlotForm;
 
@@ -80,6 +81,7 @@ public:
     void Input1Click();
     void Listing1Click();
     void Diagram1Click();
+    void EditFORMIKfile1Click();
 
     // Starts a command and waits for its end while the shell stays live; a
     // start failure is reported here. False when nothing could be started.
@@ -213,8 +215,10 @@ private:
     bool AskCloseQuestions(const QList<int>& kinds);
     bool SaveEditor(TEditForm* editor);
     void SaveUntitledPlot(TPlotForm* plot);
+    bool SaveInputForm(TFORMIKForm* form);
+    bool SaveFormBeforeRun(TFORMIKForm* form, const QString& deck);
     void OpenEditor(const QString& fileName);
-    void OpenInputForm(const QString& fileName);
+    void OpenInputForm(const QString& fileName, bool withSourceView = false);
     void ShowIndexDialog(const QString& indexFile);
     void OpenViewer(const QString& fileName, int kind, const QString& caption = QString());
 

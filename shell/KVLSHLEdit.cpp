@@ -2,6 +2,7 @@
 // acting on the child windows by their kind.
 
 #include "forms/FormControls.h"
+#include "forms/Formik.h"
 #include "shell/Diagramf.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
@@ -40,6 +41,14 @@ TInput* FocusedValueBox(TChildForm* child)
         return nullptr;
     auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
     return box && child->isAncestorOf(box) ? box : nullptr;
+}
+
+// An input form in its Source view: the edit commands act on its editor.
+TFORMIKForm* AsSourceView(TChildForm* child)
+{
+    if (!child || child->Tag != FormSourceWindow)
+        return nullptr;
+    return qobject_cast<TFORMIKForm*>(child);
 }
 
 TViewForm* AsViewer(TChildForm* child)
@@ -99,6 +108,21 @@ void TKVLSHELLFORM::SaveUntitledPlot(TPlotForm* plot)
     plot->Save(chosen.fileName);
 }
 
+bool TKVLSHELLFORM::SaveInputForm(TFORMIKForm* form)
+{
+    if (form->Tag == FormWindow) {
+        // A value being typed is checked first; a refused one keeps the form
+        // from being written.
+        form->CheckactiveInput();
+        if (InputError != 0)
+            return false;
+        return form->WriteDeck(form->FileName(), false);
+    }
+    if (form->Tag == FormSourceWindow)
+        return form->Save() && form->SaveEditorLines(QStringLiteral("~temp.kvd"));
+    return false;
+}
+
 void TKVLSHELLFORM::Save1Click()
 {
     for (TChildForm* child : children()) {
@@ -109,6 +133,8 @@ void TKVLSHELLFORM::Save1Click()
                 SaveUntitledPlot(plot);
             else
                 plot->Save(plot->FileName());
+        } else if (auto* form = qobject_cast<TFORMIKForm*>(child)) {
+            SaveInputForm(form);
         } else if (auto* table = qobject_cast<TTableForm*>(child)) {
             // A table is kept in a .TBL file whatever its name said.
             QString name = table->TableFile;
@@ -129,7 +155,16 @@ void TKVLSHELLFORM::Saveas1Click()
         return;
     TEditForm* editor = AsEditor(child);
     auto* plot = qobject_cast<TPlotForm*>(child);
-    const QString proposed = editor ? editor->FileName() : plot ? PlotDataFile : QString();
+    auto* form = qobject_cast<TFORMIKForm*>(child);
+    QString proposed = editor ? editor->FileName() : plot ? PlotDataFile : QString();
+    if (form) {
+        proposed = form->FileName();
+        if (form->Tag == FormWindow) {
+            form->CheckactiveInput();
+            if (InputError != 0)
+                return;
+        }
+    }
 
     FileDialogRequest request;
     request.filter = QLatin1String(SaveDialogFilter);
@@ -166,6 +201,19 @@ void TKVLSHELLFORM::Saveas1Click()
     }
     if (auto* table = qobject_cast<TTableForm*>(child))
         table->SaveTable(name);
+    if (form && form->Tag == FormWindow) {
+        if (form->WriteDeck(name, false))
+            form->SetFileName(name);
+        Input1->setText(QStringLiteral("Input ") + name);
+        CurrentInputFile = name;
+    } else if (form && form->Tag == FormSourceWindow) {
+        CurrentInputFile = name;
+        form->SetFileName(name);
+        // The named file is written even when the Source text is unchanged.
+        if (form->SaveEditorLines(name))
+            form->Save();
+        form->SaveEditorLines(QStringLiteral("~temp.kvd"));
+    }
     if (auto* diagram = qobject_cast<TDiagramForm*>(child))
         diagram->SavePicture(name);
     // Listings and outputs are read-only: the dialog is shown, nothing is
@@ -175,8 +223,11 @@ void TKVLSHELLFORM::Saveas1Click()
 
 void TKVLSHELLFORM::Undo1Click()
 {
-    if (TEditForm* editor = AsEditor(activeChild()))
+    TChildForm* child = activeChild();
+    if (TEditForm* editor = AsEditor(child))
         editor->Undo1Click();
+    else if (TFORMIKForm* form = AsSourceView(child))
+        form->Editor->undo();
 }
 
 void TKVLSHELLFORM::Cut1Click()
@@ -186,6 +237,8 @@ void TKVLSHELLFORM::Cut1Click()
         editor->Cut1Click();
     } else if (TInput* box = FocusedValueBox(child)) {
         box->cut();
+    } else if (TFORMIKForm* form = AsSourceView(child)) {
+        form->Editor->cut();
     } else if (auto* table = qobject_cast<TTableForm*>(child)) {
         table->CopytoClip();
         table->Clear();
@@ -202,6 +255,8 @@ void TKVLSHELLFORM::Copy1Click()
         viewer->Viewer->copy();
     else if (TInput* box = FocusedValueBox(child))
         box->copy();
+    else if (TFORMIKForm* form = AsSourceView(child))
+        form->Editor->copy();
     else if (auto* table = qobject_cast<TTableForm*>(child))
         table->CopytoClip();
 }
@@ -213,6 +268,8 @@ void TKVLSHELLFORM::Paste1Click()
         editor->Paste1Click();
     else if (TInput* box = FocusedValueBox(child))
         box->paste();
+    else if (TFORMIKForm* form = AsSourceView(child))
+        form->Editor->paste();
     else if (auto* table = qobject_cast<TTableForm*>(child))
         table->Paste();
     UpdateMenu();
@@ -225,6 +282,8 @@ void TKVLSHELLFORM::Find1Click()
         return;
     if (TEditForm* editor = AsEditor(child))
         ShowModeless(editor->FindDialog);
+    else if (TFORMIKForm* form = AsSourceView(child))
+        ShowModeless(form->FindDialog);
     else if (TViewForm* viewer = AsViewer(child))
         ShowModeless(viewer->FindDialog);
     LastSearchFind = true;
@@ -237,8 +296,13 @@ void TKVLSHELLFORM::Replace1Click()
     TChildForm* child = activeChild();
     if (!child)
         return;
-    if (TEditForm* editor = AsEditor(child)) {
-        ShowModeless(editor->ReplaceDialog);
+    QWidget* dialog = nullptr;
+    if (TEditForm* editor = AsEditor(child))
+        dialog = editor->ReplaceDialog;
+    else if (TFORMIKForm* form = AsSourceView(child))
+        dialog = form->ReplaceDialog;
+    if (dialog) {
+        ShowModeless(dialog);
         LastSearchFind = false;
         LastSearchReplace = true;
         UpdateMenu();
@@ -255,6 +319,11 @@ void TKVLSHELLFORM::SearchAgain1Click()
             editor->Find();
         else if (LastSearchReplace)
             editor->Replace(false);
+    } else if (TFORMIKForm* form = AsSourceView(child)) {
+        if (LastSearchFind)
+            form->Find();
+        else if (LastSearchReplace)
+            form->Replace(false);
     } else if (TViewForm* viewer = AsViewer(child)) {
         viewer->Find();
     }

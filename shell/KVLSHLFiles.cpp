@@ -79,6 +79,7 @@ void TKVLSHELLFORM::BindFileCommands()
     bind(Input1, &TKVLSHELLFORM::Input1Click);
     bind(Listing1, &TKVLSHELLFORM::Listing1Click);
     bind(Diagram1, &TKVLSHELLFORM::Diagram1Click);
+    bind(EditFORMIKfile1, &TKVLSHELLFORM::EditFORMIKfile1Click);
     bind(Table1, &TKVLSHELLFORM::Table1Click);
     bind(NewTable1, &TKVLSHELLFORM::NewTable1Click);
     bind(AlterTable1, &TKVLSHELLFORM::AlterTable1Click);
@@ -88,7 +89,7 @@ void TKVLSHELLFORM::BindFileCommands()
     bind(NewPlot1, &TKVLSHELLFORM::NewPlot1Click);
     bind(OverlayPlot1, &TKVLSHELLFORM::OverlayPlot1Click);
     bind(ModifyPlot1, &TKVLSHELLFORM::ModifyPlot1Click);
-    for (QAction* item : {Open1, New1, Tile1, Cascade1})
+    for (QAction* item : {Open1, New1, Tile1, Cascade1, EditFORMIKfile1})
         item->setEnabled(true);
     MarkAvailable(Output1->menuAction());
 }
@@ -105,7 +106,6 @@ bool TKVLSHELLFORM::AskCloseQuestions(const QList<int>& kinds)
 bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
                               bool questionsAsked)
 {
-    Q_UNUSED(withSourceView);
     QString key = KindKey(fileName);
     const bool inputForm = IsInputFormFile(fileName, key);
     if (inputForm)
@@ -146,9 +146,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
         GetLSTFile(fileName, false);
         GetOUTFile(fileName);
         GetTBLFile(fileName, false);
-        // The Source view comes with the source editor; until then a form
-        // always opens in its form view.
-        OpenInputForm(fileName);
+        OpenInputForm(fileName, withSourceView);
         Input1->setText(QStringLiteral("Input ") + fileName);
         Input1->setEnabled(true);
         CurrentInputFile = fileName;
@@ -180,15 +178,55 @@ void TKVLSHELLFORM::OpenEditor(const QString& fileName)
         delete editor;
 }
 
-void TKVLSHELLFORM::OpenInputForm(const QString& fileName)
+void TKVLSHELLFORM::OpenInputForm(const QString& fileName, bool withSourceView)
 {
     auto* form = new TFORMIKForm;
     FORMIKForm = form;
     // The form is shown while it is read, so that its layout has the
     // window's fonts and sizes.
     addChild(form);
-    if (!form->ReadDeck(fileName))
+    const bool read = form->ReadDeck(fileName);
+    if (withSourceView) {
+        // Opened for editing: the Source view shows the text even of a form
+        // that could not be read, so that it can be mended.
+        form->SetFileName(fileName);
+        form->ShowSourceTabs(true);
+    } else if (!read) {
         delete form;
+    }
+}
+
+void TKVLSHELLFORM::EditFORMIKfile1Click()
+{
+    FileDialogRequest request;
+    request.filter = QStringLiteral("FORMIK Files|*.KVD|All files|*.*");
+    request.fileName = QStringLiteral("*.KVD");
+    request.defaultExt = QStringLiteral("KVD");
+    request.initialDir = QDir::currentPath();
+    const FileDialogResult chosen = dialogs().openFile(request);
+    if (!chosen) {
+        UpdateMenu();
+        return;
+    }
+    // Every input form closes first, with its close question.
+    for (TChildForm* child : children()) {
+        if ((child->Tag == FormWindow || child->Tag == FormSourceWindow) && !child->close())
+            return;
+    }
+    // Only a plain input form is edited as source: .KVD, or a first line
+    // "*FORMIK".
+    const QString name = chosen.fileName;
+    if (KindKey(name) != QLatin1String(".KVD")
+        && UpperCaseStr(FirstLine(name)) != QLatin1String("*FORMIK")) {
+        UpdateMenu();
+        return;
+    }
+    DisposeKORVALWindows(FormWindow);
+    DisposeKORVALWindows(FormSourceWindow);
+    DisposeKORVALWindows(DeckWindow);
+    CurrentInputFile = name;
+    ReadaFile(name, true, true);
+    UpdateMenu();
 }
 
 void TKVLSHELLFORM::OpenViewer(const QString& fileName, int kind, const QString& caption)

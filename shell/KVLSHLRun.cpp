@@ -1,5 +1,6 @@
 // Starting programs and waiting for them.
 
+#include "forms/Formik.h"
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
@@ -11,6 +12,8 @@
 #include "platform/Process.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTabBar>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -119,11 +122,20 @@ bool TKVLSHELLFORM::RunProgramOK(const QString& program, const QStringList& args
 void TKVLSHELLFORM::Calculate1Click()
 {
     // The deck of the active window. Without one there is nothing to run.
-    TEditForm* editor = qobject_cast<TEditForm*>(activeChild());
-    if (!editor || editor->Tag != DeckWindow)
+    TChildForm* child = activeChild();
+    auto* editor = qobject_cast<TEditForm*>(child);
+    auto* form = qobject_cast<TFORMIKForm*>(child);
+    if (editor && editor->Tag != DeckWindow)
+        editor = nullptr;
+    if (!editor && !form)
         return;
-    const QString deck = editor->FileName();
-    DeckChanged = editor->IsModified();
+    const QString deck = child->FileName();
+    if (form && form->Tag == FormWindow) {
+        if (!form->CheckAssigns())
+            return;
+        FORMIKForm = form;
+    }
+    DeckChanged = editor ? editor->IsModified() : form->DCKChanged();
     if (DeckChanged) {
         const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
                                                   + QStringLiteral(" before calling KORVAL?"),
@@ -131,16 +143,20 @@ void TKVLSHELLFORM::Calculate1Click()
         if (answer == Cancel)
             return;
         // A deck that could not be saved is not run: the save has said why.
-        if (answer == Yes && !SaveEditor(editor))
+        if (answer == Yes && !(editor ? SaveEditor(editor) : SaveFormBeforeRun(form, deck)))
             return;
     }
     // The save may have given an untitled deck another name.
-    const QString runDeck = editor->FileName();
+    const QString runDeck = child->FileName();
+    // After the run, the form is used only while its window is still open.
+    const QPointer<TFORMIKForm> runForm = form && form->Tag == FormWindow ? form : nullptr;
 
     const QString previousDir = QDir::currentPath();
     QString& engineDir = DirectorySettings.Directories[0];
     if (!isDirectory(engineDir))
         engineDir = ProgramDir;
+    if (runForm && runForm->BeforeCommand.size() >= 5 && !RunProgramOK(runForm->BeforeCommand))
+        return;
     QString runner = JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
     if (!isFile(runner)) {
         const std::optional<QString> chosen =
@@ -158,8 +174,23 @@ void TKVLSHELLFORM::Calculate1Click()
     GetLSTFile(runDeck, false);
     GetOUTFile(runDeck);
     GetPLTFile(runDeck, false);
+    if (runForm && runForm->AfterCommand.size() >= 5 && !RunProgramOK(runForm->AfterCommand))
+        return;
     UpdateMenu();
     QDir::setCurrent(previousDir);
+}
+
+bool TKVLSHELLFORM::SaveFormBeforeRun(TFORMIKForm* form, const QString& deck)
+{
+    if (form->Tag == FormWindow) {
+        if (!form->WriteDeck(deck, false))
+            return false;
+        // The Source view's copy follows the values just written.
+        if (form->TabControl && form->TabControl->count() == 2)
+            form->SaveEditorLines(QStringLiteral("~temp.kvd"));
+        return true;
+    }
+    return form->Save() && form->SaveEditorLines(QStringLiteral("~temp.kvd"));
 }
 
 }  // namespace kvl

@@ -235,9 +235,8 @@ private slots:
         QTest::newRow("text .TXT") << 7000 << "notes.txt" << "1111111000000000";
         QTest::newRow("text .KVD") << 7000 << "form.kvd" << "1111111110000000";
         QTest::newRow("dotted dir") << 7000 << "a.dck/notes" << "1111111000000000";
-        // Input forms cannot write their values back yet: Calculate stays off.
-        QTest::newRow("form view") << 2000 << "f.kvd" << "0001101010000000";
-        QTest::newRow("form source") << 2100 << "f.kvd" << "1111111010000000";
+        QTest::newRow("form view") << 2000 << "f.kvd" << "0001101110000000";
+        QTest::newRow("form source") << 2100 << "f.kvd" << "1111111110000000";
         QTest::newRow("listing") << 3000 << "r.lst" << "1011000000000000";
         QTest::newRow("output") << 6000 << "r.out" << "1011000000000000";
         QTest::newRow("plot") << 4000 << "" << "00010000000===11";
@@ -271,8 +270,7 @@ private slots:
             QVERIFY2(items.at(i)->isEnabled() == expected,
                      qPrintable(items.at(i)->objectName() + QStringLiteral(" for ") + file));
         }
-        const bool form = kind == FormWindow || kind == FormSourceWindow;
-        QCOMPARE(w.Save1->isEnabled(), w.IsAvailable(w.Save1) && !form);
+        QCOMPARE(w.Save1->isEnabled(), w.IsAvailable(w.Save1));
         QVERIFY(w.Edit1->menuAction()->isEnabled());
         QVERIFY(w.Parametrics1->menuAction()->isEnabled());
     }

@@ -1,0 +1,127 @@
+// Input forms through the main window's commands: Save, Save As, Calculate
+// and Edit FORMIK file.
+
+#include "forms/Formik.h"
+#include "platform/Dialogs.h"
+#include "shell/KVLSHL.h"
+#include "shell/logic/Globals.h"
+
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/support/TestFiles.h"
+
+#include <memory>
+
+using namespace kvl;
+
+class FormShellTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    ScriptedDialogs script;
+    std::unique_ptr<TKVLSHELLFORM> window;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+
+    TFORMIKForm* Form() const { return qobject_cast<TFORMIKForm*>(window->activeChild()); }
+
+private slots:
+    void initTestCase() { setDialogs(&script); }
+    void cleanupTestCase()
+    {
+        window.reset();
+        setDialogs(nullptr);
+    }
+    void init()
+    {
+        window.reset();
+        script.clear();
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        QDir(work.path()).removeRecursively();
+        QDir().mkpath(work.path());
+        const QDir examples(QStringLiteral(KVL_SOURCE_DIR "/examples"));
+        for (const QString& name : examples.entryList(QDir::Files))
+            QVERIFY(QFile::copy(examples.filePath(name), W(name)));
+        FormikMode = false;
+        ProgramDir = programDir.path();
+        window = std::make_unique<TKVLSHELLFORM>();
+        QVERIFY(window->FormCreate());
+        window->CreateLongLivedDialogs();
+        window->show();
+        QDir::setCurrent(work.path());
+    }
+
+    void saveWritesTheFormBack()
+    {
+        window->ReadaFile(W("FORMDEMO.KVD"));
+        QVERIFY(Form());
+        QCOMPARE(Form()->Tag, int(FormWindow));
+        QVERIFY(window->Save1->isEnabled());
+        QVERIFY(window->Calculate1->isEnabled());
+        window->Save1->trigger();
+        // Saved under its own name, with a backup of what was there.
+        QVERIFY(QFile::exists(W("FORMDEMO.BAK")));
+        QVERIFY(script.records().isEmpty());
+    }
+
+    void saveAsWritesTheFormUnderTheNewName()
+    {
+        window->ReadaFile(W("FORMDEMO.KVD"));
+        script.answer(W("copy.kvd"));
+        window->Saveas1->trigger();
+        QVERIFY(QFile::exists(W("copy.kvd")));
+        QCOMPARE(Form()->FileName(), W("copy.kvd"));
+        QCOMPARE(window->CurrentInputFile, W("copy.kvd"));
+    }
+
+    void calculateRunsTheForm()
+    {
+        const QString log = W("runner.log");
+        QVERIFY(kvltest::WriteFile(W("engine/KORVAL.exe"),
+                                   "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + log.toLatin1() + "'\n",
+                                   true));
+        DirectorySettings.Directories[0] = W("engine");
+        window->ReadaFile(W("FORMDEMO.KVD"));
+        window->Calculate1->trigger();
+        QCOMPARE(QString::fromLatin1(kvltest::ReadFile(log)).trimmed(), W("FORMDEMO.KVD"));
+    }
+
+    void editFormikFileOpensTheSourceView()
+    {
+        script.answer(W("FORMDEMO.KVD"));
+        window->EditFORMIKfile1->trigger();
+        // The form, and its diagram picture FORMDEMO.BMP.
+        TFORMIKForm* form = nullptr;
+        for (TChildForm* child : window->children()) {
+            if (auto* f = qobject_cast<TFORMIKForm*>(child))
+                form = f;
+        }
+        QVERIFY(form);
+        window->mdiArea()->setActiveSubWindow(form);
+        QCOMPARE(form->Tag, int(FormSourceWindow));
+        QCOMPARE(form->TabControl->count(), 2);
+        QVERIFY(form->Editor->toPlainText().contains(QStringLiteral("*FORMIK")));
+        // Save As of the unchanged Source writes the named file all the same.
+        script.clear();
+        script.answer(W("source copy.kvd"));
+        window->Saveas1->trigger();
+        QCOMPARE(kvltest::ReadFile(W("source copy.kvd")).isEmpty(), false);
+        QCOMPARE(window->CurrentInputFile, W("source copy.kvd"));
+        // A file that is not an input form is not opened for editing.
+        QVERIFY(kvltest::WriteFile(W("plain.txt"), "text\r\n"));
+        script.clear();
+        script.answer(W("plain.txt"));
+        window->EditFORMIKfile1->trigger();
+        for (TChildForm* child : window->children())
+            QVERIFY(!qobject_cast<TFORMIKForm*>(child));
+    }
+};
+
+QTEST_MAIN(FormShellTest)
+#include "formshell_qtest.moc"

@@ -1,6 +1,7 @@
 // Parametric tables in the main window: opening, the Parametrics menu and
 // Run Table.
 
+#include "forms/Formik.h"
 #include "shell/Compilin.h"
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QPointer>
 
 namespace kvl {
 
@@ -141,16 +143,21 @@ void TKVLSHELLFORM::RunTable1Click()
         }
     }
     auto* editor = qobject_cast<TEditForm*>(deckWindow);
-    DeckChanged = editor && editor->Tag == DeckWindow && editor->IsModified();
+    if (editor && editor->Tag != DeckWindow)
+        editor = nullptr;
+    auto* form = qobject_cast<TFORMIKForm*>(deckWindow);
+    DeckChanged = editor ? editor->IsModified() : form ? form->DCKChanged() : false;
     if (DeckChanged) {
         const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
                                                   + QStringLiteral(" before running the table?"),
                                               mkWarningYesNoCancel, true);
         if (answer == Cancel)
             return;
-        if (answer == Yes && !SaveEditor(editor))
+        if (answer == Yes && !(editor ? SaveEditor(editor) : SaveFormBeforeRun(form, deck)))
             return;
     }
+    // The form's commands run around every run while its window is open.
+    const QPointer<TFORMIKForm> runForm = form && form->Tag == FormWindow ? form : nullptr;
     const QStringList runDecks = TableForm->WriteTableDeck();
     if (runDecks.isEmpty()) {
         UpdateMenu();
@@ -182,9 +189,18 @@ void TKVLSHELLFORM::RunTable1Click()
         if (status)
             status->Update(-run);
         const QString& runDeck = runDecks.at(run - 1);
+        const auto formCommand = [&runForm](const QString TFORMIKForm::*command) {
+            return runForm && (runForm->*command).size() >= 5 ? runForm->*command : QString();
+        };
+        const QString before = formCommand(&TFORMIKForm::BeforeCommand);
         // The run deck is one argument, whatever blanks its path holds.
-        if (!RunProgramOK(runner, {runDeck, QStringLiteral("/N")},
-                          runner + QLatin1Char(' ') + runDeck + QStringLiteral(" /N"))) {
+        bool started = before.isEmpty() || RunProgramOK(before);
+        started = started
+                  && RunProgramOK(runner, {runDeck, QStringLiteral("/N")},
+                                  runner + QLatin1Char(' ') + runDeck + QStringLiteral(" /N"));
+        const QString after = formCommand(&TFORMIKForm::AfterCommand);
+        started = started && (after.isEmpty() || RunProgramOK(after));
+        if (!started) {
             // A start that fails ends the series; its decks are kept for a
             // look at what was to run.
             if (status)

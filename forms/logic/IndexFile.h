@@ -1,7 +1,7 @@
 #pragma once
 
 // Project index files: three title lines, then pairs of an entry's text and
-// its file specification (the file, a picture, a help file); and the reflow
+// its file line (the file, a picture, a help file); and the reflow
 // of a plain help text into paragraphs.
 
 #include <QByteArray>
@@ -22,7 +22,7 @@ struct TIndexFile {
     QList<TIndexEntry> Entries;
 };
 
-// Splits a file specification: "," counts as a blank; the file name runs
+// Splits an entry's file line: "," counts as a blank; the file name runs
 // to the first blank, the picture name to the next, the help file is the
 // rest, trimmed.
 TIndexEntry SplitIndexSpec(const QString& text, const QString& spec);

@@ -259,59 +259,16 @@ void TFORMIKForm::FindFrom(TFindDialog* dialog)
 
 void TFORMIKForm::Replace(bool all)
 {
-    const QString text = ReplaceDialog->FindText();
-    const QString replacement = ReplaceDialog->ReplaceText();
     const int options = frDown | (ReplaceDialog->Options() & (frMatchCase | frWholeWord));
-    if (all) {
-        QTextCursor block(Editor->document());
-        block.beginEditBlock();
-        int guard = Editor->document()->characterCount() + 1;
-        while (guard-- > 0 && FindTextInEdit(Editor, text, options)) {
-            QTextCursor hit = Editor->textCursor();
-            hit.insertText(replacement);
-            Editor->setTextCursor(hit);
-        }
-        block.endEditBlock();
-    } else {
-        QTextCursor caret = Editor->textCursor();
-        caret.setPosition(std::max(caret.selectionStart() - 1, 0));
-        Editor->setTextCursor(caret);
-        if (FindTextInEdit(Editor, text, options)) {
-            QTextCursor hit = Editor->textCursor();
-            hit.insertText(replacement);
-            Editor->setTextCursor(hit);
-            FindTextInEdit(Editor, text, options);
-        } else {
-            ErrorBeep();
-        }
-    }
+    ReplaceInEditor(Editor, ReplaceDialog->FindText(), ReplaceDialog->ReplaceText(), options,
+                    all);
     if (TKVLSHELLFORM* shell = KVLSHELLFORM())
         shell->UpdateMenu();
 }
 
 void TFORMIKForm::Comment1Click()
 {
-    const QTextCursor selection = Editor->textCursor();
-    if (!selection.hasSelection())
-        return;
-    QTextDocument* document = Editor->document();
-    const QTextBlock first = document->findBlock(selection.selectionStart());
-    const QTextBlock last = document->findBlock(selection.selectionEnd());
-    const bool add = !first.text().startsWith(CommentPrefix);
-    QTextCursor edit(document);
-    edit.beginEditBlock();
-    for (QTextBlock b = first; b.isValid(); b = b.next()) {
-        edit.setPosition(b.position());
-        if (add) {
-            edit.insertText(CommentPrefix);
-        } else if (b.text().startsWith(CommentPrefix)) {
-            edit.setPosition(b.position() + int(CommentPrefix.size()), QTextCursor::KeepAnchor);
-            edit.removeSelectedText();
-        }
-        if (b == last)
-            break;
-    }
-    edit.endEditBlock();
+    ToggleComment(Editor);
 }
 
 void TFORMIKForm::PopupMenu1Popup()

@@ -277,11 +277,9 @@ void TEditForm::FindFrom(TFindDialog* dialog)
     ReplaceDialog->SetFindText(text);
 }
 
-void TEditForm::Replace(bool all)
+void ReplaceInEditor(QPlainTextEdit* Editor, const QString& text, const QString& replacement,
+                     int options, bool all)
 {
-    const QString text = ReplaceDialog->FindText();
-    const QString replacement = ReplaceDialog->ReplaceText();
-    const int options = frDown | (ReplaceDialog->Options() & (frMatchCase | frWholeWord));
     QTextDocument* document = Editor->document();
     if (all) {
         // Each search starts just after the text put in, and a forward
@@ -330,11 +328,18 @@ void TEditForm::Replace(bool all)
             ErrorBeep();
         }
     }
+}
+
+void TEditForm::Replace(bool all)
+{
+    const int options = frDown | (ReplaceDialog->Options() & (frMatchCase | frWholeWord));
+    ReplaceInEditor(Editor, ReplaceDialog->FindText(), ReplaceDialog->ReplaceText(), options,
+                    all);
     if (TKVLSHELLFORM* main = KVLSHELLFORM())
         main->UpdateMenu();
 }
 
-void TEditForm::Comment1Click()
+void ToggleComment(QPlainTextEdit* Editor)
 {
     const QTextCursor selection = Editor->textCursor();
     if (!selection.hasSelection())
@@ -359,6 +364,11 @@ void TEditForm::Comment1Click()
         }
     }
     edit.endEditBlock();
+}
+
+void TEditForm::Comment1Click()
+{
+    ToggleComment(Editor);
 }
 
 void TEditForm::PopupMenu1Popup()

@@ -94,6 +94,14 @@ private:
 // The editor window created last by the shell; cleared when any editor
 // window closes.
 extern QPointer<TEditForm> EditForm;
+
+// Replace and Replace All in a text editor, forwards from its selection;
+// Replace beeps when it finds nothing. Shared with the input form's Source.
+void ReplaceInEditor(QPlainTextEdit* editor, const QString& text, const QString& replacement,
+                     int options, bool all);
+// The comment toggle on the lines of the selection ("*\" in front of each,
+// or taken away when the first line has it).
+void ToggleComment(QPlainTextEdit* editor);
 // The number given to the last untitled editor window.
 int UntitledCounter();
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
@@ -40,11 +41,8 @@ private slots:
         window.reset();
         script.clear();
         QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        FormikMode = false;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
+        window = kvltest::MakeMainWindow(programDir.path(), false);
+        QVERIFY(window);
         QVERIFY(kvltest::WriteFile(W("forms/a.kvd"), "*FORMIK\r\nASSIGN out.dat 12\r\n"));
         QVERIFY(kvltest::WriteFile(W("forms/out.dat"), "data\r\n"));
         QVERIFY(kvltest::WriteFile(programDir.filePath(QStringLiteral("FORMIK.EXE")), "shell"));

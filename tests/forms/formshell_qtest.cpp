@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
@@ -48,13 +49,8 @@ private slots:
         const QDir examples(QStringLiteral(KVL_SOURCE_DIR "/examples"));
         for (const QString& name : examples.entryList(QDir::Files))
             QVERIFY(QFile::copy(examples.filePath(name), W(name)));
-        FormikMode = false;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->show();
-        QDir::setCurrent(work.path());
+        window = kvltest::MakeMainWindow(programDir.path(), false, work.path());
+        QVERIFY(window);
     }
 
     void saveWritesTheFormBack()

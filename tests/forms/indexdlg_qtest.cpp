@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
@@ -31,12 +32,8 @@ private:
     void MakeWindow(bool formik)
     {
         window.reset();
-        FormikMode = formik;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->show();
+        window = kvltest::MakeMainWindow(programDir.path(), formik);
+        QVERIFY(window);
     }
 
 private slots:

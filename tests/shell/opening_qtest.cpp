@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
@@ -57,13 +58,8 @@ private:
     void MakeWindow(bool formik = false)
     {
         window.reset();
-        FormikMode = formik;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->show();
-        QDir::setCurrent(work.path());
+        window = kvltest::MakeMainWindow(programDir.path(), formik, work.path());
+        QVERIFY(window);
     }
 
     QList<TChildForm*> OfKind(int kind) const

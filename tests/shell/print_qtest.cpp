@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
@@ -56,12 +57,8 @@ private slots:
         window.reset();
         script.clear();
         QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        FormikMode = false;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->show();
+        window = kvltest::MakeMainWindow(programDir.path(), false);
+        QVERIFY(window);
         for (const char* name : {"b.txt", "a.txt", "c.for", "RUN.DCK"}) {
             QVERIFY(kvltest::WriteFile(W(QLatin1String(name)), "line one\r\nline two\r\n"));
             window->ReadaFile(W(QLatin1String(name)));

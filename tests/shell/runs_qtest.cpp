@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
@@ -66,13 +67,8 @@ private:
     void MakeWindow(bool formik = false)
     {
         window.reset();
-        FormikMode = formik;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->show();
-        QDir::setCurrent(work.path());
+        window = kvltest::MakeMainWindow(programDir.path(), formik, work.path());
+        QVERIFY(window);
     }
 
     TEditForm* OpenDeck(const QString& path)

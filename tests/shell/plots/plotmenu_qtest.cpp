@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
@@ -66,13 +67,8 @@ private slots:
         QDir().mkpath(work.path());
         QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.PLT"), W("RUN.PLT")));
         QVERIFY(kvltest::WriteFile(W("RUN.DCK"), "END\r\n"));
-        FormikMode = false;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->show();
-        QDir::setCurrent(work.path());
+        window = kvltest::MakeMainWindow(programDir.path(), false, work.path());
+        QVERIFY(window);
         window->ReadaFile(W("RUN.DCK"));
     }
 

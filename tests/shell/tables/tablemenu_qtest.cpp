@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
@@ -65,13 +66,8 @@ private slots:
         QDir(work.path()).removeRecursively();
         QDir().mkpath(work.path());
         QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/house.dck"), W("house.dck")));
-        FormikMode = false;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->show();
-        QDir::setCurrent(work.path());
+        window = kvltest::MakeMainWindow(programDir.path(), false, work.path());
+        QVERIFY(window);
         window->ReadaFile(W("house.dck"));
     }
 

@@ -67,6 +67,10 @@ public:
     QString FileName() const override { return FileName_; }
     // Converts the shown values of the value items between unit systems.
     void ConvertUnits(int fromSystem, int toSystem) override;
+    // The Source view prints its text; the form view does not print yet.
+    void Print() override;
+    bool CanPrint() const override { return Tag == FormSourceWindow; }
+    void SourcePrint();
     // Values changed since reading: the form view's change marks.
     bool IsModified() const override { return DCKChanged(); }
     bool DCKChanged() const;

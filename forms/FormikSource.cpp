@@ -10,6 +10,7 @@
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"
 #include "shell/EditorU.h"
+#include "shell/logic/Printu.h"
 #include "shell/FindDialogs.h"
 #include "shell/KVLSHL.h"
 #include "shell/Search.h"
@@ -439,6 +440,17 @@ void TFORMIKForm::PageUp()
     }
     inputs[candidate]->setFocus(Qt::TabFocusReason);
     ScrollBox->ensureWidgetVisible(inputs[candidate]);
+}
+
+void TFORMIKForm::Print()
+{
+    if (Tag == FormSourceWindow)
+        SourcePrint();
+}
+
+void TFORMIKForm::SourcePrint()
+{
+    PrintTextLines(*Editor->document());
 }
 
 }  // namespace kvl

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "shell/PrintDlg.h"
+#include "tests/support/RecordingCanvas.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -103,6 +105,13 @@ private slots:
         QCOMPARE(form->Tag, int(FormSourceWindow));
         QCOMPARE(form->TabControl->count(), 2);
         QVERIFY(form->Editor->toPlainText().contains(QStringLiteral("*FORMIK")));
+        // The Source view prints its text.
+        window->PrintDlg->FormActivate();
+        QCOMPARE(window->PrintDlg->Chosen(), QList<TChildForm*>({form}));
+        kvltest::RecordingCanvas canvas(1100, 2200);
+        window->PrintDlg->PrintTo(canvas);
+        QVERIFY(std::any_of(canvas.texts.begin(), canvas.texts.end(),
+                            [](const auto& t) { return t.text == QLatin1String("*FORMIK"); }));
         // Save As of the unchanged Source writes the named file all the same.
         script.clear();
         script.answer(W("source copy.kvd"));

@@ -67,10 +67,13 @@ public:
     QString FileName() const override { return FileName_; }
     // Converts the shown values of the value items between unit systems.
     void ConvertUnits(int fromSystem, int toSystem) override;
-    // The Source view prints its text; the form view does not print yet.
+    // The form view prints its items, the Source view its text.
     void Print() override;
-    bool CanPrint() const override { return Tag == FormSourceWindow; }
+    bool CanPrint() const override { return true; }
     void SourcePrint();
+    // Draws the items at the print position; screenDpi scales the screen
+    // positions to the printer.
+    void PrintForm(double screenDpi);
     // Values changed since reading: the form view's change marks.
     bool IsModified() const override { return DCKChanged(); }
     bool DCKChanged() const;

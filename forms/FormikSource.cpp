@@ -446,6 +446,8 @@ void TFORMIKForm::Print()
 {
     if (Tag == FormSourceWindow)
         SourcePrint();
+    else
+        PrintForm(logicalDpiX());
 }
 
 void TFORMIKForm::SourcePrint()

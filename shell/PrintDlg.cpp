@@ -38,6 +38,29 @@ public:
     {
         painter_.drawImage(QRect(x, y, width, height), picture);
     }
+    void FrameRect(int left, int top, int right, int bottom) override
+    {
+        painter_.save();
+        painter_.setPen(QPen(Qt::black, 1));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
+        painter_.restore();
+    }
+    void Line(int x1, int y1, int x2, int y2) override
+    {
+        painter_.save();
+        painter_.setPen(QPen(Qt::black, 1));
+        painter_.drawLine(x1, y1, x2, y2);
+        painter_.restore();
+    }
+    void Circle(int cx, int cy, int radius, bool filled) override
+    {
+        painter_.save();
+        painter_.setPen(QPen(Qt::black, 1));
+        painter_.setBrush(filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+        painter_.drawEllipse(QPoint(cx, cy), radius, radius);
+        painter_.restore();
+    }
     int PageWidth() const override { return painter_.viewport().width(); }
     int PageHeight() const override { return painter_.viewport().height(); }
     bool Landscape() const override

@@ -27,6 +27,11 @@ public:
     virtual int TextWidth(const QString& text) = 0;
     virtual int TextHeight(const QString& text) = 0;
     virtual void StretchDraw(int x, int y, int width, int height, const QImage& picture) = 0;
+    // A black frame of one pixel, a black line, and a circle (filled black,
+    // or only its outline).
+    virtual void FrameRect(int left, int top, int right, int bottom) = 0;
+    virtual void Line(int x1, int y1, int x2, int y2) = 0;
+    virtual void Circle(int cx, int cy, int radius, bool filled) = 0;
     virtual int PageWidth() const = 0;
     virtual int PageHeight() const = 0;
     virtual bool Landscape() const = 0;

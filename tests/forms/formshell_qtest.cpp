@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/Printu.h"
 
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -66,6 +67,40 @@ private slots:
         // Saved under its own name, with a backup of what was there.
         QVERIFY(QFile::exists(W("FORMDEMO.BAK")));
         QVERIFY(script.records().isEmpty());
+    }
+
+    void formViewPrintsItsItems()
+    {
+        window->ReadaFile(W("FORMDEMO.KVD"));
+        TFORMIKForm* form = Form();
+        QVERIFY(form);
+        window->PrintDlg->FormActivate();
+        QCOMPARE(window->PrintDlg->Chosen(), QList<TChildForm*>({form}));
+        kvltest::RecordingCanvas canvas(1100, 2200);
+        window->PrintDlg->PrintTo(canvas);
+        QStringList texts;
+        for (const auto& text : canvas.texts)
+            texts << text.text;
+        for (const char* shown : {"Run title", "Start temperature", "Store material",
+                                  "Store size", "Small (1 m3)", "Large (10 m3)", "Volume"})
+            QVERIFY2(texts.contains(QLatin1String(shown)), shown);
+        // The hidden group of the large store prints nothing: one Volume.
+        QCOMPARE(texts.count(QStringLiteral("Volume")), 1);
+        int frames = 0, circles = 0, discs = 0;
+        for (const auto& shape : canvas.shapes) {
+            frames += shape.kind == QLatin1String("frame");
+            circles += shape.kind == QLatin1String("circle");
+            discs += shape.kind == QLatin1String("disc");
+        }
+        QVERIFY(frames >= 3);     // value boxes and the options check box
+        QCOMPARE(circles, 2);     // the two radio buttons
+        QCOMPARE(discs, 1);       // the chosen one
+        // Pictures print centred between the print margins.
+        QVERIFY(!canvas.pictures.isEmpty());
+        for (const auto& picture : canvas.pictures) {
+            const int free = 1100 - (3 * kvl::PrintLeft) / 2 - picture.rect.width();
+            QVERIFY(std::abs(picture.rect.left() - (free / 2 + kvl::PrintLeft)) <= 1);
+        }
     }
 
     void saveAsWritesTheFormUnderTheNewName()

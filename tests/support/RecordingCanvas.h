@@ -41,14 +41,34 @@ public:
     {
         pictures.append({page_, QRect(x, y, width, height)});
     }
+    void FrameRect(int left, int top, int right, int bottom) override
+    {
+        shapes.append({page_, QStringLiteral("frame"), QRect(QPoint(left, top), QPoint(right, bottom))});
+    }
+    void Line(int x1, int y1, int x2, int y2) override
+    {
+        shapes.append({page_, QStringLiteral("line"), QRect(QPoint(x1, y1), QPoint(x2, y2))});
+    }
+    void Circle(int cx, int cy, int radius, bool filled) override
+    {
+        shapes.append({page_, filled ? QStringLiteral("disc") : QStringLiteral("circle"),
+                       QRect(cx - radius, cy - radius, 2 * radius, 2 * radius)});
+    }
     int PageWidth() const override { return width_; }
     int PageHeight() const override { return height_; }
     bool Landscape() const override { return landscape_; }
     void NewPage() override { ++page_; }
     int PageNumber() const override { return page_; }
 
+    struct Shape {
+        int page;
+        QString kind;
+        QRect rect;
+    };
+
     QList<Text> texts;
     QList<Picture> pictures;
+    QList<Shape> shapes;
 
 private:
     int width_;

@@ -82,6 +82,10 @@ public:
     virtual void beep(int soundValue) = 0;
 };
 
+// A dialog with this property set to true chooses the printer as well, so
+// that a scripted answer naming a PDF file prints to that file.
+inline constexpr char kPrinterChoiceProperty[] = "kvlPrinterChoice";
+
 // The seam in force. Until a program installs one, a scripted seam that
 // answers with default buttons is used, so plain code never blocks.
 DialogSeam& dialogs();
@@ -119,11 +123,17 @@ Button buttonFromText(const QString& text);
 //   color/font text = the initial value (QColor::name(), QFont::toString());
 //              "OK" keeps it, "Cancel" cancels, other text is parsed by
 //              QColor / QFont::fromString
-//   printer    "OK" or "Cancel"
+//   printer    "OK" or "Cancel", or a file name ending in ".pdf" (below)
 //   modal      caption = window title; "OK" accepts, "Cancel" rejects (the
 //              dialog's result() is set to match); a handler that returns ""
 //              leaves the dialog's own result (for example after it clicked
 //              the dialog's OK button) to decide.
+// Printing from a script: an answer to Print Setup, or to a dialog that
+// carries the property kPrinterChoiceProperty (the print dialog), that is a
+// file name ending in ".pdf" accepts it and sends every following print job
+// of the program to that PDF file (a relative name counts from the current
+// directory); the record's or log line's answer is "Print to file " and the
+// file's absolute name.
 class ScriptedDialogs final : public DialogSeam {
 public:
     struct Record {

@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building and testing need.
 set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
-      libbenchmark-dev libjpeg62-turbo-dev fonts-liberation)
+      libbenchmark-dev libjpeg62-turbo-dev fonts-liberation
+      poppler-utils libwmf-dev qt6-svg-dev fonts-urw-base35)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

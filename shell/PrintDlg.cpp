@@ -1,5 +1,6 @@
 #include "shell/PrintDlg.h"
 
+#include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
 #include "shell/ChildForm.h"
 #include "shell/KVLSHL.h"
@@ -80,12 +81,25 @@ private:
     int page_ = 1;
 };
 
+// An item of the window lists: "Windows:" sorts its names without regard to
+// case, as the original's sorted lists did.
+class PrintListItem final : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+    }
+};
+
 }  // namespace
 
 TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PrintDlg"));
     setWindowTitle(QStringLiteral("Select Windows to Print"));
+    // A script may name a PDF file here to print to.
+    setProperty(kPrinterChoiceProperty, true);
     SrcList = new QListWidget;
     SrcList->setObjectName(QStringLiteral("SrcList"));
     SrcList->setSortingEnabled(true);
@@ -145,7 +159,7 @@ void TPrintDlg::FormActivate()
     for (TChildForm* child : main->children()) {
         if (!child->CanPrint())
             continue;
-        auto* item = new QListWidgetItem(PrintListName(child->windowTitle()));
+        auto* item = new PrintListItem(PrintListName(child->windowTitle()));
         Windows.insert(item, child);
         (child == active ? DstList : SrcList)->addItem(item);
     }

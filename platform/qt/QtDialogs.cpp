@@ -201,4 +201,11 @@ QPrinter& sharedPrinter()
     return printer;
 }
 
+void PrintToPdfFile(const QString& path)
+{
+    QPrinter& printer = sharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+}
+
 }  // namespace kvl

@@ -28,5 +28,7 @@ public:
 // The one printer of the program: the printer setup dialog sets it up and
 // every print job uses it.
 QPrinter& sharedPrinter();
+// Sends every following print job of the program to the PDF file path.
+void PrintToPdfFile(const QString& path);
 
 }  // namespace kvl

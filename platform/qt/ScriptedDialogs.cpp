@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/TextFile.h"
+#include "platform/qt/QtDialogs.h"
 
 #include <QDialog>
 #include <QDir>
@@ -93,6 +94,30 @@ std::optional<QFont> fontAnswer(const std::optional<QString>& raw, const QFont& 
 bool okAnswer(const std::optional<QString>& raw)
 {
     return !raw || !(isWord(*raw, kCancel) || isWord(*raw, QStringLiteral("No")));
+}
+
+// A script prints to a file by naming a PDF file where a printer is chosen:
+// its absolute name, or nothing for any other answer.
+std::optional<QString> pdfAnswer(const std::optional<QString>& raw)
+{
+    if (!raw)
+        return std::nullopt;
+    const QString name = raw->trimmed();
+    if (name.size() <= 4 || !name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return QFileInfo(name).absoluteFilePath();
+}
+
+// Takes a PDF answer: the print jobs go to the file; the answer to show.
+QString printToPdf(const QString& path)
+{
+    PrintToPdfFile(path);
+    return QStringLiteral("Print to file ") + path;
+}
+
+bool choosesPrinter(const QDialog& dialog)
+{
+    return dialog.property(kPrinterChoiceProperty).toBool();
 }
 
 QString shown(const QString& value)
@@ -191,7 +216,12 @@ bool ScriptedDialogs::printerSetup()
 {
     Record r{QStringLiteral("printer"), QStringLiteral("Print Setup"), {}, kFileButtons,
              {}, {}, {}};
-    const bool ok = okAnswer(take(r));
+    const std::optional<QString> raw = take(r);
+    if (const std::optional<QString> pdf = pdfAnswer(raw)) {
+        keep(r, printToPdf(*pdf));
+        return true;
+    }
+    const bool ok = okAnswer(raw);
     keep(r, ok ? kOk : kCancel);
     return ok;
 }
@@ -200,6 +230,12 @@ Button ScriptedDialogs::runModal(QDialog& dialog)
 {
     Record r{QStringLiteral("modal"), dialog.windowTitle(), {}, kFileButtons, {}, {}, {}};
     const std::optional<QString> raw = take(r, &dialog);
+    if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
+                                                                 : std::nullopt) {
+        dialog.setResult(QDialog::Accepted);
+        keep(r, printToPdf(*pdf));
+        return Ok;
+    }
     bool accepted;
     if (raw && raw->isEmpty())
         accepted = dialog.result() == QDialog::Accepted;
@@ -373,6 +409,8 @@ bool FileScriptDialogs::printerSetup()
     bool ok = true;
     exchange(QStringLiteral("Print Setup"), QString(), kFileButtons,
              [&](const std::optional<QString>& raw) {
+                 if (const std::optional<QString> pdf = pdfAnswer(raw))
+                     return printToPdf(*pdf);
                  ok = okAnswer(raw);
                  return ok ? kOk : kCancel;
              });
@@ -384,6 +422,9 @@ Button FileScriptDialogs::runModal(QDialog& dialog)
     bool accepted = true;
     exchange(dialog.windowTitle(), QString(), kFileButtons,
              [&](const std::optional<QString>& raw) {
+                 if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
+                                                                             : std::nullopt)
+                     return printToPdf(*pdf);
                  accepted = okAnswer(raw);
                  return accepted ? kOk : kCancel;
              });

@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -85,6 +86,7 @@ private slots:
     void fileSeamLogsAndAnswers();
     void fileSeamSharesTheScriptBetweenPrograms();
     void fileSeamIsChosenByTheEnvironment();
+    void scriptedPrinterChoiceNamesAPdfFile();
     void qtMessageBoxShowsCaptionTextAndButtons();
     void qtOpenDialogConvertsFilterAndIndex();
 };
@@ -341,6 +343,51 @@ void DialogSeamsTest::fileSeamIsChosenByTheEnvironment()
     qunsetenv("KVL_DIALOG_LOG");
     qunsetenv("KVL_DIALOG_ANSWERS");
     kvl::setDialogs(nullptr);
+}
+
+void DialogSeamsTest::scriptedPrinterChoiceNamesAPdfFile()
+{
+    // Both scripted seams: Print Setup, or a dialog that chooses the printer,
+    // answered with a PDF file name, send the print jobs to that file; other
+    // dialogs take such a name as a plain OK.
+    QTemporaryDir tmp;
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(tmp.path());
+    QPrinter& printer = kvl::sharedPrinter();
+    NameDialog chooser;
+    chooser.setWindowTitle("Select Windows to Print");
+    chooser.setProperty(kvl::kPrinterChoiceProperty, true);
+    NameDialog other;
+
+    writeFile(tmp.filePath("answers.txt"), "setup.pdf\nOK\nchosen.PDF\nother.pdf\nCancel\n");
+    kvl::FileScriptDialogs file(tmp.filePath("dialogs.log"), tmp.filePath("answers.txt"));
+    QVERIFY(file.printerSetup());
+    QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
+    QCOMPARE(printer.outputFileName(), tmp.filePath("setup.pdf"));
+    QVERIFY(file.printerSetup());                      // OK keeps the file
+    QCOMPARE(file.runModal(chooser), kvl::Ok);
+    QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    QCOMPARE(printer.outputFileName(), tmp.filePath("chosen.PDF"));
+    QCOMPARE(file.runModal(other), kvl::Ok);
+    QCOMPARE(printer.outputFileName(), tmp.filePath("chosen.PDF"));
+    QCOMPARE(file.runModal(chooser), kvl::Cancel);
+    QCOMPARE(readLog(tmp.filePath("dialogs.log")),
+             (QStringList{"Print Setup |  | OK,Cancel | Print to file " + tmp.filePath("setup.pdf"),
+                          "Print Setup |  | OK,Cancel | OK",
+                          "Select Windows to Print |  | OK,Cancel | Print to file "
+                              + tmp.filePath("chosen.PDF"),
+                          "Setup |  | OK,Cancel | OK",
+                          "Select Windows to Print |  | OK,Cancel | Cancel"}));
+
+    kvl::ScriptedDialogs scripted;
+    scripted.answer("in-process.pdf");
+    scripted.answer(tmp.filePath("dialog.pdf"));
+    QVERIFY(scripted.printerSetup());
+    QCOMPARE(printer.outputFileName(), tmp.filePath("in-process.pdf"));
+    QCOMPARE(scripted.runModal(chooser), kvl::Ok);
+    QCOMPARE(printer.outputFileName(), tmp.filePath("dialog.pdf"));
+    QCOMPARE(scripted.records().last().answer, "Print to file " + tmp.filePath("dialog.pdf"));
+    QDir::setCurrent(oldDir);
 }
 
 void DialogSeamsTest::qtMessageBoxShowsCaptionTextAndButtons()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/PdfText.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
@@ -90,6 +91,23 @@ private slots:
         QVERIFY(!dialog.IncludeBtn->isEnabled());
     }
 
+    void windowsListSortsWithoutRegardToCase()
+    {
+        for (const char* name : {"Z.TXT", "BB.TXT"}) {
+            QVERIFY(kvltest::WriteFile(W(QLatin1String(name)), "text\r\n"));
+            window->ReadaFile(W(QLatin1String(name)));
+        }
+        TPrintDlg& dialog = *window->PrintDlg;
+        dialog.FormActivate();
+        QCOMPARE(Names(dialog.DstList), QStringList({"BB.TXT"}));
+        QCOMPARE(Names(dialog.SrcList),
+                 QStringList({"a.txt", "b.txt", "c.for", "RUN.DCK", "Z.TXT"}));
+        // Items moved back find their place in the same order.
+        dialog.ExAllBtn->click();
+        QCOMPARE(Names(dialog.SrcList),
+                 QStringList({"a.txt", "b.txt", "BB.TXT", "c.for", "RUN.DCK", "Z.TXT"}));
+    }
+
     void chosenWindowsPrintInOrder()
     {
         TPrintDlg& dialog = *window->PrintDlg;
@@ -107,16 +125,38 @@ private slots:
         QCOMPARE(dialog.Chosen().size(), 1);
     }
 
-    void printCommandWritesThePrinterDocument()
+    void scriptedPrintToPdfFile()
     {
-        QPrinter& printer = sharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(W("out.pdf"));
+        // Print Setup answered with a PDF file name: the print job writes the
+        // chosen deck there, after the version header.
+        script.answer(W("setup.pdf"));
+        window->PrintSetup1->trigger();
+        QCOMPARE(script.records().last().answer, "Print to file " + W("setup.pdf"));
         QVERIFY(window->Print1->isEnabled());
         script.answer(QStringLiteral("OK"));
         window->Print1->trigger();
-        QCOMPARE(script.records().first().caption, QStringLiteral("Select Windows to Print"));
-        QVERIFY(QFileInfo(W("out.pdf")).size() > 0);
+        QCOMPARE(script.records().last().caption, QStringLiteral("Select Windows to Print"));
+        const QString text = kvltest::PdfText(W("setup.pdf"));
+        QVERIFY2(text.contains(QLatin1String("KVLSHELL Ver. 3.076")), qPrintable(text));
+        const QList<kvltest::PdfWord> words = kvltest::PdfWords(W("setup.pdf"));
+        QList<kvltest::PdfWord> lines;
+        for (const kvltest::PdfWord& word : words) {
+            if (word.text == QLatin1String("line"))
+                lines.append(word);
+        }
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].xMin, lines[1].xMin);
+        QVERIFY(lines[1].yMin > lines[0].yMin);
+
+        // The print dialog's answer may name the file itself; the following
+        // jobs keep to it.
+        script.answer(W("chosen.pdf"));
+        window->Print1->trigger();
+        QVERIFY(kvltest::PdfText(W("chosen.pdf")).contains(QLatin1String("line two")));
+        QVERIFY(QFile::remove(W("chosen.pdf")));
+        script.answer(QStringLiteral("OK"));
+        window->Print1->trigger();
+        QVERIFY(kvltest::PdfText(W("chosen.pdf")).contains(QLatin1String("line one")));
     }
 };
 

@@ -156,7 +156,8 @@ void TKVLSHELLFORM::Saveas1Click()
     TEditForm* editor = AsEditor(child);
     auto* plot = qobject_cast<TPlotForm*>(child);
     auto* form = qobject_cast<TFORMIKForm*>(child);
-    QString proposed = editor ? editor->FileName() : plot ? PlotDataFile : QString();
+    QString proposed =
+        editor ? editor->FileName() : plot ? plot->ProposedSaveName(PlotDataFile) : QString();
     if (form) {
         proposed = form->FileName();
         if (form->Tag == FormWindow) {

@@ -4,6 +4,7 @@
 #include "shell/logic/Lib1.h"
 #include "shell/plots/PlotSetup.h"
 #include "shell/plots/Plotf.h"
+#include "shell/plots/logic/PlotDef.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,7 +140,7 @@ TModPlot::TModPlot(QWidget* parent) : QDialog(parent)
 Button TModPlot::Run()
 {
     FormActivate();
-    return dialogs().runModal(*this);
+    return RunPlotDialog(*this, Done_, [this] { OKBtnClick(); });
 }
 
 bool TModPlot::event(QEvent* e)
@@ -200,10 +201,12 @@ void TModPlot::SetPlotLineInfo()
 
 void TModPlot::OKBtnClick()
 {
-    if (!PlotForm)
+    if (!PlotForm || Done_)
         return;
     setResult(QDialog::Accepted);
     TPlotDef& p = PlotForm->PlotDef;
+    const auto minima = p.AxisMin, maxima = p.AxisMax;
+    const auto logs = p.LogAxis;
     p.ShowLegend = LegendBox->isChecked() ? 1 : 0;
     p.XTitle = XAxisLabel->text().left(30);
     p.YTitle = YAxisLabel->text().left(30);
@@ -215,6 +218,10 @@ void TModPlot::OKBtnClick()
         CheckEditValue(boxes[a][0], v, limitsOk, ceAnyNumber, 0);
         if (!limitsOk)
             break;
+        // The logarithm of a minimum at or below 0 does not exist.
+        limitsOk = CheckLogMinimum(boxes[a][0], v, (a == 0 ? LogX : LogY)->isChecked());
+        if (!limitsOk)
+            break;
         p.AxisMin[a] = v;
         CheckEditValue(boxes[a][1], v, limitsOk, ceAboveLowBound, p.AxisMin[a]);
         if (limitsOk)
@@ -222,16 +229,17 @@ void TModPlot::OKBtnClick()
     }
     QLineEdit* ticks[2] = {TicksVX, TicksVY};
     for (size_t a = 0; a < 2; ++a) {
-        bool ok = false;
-        const int n = ticks[a]->text().trimmed().toInt(&ok);
-        if (!ok) {
-            ShowKindMessage(QStringLiteral("'") + ticks[a]->text() +
-                                QStringLiteral("' is not a valid integer value"),
-                            mkError, false);
+        int n = 0;
+        const TickBoxResult read = ReadTickBox(ticks[a], n);
+        if (read == TickBoxResult::NotWhole) {
+            Done_ = true;
             accept();
             return;
         }
-        p.MajorTicks[a] = n;
+        if (read == TickBoxResult::OutOfRange)
+            limitsOk = false;
+        else
+            p.MajorTicks[a] = n;
     }
     p.LogAxis = {uint8_t(LogX->isChecked()), uint8_t(LogY->isChecked())};
     QComboBox* styles[2] = {XStyle, YStyle};
@@ -251,8 +259,19 @@ void TModPlot::OKBtnClick()
         l.ColorIndex = ColorIndex;
         l.Smooth = SmoothingBox->isChecked() ? 1 : 0;
     }
+    // A refusal keeps what was written, but never an axis the plot could
+    // not be drawn or saved with (a minimum above the old maximum, a log
+    // axis from 0): that axis keeps its old limits and kind.
+    for (size_t a = 0; a < 2; ++a) {
+        if (!AxisLimitsValid(p.AxisMin[a], p.AxisMax[a], p.LogAxis[a] != 0)) {
+            p.AxisMin[a] = minima[a];
+            p.AxisMax[a] = maxima[a];
+            p.LogAxis[a] = logs[a];
+        }
+    }
     if (limitsOk) {
         PlotForm->Surface()->update();
+        Done_ = true;
         accept();
     } else {
         setResult(0);
@@ -275,6 +294,7 @@ void TModPlot::DeleteClick()
         --p.LineCount;
         PlotForm->Surface()->update();
     }
+    Done_ = true;
     accept();
 }
 

@@ -78,6 +78,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    bool Done_ = false;  // OK or Delete has done its work
 };
 
 }  // namespace kvl

@@ -116,7 +116,85 @@ bool WholeNumber(const QString& text, int& value)
     return ok;
 }
 
+void Refuse(QLineEdit* box, const QString& message)
+{
+    ShowKindMessage(message, mkError, true);
+    box->setFocus();
+    box->selectAll();
+}
+
 }  // namespace
+
+TickBoxResult ReadTickBox(QLineEdit* box, int& ticks)
+{
+    if (!WholeNumber(box->text(), ticks)) {
+        ShowKindMessage(QStringLiteral("'") + box->text() +
+                            QStringLiteral("' is not a valid integer value"),
+                        mkError, false);
+        return TickBoxResult::NotWhole;
+    }
+    if (!MajorTicksValid(ticks)) {
+        Refuse(box, QStringLiteral("The number of ticks must lie between %1 and %2.")
+                        .arg(MinMajorTicks)
+                        .arg(MaxMajorTicks));
+        return TickBoxResult::OutOfRange;
+    }
+    return TickBoxResult::Ok;
+}
+
+bool CheckLogMinimum(QLineEdit* box, long double minimum, bool log)
+{
+    if (!log || minimum > 0)
+        return true;
+    Refuse(box, QStringLiteral("A logarithmic axis needs a minimum above 0."));
+    return false;
+}
+
+namespace {
+
+// The name of a box as the dialogs label it.
+QString BoxName(const QLineEdit* box)
+{
+    const QString name = box->objectName();
+    static const std::pair<const char*, const char*> names[] = {
+        {"MinXV", "X-Axis Minimum"},        {"MaxXV", "X-Axis Maximum"},
+        {"MinYV", "Y-Axis Minimum"},        {"MaxYV", "Y-Axis Maximum"},
+        {"TicksVX", "X-Axis No. of Ticks"}, {"TicksVY", "Y-Axis No. of Ticks"},
+        {"FromRowV", "From Row"},           {"ToRowV", "To Row"},
+    };
+    for (const auto& [object, label] : names)
+        if (name == QLatin1String(object))
+            return QLatin1String(label);
+    return name;
+}
+
+}  // namespace
+
+Button RunPlotDialog(QDialog& dialog, bool& done, const std::function<void()>& okClick)
+{
+    done = false;
+    if (dialogs().runModal(dialog) != Ok)
+        return Cancel;
+    if (done)
+        return Ok;
+    dialog.setResult(0);
+    okClick();
+    if (done)
+        return Ok;
+    if (dialog.result() == 0) {
+        // Refused: the box it refused is the one selected.
+        for (const QLineEdit* box : dialog.findChildren<QLineEdit*>()) {
+            if (box->hasSelectedText()) {
+                ShowKindMessage(dialog.windowTitle() + QStringLiteral(": \"") + box->text() +
+                                    QStringLiteral("\" in ") + BoxName(box) +
+                                    QStringLiteral(" is not accepted."),
+                                mkError, false);
+                break;
+            }
+        }
+    }
+    return Cancel;
+}
 
 TPlotSetup::TPlotSetup(QWidget* parent) : QDialog(parent)
 {
@@ -234,7 +312,7 @@ TPlotSetup::TPlotSetup(QWidget* parent) : QDialog(parent)
 Button TPlotSetup::Run()
 {
     FormActivate();
-    const Button answer = dialogs().runModal(*this);
+    const Button answer = RunPlotDialog(*this, Done_, [this] { OKBtnClick(); });
     FormClose();
     return answer;
 }
@@ -262,6 +340,9 @@ void TPlotSetup::PlotFileListChange()
     PlotFile = PlotFileList->currentText();
     ReadPlt();
     SetXList();
+    // The X boxes follow the new file as the Y boxes do: kept from the old
+    // file, they would show a part of the new data or none of it.
+    ListBoxXClick();
     SetYList();
     SetRows();
 }
@@ -437,6 +518,8 @@ bool TPlotSetup::CheckAxes()
 
 void TPlotSetup::OKBtnClick()
 {
+    if (Done_)
+        return;
     setResult(QDialog::Accepted);
     const bool fresh = !(Overlay && OverlayForm);
     if (fresh) {
@@ -451,11 +534,14 @@ void TPlotSetup::OKBtnClick()
         int ticks[2] = {0, 0};
         QLineEdit* tickBoxes[2] = {TicksVX, TicksVY};
         for (int a = 0; a < 2; ++a) {
-            if (!WholeNumber(tickBoxes[a]->text(), ticks[a])) {
-                ShowKindMessage(QStringLiteral("'") + tickBoxes[a]->text() +
-                                    QStringLiteral("' is not a valid integer value"),
-                                mkError, false);
+            switch (ReadTickBox(tickBoxes[a], ticks[a])) {
+            case TickBoxResult::Ok:
+                break;
+            case TickBoxResult::NotWhole:
                 CancelBtnClick();
+                return;
+            case TickBoxResult::OutOfRange:
+                setResult(0);
                 return;
             }
         }
@@ -477,14 +563,21 @@ void TPlotSetup::MakePlot()
         if (ListBoxY->item(i)->isSelected())
             chosen.append(i);
     if (chosen.isEmpty()) {
+        Done_ = true;
         accept();
         return;
     }
     // A plot record holds 50 lines; a choice beyond that is refused whole.
     if (f - 1 + chosen.size() > MaxPlotLines) {
-        ShowKindMessage(QStringLiteral("A plot holds at most 50 lines; choose at most %1 Y "
-                                       "columns.")
-                            .arg(MaxPlotLines - (f - 1)),
+        const int room = MaxPlotLines - (f - 1);
+        ShowKindMessage(room <= 0 ? QStringLiteral("The plot is full: it holds 50 lines, the most "
+                                                   "a plot can hold.")
+                        : room == 1
+                            ? QStringLiteral("A plot holds at most 50 lines; choose at most 1 Y "
+                                             "column.")
+                            : QStringLiteral("A plot holds at most 50 lines; choose at most %1 Y "
+                                             "columns.")
+                                  .arg(room),
                         mkError, true);
         setResult(0);
         return;
@@ -547,6 +640,7 @@ void TPlotSetup::MakePlot()
         PlotTemplate.LineCount = plot.LineCount;
         form->setWindowTitle(QStringLiteral("Plot ") + QString::number(PlotCount) +
                              QStringLiteral(": from ") + PlotFile);
+        form->DataFile = DataPath();
     }
     form->PlotDef = std::move(plot);
     MadePlot = form;
@@ -557,6 +651,7 @@ void TPlotSetup::MakePlot()
             form->show();
     }
     form->DisplayPlot();
+    Done_ = true;
     accept();
 }
 

@@ -58,6 +58,24 @@ int StepPicker(int value, int delta, int count);
 QToolButton* AddPicker(QGridLayout* grid, int row, const QString& label,
                        TPlotSwatch* swatch, const QString& spinName, QToolButton** down);
 
+// Reads a "No. of Ticks" box of Plot Setup or Modify Plot. NotWhole: the
+// text is not a whole number and the conversion message was shown;
+// OutOfRange: a count the drawing cannot use, refused with a message and the
+// box selected.
+enum class TickBoxResult { Ok, NotWhole, OutOfRange };
+TickBoxResult ReadTickBox(QLineEdit* box, int& ticks);
+
+// Refuses a minimum at or below 0 for a logarithmic axis with a message, the
+// box selected; true when the minimum can be used.
+bool CheckLogMinimum(QLineEdit* box, long double minimum, bool log);
+
+// Shows a plot dialog through the dialog seam. Its OK button does the work
+// itself, since a refused box keeps the dialog open, and sets done; a
+// scripted OK, which presses no button, gets the work from okClick here, with
+// the values the dialog shows. A box refused then has nobody to see it
+// selected, so a message names it. Returns Ok when the work was done.
+Button RunPlotDialog(QDialog& dialog, bool& done, const std::function<void()>& okClick);
+
 class TPlotSetup : public QDialog {
     Q_OBJECT
 public:
@@ -137,6 +155,7 @@ private:
     void CopyLineData(TPlotLine& line) const;
 
     QString ListDir_;  // the directory the file list shows
+    bool Done_ = false;  // this showing made its plot or added its lines
 };
 
 }  // namespace kvl

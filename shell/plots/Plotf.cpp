@@ -4,6 +4,7 @@
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/KVLSHL.h"
+#include "shell/logic/Companions.h"
 #include "shell/logic/Lib1.h"
 #include "shell/plots/ModPlot.h"
 #include "shell/plots/PlotCanvasQt.h"
@@ -201,6 +202,17 @@ bool Latin1Texts(const QString& caption, const TPlotDef& plot)
 }
 
 }  // namespace
+
+QString TPlotForm::ProposedSaveName(const QString& fallbackDataFile) const
+{
+    if (!FileName_.isEmpty())
+        return FileName_;
+    const QString data = DataFile.isEmpty() ? fallbackDataFile : DataFile;
+    if (data.isEmpty())
+        return QStringLiteral("*.KVP");
+    const QString base = CompanionBase(data);
+    return (base.isEmpty() ? data : base) + QStringLiteral(".KVP");
+}
 
 bool TPlotForm::Save(const QString& fileName)
 {

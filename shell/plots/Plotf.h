@@ -48,6 +48,12 @@ public:
     // whole.
     bool Save(const QString& fileName);
     QString FileName() const override { return FileName_; }
+    // The data file Plot Setup made the plot from (empty for an opened one).
+    QString DataFile;
+    // The name Save As proposes: the plot's own file, else the data file's
+    // base name (the plot's own, else fallbackDataFile) with ".KVP", never
+    // the data file itself, which a plot saved over would destroy.
+    QString ProposedSaveName(const QString& fallbackDataFile) const;
     // The close question is asked whether or not the plot changed, so a
     // plot always counts as holding something to save.
     bool IsModified() const override { return true; }

@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace kvl {
@@ -204,11 +205,40 @@ PlotReadResult DecodeSavedPlot(const QByteArray& bytes, QString& caption, TPlotD
                 v = r.readDouble();
         }
     }
-    if (!r.ok())
+    if (!r.ok() || !PlotDrawable(def))
         return PlotReadResult::BadFile;
     caption = readCaption;
     plot = std::move(def);
     return PlotReadResult::Ok;
+}
+
+bool AxisLimitsValid(long double min, long double max, bool log)
+{
+    return std::isfinite(min) && std::isfinite(max) && min < max && (!log || min > 0);
+}
+
+bool MajorTicksValid(long long ticks)
+{
+    return ticks >= MinMajorTicks && ticks <= MaxMajorTicks;
+}
+
+bool PlotDrawable(const TPlotDef& plot)
+{
+    if (plot.LineCount < 0 || plot.LineCount > MaxPlotLines)
+        return false;
+    for (size_t a = 0; a < 2; ++a) {
+        if (!AxisLimitsValid(plot.AxisMin[a], plot.AxisMax[a], plot.LogAxis[a] != 0)
+            || !MajorTicksValid(plot.MajorTicks[a]) || plot.MinorTicks[a] < 0
+            || plot.MinorTicks[a] > MaxMinorTicks || plot.AxisFormat[a].Decimals < 0
+            || plot.AxisFormat[a].Decimals > MaxAxisDecimals)
+            return false;
+    }
+    for (int i = 0; i < plot.LineCount; ++i) {
+        const TPlotLine& l = plot.Lines[size_t(i)];
+        if (l.FirstRow < 1 || l.LastRow < l.FirstRow || l.LastRow > l.FileRows)
+            return false;
+    }
+    return true;
 }
 
 long double PlotValue(const TPlotDef& plot, int axis, int index, int line)

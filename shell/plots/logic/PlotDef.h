@@ -21,6 +21,13 @@ inline constexpr int PlotDefSize = 8232;
 inline constexpr int PlotCaptionSize = 256;
 inline constexpr int PlotHeaderSize = PlotCaptionSize + PlotDefSize;  // 8488
 
+// What a plot may hold, as Plot Setup and Modify Plot accept it: the drawing
+// loops run over these counts, so a saved plot outside them is refused.
+inline constexpr int MinMajorTicks = 1;
+inline constexpr int MaxMajorTicks = 1000;
+inline constexpr int MaxMinorTicks = 100;  // from 0
+inline constexpr int MaxAxisDecimals = 9;  // from 0
+
 struct TPlotLine {
     int32_t PointCount = 0;
     int32_t FileRows = 0;
@@ -71,11 +78,22 @@ QByteArray EncodeSavedPlot(const QString& caption, const TPlotDef& plot);
 
 enum class PlotReadResult { Ok, BadFile, NoMemory };
 
-// Reads a saved plot file. On BadFile (a count out of range, a line whose
-// point count does not match its rows, a file that ends early) plot and
+// Reads a saved plot file. On BadFile (a count or limit out of range (see
+// PlotDrawable), a line whose point count does not match its rows, a file
+// that ends early) plot and
 // caption are left untouched; NoMemory means a value array could not be
 // allocated.
 PlotReadResult DecodeSavedPlot(const QByteArray& bytes, QString& caption, TPlotDef& plot);
+
+// Whether an axis can be drawn from these limits: both finite, the minimum
+// below the maximum, and above 0 on a logarithmic axis.
+bool AxisLimitsValid(long double min, long double max, bool log);
+bool MajorTicksValid(long long ticks);
+
+// Whether every count and limit the drawing uses lies within what the
+// dialogs accept (see above), and every line in use keeps
+// 1 <= FirstRow <= LastRow <= FileRows.
+bool PlotDrawable(const TPlotDef& plot);
 
 // Value index (1-based) of line (1-based) along axis 1 (X) or 2 (Y).
 long double PlotValue(const TPlotDef& plot, int axis, int index, int line);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace kvl {
 
@@ -33,8 +34,9 @@ int Decades(const TPlotDef& plot, int axis)
 // state.
 class Painter {
 public:
-    Painter(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas, long double s)
-        : p_(plot), f_(frame), c_(canvas), s_(s)
+    Painter(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas, long double s,
+            bool printing)
+        : p_(plot), f_(frame), c_(canvas), s_(s), printing_(printing)
     {
     }
 
@@ -83,6 +85,8 @@ private:
 
     void Widen(int x, int y)
     {
+        if (printing_)
+            return;
         ext_.Left = std::min(ext_.Left, x);
         ext_.Right = std::max(ext_.Right, x);
         ext_.Top = std::min(ext_.Top, y);
@@ -211,13 +215,18 @@ private:
 
     void DrawMinorTicks(int axis, int a, int b)
     {
-        const int n = p_.MinorTicks[size_t(axis)];
+        const int64_t n = p_.MinorTicks[size_t(axis)];
         if (n <= 0 || p_.LogAxis[size_t(axis)])
             return;
         SetPlotPen(1, AxisColor);
         const int length = Scaled(3);
-        for (int i = 1; i <= n; ++i) {
-            const int p = a + i * (b - a) / (n + 1);
+        // More ticks than pixels between two major ticks mark every pixel
+        // there: drawing just those keeps any count from stalling a paint.
+        // (Two major ticks a pixel or less apart get them all on a.)
+        const int64_t span = std::abs(int64_t(b) - a);
+        const int64_t parts = std::min(n + 1, std::max<int64_t>(span, 2));
+        for (int64_t i = 1; i < parts; ++i) {
+            const int p = int(a + i * (int64_t(b) - a) / parts);
             if (axis == 0) {
                 MoveTo(p, f_.Bottom);
                 LineTo(p, f_.Bottom - length);
@@ -343,12 +352,10 @@ private:
         SetLineStylePen(l.LineStyle, l.ColorIndex);
         currentColor_ = l.ColorIndex;
         c_.ClipTo(f_.Area());
-        for (int i = 1; i < l.PointCount; ++i) {
-            const QPoint a = Pixel(l, i - 1);
-            const QPoint b = Pixel(l, i);
-            MoveTo(a.x(), a.y());
-            LineTo(b.x(), b.y());
-        }
+        // The clip keeps the data inside the frame, which the extents hold
+        // already: points beyond the axis limits must not widen them.
+        for (int i = 1; i < l.PointCount; ++i)
+            c_.Line(Pixel(l, i - 1), Pixel(l, i));
         c_.ClipReset();
     }
 
@@ -380,13 +387,15 @@ private:
         int w = 0;
         for (int j = 0; j < count; ++j)
             w = std::max(w, c_.TextWidth(p_.Lines[size_t(j)].YLabel));
-        const QRect box(QPoint(f_.Right + 10, f_.Top),
-                        QPoint(f_.Right + 45 + w, f_.Top + 20 * count));
-        c_.FillRect(box, White);
-        SetPlotPen(1, AxisColor);
-        c_.SetBrush(White, true);
-        c_.Polygon({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(),
-                    box.topLeft()});
+        if (!printing_) {
+            const QRect box(QPoint(f_.Right + 10, f_.Top),
+                            QPoint(f_.Right + 45 + w, f_.Top + 20 * count));
+            c_.FillRect(box, White);
+            SetPlotPen(1, AxisColor);
+            c_.SetBrush(White, true);
+            c_.Polygon({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(),
+                        box.topLeft()});
+        }
         int y = f_.Top - 20;
         int column = 0;
         const int step = Scaled(20);
@@ -417,6 +426,7 @@ private:
     const TPlotFrame& f_;
     TPlotCanvas& c_;
     long double s_;
+    bool printing_;
     TPlotExtents ext_;
     int maxLabelWidth_ = 0;
     int currentColor_ = 0;
@@ -471,6 +481,11 @@ TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)
         t.Value = lo;
     } else if (!plot.LogAxis[a]) {
         t.Value = previous + (hi - lo) / std::abs(plot.MajorTicks[a]);
+    } else if (!std::isfinite(PlotDecimalLog(previous))) {
+        // A value without a logarithm (0 or below) has no next tick.
+        t.Value = hi;
+        t.Last = true;
+        return t;
     } else {
         int e = int(std::trunc(PlotDecimalLog(previous)));
         long double m = previous / PlotPower(e, 10);
@@ -508,8 +523,9 @@ TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)
 void DrawSymbol(TPlotCanvas& canvas, int x, int y, int symbol, int colorIndex, long double scale)
 {
     const int r = int(std::nearbyint(3 * scale));
-    while (symbol > 15)
-        symbol -= 15;
+    // Above 15 the numbers start again from 1 (16 is 1, 30 is 15).
+    if (symbol > 15)
+        symbol = (symbol - 1) % 15 + 1;
     if (symbol <= 0)
         return;
     canvas.SetPen(PlotPenStyle::Solid, std::max(1, int(std::trunc(scale)) - 1),
@@ -549,9 +565,61 @@ void DrawSymbol(TPlotCanvas& canvas, int x, int y, int symbol, int colorIndex, l
 }
 
 TDrawResult DisplayPlot(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas,
-                        long double scale)
+                        long double scale, bool printing)
 {
-    return Painter(plot, frame, canvas, scale).Run();
+    return Painter(plot, frame, canvas, scale, printing).Run();
+}
+
+namespace {
+
+// A computed position on paper as a pixel, whatever the value.
+int ToPixel(long double v)
+{
+    constexpr long double PageLimit = 1 << 24;
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp<long double>(v, -PageLimit, PageLimit));
+}
+
+}  // namespace
+
+TPagePlacement PlacePlotOnPage(const TPlotFrame& frame, const TPlotExtents& extents,
+                               long double scale, int pageWidth, int printLeft,
+                               int printMargin, int captionWidth)
+{
+    const auto x = [&](int v) {
+        return ToPixel(std::trunc((v - extents.Left) * scale)) + 2 * printLeft;
+    };
+    const auto y = [&](int v) {
+        return ToPixel(std::trunc((v - extents.Top) * scale)) + printMargin;
+    };
+    const int shift = ToPixel(std::trunc(
+        (pageWidth - 2 * printLeft - std::nearbyint((extents.Right - extents.Left) * scale)) /
+        2.0L));
+    const int down = ToPixel(std::nearbyint(20 * scale));
+    TPagePlacement placed;
+    placed.Frame.Left = x(frame.Left) + shift;
+    placed.Frame.Right = x(frame.Right) + shift;
+    placed.Frame.Top = y(frame.Top) + down;
+    placed.Frame.Bottom = y(frame.Bottom) + down;
+    placed.CaptionX =
+        placed.Frame.Left + (placed.Frame.Right - placed.Frame.Left - captionWidth) / 2;
+    return placed;
+}
+
+long double PlotPrintScale(int pageWidth, int pageHeight, bool landscape, int clientWidth,
+                           int clientHeight)
+{
+    const long double w = std::max(1, clientWidth), h = std::max(1, clientHeight);
+    if (!landscape)
+        return (pageWidth - pageHeight / 11) / w;
+    const int m = pageWidth / 11;
+    return std::min((pageHeight - m) / h, (pageWidth - m) / w);
+}
+
+int PlotPrintHeight(const TPlotFrame& frame, long double scale)
+{
+    return ToPixel(std::nearbyint((frame.Bottom - frame.Top + 100) * scale));
 }
 
 }  // namespace kvl

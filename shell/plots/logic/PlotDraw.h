@@ -69,8 +69,29 @@ struct TDrawResult {
 
 // Draws the whole plot on the canvas: for the first line the axes, ticks,
 // labels and titles; for every line its data and the frame; the legend.
+// On paper (printing) the legend has no box and the extents stay as the
+// frame gives them.
 TDrawResult DisplayPlot(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas,
-                        long double scale = 1.0L);
+                        long double scale = 1.0L, bool printing = false);
+
+// Where a plot goes on the page: the window's frame mapped from the screen
+// extents at the print scale, to the right of twice the left margin and below
+// the top margin, centred across the page and lowered by 20 scaled pixels
+// for the caption; the caption's left edge centres it over the frame.
+struct TPagePlacement {
+    TPlotFrame Frame;
+    int CaptionX = 0;
+};
+TPagePlacement PlacePlotOnPage(const TPlotFrame& frame, const TPlotExtents& extents,
+                               long double scale, int pageWidth, int printLeft,
+                               int printMargin, int captionWidth);
+
+// The print scale: printer pixels per window pixel for a client area of the
+// given size on a page of the given size.
+long double PlotPrintScale(int pageWidth, int pageHeight, bool landscape, int clientWidth,
+                           int clientHeight);
+// The height the plot takes on paper at that scale.
+int PlotPrintHeight(const TPlotFrame& frame, long double scale);
 
 // One plot symbol (1 to 15, larger numbers wrap) centred on (x, y).
 void DrawSymbol(TPlotCanvas& canvas, int x, int y, int symbol, int colorIndex,

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -44,6 +45,7 @@ private:
             l.PointCount = 2;
             l.FirstRow = 1;
             l.LastRow = 2;
+            l.FileRows = 2;
             l.Symbol = 15;
             l.LineStyle = 1;
             l.XValues = {0, 1};
@@ -153,10 +155,60 @@ private slots:
                  kvl::Cancel);
         QVERIFY(stayed);
         QCOMPARE(dialogs_.beeps(), 1);
-        // What was written before the refusal stays in the plot.
-        QCOMPARE(double(form->PlotDef.AxisMin[1]), 2.0);
+        // What was written before the refusal stays in the plot, but not a
+        // minimum above the axis's maximum, which no drawing or saved plot
+        // can hold.
+        QCOMPARE(double(form->PlotDef.AxisMin[1]), -1.0);
         QCOMPARE(double(form->PlotDef.AxisMax[1]), 1.0);
+        QCOMPARE(double(form->PlotDef.AxisMin[0]), 0.0);
         QCOMPARE(form->PlotDef.XTitle, QStringLiteral("written"));
+    }
+
+    // A log axis from 0 or below, and a tick count the drawing cannot use,
+    // are refused with a message; the dialog stays open and the plot keeps
+    // a linear axis it can draw.
+    void logAxisFromZeroAndTickCountsAreRefused()
+    {
+        const struct {
+            const char* name;
+            const char* box;
+            const char* text;
+            const char* message;
+            int ticksX, ticksY;  // refused counts keep the plot's 8 and 4
+        } cases[] = {
+            {"log from 0", "MinYV", "0", "A logarithmic axis needs a minimum above 0.", 5, 5},
+            {"log from below 0", "MinYV", "-3", "A logarithmic axis needs a minimum above 0.", 5,
+             5},
+            {"no ticks", "TicksVX", "0", "The number of ticks must lie between 1 and 1000.", 8,
+             5},
+            {"too many ticks", "TicksVY", "2147483647",
+             "The number of ticks must lie between 1 and 1000.", 5, 4},
+        };
+        for (const auto& c : cases) {
+            dialogs_.clear();
+            std::unique_ptr<TPlotForm> form(ThreeLinePlot());
+            bool stayed = false;
+            QString selected;
+            Modify(form.get(), [&](TModPlot& d) {
+                d.LogY->setChecked(true);
+                d.MinYV->setText(QStringLiteral("0.5"));
+                auto* box = d.findChild<QLineEdit*>(QString::fromLatin1(c.box));
+                box->setText(QString::fromLatin1(c.text));
+                Click(d.OKBtn);
+                stayed = d.result() == 0;
+                selected = box->selectedText();
+                Click(d.CancelBtn);
+                return QString();
+            });
+            QVERIFY2(stayed, c.name);
+            QCOMPARE(selected, QString::fromLatin1(c.text));
+            QCOMPARE(dialogs_.records().size(), 2);
+            QCOMPARE(dialogs_.records().first().text, QString::fromLatin1(c.message));
+            const kvl::TPlotDef& p = form->PlotDef;
+            QVERIFY2(kvl::PlotDrawable(p), c.name);
+            QCOMPARE(p.MajorTicks[0], c.ticksX);
+            QCOMPARE(p.MajorTicks[1], c.ticksY);
+        }
     }
 
     void tickCountNotAWholeNumberClosesWithTheMessage()

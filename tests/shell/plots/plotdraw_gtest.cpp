@@ -189,6 +189,18 @@ TEST(PlotDraw, LogarithmicTicks)
     EXPECT_EQ(ticks(10000), QStringLiteral("1* 10* 100* 1000* 10000*"));
     EXPECT_EQ(ticks(550), QStringLiteral("1* 2 3 4 5 6 7 8 9 10* 20 30 40 50 60 70 80 90 100* "
                                          "200 300 400 500 550"));
+    // From 0 no logarithm exists: the axis ends at once, with no value
+    // taken from the logarithm of 0.
+    const auto fromZero = [](long double min) {
+        TPlotDef p = Plot(0, 0);
+        p.LogAxis = {1, 1};
+        p.AxisMin = {min, min};
+        p.AxisMax = {1000, 1000};
+        const TPlotTick second = NextTick(p, 0, 2, min);
+        return QString::number(double(second.Value)) + (second.Last ? " last" : "");
+    };
+    EXPECT_EQ(fromZero(0), QStringLiteral("1000 last"));
+    EXPECT_EQ(fromZero(-5), QStringLiteral("1000 last"));
 }
 
 TEST(PlotDraw, LinearTicksEndEvenWithoutAStep)
@@ -325,6 +337,9 @@ TEST(PlotDraw, SymbolShapes)
         {7, "polygon", {{50, 53}, {47, 50}, {50, 47}, {53, 50}, {50, 53}}},
         {17, "polygon", {{47, 47}, {53, 47}, {53, 53}, {47, 53}, {47, 47}}},
         {15, "line", {{47, 47}, {53, 53}}},
+        {30, "line", {{47, 47}, {53, 53}}},
+        // 2^31 - 1 is 7 past a multiple of 15: the diamond, found at once.
+        {0x7fffffff, "polygon", {{50, 53}, {47, 50}, {50, 47}, {53, 50}, {50, 53}}},
     };
     for (const auto& k : cases) {
         RecordingCanvas c;
@@ -357,4 +372,33 @@ TEST(PlotDraw, LegendColumnsAndPenWidthOnPaper)
     RecordingCanvas paper;
     DisplayPlot(Plot(1, 2), TPlotFrame(), paper, 0.8L);
     EXPECT_EQ(paper.linesFrom({100, 225}, Blue)[0].width, 1);
+}
+
+// Counts from a hostile saved plot draw in bounded time: every pixel between
+// two major ticks gets its minor tick, no more; a symbol number of 2^31 - 1
+// is taken by its remainder for each of many points.
+TEST(PlotDraw, HugeCountsDrawInBoundedTime)
+{
+    TPlotDef p = Plot(1, 5000, 0, 0x7fffffff);
+    p.AxisMax = {5000, 5000};
+    p.MinorTicks = {0x7fffffff, 0x7fffffff};
+    RecordingCanvas c;
+    DisplayPlot(p, TPlotFrame(), c);
+    int bottom = 0;
+    for (const Op& op : c.of(QStringLiteral("line")))
+        bottom += op.points[0].y() == 225 && op.points[1].y() == 222;
+    // 60 pixels between major ticks, and the one the first tick (at the
+    // frame's left edge, after the edge itself) puts there.
+    EXPECT_EQ(bottom, 5 * 59 + 1);
+    EXPECT_EQ(c.count({101, 225}, {101, 222}, Black), 1);
+    EXPECT_EQ(c.count({159, 225}, {159, 222}, Black), 1);
+    EXPECT_EQ(c.of(QStringLiteral("polygon")).size(), 5000);
+    // Two major ticks a pixel apart put all their minor ticks on the first.
+    TPlotDef close = Plot(0, 0);
+    close.AxisMax[0] = 1000;
+    close.MajorTicks[0] = 1000;  // 0.3 pixels a tick
+    close.MinorTicks[0] = 0x7fffffff;
+    RecordingCanvas narrow;
+    DisplayPlot(close, TPlotFrame(), narrow);
+    EXPECT_LT(narrow.of(QStringLiteral("line")).size(), 20000);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 
 using namespace kvl;
 
@@ -17,8 +19,8 @@ TPlotDef OneLinePlot(int firstRow, int lastRow)
     p.LineCount = 1;
     p.XTitle = QStringLiteral("TIME h");
     p.YTitle = QStringLiteral("TTANK C");
-    p.AxisMin = {0.0L, -8.0L};
-    p.AxisMax = {48.0L, 40.0L};
+    p.AxisMin = {0.0L, 8.0L};
+    p.AxisMax = {48.0L, 400.0L};
     p.MajorTicks = {8, 10};
     p.MinorTicks = {1, 2};
     p.ShowGrid = {1, 0};
@@ -74,9 +76,9 @@ TEST(SavedPlotFile, FieldsLieAtTheirOffsets)
     EXPECT_EQ(b.mid(516, 7), QByteArray("\x06TIME h"));
     EXPECT_EQ(b.mid(547, 8), QByteArray("\x07TTANK C"));
     EXPECT_EQ(ExtendedAt(b, 584), 0.0L);
-    EXPECT_EQ(ExtendedAt(b, 594), -8.0L);
+    EXPECT_EQ(ExtendedAt(b, 594), 8.0L);
     EXPECT_EQ(ExtendedAt(b, 604), 48.0L);
-    EXPECT_EQ(ExtendedAt(b, 614), 40.0L);
+    EXPECT_EQ(ExtendedAt(b, 614), 400.0L);
     EXPECT_EQ(b.mid(624, 2), QByteArray("\x01\x00", 2));
     EXPECT_EQ(Int32At(b, 628), 1);
     EXPECT_EQ(Int32At(b, 632), 2);
@@ -170,4 +172,56 @@ TEST(SavedPlotFile, BadFilesAreRefusedAndLeaveThePlotAlone)
         EXPECT_EQ(caption, QStringLiteral("kept"));
         EXPECT_EQ(plot.XTitle, QStringLiteral("kept"));
     }
+}
+
+// Fields the drawing loops run over: a plot that would make drawing run away
+// (MinorTicks 2147483647 froze the window for good) is refused on reading.
+TEST(SavedPlotFile, FieldsThatWouldStallTheDrawingAreRefused)
+{
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(TPlotDef&)> change;
+    } cases[] = {
+        {"minor ticks 2147483647", [](TPlotDef& p) { p.MinorTicks[0] = 0x7fffffff; }},
+        {"minor ticks below 0", [](TPlotDef& p) { p.MinorTicks[1] = -1; }},
+        {"minor ticks above 100", [](TPlotDef& p) { p.MinorTicks[1] = 101; }},
+        {"no major ticks", [](TPlotDef& p) { p.MajorTicks[0] = 0; }},
+        {"negative major ticks", [](TPlotDef& p) { p.MajorTicks[1] = -5; }},
+        {"major ticks above 1000", [](TPlotDef& p) { p.MajorTicks[1] = 1001; }},
+        {"major ticks 2147483647", [](TPlotDef& p) { p.MajorTicks[0] = 0x7fffffff; }},
+        {"minimum NaN", [=](TPlotDef& p) { p.AxisMin[0] = nan; }},
+        {"maximum infinite", [=](TPlotDef& p) { p.AxisMax[1] = inf; }},
+        {"minimum infinite", [=](TPlotDef& p) { p.AxisMin[0] = -inf; }},
+        {"minimum equal to maximum", [](TPlotDef& p) { p.AxisMin[0] = p.AxisMax[0]; }},
+        {"minimum above maximum", [](TPlotDef& p) { p.AxisMin[1] = 500; }},
+        {"log axis from 0", [](TPlotDef& p) { p.AxisMin[1] = 0; }},
+        {"log axis from below 0", [](TPlotDef& p) { p.AxisMin[1] = -8; }},
+        {"decimals above 9", [](TPlotDef& p) { p.AxisFormat[0].Decimals = 10; }},
+        {"negative decimals", [](TPlotDef& p) { p.AxisFormat[1].Decimals = -1; }},
+        {"last row beyond the file's rows", [](TPlotDef& p) { p.Lines[0].FileRows = 9; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlotDef bad = OneLinePlot(1, 10);
+        c.change(bad);
+        EXPECT_FALSE(PlotDrawable(bad));
+        QString caption = QStringLiteral("kept");
+        TPlotDef plot;
+        EXPECT_EQ(DecodeSavedPlot(EncodeSavedPlot(QStringLiteral("P"), bad), caption, plot),
+                  PlotReadResult::BadFile);
+        EXPECT_EQ(caption, QStringLiteral("kept"));
+    }
+    // The limits of what is accepted, and a symbol number that only wraps.
+    TPlotDef edge = OneLinePlot(1, 10);
+    edge.MinorTicks = {0, 100};
+    edge.MajorTicks = {1, 1000};
+    edge.AxisFormat[0].Decimals = 9;
+    edge.Lines[0].FileRows = 10;
+    edge.Lines[0].Symbol = 0x7fffffff;
+    QString caption;
+    TPlotDef plot;
+    EXPECT_EQ(DecodeSavedPlot(EncodeSavedPlot(QStringLiteral("P"), edge), caption, plot),
+              PlotReadResult::Ok);
 }

@@ -114,15 +114,76 @@ private slots:
         QCOMPARE(window->PlotSetup->OverlayForm.data(), Plots().last());
     }
 
-    void saveAsProposesThePlotDataFile()
+    // A scripted OK, which presses no button, does the dialogs' work with
+    // the values they show: a script makes, changes and saves a plot.
+    void scriptedOkMakesChangesAndSavesAPlot()
+    {
+        script.answer(QStringLiteral("OK"));
+        emit window->Plot1->aboutToShow();
+        window->NewPlot1->trigger();
+        QCOMPARE(Plots().size(), 1);
+        TPlotForm* plot = Plots().first();
+        QCOMPARE(plot->PlotDef.LineCount, 1);
+        QCOMPARE(plot->PlotDef.Lines[0].YLabel, QStringLiteral("TOUT"));
+        QCOMPARE(double(plot->PlotDef.AxisMax[0]), 50.0);
+
+        plot->PlotDef.ShowGrid = {1, 1};
+        plot->PlotDef.MajorTicks = {7, 7};
+        script.clear();
+        script.answer(QStringLiteral("OK"));
+        window->ModifyPlot1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(plot->PlotDef.ShowGrid[0], uint8_t(0));
+        QCOMPARE(plot->PlotDef.MajorTicks[1], 5);
+
+        script.answer(W("scripted.kvp"));
+        window->Save1->trigger();
+        QVERIFY(QFileInfo(W("scripted.kvp")).size() > 8488);
+
+        // A box the dialog refuses is named in a message, since nobody sees
+        // it selected: limits 0.01 to 0.04 show as 0.0 and 0.0.
+        plot->PlotDef.AxisMin[0] = 0.01L;
+        plot->PlotDef.AxisMax[0] = 0.04L;
+        plot->PlotDef.AxisFormat[0] = TRealFormat{true, 1};
+        script.clear();
+        script.answer(QStringLiteral("OK"));
+        window->ModifyPlot1->trigger();
+        QCOMPARE(script.records().size(), 2);
+        QCOMPARE(script.records()[1].text,
+                 QStringLiteral("Modify ") + plot->windowTitle() +
+                     QStringLiteral(": \"0.0\" in X-Axis Maximum is not accepted."));
+
+        // The messages of Plot Setup follow its line in the log.
+        for (int i = 1; i < 50; ++i)
+            plot->PlotDef.Lines[size_t(i)] = plot->PlotDef.Lines[0];
+        plot->PlotDef.LineCount = 50;
+        script.clear();
+        script.answer(QStringLiteral("OK"));
+        window->OverlayPlot1->trigger();
+        QCOMPARE(script.records().size(), 2);
+        QCOMPARE(script.records()[0].caption, QStringLiteral("Plot Setup"));
+        QCOMPARE(script.records()[1].text,
+                 QStringLiteral("The plot is full: it holds 50 lines, the most a plot can hold."));
+        QCOMPARE(plot->PlotDef.LineCount, 50);
+    }
+
+    // Save As proposes a saved-plot name, never the data file the plot is
+    // drawn from (saving over RUN.PLT would destroy the data).
+    void saveAsProposesASavedPlotName()
     {
         NewPlot();
         script.clear();
         script.answer(W("as.kvp"));
         window->Saveas1->trigger();
-        QCOMPARE(script.records().first().text, W("RUN.PLT"));
+        QCOMPARE(script.records().first().text, W("RUN.KVP"));
         QCOMPARE(Plots().first()->windowTitle(), W("as.kvp"));
         QVERIFY(QFile::exists(W("as.kvp")));
+        QCOMPARE(kvltest::ReadFile(W("RUN.PLT")).left(4), QByteArray("TIME"));
+        // A saved plot proposes its own name.
+        script.clear();
+        script.answer(QStringLiteral("Cancel"));
+        window->Saveas1->trigger();
+        QCOMPARE(script.records().first().text, W("as.kvp"));
     }
 };
 

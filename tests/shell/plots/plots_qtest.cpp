@@ -7,6 +7,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -180,6 +181,47 @@ private slots:
         setup_->Overlay = false;
     }
 
+    // Too many lines for one plot: the message names how many Y columns fit,
+    // and says that a plot already holding 50 lines is full.
+    void tooManyLinesNamesWhatFits()
+    {
+        std::unique_ptr<TPlotForm> plot(NewPlot());
+        QVERIFY(plot);
+        const struct {
+            int lines;
+            const char* message;
+        } cases[] = {
+            {47, "A plot holds at most 50 lines; choose at most 3 Y columns."},
+            {49, "A plot holds at most 50 lines; choose at most 1 Y column."},
+            {50, "The plot is full: it holds 50 lines, the most a plot can hold."},
+        };
+        for (const auto& c : cases) {
+            dialogs_.clear();
+            kvl::TPlotDef& p = plot->PlotDef;
+            for (int i = p.LineCount; i < c.lines; ++i)
+                p.Lines[size_t(i)] = p.Lines[0];
+            p.LineCount = c.lines;
+            setup_->PlotFile = path("RUN.PLT");
+            setup_->Overlay = true;
+            setup_->OverlayForm = plot.get();
+            bool stayed = false;
+            dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+                for (int row = 2; row <= 4; ++row)
+                    ClickItem(setup_->ListBoxY, row);  // with TOUT, four columns
+                setup_->setResult(0);
+                Click(setup_->OKBtn);
+                stayed = setup_->result() == 0;
+                Click(setup_->CancelBtn);
+                return QString();
+            });
+            setup_->Run();
+            QVERIFY(stayed);
+            QCOMPARE(dialogs_.records().first().text, QString::fromLatin1(c.message));
+            QCOMPARE(plot->PlotDef.LineCount, c.lines);
+        }
+        setup_->Overlay = false;
+    }
+
     void refusedBoxesKeepTheDialogOpen()
     {
         const struct {
@@ -191,6 +233,8 @@ private slots:
             {"maximum not above minimum", "MaxXV", "-1", 1},
             {"minimum not a number", "MinYV", "abc", 1},
             {"To Row not a whole number", "ToRowV", "1.5", 0},
+            {"no tick intervals", "TicksVX", "0", 1},
+            {"more tick intervals than a plot draws", "TicksVY", "1001", 1},
         };
         for (const auto& c : cases) {
             dialogs_.clear();
@@ -214,6 +258,40 @@ private slots:
             // The number is taken even by an OK that a box refuses.
             QCOMPARE(kvl::PlotCount, before + 1);
         }
+    }
+
+    // Choosing another data file rescales the X boxes as well as the Y boxes.
+    void otherDataFileRescalesBothAxes()
+    {
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("other")));
+        QByteArray nine = "TIME Y\r\n", hundred = "TIME Y\r\n";
+        for (int i = 0; i <= 10; ++i) {
+            nine += QByteArray::number(0.9 * i) + " " + QByteArray::number(i) + "\r\n";
+            hundred += QByteArray::number(10 * i) + " " + QByteArray::number(i) + "\r\n";
+        }
+        QVERIFY(kvltest::WriteFile(path("other/A.PLT"), nine));
+        QVERIFY(kvltest::WriteFile(path("other/B.O1"), hundred));
+        setup_->PlotFile = path("other/A.DCK");
+        setup_->Overlay = false;
+        QString firstMax, maxX, maxY;
+        dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            firstMax = setup_->MaxXV->text();
+            setup_->PlotFileList->setCurrentIndex(1);
+            emit setup_->PlotFileList->activated(1);
+            maxX = setup_->MaxXV->text();
+            maxY = setup_->MaxYV->text();
+            Click(setup_->OKBtn);
+            return QString();
+        });
+        setup_->MadePlot = nullptr;
+        setup_->Run();
+        std::unique_ptr<TPlotForm> plot(setup_->MadePlot.data());
+        QVERIFY(plot);
+        QCOMPARE(firstMax, QStringLiteral("9.0"));
+        QCOMPARE(maxX, QStringLiteral("100"));
+        QCOMPARE(maxY, QStringLiteral("10"));
+        QCOMPARE(double(plot->PlotDef.AxisMax[0]), 100.0);
+        QCOMPARE(plot->windowTitle().section(QLatin1Char(' '), 2), QStringLiteral("from B.O1"));
     }
 
     void frameMovesAndResizesWithTheMouse()
@@ -250,6 +328,33 @@ private slots:
         QTest::mousePress(s, Qt::LeftButton, {}, QPoint(480, 300));
         QVERIFY(!form.Moving && !form.Sizing);
         QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(480, 300));
+    }
+
+    // Data beyond the axis limits are clipped and do not stretch the scroll
+    // range: an axis 0 to 1 with data to 9 once gave 2850 pixels of canvas.
+    void scrollRangeFollowsOnlyWhatIsDrawn()
+    {
+        TPlotForm form;
+        kvl::TPlotDef& p = form.PlotDef;
+        p.LineCount = 1;
+        p.AxisMin = {0, 0};
+        p.AxisMax = {1, 1};
+        kvl::TPlotLine& l = p.Lines[0];
+        l.LineStyle = 1;
+        l.Symbol = 1;
+        l.PointCount = 10;
+        for (int i = 0; i < 10; ++i) {
+            l.XValues.push_back(i);
+            l.YValues.push_back(-i);
+        }
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.DisplayPlot();
+        QVERIFY(form.Extents.Right < 450);
+        QVERIFY(form.Extents.Bottom < 300);
+        QTRY_VERIFY(form.Surface()->minimumWidth() > 0);
+        QVERIFY(form.Surface()->minimumWidth() < 500);
+        QVERIFY(form.Surface()->minimumHeight() < 350);
     }
 
     void doubleClickOpensModifyPlotAndLeavesTheFrame()
@@ -299,6 +404,38 @@ private slots:
         plot->PlotDef.YTitle = QStringLiteral("T \u2103");
         QVERIFY(!plot->Save(path("C.KVP")));
         QVERIFY(!QFileInfo::exists(path("C.KVP")));
+    }
+
+    // A saved plot whose counts would make the drawing run away is refused
+    // on opening with the invalid-plot message; no window is left half made.
+    void hostileSavedPlotIsRefused()
+    {
+        std::unique_ptr<TPlotForm> plot(NewPlot());
+        QVERIFY(plot);
+        const QString file = path("HOSTILE.KVP");
+        QVERIFY(plot->Save(file));
+        const struct {
+            const char* name;
+            int offset;
+            QByteArray bytes;
+        } cases[] = {
+            {"minor ticks 2147483647", 628, QByteArray("\xff\xff\xff\x7f", 4)},
+            {"major ticks 0", 640, QByteArray(4, '\0')},
+            {"last row beyond the rows", 8488 + 4, QByteArray("\x05\0\0\0", 4)},
+        };
+        const QByteArray good = kvltest::ReadFile(file);
+        for (const auto& c : cases) {
+            dialogs_.clear();
+            QByteArray bytes = good;
+            bytes.replace(c.offset, 4, c.bytes);
+            QVERIFY(kvltest::WriteFile(file, bytes));
+            TPlotForm opened;
+            QVERIFY2(!opened.Open(file), c.name);
+            QCOMPARE(opened.windowTitle(), QStringLiteral("PlotForm"));
+            QCOMPARE(dialogs_.records().size(), 1);
+            QCOMPARE(dialogs_.records().last().text,
+                     file + QStringLiteral(" is not a saved plot, or it is damaged."));
+        }
     }
 
     void closeQuestion()

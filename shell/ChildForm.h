@@ -8,6 +8,8 @@
 
 namespace kvl {
 
+class TCanvas;
+
 enum WindowKind : int {
     DeckWindow = 1000,
     FormWindow = 2000,
@@ -40,6 +42,13 @@ public:
     virtual void Print() {}
     // Whether Print draws anything; the print dialog offers only those.
     virtual bool CanPrint() const { return false; }
+    // The height Print takes on the canvas's pages (plots, which never
+    // split across pages); 0 for windows that flow from page to page.
+    virtual int PrintHeight(const TCanvas& canvas)
+    {
+        Q_UNUSED(canvas);
+        return 0;
+    }
     // Input forms in form view convert their shown values between unit
     // systems; other windows hold nothing to convert.
     virtual void ConvertUnits(int fromSystem, int toSystem)

@@ -74,6 +74,7 @@ public:
         ++page_;
     }
     int PageNumber() const override { return page_; }
+    QPainter* Painter() override { return &painter_; }
 
 private:
     QPainter& painter_;
@@ -229,7 +230,7 @@ void TPrintDlg::PrintTo(TCanvas& canvas)
 {
     QList<PrintItem> items;
     for (TChildForm* child : Chosen())
-        items.append({child->Tag, [child] { child->Print(); }, 0});
+        items.append({child->Tag, [child] { child->Print(); }, child->PrintHeight(canvas)});
     RunPrintJob(canvas, items);
 }
 

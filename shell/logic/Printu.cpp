@@ -77,17 +77,23 @@ void RunPrintJob(TCanvas& canvas, const QList<PrintItem>& items)
     PrintLineHeight = canvas.TextHeight(QStringLiteral("h")) + 1;
     PrintY = PrintMargin / 4 + 3 * PrintLineHeight;
 
+    // Whether anything of the items stands on the current page.
+    bool pageUsed = false;
     for (const PrintItem& item : items) {
         if (item.kind == PlotWindowKind) {
             // A plot never splits across pages, and what follows it starts
-            // on a page of its own.
-            if (PrintY + item.plotHeight > canvas.PageHeight() - PrintMargin)
+            // on a page of its own. It is placed from the page's top margin,
+            // so it starts a page of its own too: below other windows'
+            // lines it would be drawn over them.
+            if (pageUsed || PrintY + item.plotHeight > canvas.PageHeight() - PrintMargin)
                 ForceNewPage(canvas);
             item.print();
             ForceNewPage(canvas);
+            pageUsed = false;
         } else {
             item.print();
             PrintNextLine(2 * PrintLineHeight);
+            pageUsed = true;
         }
     }
     Printing = false;

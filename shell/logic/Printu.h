@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
 class QTextDocument;
 
 namespace kvl {
@@ -37,6 +38,9 @@ public:
     virtual bool Landscape() const = 0;
     virtual void NewPage() = 0;
     virtual int PageNumber() const = 0;   // 1 for the first page
+    // The painter behind the canvas, for windows that draw with routines of
+    // their own (plots); nullptr where there is none.
+    virtual QPainter* Painter() { return nullptr; }
 };
 
 // Print state, in printer pixels.

@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Companions.h"
+#include "shell/logic/Printu.h"
 #include "shell/logic/Lib1.h"
 #include "shell/plots/ModPlot.h"
 #include "shell/plots/PlotCanvasQt.h"
@@ -14,9 +15,11 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QScrollArea>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kvl {
 
@@ -109,6 +112,49 @@ void TPlotForm::PaintOn(QPainter& painter, const QRegion& region)
 void TPlotForm::DisplayPlot()
 {
     Surface_->repaint();
+}
+
+long double TPlotForm::PrintScale(const TCanvas& canvas) const
+{
+    const QSize client = widget() ? widget()->size() : size();
+    return PlotPrintScale(canvas.PageWidth(), canvas.PageHeight(), canvas.Landscape(),
+                          client.width(), client.height());
+}
+
+int TPlotForm::PrintHeight(const TCanvas& canvas)
+{
+    return PlotPrintHeight(Frame, PrintScale(canvas));
+}
+
+void TPlotForm::Print()
+{
+    if (!PrintCanvas)
+        return;
+    TCanvas& page = *PrintCanvas;
+    const long double s = PrintScale(page);
+    // The page takes the plot as the screen shows it: the extents of a
+    // screen paint, recorded without pixels.
+    QPicture screen;
+    QPainter measure(&screen);
+    TQtPlotCanvas measured(measure, QRegion(Frame.Area()));
+    const TPlotExtents extents = kvl::DisplayPlot(PlotDef, Frame, measured).Extents;
+    measure.end();
+
+    page.SetFont(TQtPlotCanvas::PlotQFont({int(std::nearbyint(12 * s)), false, false}));
+    const QString caption = windowTitle();
+    const TPagePlacement placed = PlacePlotOnPage(Frame, extents, s, page.PageWidth(),
+                                                  PrintLeft, PrintMargin,
+                                                  page.TextWidth(caption));
+    page.TextOut(placed.CaptionX, PrintY, caption);
+    PrintNextLine(PrintLineHeight);
+    if (QPainter* painter = page.Painter()) {
+        const QRect whole(0, 0, page.PageWidth(), page.PageHeight());
+        painter->save();
+        painter->setClipRect(whole);
+        TQtPlotCanvas canvas(*painter, QRegion(whole));
+        kvl::DisplayPlot(PlotDef, placed.Frame, canvas, s, true);
+        painter->restore();
+    }
 }
 
 void TPlotForm::FormMouseDown(QPoint position)

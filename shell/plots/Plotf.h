@@ -65,6 +65,12 @@ public:
     // Repaints the plot at once.
     void DisplayPlot();
 
+    // Printing: the caption above the plot, the plot scaled to the page's
+    // width and centred on it, from the top margin of the print job's page.
+    bool CanPrint() const override { return true; }
+    int PrintHeight(const TCanvas& canvas) override;
+    void Print() override;
+
     // Mouse handling of the client area, in client coordinates.
     void FormMouseDown(QPoint position);
     void FormMouseMove(QPoint position);
@@ -102,6 +108,7 @@ protected:
 
 private:
     void UpdateAreas();
+    long double PrintScale(const TCanvas& canvas) const;
 
     TPlotSurface* Surface_ = nullptr;
     QString FileName_;

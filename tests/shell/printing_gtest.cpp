@@ -89,6 +89,24 @@ TEST_F(Printing, PlotsStartAndEndTheirOwnPages)
     EXPECT_EQ(onLastPage, 2);
 }
 
+// A plot is placed from its page's top margin: after other windows' lines it
+// starts a new page even when it would fit below them, as the first item it
+// stays on the first page.
+TEST_F(Printing, PlotsNeverOverlapWhatWasPrintedBefore)
+{
+    RecordingCanvas canvas(1100, 2200);
+    QTextDocument document;
+    int plotPage = 0;
+    kvl::PrintItem plot{4000, [&] { plotPage = canvas.PageNumber(); }, 100};
+    kvl::RunPrintJob(canvas, {TextItem(1000, 2, document), plot});
+    EXPECT_EQ(plotPage, 2);
+    RecordingCanvas alone(1100, 2200);
+    kvl::PrintItem first{4000, [&] { plotPage = alone.PageNumber(); }, 100};
+    kvl::RunPrintJob(alone, {first, first});
+    EXPECT_EQ(plotPage, 2);  // the second after the first's own page
+    EXPECT_EQ(alone.PageNumber(), 3);
+}
+
 TEST_F(Printing, PicturesKeepTheirSizeInInches)
 {
     RecordingCanvas canvas(6600, 6600);  // margin and pixels per inch 600

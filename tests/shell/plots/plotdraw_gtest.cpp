@@ -402,3 +402,59 @@ TEST(PlotDraw, HugeCountsDrawInBoundedTime)
     DisplayPlot(close, TPlotFrame(), narrow);
     EXPECT_LT(narrow.of(QStringLiteral("line")).size(), 20000);
 }
+
+// On paper: the print scale for portrait and landscape, the height a plot
+// takes, and where its frame goes on the page.
+TEST(PlotPrint, ScaleHeightAndPlacement)
+{
+    // Portrait: the page width less an eleventh of its height, per window
+    // pixel; the default frame is 205 high, with 100 for labels and caption.
+    const long double portrait = PlotPrintScale(2400, 3300, false, 490, 300);
+    EXPECT_NEAR(double(portrait), 2100.0 / 490, 1e-12);
+    EXPECT_EQ(PlotPrintHeight(TPlotFrame(), portrait), 1307);
+    // Landscape: the smaller of the two fits, both less an eleventh of the
+    // width.
+    EXPECT_NEAR(double(PlotPrintScale(3300, 2400, true, 490, 400)), 2100.0 / 400, 1e-12);
+    EXPECT_NEAR(double(PlotPrintScale(3300, 2400, true, 490, 100)), 3000.0 / 490, 1e-12);
+
+    // Extents 40..520 x 10..270 at scale 2 on a page 2000 wide, left margin
+    // 100 and top margin 300: x' = (x - 40) * 2 + 200, y' = (y - 10) * 2 + 300;
+    // the extents (960 wide) are centred by (2000 - 200 - 960) / 2 = 420, and
+    // the frame goes 40 lower for the caption, which centres over it.
+    const TPlotExtents extents{40, 10, 520, 270};
+    const TPagePlacement placed =
+        PlacePlotOnPage(TPlotFrame(), extents, 2.0L, 2000, 100, 300, 100);
+    EXPECT_EQ(placed.Frame.Left, 120 + 200 + 420);
+    EXPECT_EQ(placed.Frame.Right, 720 + 200 + 420);
+    EXPECT_EQ(placed.Frame.Top, 20 + 300 + 40);
+    EXPECT_EQ(placed.Frame.Bottom, 430 + 300 + 40);
+    EXPECT_EQ(placed.CaptionX, placed.Frame.Left + (600 - 100) / 2);
+}
+
+// On paper the legend has no box and nothing widens the extents.
+TEST(PlotPrint, LegendWithoutBoxAndNoWidening)
+{
+    TPlotDef p = Plot(2, 2);
+    p.ShowLegend = 1;
+    p.XTitle = QStringLiteral("TIME h");
+    RecordingCanvas screen, paper;
+    const TDrawResult onScreen = DisplayPlot(p, TPlotFrame(), screen);
+    const TDrawResult onPaper = DisplayPlot(p, TPlotFrame(), paper, 2.0L, true);
+    EXPECT_GT(onScreen.Extents.Right, 400);
+    EXPECT_EQ(onPaper.Extents.Left, 100);
+    EXPECT_EQ(onPaper.Extents.Right, 400);
+    EXPECT_EQ(onPaper.Extents.Bottom, 225);
+    // The screen's legend box is a white fill and an outline right of the
+    // frame; paper gets only the entries.
+    const auto boxes = [](const RecordingCanvas& c) {
+        int n = 0;
+        for (const Op& op : c.ops)
+            n += (op.kind == "fill" || op.kind == "polygon") && op.points[0].x() == 410;
+        return n;
+    };
+    EXPECT_EQ(boxes(screen), 2);
+    EXPECT_EQ(boxes(paper), 0);
+    EXPECT_EQ(paper.texts().count(QStringLiteral("L2")), 1);
+    // Fonts grow with the scale: the tick labels are 24 pixels on paper.
+    EXPECT_EQ(paper.of(QStringLiteral("text"))[0].font.Size, 24);
+}

@@ -2,15 +2,18 @@
 
 #include "platform/Dialogs.h"
 #include "shell/KVLSHL.h"
+#include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/plots/PlotSetup.h"
 #include "shell/plots/Plotf.h"
 
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/PdfText.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -112,6 +115,71 @@ private slots:
         window->OverlayPlot1->trigger();
         QCOMPARE(script.beeps(), 2);
         QCOMPARE(window->PlotSetup->OverlayForm.data(), Plots().last());
+    }
+
+    // A deck and a plot printed together to a PDF file: the plot starts a
+    // page of its own with its caption above it and its tick labels, and
+    // what would follow it starts anew.
+    void plotPrintsOnAPageOfItsOwn()
+    {
+        NewPlot();
+        QCOMPARE(Plots().size(), 1);
+        const QString caption = Plots().first()->windowTitle();
+        script.clear();
+        script.answer(W("plot.pdf"));
+        window->PrintSetup1->trigger();
+        QStringList offered;
+        script.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            TPrintDlg& d = *window->PrintDlg;
+            d.ExAllBtn->click();
+            for (int i = 0; i < d.SrcList->count(); ++i)
+                offered << d.SrcList->item(i)->text();
+            for (const char* name : {"RUN.DCK", "Plot "}) {
+                for (int i = 0; i < d.SrcList->count(); ++i)
+                    d.SrcList->item(i)->setSelected(
+                        d.SrcList->item(i)->text().startsWith(QLatin1String(name)));
+                d.IncludeBtn->click();
+            }
+            return QStringLiteral("OK");
+        });
+        window->Print1->trigger();
+        QCOMPARE(offered.size(), 2);
+        QVERIFY(offered.contains(caption.section(QLatin1Char(':'), 0, 0)));
+
+        const QList<kvltest::PdfWord> words = kvltest::PdfWords(W("plot.pdf"));
+        const auto first = [&](const QString& text) {
+            for (const kvltest::PdfWord& w : words)
+                if (w.text == text)
+                    return w;
+            return kvltest::PdfWord();
+        };
+        QCOMPARE(first(QStringLiteral("KVLSHELL")).page, 1);
+        QCOMPARE(first(QStringLiteral("END")).page, 1);
+        // The caption heads page 2, above the plot's title and tick labels.
+        const kvltest::PdfWord from = first(QStringLiteral("from"));
+        QCOMPARE(from.page, 2);
+        QCOMPARE(first(QStringLiteral("RUN.PLT")).page, 2);
+        int labels = 0;
+        for (const kvltest::PdfWord& w : words) {
+            if (w.page == 2 && w.text != QLatin1String("Page") && w.yMin > from.yMax) {
+                bool number = false;
+                w.text.toDouble(&number);
+                labels += number;
+            }
+            QVERIFY2(w.page != 1 || w.text != QLatin1String("TIME"), "the plot on page 1");
+        }
+        QVERIFY2(labels >= 10, qPrintable(QString::number(labels)));
+        const kvltest::PdfWord title = first(QStringLiteral("TIME"));
+        QCOMPARE(title.page, 2);
+        QVERIFY(title.yMin > from.yMax);
+        // A page after the plot starts anew: its header only.
+        QStringList third;
+        for (const kvltest::PdfWord& w : words)
+            if (w.page == 3)
+                third << w.text;
+        QVERIFY2(third.size() >= 2, qPrintable(third.join(' ')));
+        QCOMPARE(third.mid(0, 2), (QStringList{"Page", "3"}));
+        QVERIFY(!third.contains(QStringLiteral("TIME")));
     }
 
     // A scripted OK, which presses no button, does the dialogs' work with

@@ -350,6 +350,8 @@ void TPlotSetup::PlotFileListChange()
 void TPlotSetup::ReadPlt()
 {
     Data = PlotFile.isEmpty() ? TPlotData() : ReadPlotData(DataPath());
+    if (!Data.Error.isEmpty())
+        ShowKindMessage(Data.Error, mkError, true);
 }
 
 void TPlotSetup::SetXList()

@@ -9,16 +9,21 @@
 #include <QFileInfo>
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kvl {
 
 namespace {
 
 // A value: the whole token must be a number; anything else counts as 0.
-double ParseValue(const QByteArray& token)
+double ParseValue(const char* first, const char* last)
 {
-    const char* first = token.constData();
-    const char* last = first + token.size();
     if (first != last && *first == '+')
         ++first;
     double value = 0.0;
@@ -33,58 +38,185 @@ bool IsLetter(QChar c)
     return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
 }
 
+bool IsBlank(char c)
+{
+    return uchar(c) <= ' ';
+}
+
 // Reads values from the data rows as the original's text reader did: a value
-// is a run of characters above the blank, blanks, tabs and line ends before
-// it are passed over, and a value asked for at the end of the file is 0.
+// is a run of characters above the blank (its first 64 count), blanks, tabs
+// and line ends before it are passed over, and a value asked for at the end
+// of the file is 0. Works on the file's bytes in place, in one pass: a
+// million-row file must not cost an allocation per value or per line.
+// It also counts the filled lines (those holding something above the blank)
+// that it has read values from: those are the rows the file counts. Blank
+// lines hold no value, and counting them as rows of zeros made a file of
+// empty lines cost columns x 8 bytes per byte of the file.
 class ValueReader {
 public:
-    ValueReader(const QByteArray& bytes, qsizetype pos) : b_(bytes), pos_(pos) {}
+    ValueReader(const char* pos, const char* end) : p_(pos), end_(end) {}
 
     double next()
     {
-        while (pos_ < b_.size() && uchar(b_[pos_]) <= ' ')
-            ++pos_;
-        const qsizetype start = pos_;
-        while (pos_ < b_.size() && uchar(b_[pos_]) > ' ')
-            ++pos_;
-        return ParseValue(b_.mid(start, std::min<qsizetype>(pos_ - start, 64)));
+        while (p_ != end_ && IsBlank(*p_)) {
+            if (*p_ == '\n')
+                newLine_ = true;
+            ++p_;
+        }
+        const char* start = p_;
+        if (start == end_)
+            return 0.0;
+        if (newLine_) {
+            ++filledLines_;
+            newLine_ = false;
+        }
+        // The number is parsed where it stands and the token ends where the
+        // number does, in the common case; only a token that is not a number
+        // (or is longer than 64 characters) is scanned to its end.
+        const char* limit = end_ - start > 64 ? start + 64 : end_;
+        const char* first = *start == '+' ? start + 1 : start;
+        double value = 0.0;
+        const auto [stop, error] = std::from_chars(first, limit, value);
+        if (error == std::errc() && stop != limit && IsBlank(*stop)) {
+            p_ = stop;
+            return value;
+        }
+        while (p_ != end_ && !IsBlank(*p_))
+            ++p_;
+        return ParseValue(start, std::min(p_, start + 64));
     }
+    // Skips the rest of the line.
     void skipLine()
     {
-        while (pos_ < b_.size() && b_[pos_] != '\n')
-            ++pos_;
-        if (pos_ < b_.size())
-            ++pos_;
+        while (p_ != end_ && *p_ != '\n')
+            ++p_;
+        if (p_ != end_) {
+            ++p_;
+            newLine_ = true;
+        }
     }
+    // Whether a value is left in the file.
+    bool valueLeft()
+    {
+        while (p_ != end_ && IsBlank(*p_)) {
+            if (*p_ == '\n')
+                newLine_ = true;
+            ++p_;
+        }
+        return p_ != end_;
+    }
+    // Skips every line that is left, counting the filled ones.
+    void countRest()
+    {
+        while (valueLeft()) {
+            next();
+            skipLine();
+        }
+    }
+    qsizetype filledLines() const { return filledLines_; }
+    const char* position() const { return p_; }
 
 private:
-    const QByteArray& b_;
-    qsizetype pos_;
+    const char* p_;
+    const char* end_;
+    bool newLine_ = true;
+    qsizetype filledLines_ = 0;
 };
 
-// Start of each line and the line's bytes without its end (CR LF or LF).
-struct Line {
-    qsizetype start;
-    QByteArray text;
-};
-
-std::vector<Line> SplitLines(const QByteArray& bytes)
+// Line n (from 0) of the file without its end (CR LF or LF), at most the
+// capacity of a short string; an empty text past the end.
+QString HeadLine(const char* begin, const char* end, int n, const char** next)
 {
-    std::vector<Line> lines;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        if (end < 0)
-            end = bytes.size();
-        QByteArray text = bytes.mid(pos, end - pos);
-        if (text.endsWith('\r'))
-            text.chop(1);
-        lines.push_back({pos, text});
-        pos = next;
+    const char* p = begin;
+    for (int i = 0; i < n && p != end; ++i) {
+        const void* nl = std::memchr(p, '\n', size_t(end - p));
+        p = nl ? static_cast<const char*>(nl) + 1 : end;
     }
-    return lines;
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    if (!lineEnd)
+        lineEnd = end;
+    *next = lineEnd == end ? end : lineEnd + 1;
+    const char* textEnd = lineEnd;
+    if (textEnd != p && textEnd[-1] == '\r')
+        --textEnd;
+    const qsizetype size = std::min<qsizetype>(textEnd - p, ShortStringCapacity);
+    return fromLatin1Bytes(QByteArray::fromRawData(p, size));
 }
+
+// The rows of column data that may be held: at most a quarter of the
+// machine's memory unless the caller sets the limit in bytes. A bigger file
+// is refused with a message rather than ending the program.
+qsizetype MaxRows(int columns, qint64 limit)
+{
+    if (limit <= 0) {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGE_SIZE);
+        const double memory = pages > 0 && pageSize > 0 ? double(pages) * double(pageSize)
+                                                        : 4.0 * 1024 * 1024 * 1024;
+        limit = qint64(memory / 4);
+    }
+    const qint64 rows = limit / qint64(std::max(columns, 1) * sizeof(double));
+    return qsizetype(std::min<qint64>(rows, std::numeric_limits<int>::max() - 1));
+}
+
+// The rows a data region probably holds, from the length of its first lines;
+// only a first reservation, so that a big file is not copied as it grows.
+qsizetype EstimateRows(const char* p, const char* end)
+{
+    const char* q = p;
+    int lines = 0;
+    while (q != end && lines < 64) {
+        const void* nl = std::memchr(q, '\n', size_t(end - q));
+        q = nl ? static_cast<const char*>(nl) + 1 : end;
+        ++lines;
+    }
+    if (lines == 0)
+        return 1;
+    const double perLine = double(q - p) / lines;
+    return qsizetype(double(end - p) / std::max(perLine, 1.0) * 1.02) + 16;
+}
+
+// Big columns are asked for in huge pages: first touching millions of small
+// pages costs more than parsing the values that fill them.
+void AdviseHugePages(void* data, size_t bytes)
+{
+    constexpr uintptr_t Huge = uintptr_t(2) << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + Huge - 1) & ~(Huge - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// A read-only private mapping of a whole open file; data() is null when the
+// file is empty or cannot be mapped.
+class MappedFile {
+public:
+    explicit MappedFile(QFile& file)
+    {
+        const qint64 size = file.size();
+        if (size <= 0 || file.handle() < 0)
+            return;
+        void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                       file.handle(), 0);
+        if (p == MAP_FAILED)
+            return;
+        data_ = static_cast<const char*>(p);
+        size_ = size_t(size);
+    }
+    ~MappedFile()
+    {
+        if (data_)
+            munmap(const_cast<char*>(data_), size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    const char* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 QStringList Tokens(QString line, int limit)
 {
@@ -126,34 +258,42 @@ QString SplitToken(QString& line, int capacity)
     return token;
 }
 
-TPlotData ReadPlotData(const QString& path)
+TPlotData ReadPlotData(const QString& path, qint64 memoryLimit)
 {
     TPlotData d;
     QFile file(resolvePath(path));
     if (!file.open(QIODevice::ReadOnly))
         return d;
-    const QByteArray bytes = file.readAll();
-    const std::vector<Line> lines = SplitLines(bytes);
-    const auto lineText = [&](size_t i) {
-        return i < lines.size() ? fromLatin1Bytes(lines[i].text.left(ShortStringCapacity))
-                                : QString();
-    };
+    // A mapped file is read in place, its pages brought in at once (faulting
+    // them in one by one costs more than the parse); readAll is the fallback
+    // for files that cannot be mapped.
+    QByteArray copy;
+    const MappedFile mapped(file);
+    const char* begin = mapped.data();
+    const char* end = begin ? begin + mapped.size() : nullptr;
+    if (!begin) {
+        copy = file.readAll();
+        begin = copy.constData();
+        end = begin + copy.size();
+    }
 
-    QString first = lineText(0);
+    const char* afterFirst = begin;
+    const char* afterSecond = begin;
+    QString first = HeadLine(begin, end, 0, &afterFirst);
     TrimBlanks(first, 255);
     d.Labels = Tokens(first, MaxPlotColumns);
     d.Columns = int(d.Labels.size());
     d.HasLabels = true;
-    size_t dataLine = 1;
+    const char* data = begin;
     const QString head = UpperCaseStr(first.left(2));
     if (!(head.size() > 0 && IsLetter(head[0])) && !(head.size() > 1 && IsLetter(head[1]))) {
         for (int k = 0; k < d.Columns; ++k)
             d.Labels[k] = k == 0 ? QStringLiteral("TIME") : QStringLiteral("Col %1").arg(k + 1);
         d.HasLabels = false;
         d.Rows = 1;
-        dataLine = 0;
+        data = begin;
     } else {
-        const QString second = lineText(1);
+        const QString second = HeadLine(begin, end, 1, &afterSecond);
         const QStringList units = Tokens(second, MaxPlotColumns);
         for (int k = 0; k < d.Columns; ++k)
             d.Units.append(k < units.size() ? units[k] : QString());
@@ -163,30 +303,64 @@ TPlotData ReadPlotData(const QString& path)
                 u.clear();
             d.HasUnits = false;
             d.Rows = 1;
-            dataLine = 1;
+            data = afterFirst;
         } else {
-            dataLine = 2;
+            data = afterSecond;
         }
     }
     if (d.Units.size() < d.Columns)
         d.Units = QStringList(QList<QString>(d.Columns));
-    // The lines after the head each count as a row, and at least one is
-    // counted even when none is left, as the original's reading loop did.
-    const size_t headLines = d.HasLabels ? 2 : 1;
-    d.Rows += std::max<int>(1, int(lines.size()) - int(headLines));
-
-    d.ColMin.assign(size_t(d.Columns), 9e30);
-    d.ColMax.assign(size_t(d.Columns), -9e30);
-    d.ColData.assign(size_t(d.Columns), std::vector<double>(size_t(d.Rows), 0.0));
-    ValueReader reader(bytes, dataLine < lines.size() ? lines[dataLine].start : bytes.size());
-    for (int r = 0; r < d.Rows; ++r) {
-        for (int k = 0; k < d.Columns; ++k) {
-            const double x = reader.next();
-            d.ColMin[size_t(k)] = std::min(d.ColMin[size_t(k)], x);
-            d.ColMax[size_t(k)] = std::max(d.ColMax[size_t(k)], x);
-            d.ColData[size_t(k)][size_t(r)] = x;
+    // The filled lines after the head each count as a row, and at least one
+    // is counted even when none is left, as the original's reading loop did.
+    // Rows are read while values are left; the rows counted beyond them read
+    // 0, as values asked for at the end of the file do.
+    const int headRows = d.Rows;
+    const qsizetype maxRows = MaxRows(d.Columns, memoryLimit);
+    const auto tooLarge = [&] {
+        TPlotData refused;
+        refused.Error = QStringLiteral("%1 is too large to be read into memory.").arg(path);
+        return refused;
+    };
+    ValueReader reader(data, end);
+    try {
+        d.ColMin.assign(size_t(d.Columns), 9e30);
+        d.ColMax.assign(size_t(d.Columns), -9e30);
+        d.ColData.resize(size_t(d.Columns));
+        const qsizetype estimate = std::min(EstimateRows(data, end), maxRows);
+        for (std::vector<double>& column : d.ColData) {
+            column.reserve(size_t(estimate));
+            AdviseHugePages(column.data(), size_t(estimate) * sizeof(double));
         }
-        reader.skipLine();
+        qsizetype row = 0;
+        if (d.Columns > 0) {
+            for (; reader.valueLeft(); ++row) {
+                if (row >= maxRows)
+                    return tooLarge();
+                for (size_t k = 0; k < size_t(d.Columns); ++k) {
+                    const double x = reader.next();
+                    d.ColMin[k] = std::min(d.ColMin[k], x);
+                    d.ColMax[k] = std::max(d.ColMax[k], x);
+                    d.ColData[k].push_back(x);
+                }
+                reader.skipLine();
+            }
+        } else {
+            reader.countRest();
+        }
+        const qsizetype rows =
+            headRows + std::max<qsizetype>(1, reader.filledLines() - headRows);
+        if (rows > maxRows)
+            return tooLarge();
+        d.Rows = int(rows);
+        if (row < rows) {
+            for (size_t k = 0; k < size_t(d.Columns); ++k) {
+                d.ColMin[k] = std::min(d.ColMin[k], 0.0);
+                d.ColMax[k] = std::max(d.ColMax[k], 0.0);
+                d.ColData[k].resize(size_t(rows), 0.0);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return tooLarge();
     }
     return d;
 }

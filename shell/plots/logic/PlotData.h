@@ -22,6 +22,7 @@ struct TPlotData {
     QStringList Units;    // Columns entries
     std::vector<double> ColMin, ColMax;
     std::vector<std::vector<double>> ColData;  // ColData[k][r - 1]: row r of column k + 1
+    QString Error;  // why the file could not be read (too large); empty when it was
 };
 
 // Cuts the token before the first blank, comma or tab from line; line becomes
@@ -29,8 +30,11 @@ struct TPlotData {
 QString SplitToken(QString& line, int capacity = 255);
 
 // Reads a column data file; a file that cannot be opened reads as a file
-// without columns.
-TPlotData ReadPlotData(const QString& path);
+// without columns. Lines that hold nothing but blanks are passed over. A file
+// whose data would not fit in memory reads as a file without columns, with
+// Error saying so; memoryLimit (bytes of column data) is a quarter of the
+// machine's memory when 0.
+TPlotData ReadPlotData(const QString& path, qint64 memoryLimit = 0);
 
 // The data files of a directory, bare names: every "*.PLT", then every
 // "*.O*" except KORVAL.OUT (names compared without regard to case).

@@ -89,16 +89,48 @@ TEST_F(PlotDataTest, RowsTakeValuesInOrderAcrossLineEnds)
 {
     // Row 2 lacks a value and takes it from the next line, whose rest is
     // then skipped; a word reads as 0; the rows that the lines count beyond
-    // the values left read 0.  (A head with a data row right below it and nothing
-    // after also counts one row of zeros: the count adds at least one.)
-    const TPlotData d = Read("T A B\r\n1 10 100\r\n2 20\r\n30 3 300 999\r\nx 40 400\r\n\r\n");
+    // the values left read 0; blank lines hold no row.  (A head with a data row
+    // right below it and nothing after also counts one row of zeros: the
+    // count adds at least one.)
+    const TPlotData d =
+        Read("T A B\r\n1 10 100\r\n2 20\r\n \t\r\n30 3 300 999\r\nx 40 400\r\n\r\n\n");
     ASSERT_EQ(d.Columns, 3);
-    ASSERT_EQ(d.Rows, 5);
-    EXPECT_EQ(d.ColData[0], (std::vector<double>{1, 2, 0, 0, 0}));
-    EXPECT_EQ(d.ColData[1], (std::vector<double>{10, 20, 40, 0, 0}));
-    EXPECT_EQ(d.ColData[2], (std::vector<double>{100, 30, 400, 0, 0}));
+    ASSERT_EQ(d.Rows, 4);
+    EXPECT_EQ(d.ColData[0], (std::vector<double>{1, 2, 0, 0}));
+    EXPECT_EQ(d.ColData[1], (std::vector<double>{10, 20, 40, 0}));
+    EXPECT_EQ(d.ColData[2], (std::vector<double>{100, 30, 400, 0}));
     EXPECT_EQ(d.ColMin[1], 0.0);
     EXPECT_EQ(d.ColMax[2], 400.0);
+}
+
+TEST_F(PlotDataTest, BlankLinesCostNothing)
+{
+    // A 25-column head over a megabyte of empty lines once took 25 values a
+    // line; blank lines between and after the rows now hold no row at all.
+    QByteArray head, row;
+    for (int k = 1; k <= 25; ++k) {
+        head += "C" + QByteArray::number(k) + ' ';
+        row += QByteArray::number(k) + ' ';
+    }
+    const TPlotData d = Read(head + "\n\n" + row + "\n" + QByteArray(1 << 20, '\n') + row + "\r\n" +
+                             QByteArray(1 << 20, '\n'));
+    EXPECT_EQ(d.Columns, 25);
+    EXPECT_EQ(d.Rows, 2);
+    EXPECT_EQ(d.ColData[24], (std::vector<double>{25, 25}));
+}
+
+TEST_F(PlotDataTest, AFileTooLargeForMemoryIsRefusedWithAMessage)
+{
+    const QString path = dir_.filePath(QStringLiteral("BIG.PLT"));
+    ASSERT_TRUE(kvltest::WriteFile(path, "T A B\n" + QByteArray("1 2 3\n").repeated(1000)));
+    const TPlotData refused = ReadPlotData(path, 1000 * 3 * 8 - 1);
+    EXPECT_EQ(refused.Columns, 0);
+    EXPECT_EQ(refused.Rows, 0);
+    EXPECT_TRUE(refused.ColData.empty());
+    EXPECT_EQ(refused.Error, path + QStringLiteral(" is too large to be read into memory."));
+    const TPlotData read = ReadPlotData(path, 1000 * 3 * 8);
+    EXPECT_TRUE(read.Error.isEmpty());
+    EXPECT_EQ(read.Rows, 1000);
 }
 
 TEST_F(PlotDataTest, ThirtyColumnsOfferTheFirst25)

@@ -311,6 +311,13 @@ private:
                                   + (what == "FRAMES" ? " (or -1)." : "."));
                 return;
             }
+            // More labelled divisions than a plot's width can show only cost
+            // the plotter drawing time.
+            if (what == "DIVISIONS" && value > kMaxDivisions) {
+                error(number, "PLOT DIVISIONS needs a whole number from 1 to "
+                                  + std::to_string(kMaxDivisions) + ".");
+                return;
+            }
             (what == "FRAMES" ? deck_.frames : deck_.divisions) = value;
             return;
         }

@@ -19,6 +19,9 @@ inline constexpr size_t kMaxNameLength = 16;
 // 15 columns stays within the 255 characters that the plot reader takes.
 inline constexpr size_t kMaxColumns = 14;
 inline constexpr int kPages = 5;
+// Labelled divisions of the plotter's time axis at most: about what the
+// widest plot can show.
+inline constexpr int kMaxDivisions = 1000;
 inline constexpr size_t kMaxCurvesPerAxis = 10;
 inline constexpr size_t kTitleLength = 50;
 // The unit that names the listing in an ASSIGN statement.

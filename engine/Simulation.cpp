@@ -209,6 +209,10 @@ int32_t Simulation::initialise(double* settings, double* values, char* labels, c
     running_ = true;
     if (!evaluate(deck_.start))
         return NoFiniteValue;
+    // The first row holds the start, which this call computed.
+    if (!writeRows())
+        return fail(OutputNotWritten, "*** An output file could not be written at TIME = "
+                                          + formatNumber(deck_.start) + ".");
 
     std::memset(settings, 0, sizeof(double) * kSettingsSize);
     std::memset(labels, ' ', kLabelsSize);
@@ -243,7 +247,7 @@ int32_t Simulation::initialise(double* settings, double* values, char* labels, c
     return 0;
 }
 
-bool Simulation::evaluate(double time)
+bool Simulation::evaluate(double time, bool faultEndsRun)
 {
     time_ = time;
     slots_[0] = time;
@@ -253,6 +257,8 @@ bool Simulation::evaluate(double time)
             continue;
         const double value = d.expression->evaluate(slots_);
         if (!std::isfinite(value)) {
+            if (!faultEndsRun)
+                return false;
             fail(NoFiniteValue, "*** At TIME = " + formatNumber(time) + " the equation " + d.name
                                     + " gives no finite value.");
             return false;
@@ -292,13 +298,25 @@ bool Simulation::writeRows()
 
 int32_t Simulation::step(double* values)
 {
-    // Step k computes TIME = start + (k - 1) x step, so the steps that the
-    // runner counts cover start to stop with both ends included.
-    const double time = deck_.start + double(steps_) * deck_.step;
+    // Step k computes TIME = start + k x step: the initialising call gave
+    // the values at the start, and the runner plots step k at that time.
     ++steps_;
-    if (!evaluate(time))
+    const double time = deck_.start + double(steps_) * deck_.step;
+    // The runner's step count covers start to stop, its last step lying one
+    // step beyond: rows stop at the stop time, and beyond it an equation
+    // without a finite value is no fault (the values stay those of the stop).
+    const bool beyondStop = time > deck_.stop + deck_.step / 2;
+    if (beyondStop) {
+        const std::vector<double> kept = slots_;
+        if (!evaluate(time, false)) {
+            slots_ = kept;
+            fillValues(values);
+            return 0;
+        }
+    } else if (!evaluate(time)) {
         return NoFiniteValue;
-    if (!writeRows())
+    }
+    if (!beyondStop && !writeRows())
         return fail(OutputNotWritten, "*** An output file could not be written at TIME = "
                                           + formatNumber(time) + ".");
     fillValues(values);

@@ -45,9 +45,10 @@ private:
                        const char* deckName);
     int32_t step(double* values);
     int32_t finish();
-    // Evaluates every equation at TIME; false (and the listing told) when one
-    // gives no finite value.
-    bool evaluate(double time);
+    // Evaluates every equation at TIME; false when one gives no finite value,
+    // which then ends the run with the listing told unless faultEndsRun is
+    // false.
+    bool evaluate(double time, bool faultEndsRun = true);
     void fillValues(double* values) const;
     bool writeRows();
     int32_t fail(int32_t error, const std::string& listingText);

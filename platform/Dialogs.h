@@ -99,6 +99,13 @@ void setDialogs(DialogSeam* seam);
 // built into kvl_platform_qt: link it where they are used.
 void installDialogsFromEnvironment(DialogSeam* interactive);
 
+// The wording of a modal window of the programs' own that asks something
+// (the runner's end-of-run question): the scripted seams record it as the
+// window's text, as they do a message box's. Windows without one record an
+// empty text. Built into kvl_platform_qt.
+void setModalText(QDialog& dialog, const QString& text);
+QString modalText(const QDialog& dialog);
+
 // Text of a button set as the log writes it: "OK", "OK,Cancel", "Yes,No,Cancel".
 QString buttonsText(Buttons buttons);
 QString buttonText(Button button);
@@ -124,8 +131,9 @@ Button buttonFromText(const QString& text);
 //              "OK" keeps it, "Cancel" cancels, other text is parsed by
 //              QColor / QFont::fromString
 //   printer    "OK" or "Cancel", or a file name ending in ".pdf" (below)
-//   modal      caption = window title; "OK" accepts, "Cancel" rejects (the
-//              dialog's result() is set to match); a handler that returns ""
+//   modal      caption = window title, text = modalText(); "OK" accepts,
+//              "Cancel" rejects (the dialog's result() is set to match); a
+//              handler that returns ""
 //              leaves the dialog's own result (for example after it clicked
 //              the dialog's OK button) to decide.
 // Printing from a script: an answer to Print Setup, or to a dialog that

@@ -1,5 +1,6 @@
 #include "runner/DoneYN.h"
 
+#include "platform/Dialogs.h"
 #include "runner/Fonts.h"
 #include "runner/logic/Startup.h"
 
@@ -43,6 +44,7 @@ void TDoneYN::FormCreate()
 {
     setPixelStableFonts(Label1, VerNo);
     VerNo->setText(VersionText);
+    kvl::setModalText(*this, Label1->text());
 }
 
 }  // namespace korval

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
 #include "runner/DoneYN.h"
+#include "runner/EventPump.h"
 #include "runner/Korval.h"
 #include "runner/PainterCanvas.h"
 #include "runner/ZoomWindow.h"
@@ -25,8 +26,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,10 +50,11 @@ PlotArea::PlotArea(TOnlineWindow& window, QWidget* parent) : QWidget(parent), wi
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PlotArea::paintEvent(QPaintEvent*)
+void PlotArea::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.drawImage(0, 0, image);
+    // During a run only the parts that changed are asked for.
+    p.drawImage(event->rect(), image, event->rect());
     if (!band.isNull()) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(Qt::white);
@@ -210,8 +214,7 @@ void TOnlineWindow::InitKorval()
     const bool arrows = model.FrameCount > 1;
     LeftArrow->setVisible(arrows);
     RightArrow->setVisible(arrows);
-    for (int f = 1; f <= model.FrameCount; ++f)
-        QFile::remove(PageFileName(f, runner_.InstanceNumber));
+    RemovePageFiles(model.FrameCount, runner_.InstanceNumber);
     const QSignalBlocker block(TabControl1);
     while (TabControl1->count() > 0)
         TabControl1->removeTab(0);
@@ -261,11 +264,7 @@ void TOnlineWindow::ReadPlotSettings()
         if (settings.lineWidth == 1)
             ThickLines1Click();
     }
-    for (int p = 1; p <= MaxPages; ++p)
-        for (int a = 1; a <= 2; ++a)
-            for (int j = 1; j <= MaxCurves; ++j)
-                model.Pages[p][a].Visible[j] = settings.visible[p][a][j];
-    model.PauseAt = settings.pauseAt;
+    ApplyPlotSettings(settings, model);
 }
 
 void TOnlineWindow::WriteCurrentPage()
@@ -296,8 +295,7 @@ void TOnlineWindow::FormDestroy()
     if (destroyed_ || !usedPlotter)
         return;
     destroyed_ = true;
-    for (int f = 1; f <= model.FrameCount; ++f)
-        QFile::remove(PageFileName(f, runner_.InstanceNumber));
+    RemovePageFiles(model.FrameCount, runner_.InstanceNumber);
     const QString name = SettingsFileName(runner_.DeckPath);
     if (name.isEmpty())
         return;
@@ -314,6 +312,7 @@ void TOnlineWindow::withPainter(const std::function<void(PlotPainter&)>& draw)
 {
     if (plotArea->image.size() != plotArea->size() || plotArea->image.isNull())
         return;
+    FlushDrawing();
     QPainter p(&plotArea->image);
     PainterCanvas canvas(p);
     PlotPainter painter(model, view, canvas, runner_.engine.TimeStep);
@@ -321,6 +320,34 @@ void TOnlineWindow::withPainter(const std::function<void(PlotPainter&)>& draw)
     draw(painter);
     p.end();
     plotArea->update();
+}
+
+void TOnlineWindow::FlushDrawing()
+{
+    lastFlush_ = EventPump::Clock::now();
+    if (!view.pending.anything)
+        return;
+    if (plotArea->image.size() != plotArea->size() || plotArea->image.isNull()) {
+        view.pending.clear();
+        return;
+    }
+    QPainter p(&plotArea->image);
+    PainterCanvas canvas(p);
+    PlotPainter painter(model, view, canvas, runner_.engine.TimeStep);
+    const QRect changed = painter.FlushPending(shiftDown());
+    p.end();
+    if (!changed.isEmpty())
+        plotArea->update(changed);
+}
+
+void TOnlineWindow::RefreshScreen()
+{
+    // The screen shows no more than its refresh rate anyway.
+    const QScreen* screen = this->screen();
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    const auto interval = std::chrono::microseconds(qint64(1e6 / hz));
+    if (EventPump::Clock::now() - lastFlush_ >= interval)
+        FlushDrawing();
 }
 
 void TOnlineWindow::RepaintPlot()
@@ -367,6 +394,7 @@ void TOnlineWindow::FixArrows()
 
 void TOnlineWindow::StopRun()
 {
+    FlushDrawing();
     WriteCurrentPage();
     runner_.engine.Stopped = true;
     ControlClick();
@@ -390,13 +418,22 @@ void TOnlineWindow::Start1Click()
     RepaintPlot();
     e.Stopped = false;
     ControlClick();
+    // Each step only queues what it adds to the picture; the picture goes to
+    // the screen when the messages are looked at, at most at the screen's
+    // refresh rate.
+    EventPump pump;
+    pump.beforeProcessing = [this] { RefreshScreen(); };
     for (int k = model.NextStep; k <= e.NSteps; ++k) {
-        if (model.StepInFrame > model.FramePoints + 1 && k < e.NSteps)
+        // A frame left full at its end (No to the frame-end question, or a
+        // stop there) is advanced before the next step, so that the frame's
+        // last point starts the next frame and every point keeps its time.
+        if (model.StepInFrame >= model.FramePoints + 1 && k < e.NSteps)
             AdvanceFrame();
-        QCoreApplication::processEvents();
+        pump.poll();
         if (runner_.exiting())
             return;
         if (e.Stopped) {
+            FlushDrawing();
             ControlClick();
             return;
         }
@@ -417,13 +454,8 @@ void TOnlineWindow::Start1Click()
         if (model.PointIdx < model.FramePoints + 2)
             ++model.PointIdx;
         model.StoreValues(e.EngineValues());
-        const bool shift = shiftDown();
-        const double simTime = double(e.SimTime);
-        withPainter([&](PlotPainter& painter) {
-            painter.DrawTime(0, simTime);
-            painter.DrawNewPoint();
-            painter.DrawLabels(model.PointIdx, false, false, shift);
-        });
+        QueueTime(view, double(e.SimTime));
+        QueueNewPoint(model, view);
         // The pause stops only after the step is stored, so that the page
         // written by the stop holds it and Resume goes on from it.
         if (pauseNow) {
@@ -432,6 +464,7 @@ void TOnlineWindow::Start1Click()
         }
         if (model.StepInFrame == model.FramePoints + 1 && k < e.NSteps - 1 && !e.Stopped) {
             if (model.AskAtFrameEnd && runner_.AskAtEnd) {
+                FlushDrawing();
                 kvl::MessageRequest request;
                 request.caption = QStringLiteral("KORVAL");
                 request.text = QStringLiteral("Continue calculations?");
@@ -451,6 +484,7 @@ void TOnlineWindow::Start1Click()
     e.Finished = true;
     e.Stopped = true;
     ControlClick();
+    FlushDrawing();
     QCoreApplication::processEvents();
     if (runner_.exiting())
         return;
@@ -542,6 +576,7 @@ void TOnlineWindow::About1Click()
     auto* ok = new QPushButton(QStringLiteral("OK"), &about);
     connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
     layout->addWidget(ok);
+    kvl::setModalText(about, QStringLiteral("KORVAL\nVersion ") + VersionText);
     kvl::dialogs().runModal(about);
 }
 
@@ -787,12 +822,15 @@ void TOnlineWindow::MakeBitMap(bool toFile)
         return;
     }
     ExportBitmap.fill(Qt::white);
-    const QColor kept = view.labelBackColor;
-    view.labelBackColor = Qt::white;
+    // The window's own drawing state stays as it is: what the run queued for
+    // the screen, and the texts that stand there.
+    FlushDrawing();
+    PlotView exportView = view;
+    exportView.labelBackColor = Qt::white;
     {
         QPainter p(&ExportBitmap);
         PainterCanvas canvas(p);
-        PlotPainter painter(model, view, canvas, timeStep());
+        PlotPainter painter(model, exportView, canvas, timeStep());
         painter.Paint(double(runner_.engine.SimTime), false);
     }
     if (toFile) {
@@ -803,16 +841,17 @@ void TOnlineWindow::MakeBitMap(bool toFile)
         request.overwritePrompt = false;
         const kvl::FileDialogResult chosen = kvl::dialogs().saveFile(request);
         if (chosen) {
+            const QString name = chosen.fileName.left(255);
             QString error;
-            if (!SaveImageAsJpeg(ExportBitmap, chosen.fileName.left(255), 90, &error))
-                showError(error);
+            if (!SaveImageAsJpeg(ExportBitmap, name, 90, &error))
+                showError(QStringLiteral("The picture could not be written to ") + name
+                          + QStringLiteral(":\n") + error);
         }
         ExportBitmap = QImage();
     } else {
         QGuiApplication::clipboard()->setImage(ExportBitmap);
     }
     DrawingToBitmap = false;
-    view.labelBackColor = kept;
 }
 
 QString TOnlineWindow::deckPath() const

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class QAction;
@@ -151,11 +152,18 @@ private:
     void EndOfRun();
     void showError(const QString& text);
     void withPainter(const std::function<void(PlotPainter&)>& draw);
+    // Draws what the run queued since the last time into the picture and
+    // asks for the changed part of the screen to be repainted.
+    void FlushDrawing();
+    // FlushDrawing, when the screen's refresh interval has passed since the
+    // last one.
+    void RefreshScreen();
     bool shiftDown() const;
 
     KorvalRunner& runner_;
     bool released_ = false;
     bool destroyed_ = false;
+    std::chrono::steady_clock::time_point lastFlush_;
 };
 
 }  // namespace korval

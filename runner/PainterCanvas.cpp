@@ -60,6 +60,11 @@ int PainterCanvas::textWidth(PlotFont font, const QByteArray& text)
     return QFontMetrics(fonts_[int(font)]).horizontalAdvance(QString::fromLatin1(text));
 }
 
+int PainterCanvas::textHeight(PlotFont font)
+{
+    return QFontMetrics(fonts_[int(font)]).height();
+}
+
 void PainterCanvas::setClip(const QRect* rect)
 {
     if (rect)

@@ -19,6 +19,7 @@ public:
     void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
               const QColor& back, bool rotated) override;
     int textWidth(PlotFont font, const QByteArray& text) override;
+    int textHeight(PlotFont font) override;
     void setClip(const QRect* rect) override;
 
     // The plotter's fonts, given by character height in pixels.

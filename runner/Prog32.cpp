@@ -1,6 +1,7 @@
 #include "runner/Prog32.h"
 
 #include "platform/Clock.h"
+#include "runner/EventPump.h"
 #include "runner/Fonts.h"
 #include "runner/Korval.h"
 #include "runner/logic/Startup.h"
@@ -104,8 +105,9 @@ void TProg32::StartRun()
     StartTick = kvl::tickCount();
     if (!runner_.ShowStatus)
         hide();
+    EventPump pump;
     while (StepCounter <= engine.NSteps) {
-        QCoreApplication::processEvents();
+        pump.poll();
         if (runner_.exiting())
             return;
         while (Paused && !engine.Stopped) {

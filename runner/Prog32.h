@@ -1,8 +1,9 @@
 #pragma once
 
 // TProg32: the small progress window of a run without the plotter. It drives
-// the engine one time step at a time, processing its messages before every
-// call, so that Pause and Abort work between two steps.
+// the engine one time step at a time and looks at its messages between two
+// steps on a time budget (EventPump), so that Pause and Abort work between
+// two steps without costing the run its speed.
 
 #include <QDialog>
 

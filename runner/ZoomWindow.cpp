@@ -154,17 +154,12 @@ void TZoomWindow::paintEvent(QPaintEvent*)
     QPainter p(&image);
     PainterCanvas canvas(p);
     ZoomPainter painter(plotter_.model, canvas, ZoomStep, plotter_.timeStep(),
-                        plotter_.view.blackBackground, plotter_.view.labelBackColor);
+                        plotter_.view.blackBackground, plotter_.view.labelBackColor,
+                        plotter_.view.thickLines);
     painter.Paint(width(), height());
     ZoomRect = painter.ZoomRect;
-    if (readout) {
-        int y = 20;
-        for (const ZoomPainter::Line& line : *readout) {
-            canvas.text(1, y, line.text, PlotFont::Label, line.color,
-                        plotter_.view.labelBackColor, false);
-            y += 15;
-        }
-    }
+    if (readout)
+        painter.DrawReadout(*readout);
     p.end();
     QPainter w(this);
     w.drawImage(0, 0, image);
@@ -235,7 +230,8 @@ void TZoomWindow::FormMouseMove(const QPoint& pos, Qt::KeyboardModifiers modifie
     QPainter p(&scratch);
     PainterCanvas canvas(p);
     ZoomPainter painter(plotter_.model, canvas, ZoomStep, plotter_.timeStep(),
-                        plotter_.view.blackBackground, plotter_.view.labelBackColor);
+                        plotter_.view.blackBackground, plotter_.view.labelBackColor,
+                        plotter_.view.thickLines);
     painter.ZoomRect = ZoomRect;
     readout = painter.Readout(pos.x());
     update();

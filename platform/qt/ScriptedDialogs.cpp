@@ -228,7 +228,8 @@ bool ScriptedDialogs::printerSetup()
 
 Button ScriptedDialogs::runModal(QDialog& dialog)
 {
-    Record r{QStringLiteral("modal"), dialog.windowTitle(), {}, kFileButtons, {}, {}, {}};
+    Record r{QStringLiteral("modal"), dialog.windowTitle(), modalText(dialog), kFileButtons,
+             {}, {}, {}};
     const std::optional<QString> raw = take(r, &dialog);
     if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
                                                                  : std::nullopt) {
@@ -420,7 +421,7 @@ bool FileScriptDialogs::printerSetup()
 Button FileScriptDialogs::runModal(QDialog& dialog)
 {
     bool accepted = true;
-    exchange(dialog.windowTitle(), QString(), kFileButtons,
+    exchange(dialog.windowTitle(), modalText(dialog), kFileButtons,
              [&](const std::optional<QString>& raw) {
                  if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
                                                                              : std::nullopt)
@@ -435,6 +436,18 @@ Button FileScriptDialogs::runModal(QDialog& dialog)
 void FileScriptDialogs::beep(int)
 {
     // A scripted run has nobody to hear it; the log keeps to windows.
+}
+
+// ------------------------------------------------------------------ modal text
+
+void setModalText(QDialog& dialog, const QString& text)
+{
+    dialog.setProperty("kvlModalText", text);
+}
+
+QString modalText(const QDialog& dialog)
+{
+    return dialog.property("kvlModalText").toString();
 }
 
 // ------------------------------------------------------------------- choosing

@@ -132,6 +132,68 @@ int RecordingCanvas::textWidth(PlotFont, const QByteArray& text)
     return CharWidth * int(text.size());
 }
 
+int RecordingCanvas::textHeight(PlotFont)
+{
+    return TextHeight;
+}
+
+// ----------------------------------------------------------------- TextPlaces
+
+void TextPlaces::write(PlotCanvas& canvas, int x, int y, const QByteArray& text, PlotFont font,
+                       const QColor& color, const QColor& back)
+{
+    const QSize box(canvas.textWidth(font, text), canvas.textHeight(font));
+    QSize& last = boxes_[{x, y}];
+    if (last.width() > box.width() || last.height() > box.height())
+        canvas.fillRect(QRect(QPoint(x, y), last), back);
+    canvas.text(x, y, text, font, color, back);
+    last = box;
+}
+
+// ------------------------------------------------------------- PendingDrawing
+
+void PendingDrawing::clear()
+{
+    for (std::vector<QLine>& l : lines)
+        l.clear();
+    columns = {};
+    time = false;
+    anything = false;
+}
+
+void PendingDrawing::addSegment(int k, int x1, int y1, int x2, int y2)
+{
+    anything = true;
+    Column& c = columns[size_t(k)];
+    if (x1 == x2 && c.open && c.x == x1 && c.lastY == y1) {
+        c.yMin = std::min(c.yMin, y2);
+        c.yMax = std::max(c.yMax, y2);
+        c.lastY = y2;
+        return;
+    }
+    breakCurve(k);
+    if (x1 == x2) {
+        c = {true, x1, std::min(y1, y2), std::max(y1, y2), y2};
+        return;
+    }
+    lines[size_t(k)].push_back(QLine(x1, y1, x2, y2));
+    // The line ends on (x2, y2); the next segments in that column grow from it.
+    c = {true, x2, y2, y2, y2};
+}
+
+void PendingDrawing::breakCurve(int k)
+{
+    Column& c = columns[size_t(k)];
+    if (!c.open)
+        return;
+    c.open = false;
+    std::vector<QLine>& l = lines[size_t(k)];
+    // A column that only holds the end of the line before it is drawn already.
+    if (c.yMin == c.yMax && !l.empty() && l.back().p2() == QPoint(c.x, c.yMin))
+        return;
+    l.push_back(QLine(c.x, c.yMin, c.x, c.yMax));
+}
+
 void RecordingCanvas::setClip(const QRect* rect)
 {
     clipping = rect != nullptr;
@@ -155,6 +217,16 @@ int clampCoordinate(double v)
     if (std::isnan(v))
         return 0;
     return int(std::trunc(std::clamp(v, -1e6, 1e6)));
+}
+
+// Divisions of an axis as many pixels long as drawn: at most one a pixel,
+// whatever the engine or the Scale Axis dialog gave; below 1 gives 0 (the
+// axis then has no labels, ticks or grid).
+int ShownDivisions(int divisions, int pixels)
+{
+    if (divisions < 1)
+        return 0;
+    return std::min(divisions, std::max(pixels, 1));
 }
 
 double frameDuration(const PlotModel& m, long double timeStep)
@@ -189,24 +261,37 @@ void PlotPainter::Layout()
     v_.PointX[1] = r.left;
 }
 
-int PlotPainter::PointXOf(int j) const
+int PointXOf(const PlotModel& m, const PlotView& v, int j)
 {
-    const int fp = m_.FramePoints > 0 ? m_.FramePoints : 1;
-    return v_.PlotRect.left + clampCoordinate(double(j - 1) / fp * v_.PlotWidth);
+    const int fp = m.FramePoints > 0 ? m.FramePoints : 1;
+    return v.PlotRect.left + clampCoordinate(double(j - 1) / fp * v.PlotWidth);
 }
 
-int PlotPainter::ValueY(const TAxisRec& axis, double v) const
+int ValueYOf(const PlotView& v, const TAxisRec& axis, double value)
 {
     const double range = axis.Max - axis.Min;
     // An axis without a scale draws its curves on the bottom edge.
     if (range == 0)
-        return v_.PlotRect.bottom;
-    return v_.PlotRect.bottom - clampCoordinate((v - axis.Min) / range * v_.PlotHeight);
+        return v.PlotRect.bottom;
+    return v.PlotRect.bottom - clampCoordinate((value - axis.Min) / range * v.PlotHeight);
+}
+
+int PlotPainter::PointXOf(int j) const
+{
+    return korval::PointXOf(m_, v_, j);
+}
+
+int PlotPainter::ValueY(const TAxisRec& axis, double v) const
+{
+    return ValueYOf(v_, axis, v);
 }
 
 void PlotPainter::Paint(double simTime, bool shiftDown)
 {
     Layout();
+    // Everything is drawn anew from the model.
+    v_.pending.clear();
+    v_.texts.clear();
     const PlotBox& r = v_.PlotRect;
     c_.fillRect(QRect(0, 0, v_.clientWidth, v_.clientHeight), v_.labelBackColor);
     const QRect plot(r.left, r.top, v_.PlotWidth, v_.PlotHeight);
@@ -230,7 +315,7 @@ void PlotPainter::DrawAxeX()
 {
     const PlotBox& r = v_.PlotRect;
     const TPageInfo& info = m_.PageInfo[m_.CurPage];
-    const int div = info.Divisions;
+    const int div = ShownDivisions(info.Divisions, v_.PlotWidth);
     if (div < 1)
         return;  // no spacing without a division
     const CanvasPen axis = v_.axisPen();
@@ -262,7 +347,7 @@ void PlotPainter::DrawAxeY(int a)
 {
     const PlotBox& r = v_.PlotRect;
     const TAxisRec& ax = m_.Pages[m_.CurPage][a];
-    const int div = ax.Divisions;
+    const int div = ShownDivisions(ax.Divisions, v_.PlotHeight);
     if (div < 1)
         return;
     const CanvasPen axis = v_.axisPen();
@@ -308,8 +393,8 @@ void PlotPainter::DrawLabels(int index, bool legends, bool titles, bool shiftDow
     for (int a = 1; a <= 2; ++a) {
         TAxisRec& ax = m_.Pages[m_.CurPage][a];
         const int baseX = a == 1 ? r.left : r.right - 300;
-        c_.text(baseX, 0, a == 1 ? info.LeftTitle : info.RightTitle, PlotFont::Label, Qt::black,
-                v_.labelBackColor);
+        v_.texts.write(c_, baseX, 0, a == 1 ? info.LeftTitle : info.RightTitle, PlotFont::Label,
+                       Qt::black, v_.labelBackColor);
         const QByteArray valueTail(a == 1 ? 12 : 15, ' ');
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
@@ -322,12 +407,12 @@ void PlotPainter::DrawLabels(int index, bool legends, bool titles, bool shiftDow
                     index >= 1 && index < int(ax.Data[i].size()) ? ax.Data[i][index] : 0.0;
                 const QByteArray text =
                     FormatNumber(ChooseNumberFormat(4, value), value) + valueTail;
-                c_.text(x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
+                v_.texts.write(c_, x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
             } else if (legends) {
                 v_.LegendShown = true;
                 c_.line(x, y + 8, x + 15, y + 8, v_.curvePen(k));
                 const QByteArray text = ax.Labels[i] + QByteArray(13, ' ');
-                c_.text(x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
+                v_.texts.write(c_, x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
                 ax.LegendRects[i] =
                     QRect(QPoint(x, y), QPoint(x + c_.textWidth(PlotFont::Label, text), y + 19));
             }
@@ -339,8 +424,8 @@ void PlotPainter::DrawTime(int index, double t)
 {
     const PlotBox& r = v_.PlotRect;
     const double time = index > 0 ? PointTime(m_, timeStep_, index) : t;
-    c_.text(roundInt((r.left + r.right) / 2.0) - 100, r.bottom + 25, SimulationTimeText(time),
-            PlotFont::Time, PaletteColor(2), v_.labelBackColor);
+    v_.texts.write(c_, roundInt((r.left + r.right) / 2.0) - 100, r.bottom + 25,
+                   SimulationTimeText(time), PlotFont::Time, PaletteColor(2), v_.labelBackColor);
 }
 
 void PlotPainter::DrawCurves()
@@ -366,28 +451,69 @@ void PlotPainter::DrawCurves()
     }
 }
 
-void PlotPainter::DrawNewPoint()
+void QueueNewPoint(const PlotModel& m, PlotView& v)
 {
-    const int j = m_.PointIdx;
-    if (j < 2)
+    const int j = m.PointIdx;
+    v.ValuePoint = j;
+    if (j < 2 || j >= int(v.PointX.size()))
         return;
-    v_.PointX[j] = PointXOf(j);
-    v_.DrawnWidth = v_.PointX[j] - v_.PlotRect.left;
-    const QRect plot(v_.PlotRect.left, v_.PlotRect.top, v_.PlotWidth, v_.PlotHeight);
-    c_.setClip(&plot);
+    const int x1 = PointXOf(m, v, j - 1);
+    const int x2 = PointXOf(m, v, j);
+    v.PointX[j] = x2;
+    v.DrawnWidth = x2 - v.PlotRect.left;
+    PendingDrawing& pending = v.pending;
     int k = 0;
     for (int a = 1; a <= 2; ++a) {
-        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        const TAxisRec& ax = m.Pages[m.CurPage][a];
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
-            const double v = ax.Data[i][j];
-            if (!ax.Visible[i] || v < ax.Min || v > ax.Max)
+            const double value = ax.Data[i][j];
+            if (!ax.Visible[i] || value < ax.Min || value > ax.Max) {
+                pending.breakCurve(k);
                 continue;
-            c_.line(PointXOf(j - 1), ValueY(ax, ax.Data[i][j - 1]), PointXOf(j), ValueY(ax, v),
-                    v_.curvePen(k));
+            }
+            pending.addSegment(k, x1, ValueYOf(v, ax, ax.Data[i][j - 1]), x2,
+                               ValueYOf(v, ax, value));
+        }
+    }
+}
+
+void QueueTime(PlotView& v, double simTime)
+{
+    v.pending.time = true;
+    v.pending.simTime = simTime;
+    v.pending.anything = true;
+}
+
+QRect PlotPainter::FlushPending(bool shiftDown)
+{
+    PendingDrawing& pending = v_.pending;
+    if (!pending.anything)
+        return QRect();
+    const PlotBox& r = v_.PlotRect;
+    const QRect plot(r.left, r.top, v_.PlotWidth, v_.PlotHeight);
+    QRect changed;
+    c_.setClip(&plot);
+    for (int k = 1; k < int(pending.lines.size()); ++k) {
+        pending.breakCurve(k);
+        const CanvasPen pen = v_.curvePen(k);
+        for (const QLine& l : pending.lines[size_t(k)]) {
+            c_.line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
+            changed |= QRect(l.p1(), l.p2()).normalized().adjusted(-2, -2, 2, 2);
         }
     }
     c_.setClip(nullptr);
+    changed &= plot;
+    if (pending.time) {
+        DrawTime(0, pending.simTime);
+        changed |= QRect(0, r.bottom + 25, v_.clientWidth, c_.textHeight(PlotFont::Time));
+    }
+    if (shiftDown || !v_.LegendShown) {
+        DrawLabels(v_.ValuePoint, false, false, shiftDown);
+        changed |= QRect(0, 0, v_.clientWidth, std::max(r.top, 20 + 16 * 5));
+    }
+    pending.clear();
+    return changed;
 }
 
 int PointAtOrRightOf(const PlotModel& model, const PlotView& view, int x)

@@ -9,10 +9,15 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QLine>
 #include <QList>
 #include <QRect>
+#include <QSize>
 
+#include <array>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korval {
@@ -69,8 +74,28 @@ public:
     virtual void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
                       const QColor& back, bool rotated = false) = 0;
     virtual int textWidth(PlotFont font, const QByteArray& text) = 0;
+    virtual int textHeight(PlotFont font) = 0;
     // Clip to rect; nullptr removes the clip.
     virtual void setClip(const QRect* rect) = 0;
+};
+
+// Where texts stand that later texts replace (the time line, legend entries
+// and the values written over them): the box of the text last written at
+// each place. Text output on the original platform painted a background box
+// as wide as its text only, and its blanks were wide enough to cover what
+// stood there before; ours are not, so a shorter text also clears the rest
+// of the box it replaces.
+class TextPlaces {
+public:
+    // Writes text at (x, y) on back, hiding what the text last written there
+    // left beyond it.
+    void write(PlotCanvas& canvas, int x, int y, const QByteArray& text, PlotFont font,
+               const QColor& color, const QColor& back);
+    // The canvas was cleared: no text stands anywhere.
+    void clear() { boxes_.clear(); }
+
+private:
+    std::map<std::pair<int, int>, QSize> boxes_;
 };
 
 // Remembers what was drawn; every character is 8 pixels wide.
@@ -95,8 +120,10 @@ public:
     void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
               const QColor& back, bool rotated) override;
     int textWidth(PlotFont font, const QByteArray& text) override;
+    int textHeight(PlotFont font) override;
     void setClip(const QRect* rect) override;
 
+    static constexpr int TextHeight = 16;
     QList<Op> ops;
     QRect clip;
     bool clipping = false;
@@ -107,6 +134,35 @@ public:
 struct PlotBox {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// What the run has computed since the screen was last refreshed: the new
+// segments of the shown page's curves and the time of the time line. They
+// are drawn into the window's picture in one go when the screen is about to
+// be refreshed, not one at a time. Segments that stay within one pixel
+// column are joined into one vertical line, which covers the same pixels:
+// a run of many steps to a pixel then costs a few lines per column.
+struct PendingDrawing {
+    struct Column {
+        bool open = false;
+        int x = 0;
+        int yMin = 0;
+        int yMax = 0;
+        int lastY = 0;
+    };
+    // By curve number k (1..20) of the shown page.
+    std::array<std::vector<QLine>, 21> lines;
+    std::array<Column, 21> columns;
+    bool time = false;
+    double simTime = 0;
+    bool anything = false;
+
+    void clear();
+    // The segment (x1, y1)-(x2, y2) of curve k, which continues the last one
+    // added for k when it starts where that one ended.
+    void addSegment(int k, int x1, int y1, int x2, int y2);
+    // Ends the open column of curve k: its next segment does not continue.
+    void breakCurve(int k);
 };
 
 // Drawing state of the plotter window.
@@ -129,6 +185,8 @@ struct PlotView {
     int RightLabelWidth = 25;
     int ValuePoint = 1;
     bool LegendShown = false;
+    PendingDrawing pending;
+    TextPlaces texts;
 
     CanvasPen curvePen(int k) const { return {CurveColor(k), thickLines ? 2 : 1, false, QColor()}; }
     CanvasPen axisPen() const { return {blackBackground ? Qt::white : Qt::black, 1, false, QColor()}; }
@@ -159,9 +217,10 @@ public:
     void DrawLabels(int index, bool legends, bool titles, bool shiftDown);
     void DrawTime(int index, double t);
     void DrawCurves();
-    // The segment to the newest point PointIdx, drawn by the run loop only
-    // where the new value lies within its axis.
-    void DrawNewPoint();
+    // Draws what was queued since the last flush (the segments clipped to
+    // the plot, the time line, the legends' values while Shift is held) and
+    // returns the rectangle that changed (empty when nothing did).
+    QRect FlushPending(bool shiftDown);
     // x of point j of the viewed frame.
     int PointXOf(int j) const;
     int ValueY(const TAxisRec& axis, double v) const;
@@ -172,6 +231,16 @@ private:
     PlotCanvas& c_;
     long double timeStep_;
 };
+
+// x of point j of the viewed frame, y of value v on an axis.
+int PointXOf(const PlotModel& model, const PlotView& view, int j);
+int ValueYOf(const PlotView& view, const TAxisRec& axis, double v);
+// The run's new point PointIdx: its x, and the segment to it of each visible
+// curve of the shown page whose new value lies within its axis, queued in
+// view.pending for PlotPainter::FlushPending.
+void QueueNewPoint(const PlotModel& model, PlotView& view);
+// The time line's new time, queued likewise.
+void QueueTime(PlotView& view, double simTime);
 
 // The first stored point whose x is at or right of x, or PointIdx.
 int PointAtOrRightOf(const PlotModel& model, const PlotView& view, int x);
@@ -197,9 +266,10 @@ std::optional<double> ReadDecimal(const QString& text);
 class ZoomPainter {
 public:
     ZoomPainter(PlotModel& model, PlotCanvas& canvas, long double zoomStep,
-                long double timeStep, bool blackBackground, QColor labelBackColor)
+                long double timeStep, bool blackBackground, QColor labelBackColor,
+                bool thickLines)
         : m_(model), c_(canvas), zoomStep_(zoomStep), timeStep_(timeStep),
-          black_(blackBackground), labelBack_(labelBackColor)
+          black_(blackBackground), labelBack_(labelBackColor), thick_(thickLines)
     {
     }
     // The plot rectangle of a client area: left 130, top 50, right w - 70,
@@ -217,6 +287,8 @@ public:
     // The Shift read-out at client x: the lines written over the legend from
     // y 20, 15 apart; nothing when no stored point lies at that time.
     std::optional<QList<Line>> Readout(int x) const;
+    // Writes the read-out's lines over the legend that Paint drew.
+    void DrawReadout(const QList<Line>& lines);
 
     PlotBox ZoomRect;
 
@@ -231,6 +303,8 @@ private:
     long double timeStep_;
     bool black_;
     QColor labelBack_;
+    bool thick_;
+    TextPlaces texts_;
 };
 
 }  // namespace korval

@@ -3,6 +3,9 @@
 #include "platform/ByteCodec.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -110,7 +113,10 @@ PlotModel BuildPlotModel(const EngineBuffers& engine)
         if (s[20 * (p - 1) + 5] > 0 || s[20 * (p - 1) + 6] > 0)
             ++m.PageCount;
     }
-    m.FrameCount = FrameCountFrom(s[14], engine.startTime, engine.stopTime);
+    // A frame holds at least one step: more frames than steps would only be
+    // empty page files to make, browse and delete.
+    m.FrameCount = std::min(FrameCountFrom(s[14], engine.startTime, engine.stopTime),
+                            std::max(engine.nSteps, 1));
     m.ViewFrame = 1;
     m.RunFrame = 1;
     m.CurPage = 1;
@@ -150,6 +156,20 @@ PlotModel BuildPlotModel(const EngineBuffers& engine)
 QString PageFileName(int frame, int instance)
 {
     return QStringLiteral("D%1_%2.TMP").arg(frame).arg(instance);
+}
+
+void RemovePageFiles(int frameCount, int instance)
+{
+    const QString suffix = QStringLiteral("_%1.TMP").arg(instance);
+    QDir dir = QDir::current();
+    const QStringList names =
+        dir.entryList({QStringLiteral("D*") + suffix}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        bool ok = false;
+        const int frame = name.mid(1, name.size() - 1 - suffix.size()).toInt(&ok);
+        if (ok && frame >= 1 && frame <= frameCount && name == PageFileName(frame, instance))
+            dir.remove(name);
+    }
 }
 
 QByteArray PageBytes(const PlotModel& model)
@@ -251,6 +271,8 @@ bool ParsePlotSettings(const QByteArray& text, PlotSettingsFile& out, QString* e
     const int flags = RoundEven(numbers[1]);
     if (pages < 0 || flags < 0 || pages > 1000 || flags > 1000)
         return fail(1);
+    out.pages = pages;
+    out.flags = flags;
     if (numbers.size() > 2) {
         if (numbers.size() < 5)
             return fail(1);
@@ -277,6 +299,15 @@ bool ParsePlotSettings(const QByteArray& text, PlotSettingsFile& out, QString* e
         out.pauseAt = numbers[0];
     }
     return true;
+}
+
+void ApplyPlotSettings(const PlotSettingsFile& settings, PlotModel& model)
+{
+    for (int p = 1; p <= std::min(settings.pages, MaxPages); ++p)
+        for (int a = 1; a <= 2; ++a)
+            for (int j = 1; j <= std::min(settings.flags, MaxCurves); ++j)
+                model.Pages[p][a].Visible[j] = settings.visible[p][a][j];
+    model.PauseAt = settings.pauseAt;
 }
 
 QByteArray PauseAtText(double value)

@@ -110,6 +110,10 @@ int CurveIndex(const PlotModel& model, int page, int a, int i);
 
 // "D" + frame + "_" + instance + ".TMP".
 QString PageFileName(int frame, int instance);
+// Deletes the page files of frames 1..frameCount of this instance in the
+// working directory: those that exist, found by one look at the directory
+// rather than one try per frame.
+void RemovePageFiles(int frameCount, int instance);
 
 // The frame in memory as the page file holds it: PointIdx, then every
 // curve's FramePoints + 2 doubles.
@@ -137,6 +141,9 @@ struct PlotSettingsFile {
     int background = 1;
     int tabIndex = 0;
     int lineWidth = 0;
+    // The page and flag counts of line 1: the flags that the file holds.
+    int pages = 0;
+    int flags = 0;
     // visible[p][a][j]: p 1..5, a 1..2, j 1..10 (flags beyond the model dropped)
     bool visible[MaxPages + 1][3][MaxCurves + 1] = {};
     double pauseAt = NoPauseTime;
@@ -145,6 +152,10 @@ struct PlotSettingsFile {
 // Parses the text of a .PTI file; false with error for a file whose counts
 // or numbers cannot be read.
 bool ParsePlotSettings(const QByteArray& text, PlotSettingsFile& out, QString* error);
+// The Visible flags and the pause time of a read file into the model. Flags
+// that the file does not hold (fewer pages or curves than the model) keep
+// what they were.
+void ApplyPlotSettings(const PlotSettingsFile& settings, PlotModel& model);
 // The text of a .PTI file for the model and display.
 QByteArray PlotSettingsText(const PlotModel& model, const PlotDisplay& display);
 // PauseAt as the file writes it: 23 characters, "-9.99000000000000E+0002".

@@ -129,6 +129,7 @@ double ZoomPainter::pointTime(int j) const
 void ZoomPainter::Paint(int clientWidth, int clientHeight)
 {
     ZoomRect = ZoomRectFor(clientWidth, clientHeight);
+    texts_.clear();
     const PlotBox& r = ZoomRect;
     c_.fillRect(QRect(0, 0, clientWidth, clientHeight), labelBack_);
     const QRect plot(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -152,7 +153,8 @@ void ZoomPainter::DrawAxeX()
     const TPageInfo& info = m_.PageInfo[m_.CurPage];
     const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true, labelBack_};
     const int w = r.right - r.left;
-    const int n = info.ZoomDivisions;
+    // At most one division a pixel, whatever the dialog was given.
+    const int n = info.ZoomDivisions < 1 ? 0 : std::min(info.ZoomDivisions, std::max(w, 1));
     if (n >= 1) {
         const double span = m_.ZoomTimeMax - m_.ZoomTimeMin;
         const TNumFormat format = ChooseAxisFormat(
@@ -171,12 +173,12 @@ void ZoomPainter::DrawAxeX()
         }
     }
     // The legend.
-    c_.text(1, 1, "<--Axis", PlotFont::Label, Qt::black, labelBack_);
+    texts_.write(c_, 1, 1, "<--Axis", PlotFont::Label, Qt::black, labelBack_);
     int y = 20;
     int k = 0;
     for (int a = 1; a <= 2; ++a) {
         if (a == 2) {
-            c_.text(1, y, "Axis-->", PlotFont::Label, Qt::black, labelBack_);
+            texts_.write(c_, 1, y, "Axis-->", PlotFont::Label, Qt::black, labelBack_);
             y += 15;
         }
         const TAxisRec& ax = m_.Pages[m_.CurPage][a];
@@ -184,7 +186,7 @@ void ZoomPainter::DrawAxeX()
             ++k;
             if (!ax.Visible[i])
                 continue;
-            c_.text(1, y, ax.Labels[i], PlotFont::Label, CurveColor(k), labelBack_);
+            texts_.write(c_, 1, y, ax.Labels[i], PlotFont::Label, CurveColor(k), labelBack_);
             y += 15;
         }
     }
@@ -194,7 +196,9 @@ void ZoomPainter::DrawAxeY(int a)
 {
     const PlotBox& r = ZoomRect;
     const TAxisRec& ax = m_.Pages[m_.CurPage][a];
-    const int n = ax.ZoomDivisions;
+    const int n = ax.ZoomDivisions < 1
+                      ? 0
+                      : std::min(ax.ZoomDivisions, std::max(ZoomRect.bottom - ZoomRect.top, 1));
     if (n < 1)
         return;  // no labels or grid lines without divisions
     const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true, labelBack_};
@@ -221,7 +225,7 @@ void ZoomPainter::DrawCurves()
             ++k;
             if (!ax.Visible[i])
                 continue;
-            const CanvasPen pen{CurveColor(k), 1, false, QColor()};
+            const CanvasPen pen{CurveColor(k), thick_ ? 2 : 1, false, QColor()};
             for (int j = 2; j <= m_.PointIdx && j < int(ax.Data[i].size()); ++j) {
                 const double t = pointTime(j);
                 if (t < m_.ZoomTimeMin)
@@ -232,6 +236,15 @@ void ZoomPainter::DrawCurves()
                         valueY(ax, ax.Data[i][j]), pen);
             }
         }
+    }
+}
+
+void ZoomPainter::DrawReadout(const QList<Line>& lines)
+{
+    int y = 20;
+    for (const Line& line : lines) {
+        texts_.write(c_, 1, y, line.text, PlotFont::Label, line.color, labelBack_);
+        y += 15;
     }
 }
 

@@ -207,7 +207,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DeckFaults, testing::Values(
               "The LEFT axis of page 1 is defined twice."},
     DeckFault{{"PLOT 1 LEFT 0 1 TIME TIME TIME TIME TIME TIME TIME TIME TIME TIME TIME"}, 2,
               "An axis holds at most 10 curves."},
-    DeckFault{{"PLOT FRAMES 0"}, 2, "PLOT FRAMES needs a whole number above 0 (or -1)."}));
+    DeckFault{{"PLOT FRAMES 0"}, 2, "PLOT FRAMES needs a whole number above 0 (or -1)."},
+    DeckFault{{"PLOT DIVISIONS 1001"}, 2, "PLOT DIVISIONS needs a whole number from 1 to 1000."},
+    DeckFault{{"PLOT DIVISIONS 1000000"}, 2,
+              "PLOT DIVISIONS needs a whole number from 1 to 1000."}));
 
 TEST(Deck, SimulationFaults)
 {

@@ -123,12 +123,16 @@ TEST_F(EngineRun, FillsTheBuffersAndWritesEveryFile)
     EXPECT_EQ(title(250), "Time" + std::string(46, ' '));
     EXPECT_EQ(values_[1], -10);  // Y at the start
 
-    for (int k = 1; k <= 5; ++k)
+    // Step k computes TIME = k x 0.5, the time at which the runner plots it.
+    for (int k = 1; k <= 4; ++k)
         ASSERT_EQ(call(1), 0) << "step " << k;
     EXPECT_EQ(values_[0], 4);    // X at TIME 2
     EXPECT_EQ(values_[2], 4);    // Z
     // Page 2's left axis has no curve, so its right axis starts at 20.
     EXPECT_EQ(values_[20], 2);
+    // The runner's fifth and last step lies beyond the stop: no row.
+    ASSERT_EQ(call(1), 0);
+    EXPECT_EQ(values_[20], 2.5);
     ASSERT_EQ(call(-1), 0);
 
     // The companions take the deck's path up to the first "." of its name.
@@ -141,7 +145,7 @@ TEST_F(EngineRun, FillsTheBuffersAndWritesEveryFile)
     const std::string listing = readFile(dir_ / "RUN.LST");
     EXPECT_NE(listing.find("    5  X = K * TIME\r\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Constant K = 2\r\n"), std::string::npos);
-    EXPECT_NE(listing.find("Simulation completed: 5 time steps, last TIME = 2."),
+    EXPECT_NE(listing.find("Simulation completed: 5 time steps, last TIME = 2.5."),
               std::string::npos);
     // Nothing more is accepted until a new run starts.
     EXPECT_EQ(call(1), CalledOutOfOrder);
@@ -178,14 +182,26 @@ TEST_F(EngineRun, RunTimeErrorsStopTheRun)
 {
     writeDeck("div.dck", "SIMULATION 0 5 1\nEQUATIONS 2\nA = TIME\nB = 1 / (TIME - 2)\n");
     ASSERT_EQ(call(0), 0);
-    EXPECT_EQ(call(1), 0);
-    EXPECT_EQ(call(1), 0);
-    EXPECT_EQ(call(1), NoFiniteValue);
+    EXPECT_EQ(call(1), 0);               // TIME 1
+    EXPECT_EQ(call(1), NoFiniteValue);   // TIME 2
     EXPECT_EQ(call(1), CalledOutOfOrder);
     EXPECT_NE(readFile(dir_ / "div.LST").find("*** At TIME = 2 the equation B gives no finite"),
               std::string::npos);
     // The rows computed before the fault are kept.
     EXPECT_EQ(fileLines(dir_ / "div.PLT").size(), 3u);
+
+    // Beyond the stop, where the runner's last step lies, it is no fault: the
+    // values of the stop time stay, and no row is written.
+    writeDeck("root.dck", "SIMULATION 0 2 1\nEQUATIONS 1\nB = SQRT(2 - TIME)\n"
+                           "PLOT 1 LEFT 0 2 B\nEND\n");
+    ASSERT_EQ(call(0), 0);
+    EXPECT_EQ(call(1), 0);
+    EXPECT_EQ(call(1), 0);
+    EXPECT_EQ(call(1), 0);
+    EXPECT_EQ(values_[0], 0);
+    ASSERT_EQ(call(-1), 0);
+    EXPECT_EQ(fileLines(dir_ / "root.PLT"),
+              (std::vector<std::string>{"TIME B", "0 1.41421", "1 1", "2 0"}));
 }
 
 TEST_F(EngineRun, FileErrors)

@@ -231,12 +231,13 @@ TEST_F(KorvalProcess, EngineErrorsGiveTheirBoxAndCode1WithoutAnotherCall)
         bool errorTextsBesideDeck = false;
     } cases[] = {
         // After the initialising call err.txt is read in the deck's directory.
+        // The second step computes TIME 2.
         {"SIMULATION 0 5 1\r\nEQUATIONS 1\r\nB = 1 / (TIME - 2)\r\n",
          {"KORVAL ERROR # 4 | error 4." + Hint + " | OK | OK"},
-         {"0 0", "1 0", "1 0", "1 4"}},
+         {"0 0", "1 0", "1 4"}},
         {"SIMULATION 0 5 1\r\nEQUATIONS 1\r\nB = 1 / (TIME - 2)\r\n",
          {"KORVAL ERROR # 4 | An equation gives no finite value." + Hint + " | OK | OK"},
-         {"0 0", "1 0", "1 0", "1 4"}, true},
+         {"0 0", "1 0", "1 4"}, true},
         {"SIMULATION 0 5 1\r\nBAD\r\nEQUATIONS 1\r\nB = (\r\nPLOT 9 LEFT 0 1 B\r\n",
          {"KORVAL ERRORS | 3 errors were found in the deck." + Hint + " | OK | OK"},
          {"0 1003"}},
@@ -424,7 +425,8 @@ TEST_F(KorvalProcess, PlotterRunAsksAtFrameEndsAndAtTheEnd)
     const QString ask = QStringLiteral("KORVAL | Continue calculations? | Yes,No | Yes");
     EXPECT_EQ(dialogs(), (QStringList{ask, ask,
                                       QStringLiteral("KORVAL: ") + deck
-                                          + QStringLiteral(" |  | OK,Cancel | OK")}));
+                                          + QStringLiteral(" | Calculations completed!  Exit "
+                                                           "Online Plotter? | OK,Cancel | OK")}));
     // The page files are gone, the plot settings stay beside the deck.
     EXPECT_TRUE(QDir(decks_).entryList({QStringLiteral("D*_*.TMP")}).isEmpty());
     const QStringList pti = readLines(decks_ + QStringLiteral("/Plot.PTI"));

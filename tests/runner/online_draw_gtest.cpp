@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include <QList>
 
 #include <algorithm>
@@ -392,7 +395,9 @@ TEST_F(Drawing, TheRunDrawsANewSegmentOnlyWithinTheAxis)
     model.PointIdx = 2;
     PlotPainter p = painter();
     p.Layout();
-    p.DrawNewPoint();
+    view.LegendShown = true;  // as after the window's first paint
+    QueueNewPoint(model, view);
+    p.FlushPending(false);
     ASSERT_EQ(lines(view.curvePen(1)).size(), 1);
     EXPECT_TRUE(lines(view.curvePen(1))[0].clipped);
     EXPECT_EQ(lines(view.curvePen(2)).size(), 0);
@@ -417,4 +422,119 @@ TEST_F(Drawing, AxesWithoutScaleOrDivisionsDrawSafely)
         }
     }
     EXPECT_TRUE(texts(PlotFont::Time).size() == 1);
+}
+
+TEST_F(Drawing, ATextHidesTheLongerTextItReplaces)
+{
+    model.PointIdx = 4;
+    model.Pages[1][1].Labels[1] = "Temperature_in_C";
+    PlotPainter p = painter();
+    p.Paint(0, false);
+    // The Shift read-out writes "0.00" and 12 blanks where the label and its
+    // 13 blanks stood: the label's box is cleared first.
+    canvas.ops.clear();
+    p.DrawLabels(3, false, false, true);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < canvas.ops.size(); ++i)
+        if (canvas.ops[i].kind == Op::Text && canvas.ops[i].x1 == 120 && canvas.ops[i].y1 == 20)
+            at = i;
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(canvas.ops[at].text, "0.00" + QByteArray(12, ' '));
+    const Op& fill = canvas.ops[at - 1];
+    EXPECT_EQ(fill.kind, Op::Fill);
+    EXPECT_EQ(fill.rect, QRect(120, 20, 29 * RecordingCanvas::CharWidth,
+                               RecordingCanvas::TextHeight));
+    EXPECT_EQ(fill.color, view.labelBackColor);
+
+    // The time line: a shorter time clears what the longer one left.
+    canvas.ops.clear();
+    p.DrawTime(0, 1234567.25);
+    p.DrawTime(0, 86);
+    ASSERT_EQ(canvas.ops.size(), 3);
+    EXPECT_EQ(canvas.ops[1].kind, Op::Fill);
+    EXPECT_EQ(canvas.ops[1].rect.width(), canvas.ops[0].text.size() * RecordingCanvas::CharWidth);
+    EXPECT_EQ(canvas.ops[2].text, QByteArray("Simulation Time =  86.00 [hr]"));
+    // The same length again: nothing to clear.
+    p.DrawTime(0, 87);
+    EXPECT_EQ(canvas.ops.size(), 4);
+}
+
+TEST_F(Drawing, HugeDivisionCountsDrawAtMostOneDivisionAPixel)
+{
+    // An engine that answers 2e9 divisions, an axis given INT_MAX.
+    model.PageInfo[1].Divisions = 2000000000;
+    model.Pages[1][1].Divisions = 2147483647;
+    model.Pages[1][2].Divisions = 2147483647;
+    PlotPainter p = painter();
+    p.Paint(0, false);
+    // 600 pixels wide, 430 high: ticks, labels and grid lines per pixel at
+    // most, all within the window.
+    EXPECT_LT(canvas.ops.size(), 6 * (600 + 2 * 430) + 100);
+    for (const Op& op : canvas.ops)
+        if (op.kind == Op::Line) {
+            EXPECT_GE(std::min(op.x1, op.x2), 0);
+            EXPECT_LE(std::max(op.x1, op.x2), 800);
+            EXPECT_GE(std::min(op.y1, op.y2), 0);
+            EXPECT_LE(std::max(op.y1, op.y2), 600);
+        }
+}
+
+TEST_F(Drawing, TheRunsSegmentsAreDrawnInOneGoWithTheSamePixels)
+{
+    // 5000 points on 600 pixels: most steps stay within a pixel column. The
+    // queued segments, joined per column, cover what drawing each one does.
+    model.FramePoints = 5000;
+    model.Pages[1][2].Count = 0;
+    model.Pages[1][1].Count = 1;
+    std::vector<double>& d = model.Pages[1][1].Data[1];
+    d.assign(5003, 0.0);
+    for (int j = 1; j <= 5001; ++j)
+        d[size_t(j)] = 25 + 20 * std::sin(j / 150.0) + (j % 501 == 0 ? 60 : 0);  // some beyond 50
+    PlotPainter p = painter();
+    p.Layout();
+    // Pixels of segments drawn one by one, as the run drew them before.
+    auto pixels = [](const QList<Op>& ops) {
+        std::set<std::pair<int, int>> out;
+        for (const Op& op : ops) {
+            if (op.kind != Op::Line)
+                continue;
+            const int n = std::max(std::abs(op.x2 - op.x1), std::abs(op.y2 - op.y1));
+            for (int s = 0; s <= n; ++s)
+                out.insert({op.x1 + (n ? (op.x2 - op.x1) * s / n : 0),
+                            op.y1 + (n ? (op.y2 - op.y1) * s / n : 0)});
+        }
+        return out;
+    };
+    QList<Op> oneByOne;
+    for (int j = 2; j <= 5001; ++j) {
+        if (d[size_t(j)] > 50 || d[size_t(j)] < 0)
+            continue;
+        Op op;
+        op.kind = Op::Line;
+        op.x1 = p.PointXOf(j - 1);
+        op.y1 = p.ValueY(model.Pages[1][1], d[size_t(j - 1)]);
+        op.x2 = p.PointXOf(j);
+        op.y2 = p.ValueY(model.Pages[1][1], d[size_t(j)]);
+        oneByOne.append(op);
+    }
+    int flushes = 0;
+    for (int j = 2; j <= 5001; ++j) {
+        model.PointIdx = j;
+        QueueNewPoint(model, view);
+        QueueTime(view, j);
+        if (j % 397 == 0 || j == 5001) {
+            p.FlushPending(false);
+            ++flushes;
+        }
+    }
+    QList<Op> queued;
+    for (const Op& op : canvas.ops)
+        if (op.kind == Op::Line && op.clipped)
+            queued.append(op);
+    EXPECT_EQ(pixels(queued), pixels(oneByOne));
+    EXPECT_LT(queued.size(), oneByOne.size() / 2);
+    // The time line once a flush, with the last time.
+    EXPECT_EQ(texts(PlotFont::Time).size(), flushes);
+    EXPECT_EQ(texts(PlotFont::Time).last().text, SimulationTimeText(5001));
+    EXPECT_FALSE(canvas.clipping);
 }

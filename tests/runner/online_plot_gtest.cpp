@@ -89,6 +89,19 @@ TEST(PlotFrames, CountAndPointsPerFrame)
     }
 }
 
+TEST(PlotFrames, AnEngineAskingForMoreFramesThanStepsGetsOneAStep)
+{
+    // 2e9 frames for 25 steps would make, and delete, 2e9 page files.
+    for (double setting : {2e9, 26.0, 1e300}) {
+        FakeEngine e;
+        e.curves(1, 1, 0);
+        e.settings[14] = setting;
+        const PlotModel model = BuildPlotModel(e.buffers(25));
+        EXPECT_EQ(model.FrameCount, 25) << setting;
+        EXPECT_EQ(model.FramePoints, 1) << setting;
+    }
+}
+
 TEST(PlotModel, BuiltFromTheEngineBuffers)
 {
     FakeEngine e;
@@ -311,6 +324,29 @@ TEST(PlotSettings, ShortAndOddFilesAreRead)
     ASSERT_TRUE(ParsePlotSettings(big, b, nullptr));
     EXPECT_TRUE(b.visible[5][2][10]);
     EXPECT_EQ(b.pauseAt, 7.5);
+}
+
+TEST(PlotSettings, FlagsTheFileDoesNotHoldKeepTheirSetting)
+{
+    // Two pages of three curves a side; the file holds page 1 and two flags.
+    FakeEngine e;
+    e.curves(1, 3, 3);
+    e.curves(2, 3, 3);
+    PlotModel model = BuildPlotModel(e.buffers());
+    model.Pages[2][2].Visible[3] = false;
+    PlotSettingsFile s;
+    ASSERT_TRUE(ParsePlotSettings("1 2\r\n0 1\r\n1 0\r\n", s, nullptr));
+    ApplyPlotSettings(s, model);
+    EXPECT_FALSE(model.Pages[1][1].Visible[1]);
+    EXPECT_TRUE(model.Pages[1][1].Visible[2]);
+    EXPECT_TRUE(model.Pages[1][2].Visible[1]);
+    EXPECT_FALSE(model.Pages[1][2].Visible[2]);
+    // Beyond the file: curve 3 of page 1 and all of page 2 stay as they were.
+    EXPECT_TRUE(model.Pages[1][1].Visible[3]);
+    EXPECT_TRUE(model.Pages[1][2].Visible[3]);
+    EXPECT_TRUE(model.Pages[2][1].Visible[1]);
+    EXPECT_FALSE(model.Pages[2][2].Visible[3]);
+    EXPECT_EQ(model.PauseAt, NoPauseTime);
 }
 
 TEST(PlotSettings, UnreadableFilesAreRefusedWithTheLine)

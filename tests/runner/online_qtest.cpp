@@ -4,10 +4,13 @@
 // ends and at the end, and the .PTI file.
 
 #include "platform/Dialogs.h"
+#include "runner/EventPump.h"
 #include "runner/Korval.h"
 #include "runner/OnlineWindow.h"
 #include "runner/ZoomWindow.h"
+#include "platform/DynamicLibrary.h"
 #include "runner/logic/JpegFile.h"
+#include "runner/logic/OnlineDraw.h"
 #include "runner/logic/OnlinePlot.h"
 
 #include <QAction>
@@ -140,6 +143,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // These runs stop at chosen steps: a look at the messages before each.
+        EventPump::setBudget(std::chrono::milliseconds(0));
         oldCwd_ = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir_.path()));
     }
@@ -197,7 +202,8 @@ private slots:
         QCOMPARE(runner.exitCode(), 0);
         // Only the end question was asked, captioned with the deck.
         QCOMPARE(messages(),
-                 (QStringList{"modal|KORVAL: " + runner.DeckPath + "||OK,Cancel|OK"}));
+                 (QStringList{"modal|KORVAL: " + runner.DeckPath
+                              + "|Calculations completed!  Exit Online Plotter?|OK,Cancel|OK"}));
         // The frames' page files exist until the runner ends.
         QVERIFY(QFile::exists(page(1)) && QFile::exists(page(3)));
         QCOMPARE(QFile(page(1)).size(), qint64(4 + 4 * 6 * 8));
@@ -240,11 +246,16 @@ private slots:
         w->ControlClick();
         QVERIFY(!w->Start1->isEnabled());
         QVERIFY(!w->Stop1->isEnabled());
-        // Frame 2 starts with the point of step 5 (carried over).
-        w->LeftArrowB->click();
-        QCOMPARE(w->model.ViewFrame, 2);
-        QCOMPARE(w->model.Pages[1][1].Data[1][1], 5.0);
-        QCOMPARE(w->model.Pages[1][1].Data[1][2], 6.0);
+        // Every point stands at its own time: step k, whose value is k, at
+        // hour k. Frame 2 starts with the last point of frame 1 (step 4).
+        for (int frame : {3, 2}) {
+            if (frame == 2)
+                w->LeftArrowB->click();
+            QCOMPARE(w->model.ViewFrame, frame);
+            for (int j = 1; j <= std::min(w->model.PointIdx, w->model.FramePoints + 1); ++j)
+                QCOMPARE(w->model.Pages[1][1].Data[1][j], PointTime(w->model, 1.0L, j));
+        }
+        QCOMPARE(w->model.Pages[1][1].Data[1][1], 4.0);
 
         w->Exit1->trigger();
         QCOMPARE(calls.last(), -1);
@@ -296,7 +307,7 @@ private slots:
 
         // About while stopped shows the box; while running it stops instead.
         w->About1->trigger();
-        QCOMPARE(messages(), (QStringList{"modal|About||OK,Cancel|OK"}));
+        QCOMPARE(messages(), (QStringList{"modal|About|KORVAL\nVersion 15.3.00|OK,Cancel|OK"}));
         stopAfterStep(8, [&] { window()->About1->trigger(); });
         w->Start1->trigger();
         QCOMPARE(stepsCalled(), 8);
@@ -617,6 +628,58 @@ private slots:
                 QCOMPARE(lines.value(4), QByteArray("10 20 500 400\r"));
             runner_.reset();
         }
+    }
+
+    // The stand-in engine itself: the value computed for a step is plotted at
+    // the time the engine used for it, and the data file holds it at that
+    // time as well.
+    void theEngineAndThePlotAgreeOnEveryStepsTime()
+    {
+        QFile deck(dir_.filePath("A.DCK"));
+        QVERIFY(deck.open(QIODevice::WriteOnly));
+        deck.write("SIMULATION 0 12 1\r\nEQUATIONS 1\r\nY = 10 * TIME\r\n"
+                   "PLOT 1 LEFT 0 1000 Y\r\nPLOT FRAMES 3\r\nEND\r\n");
+        deck.close();
+        kvl::DynamicLibrary engine;
+        QVERIFY(engine.load(QStringLiteral(KVL_DIST_DIR "/ZAVAVU.DLL")));
+        auto real = reinterpret_cast<EngineRoutineType>(engine.symbol("KORVAL"));
+        QVERIFY(real);
+        runner_ = std::make_unique<KorvalRunner>();
+        KorvalRunner& runner = *runner_;
+        runner.ProgDir = dir_.path();
+        runner.AskAtEnd = false;
+        runner.DeckPath = dir_.filePath(QStringLiteral("A.DCK"));
+        std::strcpy(runner.engine.DeckNameBuffer(), runner.DeckPath.toLatin1().constData());
+        runner.engine.setRoutine(real);
+        QCOMPARE(runner.engine.InitEngine(), 0);
+        runner.RunInOnlineWindow();
+        QVERIFY(runner.exiting());
+        TOnlineWindow* w = window();
+        QCOMPARE(w->model.FrameCount, 3);
+        const int fp = w->model.FramePoints;
+        QCOMPARE(fp, 4);
+        int checked = 0;
+        for (int frame = 1; frame <= 3; ++frame) {
+            PlotModel m = w->model;
+            QFile f(page(frame));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(ReadPageBytes(f.readAll(), m, nullptr));
+            m.ViewFrame = frame;
+            // The frame's points, the last step's beyond the frame included.
+            for (int j = 1; j <= m.PointIdx; ++j, ++checked)
+                QCOMPARE(m.Pages[1][1].Data[1][j], 10 * PointTime(m, 1.0L, j));
+        }
+        QCOMPARE(checked, 5 + 5 + 6);
+        // The last time the time line shows is the stop time.
+        QCOMPARE(double(runner.engine.SimTime), 12.0);
+        QFile plt(dir_.filePath("A.PLT"));
+        QVERIFY(plt.open(QIODevice::ReadOnly));
+        QStringList rows = QString::fromLatin1(plt.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(rows.takeFirst(), QStringLiteral("TIME Y"));
+        QCOMPARE(rows.size(), 13);
+        for (int k = 0; k < rows.size(); ++k)
+            QCOMPARE(rows[k], QStringLiteral("%1 %2").arg(k).arg(10 * k));
+        runner_.reset();
     }
 
     void exitWhileRunningEndsAtOnce()

@@ -6,10 +6,12 @@
 #include "platform/Dialogs.h"
 #include "runner/Backdrop.h"
 #include "runner/DoneYN.h"
+#include "runner/EventPump.h"
 #include "runner/Korval.h"
 #include "runner/Prog32.h"
 #include "runner/logic/Startup.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -31,13 +33,14 @@ namespace {
 QList<int> calls;
 std::function<int32_t(int step)> onStep;
 int stepCalls = 0;
+double stopTime = 3;
 
 void routine(int32_t* status, double* settings, double*, char*, char*, char*)
 {
     calls.append(*status);
     if (*status == 0) {
         settings[0] = 0;
-        settings[1] = 3;
+        settings[1] = stopTime;
         settings[2] = 1;
         *status = 0;
     } else if (*status == 1) {
@@ -83,11 +86,17 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // These runs stop at chosen steps: a look at the messages before each.
+        EventPump::setBudget(std::chrono::milliseconds(0));
+    }
     void init()
     {
         calls.clear();
         onStep = nullptr;
         stepCalls = 0;
+        stopTime = 3;
         QFile::remove(progDir_.filePath(QStringLiteral("KORVAL.INI")));
         dialogs_.clear();
         kvl::setDialogs(&dialogs_);
@@ -214,6 +223,39 @@ private slots:
         QVERIFY(runner.exiting());
         QCOMPARE(runner.exitCode(), 0);
         QCOMPARE(iniLines(progDir_.path()).size(), 5);
+    }
+
+    // With the messages looked at on their time budget, not before every
+    // step, Abort still ends the run within a tenth of a second.
+    void abortIsAnsweredWithinTheBudget()
+    {
+        EventPump::setBudget(EventPump::DefaultBudget);
+        stopTime = 1e6;
+        KorvalRunner& runner = makeRunner(true, true);
+        QElapsedTimer clock;
+        qint64 pressedAfter = -1;
+        onStep = [&](int step) {
+            if (step == 2)
+                QTimer::singleShot(0, [&] {
+                    pressedAfter = clock.elapsed();
+                    QTest::mouseClick(runner.progressWindow()->Button1, Qt::LeftButton);
+                });
+            // A step of 20 microseconds: the whole run would take 20 s.
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 20000) {
+            }
+            if (step == 2)
+                clock.start();
+            return 0;
+        };
+        runner.RunInProgressWindow();
+        EventPump::setBudget(std::chrono::milliseconds(0));
+        QVERIFY(runner.exiting());
+        QCOMPARE(calls.last(), -1);
+        QVERIFY(pressedAfter >= 0);
+        QVERIFY2(pressedAfter < 100, qPrintable(QString::number(pressedAfter)));
+        QVERIFY(stepCalls < 1000000);
     }
 
     void withoutStatusTheWindowStaysHiddenAndTheRunEnds()

@@ -132,7 +132,7 @@ TEST_F(Zoom, WindowAxesLegendAndCurves)
     m.Pages[1][1].ZoomDivisions = 2;
     m.Pages[1][2].ZoomDivisions = -1;  // no labels, no grid
     m.Pages[1][1].Visible[1] = true;
-    ZoomPainter z(m, canvas, 1.0L, 1.0L, true, Qt::gray);
+    ZoomPainter z(m, canvas, 1.0L, 1.0L, true, Qt::gray, false);
     z.Paint(721, 478);
     EXPECT_EQ(z.ZoomRect.left, 130);
     EXPECT_EQ(z.ZoomRect.top, 50);
@@ -167,7 +167,7 @@ TEST_F(Zoom, EmptyLeftAxisStillShowsTheAxisMarker)
     m.Pages[1][1].Count = 0;
     m.ZoomTimeMin = 0;
     m.ZoomTimeMax = 10;
-    ZoomPainter z(m, canvas, 1.0L, 1.0L, false, Qt::gray);
+    ZoomPainter z(m, canvas, 1.0L, 1.0L, false, Qt::gray, false);
     z.Paint(721, 478);
     EXPECT_EQ(textsAt(1), (QList<QByteArray>{"<--Axis", "Axis-->", "L21"}));
 }
@@ -177,7 +177,7 @@ TEST_F(Zoom, ReadoutInterpolatesAtTheCursorsTime)
     m.ViewFrame = 2;
     m.ZoomTimeMin = 10;
     m.ZoomTimeMax = 20;
-    ZoomPainter z(m, canvas, 1.0L, 1.0L, true, Qt::gray);
+    ZoomPainter z(m, canvas, 1.0L, 1.0L, true, Qt::gray, false);
     z.ZoomRect = ZoomPainter::ZoomRectFor(700, 478);  // 500 pixels for 10 hours
     // 13.5 hours: halfway between points 4 (40) and 5 (50).
     auto lines = z.Readout(130 + 175);
@@ -206,4 +206,44 @@ TEST_F(Zoom, ReadoutInterpolatesAtTheCursorsTime)
     // Beyond the points computed so far: nothing is written.
     m.PointIdx = 4;
     EXPECT_FALSE(z.Readout(130 + 400));
+}
+
+TEST_F(Zoom, ThickLinesAndHiddenLegendTextUnderTheReadout)
+{
+    m.ZoomTimeMin = 0;
+    m.ZoomTimeMax = 10;
+    m.Pages[1][1].Labels[1] = "Temperature_in_C";
+    ZoomPainter z(m, canvas, 1.0L, 1.0L, true, Qt::gray, true);
+    z.Paint(721, 478);
+    int curveLines = 0;
+    for (const Op& op : canvas.ops)
+        if (op.kind == Op::Line && op.clipped) {
+            EXPECT_EQ(op.pen.width, 2);
+            ++curveLines;
+        }
+    EXPECT_GT(curveLines, 0);
+
+    // The read-out's value at y 20 stands where the longer label stood: the
+    // label's whole box is cleared first, so none of its characters show.
+    canvas.ops.clear();
+    z.DrawReadout({{"45.00   ", CurveColor(1)}});
+    ASSERT_EQ(canvas.ops.size(), 2);
+    EXPECT_EQ(canvas.ops[0].kind, Op::Fill);
+    EXPECT_EQ(canvas.ops[0].rect, QRect(1, 20, 16 * RecordingCanvas::CharWidth,
+                                        RecordingCanvas::TextHeight));
+    EXPECT_EQ(canvas.ops[0].color, QColor(Qt::gray));
+    EXPECT_EQ(canvas.ops[1].text, QByteArray("45.00   "));
+}
+
+TEST_F(Zoom, HugeDivisionCountsDrawAtMostOneDivisionAPixel)
+{
+    m.ZoomTimeMin = 0;
+    m.ZoomTimeMax = 10;
+    m.PageInfo[1].ZoomDivisions = 2000000000;
+    m.PageInfo[1].Divisions = 2000000000;
+    m.Pages[1][1].ZoomDivisions = 2147483647;
+    ZoomPainter z(m, canvas, 1.0L, 1.0L, true, Qt::gray, false);
+    z.Paint(721, 478);
+    // 521 pixels wide and 378 high: a grid line and a label try per pixel.
+    EXPECT_LT(canvas.ops.size(), 2 * (521 + 378) + 50);
 }

@@ -1,0 +1,192 @@
+// Benchmarks of the runner, whole processes run from a copy of the
+// distribution directory; they print figures and ratios and judge nothing.
+//
+// - The progress window's 200 000 steps against the same engine driven by a
+//   bare loop (the run itself: each command's 2-step run subtracted).
+// - The online plotter's 200 000 steps of a deck with two pages of four
+//   curves against the same deck's run in the progress window, at two
+//   window sizes.
+//
+// The programs run on the platform of QT_QPA_PLATFORM, offscreen when it is
+// not set; under X (xvfb-run) give QT_QPA_PLATFORM=xcb.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestFiles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSize>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Eight equations; the plotter deck shows them on two pages of four curves.
+QByteArray Deck(const char* simulation, bool plots)
+{
+    QByteArray deck = QByteArray("SIMULATION ") + simulation + "\r\n"
+                      "EQUATIONS 8\r\n"
+                      "A = 50 + 45 * SIN(TIME / 10)\r\n"
+                      "B = 50 + 40 * COS(TIME / 7)\r\n"
+                      "C = TIME / 20\r\n"
+                      "D = 100 - TIME / 20\r\n"
+                      "E = 50 + 30 * SIN(TIME / 3)\r\n"
+                      "F = 50 + 20 * COS(TIME / 13)\r\n"
+                      "G = MIN(A, B)\r\n"
+                      "H = MAX(E, F)\r\n";
+    if (plots)
+        deck += "PLOT 1 LEFT 0 100 A B\r\nPLOT 1 RIGHT 0 100 C D\r\n"
+                "PLOT 2 LEFT 0 100 E F\r\nPLOT 2 RIGHT 0 100 G H\r\n";
+    return deck + "END\r\n";
+}
+
+const char* const LongRun = "0 1999.99 0.01";  // 200 000 steps
+const char* const ShortRun = "0 0.01 0.01";    // 2 steps
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+class RunnerBench : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "runner_bench_gtest";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        dist_ = tmp_.filePath(QStringLiteral("dist"));
+        ASSERT_TRUE(kvltest::CopyDistribution(dist_));
+        ASSERT_TRUE(kvltest::WriteFile(dist_ + QStringLiteral("/CNFGKV.KVL"),
+                                       "KORVAL run configuration\r\nY Display\r\n"));
+        platform_ = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    }
+    QString deck(const QString& name, const QByteArray& text)
+    {
+        const QString path = tmp_.filePath(name);
+        EXPECT_TRUE(kvltest::WriteFile(path, text));
+        return path;
+    }
+    // Seconds from the start of the program to its end.
+    double timed(const QString& program, const QStringList& args,
+                 const std::function<void()>& before = {})
+    {
+        if (before)
+            before();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform_);
+        env.insert(QStringLiteral("KVL_DIALOG_LOG"), tmp_.filePath(QStringLiteral("dialog.log")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp_.path());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dist_);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(600000)) << program.toStdString();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << " "
+                                   << args.join(' ').toStdString();
+        return seconds;
+    }
+    QString korval() const { return dist_ + QStringLiteral("/KORVAL.exe"); }
+    QString engine() const { return dist_ + QStringLiteral("/ZAVAVU.DLL"); }
+    // The plotter's client size for the next run, through KORVAL.INI.
+    void plotterSize(int width, int height)
+    {
+        ASSERT_TRUE(kvltest::WriteFile(
+            dist_ + QStringLiteral("/KORVAL.INI"),
+            QStringLiteral("%1\r\n.DCK\r\n-1 -1\r\n0\r\n0 0 %2 %3\r\n")
+                .arg(tmp_.path())
+                .arg(width)
+                .arg(height)
+                .toUtf8()));
+    }
+
+    QTemporaryDir tmp_;
+    QString dist_;
+    QString platform_;
+    static constexpr int Runs = 5;
+};
+
+}  // namespace
+
+TEST_F(RunnerBench, ProgressWindowAgainstABareLoop)
+{
+    const QString longDeck = deck(QStringLiteral("LONG.DCK"), Deck(LongRun, false));
+    const QString shortDeck = deck(QStringLiteral("SHORT.DCK"), Deck(ShortRun, false));
+    const QString bare = QStringLiteral(KVL_BARE_LOOP);
+    std::vector<double> korvalLong, korvalShort, bareLong, bareShort, ratios;
+    // One warm-up round, then rounds of the four commands side by side.
+    for (int round = 0; round <= Runs; ++round) {
+        const double kl = timed(korval(), {longDeck, QStringLiteral("/N")});
+        const double bl = timed(bare, {engine(), longDeck});
+        const double ks = timed(korval(), {shortDeck, QStringLiteral("/N")});
+        const double bs = timed(bare, {engine(), shortDeck});
+        if (round == 0)
+            continue;
+        korvalLong.push_back(kl);
+        bareLong.push_back(bl);
+        korvalShort.push_back(ks);
+        bareShort.push_back(bs);
+        ratios.push_back((kl - ks) / (bl - bs));
+    }
+    const double k = median(korvalLong) - median(korvalShort);
+    const double b = median(bareLong) - median(bareShort);
+    std::printf("platform %s, medians of %d rounds\n", qPrintable(platform_), Runs);
+    std::printf("progress window: 200000 steps %.3f s, 2 steps %.3f s, run %.3f s\n",
+                median(korvalLong), median(korvalShort), k);
+    std::printf("bare loop:       200000 steps %.3f s, 2 steps %.3f s, run %.3f s\n",
+                median(bareLong), median(bareShort), b);
+    std::printf("ratio progress window / bare loop (runs): %.3f (median of pairs %.3f)\n",
+                k / b, median(ratios));
+}
+
+TEST_F(RunnerBench, PlotterAgainstTheProgressWindowAtTwoSizes)
+{
+    const QString plotDeck = deck(QStringLiteral("PLOT.DCK"), Deck(LongRun, true));
+    const QString plainDeck = deck(QStringLiteral("PLAIN.DCK"), Deck(LongRun, false));
+    const QString plotShort = deck(QStringLiteral("PLOTS.DCK"), Deck(ShortRun, true));
+    const QString plainShort = deck(QStringLiteral("PLAINS.DCK"), Deck(ShortRun, false));
+    std::printf("platform %s, medians of %d rounds\n", qPrintable(platform_), Runs);
+    for (const QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
+        std::vector<double> plot, plain, plotS, plainS, ratios;
+        for (int round = 0; round <= Runs; ++round) {
+            const auto sized = [&] { plotterSize(size.width(), size.height()); };
+            const double pl = timed(korval(), {plotDeck, QStringLiteral("/N")}, sized);
+            const double pr = timed(korval(), {plainDeck, QStringLiteral("/N")});
+            const double pls = timed(korval(), {plotShort, QStringLiteral("/N")}, sized);
+            const double prs = timed(korval(), {plainShort, QStringLiteral("/N")});
+            if (round == 0)
+                continue;
+            plot.push_back(pl);
+            plain.push_back(pr);
+            plotS.push_back(pls);
+            plainS.push_back(prs);
+            ratios.push_back(pl / pr);
+        }
+        std::printf("plotter %dx%d: 200000 steps %.3f s (2 steps %.3f s); progress window "
+                    "%.3f s (2 steps %.3f s)\n",
+                    size.width(), size.height(), median(plot), median(plotS), median(plain),
+                    median(plainS));
+        std::printf("ratio plotter / progress window at %dx%d: whole runs %.3f (median of "
+                    "pairs %.3f), runs without start-up %.3f\n",
+                    size.width(), size.height(), median(plot) / median(plain), median(ratios),
+                    (median(plot) - median(plotS)) / (median(plain) - median(plainS)));
+    }
+}

@@ -269,10 +269,14 @@ void TOnlineWindow::ReadPlotSettings()
 
 void TOnlineWindow::WriteCurrentPage()
 {
-    QString error;
-    if (!kvl::saveFileAtomically(PageFileName(model.ViewFrame, runner_.InstanceNumber),
-                                 PageBytes(model), &error))
-        showError(error);
+    // A scratch file of this run, deleted at its end: written in place,
+    // without the flush to the disk that a user's file gets.
+    QFile file(PageFileName(model.ViewFrame, runner_.InstanceNumber));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        || !WritePage(file, model)
+        || !file.flush())
+        showError(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ")
+                  + file.errorString());
 }
 
 void TOnlineWindow::ReadPage(int frame)

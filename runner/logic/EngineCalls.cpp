@@ -29,7 +29,15 @@ std::optional<int> ComputeNSteps(long double start, long double stop, long doubl
 
 int ProgressPercent(int counter, int nSteps)
 {
-    return int(std::nearbyint(100.0L * counter / nSteps)) - 1;
+    // In whole numbers: it is worked out after every step.
+    if (nSteps <= 0)
+        return int(std::nearbyint(100.0L * counter / nSteps)) - 1;
+    const long long scaled = 100LL * counter;
+    long long q = scaled / nSteps;
+    const long long twice = 2 * (scaled % nSteps);
+    if (twice > nSteps || (twice == nSteps && q % 2 != 0))
+        ++q;
+    return int(q) - 1;
 }
 
 int32_t EngineSession::call(int32_t status)

@@ -3,7 +3,9 @@
 #include "platform/ByteCodec.h"
 #include "platform/TextFile.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <charconv>
@@ -172,18 +174,41 @@ void RemovePageFiles(int frameCount, int instance)
     }
 }
 
-QByteArray PageBytes(const PlotModel& model)
+bool WritePage(QIODevice& device, const PlotModel& model)
 {
     kvl::ByteWriter w;
     w.writeInt32(model.PointIdx);
+    if (device.write(w.data()) != w.data().size())
+        return false;
+    // A frame of a long run is megabytes: its arrays go out as they lie in
+    // memory where the machine's byte order is the file's.
     for (int p = 1; p <= model.PageCount; ++p)
         for (int a = 1; a <= 2; ++a) {
             const TAxisRec& ax = model.Pages[p][a];
-            for (int i = 1; i <= ax.Count; ++i)
-                for (int k = 1; k <= model.FramePoints + 2; ++k)
-                    w.writeDouble(ax.Data[i][k]);
+            for (int i = 1; i <= ax.Count; ++i) {
+                const qsizetype size = qsizetype(model.FramePoints + 2) * 8;
+                if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                    if (device.write(reinterpret_cast<const char*>(ax.Data[i].data() + 1), size)
+                        != size)
+                        return false;
+                } else {
+                    kvl::ByteWriter values;
+                    for (int k = 1; k <= model.FramePoints + 2; ++k)
+                        values.writeDouble(ax.Data[i][k]);
+                    if (device.write(values.data()) != size)
+                        return false;
+                }
+            }
         }
-    return w.data();
+    return true;
+}
+
+QByteArray PageBytes(const PlotModel& model)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WritePage(buffer, model);
+    return buffer.data();
 }
 
 bool ReadPageBytes(const QByteArray& bytes, PlotModel& model, QString* error)

@@ -6,6 +6,7 @@
 // that keeps the user's display choices between runs.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QRect>
 #include <QString>
 
@@ -118,6 +119,8 @@ void RemovePageFiles(int frameCount, int instance);
 // The frame in memory as the page file holds it: PointIdx, then every
 // curve's FramePoints + 2 doubles.
 QByteArray PageBytes(const PlotModel& model);
+// The same, written to a device; false when a write fails.
+bool WritePage(QIODevice& device, const PlotModel& model);
 // Reads a page file's bytes into the model; a file whose size or PointIdx
 // does not fit this run's model is refused (error set, model unchanged).
 bool ReadPageBytes(const QByteArray& bytes, PlotModel& model, QString* error);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -198,6 +200,11 @@ TEST(EngineCalls, GaugePercentages)
         EXPECT_EQ(ProgressPercent(k + 2, 4), four[k]);
     EXPECT_EQ(ProgressPercent(2, 8), 24);   // 25 - 1
     EXPECT_EQ(ProgressPercent(5, 8), 61);   // 62.5 rounds to 62
+    // Worked out in whole numbers: the same as rounding the quotient.
+    for (int n = 1; n <= 400; ++n)
+        for (int c = 1; c <= n + 1; ++c)
+            ASSERT_EQ(ProgressPercent(c, n), int(std::nearbyint(100.0L * c / n)) - 1)
+                << c << "/" << n;
 }
 
 TEST(EngineCalls, ErrorTextsFromTheErrorFile)

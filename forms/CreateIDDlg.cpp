@@ -140,8 +140,16 @@ void TCreateIDDlg::theDirEditEnter()
 
 bool TCreateIDDlg::OKBtnClick()
 {
+    // Without a destination every copy and the settings file would land in
+    // the current directory, the program's own KVLSHELL.DFT included.
+    if (theDirEdit->text().trimmed().isEmpty()) {
+        ShowKindMessage(QStringLiteral("The Destination Directory is empty.  Please enter the "
+                                       "directory for the distributable."),
+                        mkError, true);
+        return false;
+    }
     DistributableDir = WithSeparator(theDirEdit->text());
-    if (!DistributableDir.isEmpty() && !isDirectory(DistributableDir)) {
+    if (!isDirectory(DistributableDir)) {
         const Button answer = ShowKindMessage(QStringLiteral("Directory ") + DistributableDir
                                                   + QStringLiteral(" does not exist.  Create new"
                                                                    " directory?"),

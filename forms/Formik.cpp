@@ -265,23 +265,33 @@ void TFORMIKForm::ConvertUnits(int fromSystem, int toSystem)
         if (entry->Item.Kind != fkValue || !entry->ValueBox)
             continue;
         TInput* box = entry->ValueBox;
-        long double number = 0;
-        int code = 0;
-        ParseRealDot(box->text(), number, code);
-        if (code != 0)
-            ErrorBeep();
+        // The box holds its value in the deck's units at full precision and
+        // only shows it in the other system: converting and converting back
+        // gives the value that was read. A typed value is taken over first,
+        // converted once from the units it was typed in, and still counts as
+        // a change of the form.
+        if (box->isModified()) {
+            long double number = 0;
+            int code = 0;
+            ParseRealDot(box->text(), number, code);
+            if (code != 0) {
+                ErrorBeep();
+            } else {
+                box->Value = fromSystem == 2 ? number / box->Factor - box->Offset : number;
+                ChoiceChanged = true;
+            }
+        }
         box->setModified(false);
+        long double shown = box->Value;
         if (fromSystem == 2) {
-            number = number / box->Factor - box->Offset;
             if (entry->UnitsCtl)
                 entry->UnitsCtl->setText(entry->Item.Units1);
         } else {
-            number = (number + box->Offset) * box->Factor;
+            shown = (box->Value + box->Offset) * box->Factor;
             if (entry->UnitsCtl)
                 entry->UnitsCtl->setText(entry->Item.Units2);
         }
-        box->Value = number;
-        box->setText(FormatReal(box->Format, number));
+        box->setText(FormatReal(box->Format, shown));
     }
 }
 

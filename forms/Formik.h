@@ -5,6 +5,7 @@
 // boxes and radio buttons show and hide.
 
 #include "forms/logic/FormItem.h"
+#include "forms/logic/FormWriter.h"
 #include "shell/ChildForm.h"
 
 #include <QFont>
@@ -98,6 +99,12 @@ public:
     bool Save();
     // Writes the Source text to fileName; false when it could not be written.
     bool SaveEditorLines(const QString& fileName);
+    // The lines of the Source text; false (after a message) when one holds a
+    // character that a text file cannot hold.
+    bool EditorLines(QStringList& lines);
+    // The value a value box gives the deck: what the user typed, converted
+    // once to the deck's units, else the value it holds.
+    static long double HeldValue(const TInput& box);
     // The "FORMIK" and "Source" tabs of a form opened for editing, with the
     // Source text loaded from the form's file; sourceSelected shows the
     // Source view.
@@ -140,6 +147,12 @@ public:
     bool ChoiceChanged = false;
     bool Arranging = false;
     bool SourceShown = false;
+    // The last reading of the form failed: the form view holds only part of
+    // the file and is never written back.
+    bool ReadFailed = false;
+    // The Source text was saved as it stands after the form view was read:
+    // the form view is read again from it before it is shown.
+    bool FormStale = false;
     int SourceTopLine = 0;
     int SourceCaret = 0;
 
@@ -164,6 +177,7 @@ protected:
 
 private:
     void CreateSourceView();
+    TWriterItem WriterItem(const TFormEntry& entry) const;
     void FindFrom(TFindDialog* dialog);
     void LoadEditor(const QString& fileName);
     bool FormKeyDown(QKeyEvent* event);

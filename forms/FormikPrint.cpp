@@ -67,9 +67,11 @@ struct FormPrinter {
                          PrintY + TextHeight());
     }
 
-    void Buttons(const Tmygroupbox* box, bool radio)
+    // The buttons stand at twice the caption's position: the position is
+    // that of the group's marker label, as for the caption.
+    void Buttons(const QWidget* marker, const Tmygroupbox* box, bool radio)
     {
-        const int x = 2 * TextX(box, Qt::AlignLeft, box->title());
+        const int x = 2 * TextX(marker, Qt::AlignLeft, box->title());
         for (const QAbstractButton* button : box->Buttons) {
             PrintNextLine(TextHeight() + PrintLineHeight / 3);
             const int cy = PrintY + TextHeight() / 2;
@@ -140,11 +142,15 @@ void TFORMIKForm::PrintForm(double screenDpi)
             QFont font = entry.GroupBox->font();
             font.setUnderline(true);
             canvas.SetFont(font);
-            printer.LineText(entry.GroupBox, Qt::AlignLeft, entry.GroupBox->title());
+            // A group's row is its marker label (left of the form), not its
+            // box, which stands a margin further right.
+            const QWidget* marker =
+                entry.LabelCtl ? static_cast<const QWidget*>(entry.LabelCtl) : entry.GroupBox;
+            printer.LineText(marker, Qt::AlignLeft, entry.GroupBox->title());
             font.setUnderline(false);
             canvas.SetFont(font);
             if (item.Kind != 5)
-                printer.Buttons(entry.GroupBox, item.Kind == 7);
+                printer.Buttons(marker, entry.GroupBox, item.Kind == 7);
             break;
         }
         case 4:

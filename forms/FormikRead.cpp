@@ -352,10 +352,14 @@ struct TFORMIKForm::Layout {
             input->setModified(false);
             const int boxWidth = GetWidth(font, item.TextValue);
             int boxLeft = 0;
-            if (item.Tabs[1] >= 0) {
-                boxLeft = item.Tabs[1];
-            } else if (align == saLeft) {
-                boxLeft = (int(item.Label.size()) + 1) * m.a + Margin * D + tab0;
+            if (item.Tabs[1] >= 0 || align == saLeft) {
+                boxLeft = item.Tabs[1] >= 0 ? item.Tabs[1]
+                                            : (int(item.Label.size()) + 1) * m.a + Margin * D + tab0;
+                // The label's control runs on to the form's width; its text
+                // is what the box must not cover.
+                if (align == saLeft)
+                    boxLeft = std::max(boxLeft, left + QFontMetrics(font).horizontalAdvance(
+                                                           item.Label) + m.a / 2);
             } else {
                 const int labelWidth = GetWidth(font, item.Label);
                 int labelLeft = TextColumns * D - labelWidth - boxWidth;
@@ -373,6 +377,13 @@ struct TFORMIKForm::Layout {
         }
         if (box && !item.Label.isEmpty())
             Widen(box, label, 20);
+    }
+
+    // Where a row's box starts: at its column, but never over its label's
+    // text; a long label pushes the box to its right.
+    static int RightOfLabel(const QWidget* label, int column, int charWidth)
+    {
+        return label ? std::max(column, Right(label) + charWidth / 2) : column;
     }
 
     // A value or file row: its top, below what the row's box already holds,
@@ -419,8 +430,8 @@ struct TFORMIKForm::Layout {
         input->setMaxLength(25);
         input->setText(ShownValueText(item, OptionSettings.UnitSystem));
         input->setModified(false);
-        const int boxLeft =
-            item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a;
+        const int boxLeft = RightOfLabel(
+            entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a, a);
         input->setGeometry(boxLeft, top, 10 * a, h + 2);
         input->show();
 
@@ -490,8 +501,8 @@ struct TFORMIKForm::Layout {
         combo->addItems(item.Entries);
         if (item.FoundIndex >= 0 && item.FoundIndex < combo->count())
             combo->setCurrentIndex(item.FoundIndex);
-        const int left = item.Tabs[2] >= 0 ? item.Tabs[2]
-                                           : (int(item.Label.size()) + 2) * m.a;
+        const int left = RightOfLabel(
+            label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
         combo->setGeometry(left, top - 4, widest + 20, h + 4);
         combo->show();
         if (item.Link.Present) {
@@ -527,7 +538,9 @@ struct TFORMIKForm::Layout {
         fileBox->setText(item.FileName);
         fileBox->setCursorPosition(0);   // a long name shows its start
         fileBox->setModified(false);
-        const int left = item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D;
+        const int left = RightOfLabel(
+            entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D,
+            m.a);
         fileBox->setGeometry(left, top, (int(item.FileName.size()) + 1) * m.a,
                              h + 2);
         fileBox->show();
@@ -734,6 +747,8 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     if (status)
         status->hide();
     InputError = read.InputError;
+    ReadFailed = !complete || read.InputError != 0;
+    FormStale = false;
 
     setUpdatesEnabled(true);
     setWindowTitle(FileName_);
@@ -749,13 +764,19 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             if (mdiArea())
                 height = std::min(height, mdiArea()->viewport()->height());
             AlignValueColumn();
-            if (ContentWidth > 100) {
-                const int frame = 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth,
-                                                            nullptr, this);
-                resize(ContentWidth + 2 * DigitWidth + 40 + frame, height);
-            } else {
-                resize(width(), height);
-            }
+            UpdateContentExtent();
+            const int frame =
+                2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+            int width = ContentWidth > 100 ? ContentWidth + 2 * DigitWidth + 40 + frame
+                                           : this->width();
+            // Wide enough for everything the form shows (a picture at the
+            // right, a long label), as far as the MDI area allows.
+            width = std::max(width, ContentExtent + 2 * DigitWidth
+                                        + ScrollBox->verticalScrollBar()->sizeHint().width()
+                                        + frame);
+            if (mdiArea())
+                width = std::min(width, mdiArea()->viewport()->width());
+            resize(width, height);
             move(0, 0);
         }
         UpdateContentExtent();
@@ -984,6 +1005,34 @@ void TFORMIKForm::AlignValueColumn()
     for (const auto& entry : Items) {
         if (entry->Item.Tabs[2] == AutoTab)
             unitsWidth = std::max(unitsWidth, entry->UnitsWidth);
+    }
+    // The column stands right of the widest label: a form whose width comes
+    // from nothing else (only value items, say) widens to hold it, and so
+    // does one with a label longer than the rest of the form is wide.
+    int needed = ContentWidth;
+    for (const auto& entry : Items) {
+        const TDescriptor* label = entry->LabelCtl;
+        if (entry->Item.Tabs[2] != AutoTab || !label || !label->InLayout)
+            continue;
+        if (entry->UnitsCtl && entry->ValueBox)
+            needed = std::max(needed, Right(label) + D + entry->ValueBox->width() + D + unitsWidth
+                                          + Margin * D);
+        else if (entry->ListCombo && entry->ListCombo->Shown)
+            needed = std::max(needed, Right(label) + D + entry->ListCombo->width() + unitsWidth
+                                          + (Margin + 1) * D - 1);
+        else if (entry->FileBox)
+            needed = std::max(needed, Right(label) + D + entry->FileBox->width() + unitsWidth
+                                          + (Margin + 1) * D - 1);
+    }
+    if (needed > ContentWidth) {
+        const int grow = needed - ContentWidth;
+        ContentWidth = needed;
+        for (const auto& entry : Items) {
+            if (entry->LinkButton)
+                entry->LinkButton->move(entry->LinkButton->x() + grow, entry->LinkButton->y());
+            if (IsBoxKind(entry->Item.Kind))
+                entry->GroupBox->resize(ContentWidth, entry->GroupBox->height());
+        }
     }
     for (const auto& entry : Items) {
         const TFormItem& item = entry->Item;

@@ -80,9 +80,14 @@ protected:
     }
 };
 
+// Inputs in group boxes and outside them are compared by their tops in
+// the form's own coordinates, so that "below" means below on the screen.
 int Top(const QWidget* w)
 {
-    return w->y();
+    const TFORMIKForm* form = OwningForm(const_cast<QWidget*>(w));
+    return form && form->ScrollContent->isAncestorOf(w)
+               ? w->mapTo(form->ScrollContent, QPoint(0, 0)).y()
+               : w->y();
 }
 
 }  // namespace
@@ -170,8 +175,17 @@ void TFORMIKForm::ShowSourceTabs(bool sourceSelected)
     Editor->document()->setModified(false);
     ClearModify();
     TabControlChange();
-    // A form that could not be read is still edited in its Source text.
+    // A form that could not be read is still edited in its Source text, in
+    // a window of a size to edit in: the width of 80 columns of the form
+    // and the height the form would have, as far as the MDI area allows.
     if (mdiArea() && isHidden()) {
+        if (ReadFailed) {
+            const QSize area = mdiArea()->viewport()->size();
+            resize(std::min(area.width(), 80 * DigitWidth + 2 * DigitWidth + 40
+                                              + Editor->verticalScrollBar()->sizeHint().width()),
+                   area.height());
+            move(0, 0);
+        }
         show();
         mdiArea()->setActiveSubWindow(this);
     }
@@ -182,7 +196,8 @@ void TFORMIKForm::TabControlChange()
     SourceShown = TabControl->count() > 1 && TabControl->currentIndex() == 1;
     TKVLSHELLFORM* shell = KVLSHELLFORM();
     if (SourceShown) {
-        if (DCKChanged() && InputError == 0) {
+        // A form that could not be read has nothing to add to its text.
+        if (DCKChanged() && InputError == 0 && !ReadFailed) {
             const QString saved = FileName_;
             // The temporary file starts as the Source text, which is the text
             // the form was read from: its lines then match the form's items
@@ -193,6 +208,9 @@ void TFORMIKForm::TabControlChange()
             LoadEditor(TempFile);
             FileName_ = saved;
             ChoiceChanged = true;
+            // The refilled text differs from the file: Save, the question
+            // before a run and the close question must all see it.
+            Editor->document()->setModified(true);
         }
         ScrollBox->hide();
         Editor->show();
@@ -212,7 +230,7 @@ void TFORMIKForm::TabControlChange()
         InputError = 0;
         SourceTopLine = Editor->verticalScrollBar()->value();
         SourceCaret = Editor->textCursor().position();
-        if (Editor->document()->isModified()) {
+        if (Editor->document()->isModified() || FormStale) {
             const QString saved = FileName_;
             SaveEditorLines(TempFile);
             DisposeContent();

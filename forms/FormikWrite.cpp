@@ -69,125 +69,176 @@ void TFORMIKForm::SetFileName(const QString& fileName)
 bool TFORMIKForm::WriteDeck(const QString& fileName, bool skipSourceSave)
 {
     const bool editing = TabControl->count() > 0;
-    bool sourceSaved = false;
-    if (editing && !skipSourceSave) {
-        // A Source text that cannot be written would leave the form's file
-        // behind the form: nothing is written then.
-        if (!SaveEditorLines(FileName_)) {
-            DeckWritten = false;
-            return false;
-        }
-        sourceSaved = true;
-        ClearModify();
+    const bool fromSource = editing && !skipSourceSave;
+    // A form that was not read to its end holds only part of its file: its
+    // values are never written over the file. A form opened for editing
+    // still saves its Source text, which is where such a file is mended.
+    if (ReadFailed && !skipSourceSave && !SourceShown) {
+        ShowKindMessage(FileName_
+                            + (fromSource ? QStringLiteral(" could not be read as a form: only "
+                                                           "its Source text is saved.")
+                                          : QStringLiteral(" could not be read as a form: it "
+                                                           "is not saved.")),
+                        mkError, true);
+    }
+    if (ReadFailed && !fromSource) {
+        DeckWritten = false;
+        return false;
     }
 
+    QStringList sourceLines;
+    if (fromSource && !EditorLines(sourceLines)) {
+        DeckWritten = false;
+        return false;
+    }
+    // The Source view's text is the whole file as the user left it: the
+    // values of the form view went into it when it was shown. It is written
+    // as it stands, and so is the text of a form that could not be read.
+    const bool asItStands = fromSource && (SourceShown || ReadFailed);
+
     QList<TWriterItem> items;
-    items.reserve(int(Items.size()));
-    UpdateListValues(Items);
-    for (const auto& entry : Items) {
-        const TFormItem& item = entry->Item;
-        TWriterItem w;
-        w.Kind = item.Kind;
-        w.DeckLineNo = item.DeckLineNo;
-        w.InGroup = item.InGroup;
-        switch (item.Kind) {
-        case fkText:
-            w.HasValueBox = entry->ValueBox != nullptr;
-            if (entry->ValueBox)
-                w.BoxText = entry->ValueBox->text();
-            break;
-        case fkValue:
-            if (TInput* box = entry->ValueBox) {
-                long double number = 0;
-                int code = 0;
-                ParseRealDot(box->text(), number, code);
-                if (code != 0) {
-                    // The focus check refuses such text before a save; should
-                    // one get here, the value last accepted is written.
-                    ErrorBeep();
-                    number = box->Value;
-                } else if (OptionSettings.UnitSystem == 2) {
-                    number = number / box->Factor - box->Offset;
-                }
-                w.Number = number;
-            } else {
-                w.Number = item.Value;
-            }
-            break;
-        case fkList:
-            w.IsAssign = item.IsAssign;
-            w.UnitNumber = item.UnitNumber;
-            w.CurrentValue = entry->ListCombo ? entry->ListCombo->CurrentValue : item.CurrentValue;
-            break;
-        case fkFile:
-            if (entry->FileBox) {
-                w.FileName = entry->FileBox->FileName;
-                w.UnitNumber = entry->FileBox->UnitNumber;
-            } else {
-                w.FileName = item.FileName;
-                w.UnitNumber = item.UnitNumber;
-            }
-            break;
-        case fkGroup:
-            w.Visible = entry->GroupBox ? !entry->GroupBox->isHidden() : true;
-            break;
-        case fkRadioGroup:
-            if (entry->GroupBox) {
-                const QList<QAbstractButton*>& buttons = entry->GroupBox->Buttons;
-                for (int i = 0; i < item.Buttons.size() && i < buttons.size(); ++i)
-                    w.Buttons.append({item.Buttons[i].Caption, buttons[i]->isChecked()});
-            }
-            break;
-        default:
-            break;
-        }
-        items.append(w);
+    if (!asItStands) {
+        items.reserve(int(Items.size()));
+        UpdateListValues(Items);
+        for (const auto& entry : Items)
+            items.append(WriterItem(*entry));
     }
 
     // The Source text is saved encoded into an encoded form's file, so the
     // lines of such a file are always decoded.
     const bool decode = IsEncodedFormName(FileName_);
     QString message;
-    if (!WriteFormFile(FileName_, fileName, decode, items, message)) {
+    if (!WriteFormFile(FileName_, fileName, decode, items, message,
+                       fromSource ? &sourceLines : nullptr, asItStands)) {
         ShowKindMessage(message, mkError, true);
         DeckWritten = false;
         return false;
     }
-    // The boxes keep their marks until the form is written: a failed write
-    // leaves the form changed, so closing it still asks.
-    for (int i = 0; i < int(Items.size()); ++i) {
-        if (Items[size_t(i)]->Item.Kind == fkValue && Items[size_t(i)]->ValueBox)
-            Items[size_t(i)]->ValueBox->Value = items[i].Number;
+    // Only a written form holds what it wrote: a failed write leaves the
+    // boxes as they were, so closing the form still asks.
+    for (int i = 0; i < int(items.size()); ++i) {
+        TFormEntry& entry = *Items[size_t(i)];
+        if (entry.Item.Kind == fkValue && entry.ValueBox) {
+            entry.ValueBox->Value = items[i].Number;
+            entry.ValueBox->setModified(false);
+        }
     }
     FileName_ = fileName;
     DeckWritten = true;
     ClearModify();
-    // The Source text shows what was written.
-    if (sourceSaved)
-        LoadEditor(fileName);
+    if (fromSource) {
+        if (asItStands) {
+            // The form view still shows the text it was read from: it is
+            // read again from the Source text when it is shown next.
+            Editor->document()->setModified(false);
+            FormStale = true;
+        } else {
+            // The Source text shows what was written.
+            LoadEditor(fileName);
+        }
+    }
     return true;
 }
 
-bool TFORMIKForm::SaveEditorLines(const QString& fileName)
+TWriterItem TFORMIKForm::WriterItem(const TFormEntry& entry) const
 {
-    QList<QByteArray> lines;
+    const TFormItem& item = entry.Item;
+    TWriterItem w;
+    w.Kind = item.Kind;
+    w.DeckLineNo = item.DeckLineNo;
+    w.InGroup = item.InGroup;
+    switch (item.Kind) {
+    case fkText:
+        w.HasValueBox = entry.ValueBox != nullptr;
+        if (entry.ValueBox)
+            w.BoxText = entry.ValueBox->text();
+        break;
+    case fkValue:
+        w.Number = entry.ValueBox ? HeldValue(*entry.ValueBox) : item.Value;
+        break;
+    case fkList:
+        w.IsAssign = item.IsAssign;
+        w.UnitNumber = item.UnitNumber;
+        w.CurrentValue = entry.ListCombo ? entry.ListCombo->CurrentValue : item.CurrentValue;
+        break;
+    case fkFile:
+        if (entry.FileBox) {
+            w.FileName = entry.FileBox->FileName;
+            w.UnitNumber = entry.FileBox->UnitNumber;
+        } else {
+            w.FileName = item.FileName;
+            w.UnitNumber = item.UnitNumber;
+        }
+        break;
+    case fkGroup:
+        w.Visible = entry.GroupBox ? !entry.GroupBox->isHidden() : true;
+        break;
+    case fkRadioGroup:
+        if (entry.GroupBox) {
+            const QList<QAbstractButton*>& buttons = entry.GroupBox->Buttons;
+            for (int i = 0; i < item.Buttons.size() && i < buttons.size(); ++i)
+                w.Buttons.append({item.Buttons[i].Caption, buttons[i]->isChecked()});
+        }
+        break;
+    default:
+        break;
+    }
+    return w;
+}
+
+long double TFORMIKForm::HeldValue(const TInput& box)
+{
+    // A box the user did not type in holds its value at full precision in
+    // the deck's units; its text is only that value rounded for showing.
+    if (!box.isModified())
+        return box.Value;
+    long double number = 0;
+    int code = 0;
+    ParseRealDot(box.text(), number, code);
+    if (code != 0) {
+        // The focus check refuses such text before a save; should one get
+        // here, the value last accepted is written.
+        ErrorBeep();
+        return box.Value;
+    }
+    // What was typed is converted once, from the units shown.
+    if (OptionSettings.UnitSystem == 2)
+        number = number / box.Factor - box.Offset;
+    return number;
+}
+
+bool TFORMIKForm::EditorLines(QStringList& lines)
+{
     const QTextDocument* document = Editor->document();
-    // An encoded form stays encoded: its file is never left in plain text.
-    const bool encode = IsEncodedFormName(fileName);
+    lines.clear();
+    if (document->isEmpty())
+        return true;
     int lineNo = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         ++lineNo;
         QByteArray bytes;
-        if (!toLatin1Checked(encode ? EncodeLine(block.text(), true) : block.text(), bytes)) {
+        if (!toLatin1Checked(block.text(), bytes)) {
             ShowKindMessage(QStringLiteral("Line ") + QString::number(lineNo) +
                                 QStringLiteral(" holds a character that a text file cannot hold."),
                             mkError, true);
             return false;
         }
-        lines.append(bytes);
+        lines.append(block.text());
     }
-    if (document->isEmpty())
-        lines.clear();
+    return true;
+}
+
+bool TFORMIKForm::SaveEditorLines(const QString& fileName)
+{
+    QStringList text;
+    if (!EditorLines(text))
+        return false;
+    // An encoded form stays encoded: its file is never left in plain text.
+    const bool encode = IsEncodedFormName(fileName);
+    QList<QByteArray> lines;
+    lines.reserve(text.size());
+    for (const QString& line : text)
+        lines.append((encode ? EncodeLine(line, true) : line).toLatin1());
     return writeTextLines(fileName, lines);
 }
 

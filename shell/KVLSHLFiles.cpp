@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -128,6 +129,10 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
         ShowKindMessage(fileName + QStringLiteral(" is not a FORMIK file."), mkError, true);
 
     WaitCursor wait;
+    // Guarded: a window closed on the way may leave its address to a new one.
+    QList<QPointer<TChildForm>> openBefore;
+    for (TChildForm* child : children())
+        openBefore.append(child);
     if (deck) {
         DisposeKORVALWindows(DeckWindow);
         GetDGMFile(fileName);
@@ -163,6 +168,17 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
         GetLSTFile(fileName, true);
     } else {
         OpenEditor(fileName);
+    }
+    // The window of the file itself opens last, after its companions (a
+    // form's picture, a deck's listing): it is the one the user works in.
+    const QList<TChildForm*> openAfter = children();
+    for (auto it = openAfter.crbegin(); it != openAfter.crend(); ++it) {
+        if (!openBefore.contains(QPointer<TChildForm>(*it))) {
+            MdiArea->setActiveSubWindow(*it);
+            ActiveChild = *it;
+            UpdateMenu();
+            break;
+        }
     }
     FixFileNameList();
     return true;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace kvl {
 
@@ -102,7 +103,14 @@ QStringList WriteFormLines(const QStringList& source, const QList<TWriterItem>& 
 {
     QStringList out;
     out.reserve(source.size());
-    qsizetype next = 0;
+    // Each item is written by its own line: the first item (in list order)
+    // that names a line takes it. An item whose line is taken by another or
+    // lies before an earlier item's line then costs nothing but itself.
+    QHash<int, qsizetype> owner;
+    owner.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!owner.contains(items[i].DeckLineNo))
+            owner.insert(items[i].DeckLineNo, i);
     int lineNo = 0;
     bool groupVisible = true;
     bool radio = false;
@@ -115,9 +123,9 @@ QStringList WriteFormLines(const QStringList& source, const QList<TWriterItem>& 
         const QString asRead = line;
         bool ordinary = true;
 
-        if (next < items.size() && items[next].DeckLineNo == lineNo) {
-            const TWriterItem& item = items[next];
-            ++next;
+        const auto found = owner.constFind(lineNo);
+        if (found != owner.constEnd()) {
+            const TWriterItem& item = items[*found];
             if (!item.InGroup)
                 groupVisible = true;
             switch (item.Kind) {
@@ -177,7 +185,8 @@ QString BackupFileName(const QString& formFile)
 }
 
 bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSource,
-                   const QList<TWriterItem>& items, QString& message)
+                   const QList<TWriterItem>& items, QString& message,
+                   const QStringList* sourceLines, bool asItStands)
 {
     const bool ownFile =
         AbsoluteResolved(target).compare(AbsoluteResolved(formFile), Qt::CaseInsensitive) == 0;
@@ -204,19 +213,23 @@ bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSo
         }
     }
 
-    QList<QByteArray> bytes;
-    if (!readShortStringLines(source, bytes)) {
-        message = ErrorNumberText(isFile(source) ? AccessDeniedCode : FileNotFoundCode);
-        return false;
-    }
     QStringList lines;
-    lines.reserve(bytes.size());
-    for (const QByteArray& raw : bytes) {
-        const QString line = fromLatin1Bytes(raw);
-        lines.append(decodeSource ? DecodeLine(line, true) : line);
+    if (sourceLines) {
+        lines = *sourceLines;
+    } else {
+        QList<QByteArray> bytes;
+        if (!readShortStringLines(source, bytes)) {
+            message = ErrorNumberText(isFile(source) ? AccessDeniedCode : FileNotFoundCode);
+            return false;
+        }
+        lines.reserve(bytes.size());
+        for (const QByteArray& raw : bytes) {
+            const QString line = fromLatin1Bytes(raw);
+            lines.append(decodeSource ? DecodeLine(line, true) : line);
+        }
     }
 
-    const QStringList written = WriteFormLines(lines, items);
+    const QStringList written = asItStands ? lines : WriteFormLines(lines, items);
     const bool encode = IsEncodedFormName(target);
     QList<QByteArray> outBytes;
     outBytes.reserve(written.size());

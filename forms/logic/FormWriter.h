@@ -65,9 +65,13 @@ QString BackupFileName(const QString& formFile);
 // form's own file (compared without regard to case) is backed up first and
 // the lines are read from the backup. decodeSource: the form's lines are
 // encoded. The target is written encoded when its extension is .KVX, always
-// through a temporary file that replaces it at the end. False after a
-// failure; message then holds the text to show.
+// through a temporary file that replaces it at the end. sourceLines, when
+// given, are the plain lines to write in place of formFile's (the text of
+// the Source view); the backup is still the file as it stands. False after
+// a failure; message then holds the text to show. asItStands writes the
+// source lines unchanged, hidden marks and radio marks included.
 bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSource,
-                   const QList<TWriterItem>& items, QString& message);
+                   const QList<TWriterItem>& items, QString& message,
+                   const QStringList* sourceLines = nullptr, bool asItStands = false);
 
 }  // namespace kvl

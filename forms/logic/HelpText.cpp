@@ -1,10 +1,18 @@
 #include "forms/logic/HelpText.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace kvl {
 
 QString HelpFileName(const QString& formFile)
 {
-    const qsizetype dot = formFile.indexOf(QLatin1Char('.'));
+    // The first "." of the file-name part, as for every companion file: a
+    // dot in a directory name must not send the help file elsewhere.
+    const qsizetype slash =
+        std::max(formFile.lastIndexOf(QLatin1Char('/')), formFile.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = formFile.indexOf(QLatin1Char('.'), slash + 1);
     return (dot < 0 ? formFile : formFile.left(dot)) + QStringLiteral(".HLP");
 }
 
@@ -29,11 +37,14 @@ QString HelpTopicText(const QString& text, int n)
     }
     if (eq < 0)
         return notAvailable;
-    const qsizetype cr = text.indexOf(QLatin1Char('\r'), eq + 1 + key.size());
-    if (cr < 0)
+    // Help files come with CR LF or with LF line ends.
+    const qsizetype lineEnd = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")),
+                                           eq + 1 + key.size());
+    if (lineEnd < 0)
         return QString();
-    qsizetype start = cr + 1;
-    if (start < text.size() && text[start] == QLatin1Char('\n'))
+    qsizetype start = lineEnd + 1;
+    if (text[lineEnd] == QLatin1Char('\r') && start < text.size()
+        && text[start] == QLatin1Char('\n'))
         ++start;
     qsizetype end = text.indexOf(topic, start, Qt::CaseInsensitive);
     if (end < 0)
@@ -43,14 +54,19 @@ QString HelpTopicText(const QString& text, int n)
     out.reserve(end - start);
     for (qsizetype i = start; i < end; ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\r') && i + 1 < end && text[i + 1] == QLatin1Char('\n')) {
-            const QChar after = i + 2 < end ? text[i + 2] : QChar();
-            if (after == QLatin1Char(' ') || after == QLatin1Char('\r'))
+        // A line end is CR LF, or an LF on its own in a file with LF ends.
+        const bool crlf =
+            c == QLatin1Char('\r') && i + 1 < end && text[i + 1] == QLatin1Char('\n');
+        if (crlf || c == QLatin1Char('\n')) {
+            const qsizetype next = i + (crlf ? 2 : 1);
+            const QChar after = next < end ? text[next] : QChar();
+            if (after == QLatin1Char(' ') || after == QLatin1Char('\r')
+                || after == QLatin1Char('\n'))
                 out += QLatin1Char('\n');
             else
                 out += QLatin1Char(' ');
-            ++i;
-        } else if (c != QLatin1Char('\n')) {
+            i = next - 1;
+        } else {
             out += c;
         }
     }

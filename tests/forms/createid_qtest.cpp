@@ -84,6 +84,32 @@ private slots:
         QCOMPARE(window->CreateIDDlg->TitleEdit->text(), QStringLiteral("Houses"));
     }
 
+    void anEmptyDestinationIsRefused()
+    {
+        const QByteArray dft = kvltest::ReadFile(programDir.filePath(QStringLiteral("KVLSHELL.DFT")));
+        const QString engineDir = DirectorySettings.Directories[0];
+        for (const char* typed : {"", "   "}) {
+            script.clear();
+            script.answerWith([&](const ScriptedDialogs::Record&, QDialog* dialog) {
+                auto* dlg = qobject_cast<TCreateIDDlg*>(dialog);
+                dlg->theDirEdit->setText(QLatin1String(typed));
+                dlg->thelist->setPlainText(W("forms/a.kvd"));
+                return QStringLiteral("OK");
+            });
+            window->CreateDistributable1->trigger();
+            QCOMPARE(script.records().size(), 2);
+            QCOMPARE(script.records().at(1).text,
+                     QStringLiteral("The Destination Directory is empty.  Please enter the "
+                                    "directory for the distributable."));
+            // Nothing copied, the program's own settings untouched.
+            QCOMPARE(kvltest::ReadFile(programDir.filePath(QStringLiteral("KVLSHELL.DFT"))), dft);
+            QCOMPARE(DirectorySettings.Directories[0], engineDir);
+            QVERIFY(!QFile::exists(programDir.filePath(QStringLiteral("a.kvd"))));
+            QVERIFY(!QFile::exists(W("forms/FORMIK.EXE")));
+            QVERIFY(!QFile::exists(W("forms/KVLSHELL.DFT")));
+        }
+    }
+
     void aDirectoryThatCannotBeMadeEndsTheBuild()
     {
         const QString dest = W("no/such/parent/dist");

@@ -5,6 +5,7 @@
 
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
+#include "forms/HelpDlg.h"
 #include "forms/Formik.h"
 #include "platform/Dialogs.h"
 #include "shell/FindDialogs.h"
@@ -29,6 +30,7 @@
 
 #include "tests/support/TestFiles.h"
 
+#include <cmath>
 #include <memory>
 
 using namespace kvl;
@@ -67,6 +69,39 @@ void Retype(QLineEdit* box, const char* text)
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, text);
+}
+
+// The 0-based lines of written that differ from original other than in the
+// spelling of the same number after "=". A different line count gives -1.
+QList<int> ChangedLines(const QByteArray& original, const QByteArray& written)
+{
+    const QList<QByteArray> a = original.split('\n');
+    const QList<QByteArray> b = written.split('\n');
+    if (a.size() != b.size())
+        return {-1};
+    QList<int> changed;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        // A heading without a value in a hidden group is written without
+        // the hidden mark; it reads back as the same heading.
+        if (a[i].startsWith("*|#*|*") && a[i].mid(3) == b[i])
+            continue;
+        const qsizetype ea = a[i].indexOf('='), eb = b[i].indexOf('=');
+        bool okA = false, okB = false;
+        const double x = ea < 0 ? 0 : a[i].mid(ea + 1).trimmed().toDouble(&okA);
+        const double y = eb < 0 ? 0 : b[i].mid(eb + 1).trimmed().toDouble(&okB);
+        const bool sameNumber = okA && okB && a[i].left(ea).trimmed() == b[i].left(eb).trimmed()
+                                && std::abs(x - y) <= 1e-12 * std::max(1.0, std::abs(x));
+        if (!sameNumber)
+            changed.append(i);
+    }
+    return changed;
+}
+
+QByteArray LineOf(const QByteArray& bytes, int i)
+{
+    return bytes.split('\n').value(i).chopped(1);
 }
 
 // Two value items, the second in a group that a check box shows.
@@ -111,6 +146,23 @@ private:
         return form;
     }
 
+    // Opens a form through the shell, for editing (tabs) or not.
+    TFORMIKForm* OpenInShell(const QString& name, const QByteArray& bytes, bool editing)
+    {
+        if (!kvltest::WriteFile(W(name), bytes))
+            return nullptr;
+        window->ReadaFile(W(name), editing);
+        return qobject_cast<TFORMIKForm*>(window->activeChild());
+    }
+
+    // Ctrl+S as the user presses it, in the active form.
+    void CtrlS(TFORMIKForm* form)
+    {
+        window->mdiArea()->setActiveSubWindow(form);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    }
+
     void CopyExample(const QString& name)
     {
         QFile::remove(W(name));
@@ -139,9 +191,12 @@ private slots:
         window->CreateLongLivedDialogs();
         window->resize(1000, 700);
         window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QDir::setCurrent(work.path());
         script.clear();
     }
+    void cleanup() { OptionSettings.UnitSystem = 1; }
 
     void tabsSwitchViewsThroughTempFile();
     void editedSourceRebuildsTheForm();
@@ -161,6 +216,15 @@ private slots:
     void pageKeysOnALongForm();
     void sourceColours();
     void findReplaceAndComment();
+    void sourceViewSavesWhatTheFormChanged();
+    void closeFromSourceWritesTheTextAsLeft();
+    void unchangedValuesKeepTheirPrecision_data();
+    void unchangedValuesKeepTheirPrecision();
+    void strayValueLineStopsNothing();
+    void unreadFormIsNotWrittenBack();
+    void arrowKeysCrossGroupBoxes();
+    void itemHelpReadsLfFilesBesideTheForm();
+    void openedFormIsTheActiveWindow();
 };
 
 void FormSourceTest::tabsSwitchViewsThroughTempFile()
@@ -213,7 +277,8 @@ void FormSourceTest::editedSourceRebuildsTheForm()
     // The next save writes the edited text to the form's file.
     QVERIFY(form->WriteDeck(form->FileName()));
     QCOMPARE(kvltest::ReadFile(W("A.KVD")).split('\n').at(1), QByteArray("X = 4.2000000000000E+01\r"));
-    QCOMPARE(kvltest::ReadFile(W("A.BAK")).split('\n').at(1), QByteArray("X = 42\r"));
+    // The backup is the file as it was before this save.
+    QCOMPARE(kvltest::ReadFile(W("A.BAK")), TwoValues);
     QVERIFY(!form->DCKChanged());
     // The Source text shows what was written.
     QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
@@ -641,6 +706,233 @@ void FormSourceTest::findReplaceAndComment()
     QCOMPARE(form->Comment1->text(), QString("Undo Comment"));
     form->Comment1->trigger();
     QCOMPARE(form->Editor->toPlainText(), QString("X = 5\n*|X|m|ft|0|1|0|10|0\nY = 5"));
+}
+
+void FormSourceTest::sourceViewSavesWhatTheFormChanged()
+{
+    // Ctrl+S in the Source view writes the value changed in the form view.
+    TFORMIKForm* form = OpenInShell("A.KVD", TwoValues, true);
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(0);
+    Retype(Entry(form, fkValue)->ValueBox, "7");
+    form->TabControl->setCurrentIndex(1);
+    QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
+             QString("X = 7.0000000000000E+00"));
+    QVERIFY(form->Editor->document()->isModified());
+    CtrlS(form);
+    const QByteArray saved = kvltest::ReadFile(W("A.KVD"));
+    QCOMPARE(ChangedLines(TwoValues, saved), QList<int>({1}));
+    QCOMPARE(LineOf(saved, 1), QByteArray("X = 7.0000000000000E+00"));
+    QVERIFY(!form->DCKChanged());
+    QVERIFY(form->close());
+    QVERIFY(Messages(script).isEmpty());
+
+    // Closed from the Source view instead, the change is asked about.
+    QVERIFY(kvltest::WriteFile(W("B.KVD"), TwoValues));
+    form = OpenInShell("B.KVD", TwoValues, true);
+    form->TabControl->setCurrentIndex(0);
+    Retype(Entry(form, fkValue)->ValueBox, "8");
+    form->TabControl->setCurrentIndex(1);
+    script.answer(QStringLiteral("Yes"));
+    QVERIFY(form->close());
+    QCOMPARE(Messages(script), QStringList({W("B.KVD") + " has been changed.  Save it?"}));
+    const QByteArray closed = kvltest::ReadFile(W("B.KVD"));
+    QCOMPARE(ChangedLines(TwoValues, closed), QList<int>({1}));
+    QCOMPARE(LineOf(closed, 1), QByteArray("X = 8.0000000000000E+00"));
+    QCOMPARE(kvltest::ReadFile(W("B.BAK")), TwoValues);
+}
+
+void FormSourceTest::closeFromSourceWritesTheTextAsLeft()
+{
+    TFORMIKForm* form = OpenInShell("A.KVD", TwoValues, true);
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(0);
+    Retype(Entry(form, fkValue)->ValueBox, "7");
+    form->TabControl->setCurrentIndex(1);
+    // A line inserted above the items moves every item's line down.
+    QTextCursor cursor(form->Editor->document()->findBlockByNumber(1));
+    cursor.insertText("* inserted\n");
+    const QByteArray text = form->Editor->toPlainText().toLatin1().replace("\n", "\r\n") + "\r\n";
+    script.answer(QStringLiteral("Yes"));
+    QVERIFY(form->close());
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), text);
+    QCOMPARE(kvltest::ReadFile(W("A.BAK")), TwoValues);
+    QCOMPARE(LineOf(text, 2), QByteArray("X = 7.0000000000000E+00"));
+}
+
+void FormSourceTest::unchangedValuesKeepTheirPrecision_data()
+{
+    QTest::addColumn<int>("unitSystem");
+    QTest::addColumn<QList<int>>("switches");   // unit systems chosen in turn
+    QTest::addColumn<QString>("typed");         // into WIDTH, in the units shown
+    QTest::addColumn<QByteArray>("ratio");
+    QTest::addColumn<QByteArray>("width");
+    const QByteArray ratio = "RATIO = 2.5500000000000E+00";
+    const QByteArray width = "WIDTH= 1.2000000000000E+01";
+    QTest::newRow("primary") << 1 << QList<int>() << QString() << ratio << width;
+    QTest::newRow("secondary") << 2 << QList<int>() << QString() << ratio << width;
+    QTest::newRow("to secondary and back") << 1 << QList<int>({2, 1}) << QString() << ratio
+                                           << width;
+    QTest::newRow("shown in secondary") << 1 << QList<int>({2}) << QString() << ratio << width;
+    // A typed value is converted once, however the units change after it.
+    QTest::newRow("typed in secondary, saved in primary")
+        << 2 << QList<int>({1}) << QString("10") << ratio
+        << QByteArray("WIDTH= 3.0480370641307E+00");
+}
+
+void FormSourceTest::unchangedValuesKeepTheirPrecision()
+{
+    QFETCH(int, unitSystem);
+    QFETCH(QList<int>, switches);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, ratio);
+    QFETCH(QByteArray, width);
+    const QByteArray deck = Lines({"*FORMIK", "RATIO = 2.55", "*|Ratio|||0|1|0|10.0|0",
+                                   "WIDTH=12", "*|Width|m|ft|0|3.2808|0|100.0|0"});
+    OptionSettings.UnitSystem = unitSystem;
+    TFORMIKForm* form = OpenInShell("A.KVD", deck, false);
+    QVERIFY(form);
+    QCOMPARE(Entry(form, fkValue)->ValueBox->text(), QString("2.5"));   // shown rounded
+    if (!typed.isEmpty()) {
+        Retype(Entry(form, fkValue, 1)->ValueBox, typed.toLatin1().constData());
+        Entry(form, fkValue)->ValueBox->setFocus();
+    }
+    for (int system : switches) {
+        form->ConvertUnits(OptionSettings.UnitSystem, system);
+        OptionSettings.UnitSystem = system;
+    }
+    CtrlS(form);
+    const QByteArray saved = kvltest::ReadFile(W("A.KVD"));
+    QCOMPARE(LineOf(saved, 1), ratio);
+    QCOMPARE(LineOf(saved, 3), width);
+    QCOMPARE(ChangedLines(deck, saved), typed.isEmpty() ? QList<int>() : QList<int>({3}));
+    QCOMPARE(kvltest::ReadFile(W("A.BAK")), deck);
+    QVERIFY(Messages(script).isEmpty());
+}
+
+void FormSourceTest::strayValueLineStopsNothing()
+{
+    // A value markup line straight under a heading annotates the heading:
+    // it has no statement of its own, and the items after it still do.
+    const QByteArray deck = Lines({"*FORMIK", "*|*Heading", "*|Stray|m|ft|0|1|0|100|0", "A = 1",
+                                   "*|A|m|ft|0|1|0|100|0", "ASSIGN out.dat 12",
+                                   "*|?Output|0", "B = 2", "*|B|m|ft|0|1|0|100|0"});
+    TFORMIKForm* form = OpenInShell("A.KVD", deck, false);
+    QVERIFY(form);
+    Retype(Entry(form, fkValue, 1)->ValueBox, "5");
+    Retype(Entry(form, fkValue, 2)->ValueBox, "6");
+    Entry(form, fkValue, 1)->ValueBox->setFocus();
+    CtrlS(form);
+    const QByteArray saved = kvltest::ReadFile(W("A.KVD"));
+    QCOMPARE(ChangedLines(deck, saved), QList<int>({3, 7}));
+    QCOMPARE(LineOf(saved, 1), QByteArray("*|*Heading"));
+    QCOMPARE(LineOf(saved, 3), QByteArray("A = 5.0000000000000E+00"));
+    QCOMPARE(LineOf(saved, 7), QByteArray("B = 6.0000000000000E+00"));
+}
+
+void FormSourceTest::unreadFormIsNotWrittenBack()
+{
+    // The unreadable maximum stops the reading above a hidden group.
+    const QByteArray deck = Lines({"*FORMIK", "X = 1", "*|X|m|ft|0|1|0|abc|0", "*|#*|[G|Group",
+                                   "*|#Y = 2", "*|#*|Y|m|ft|0|1|0|100|0", "*|#*|]"});
+    TFORMIKForm* form = OpenInShell("A.KVD", deck, true);
+    QVERIFY(form);
+    QCOMPARE(form->Tag, int(FormSourceWindow));
+    form->TabControl->setCurrentIndex(0);   // the form view
+    QCOMPARE(form->Tag, int(FormWindow));
+    script.clear();
+    CtrlS(form);
+    QCOMPARE(Messages(script),
+             QStringList({W("A.KVD") + " could not be read as a form: only its Source text is "
+                                       "saved."}));
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), deck);
+
+    // The Source view stays editable and saves its text.
+    form->TabControl->setCurrentIndex(1);
+    QVERIFY(form->Editor->isVisibleTo(form) && !form->Editor->isReadOnly());
+    form->Editor->appendPlainText("* mended");
+    script.clear();
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), deck + "* mended\r\n");
+}
+
+void FormSourceTest::arrowKeysCrossGroupBoxes()
+{
+    // Rows above the group lie lower on the form than the group's rows lie
+    // within their box.
+    const QByteArray deck = Lines(
+        {"*FORMIK", "Z = 1", "*|Z|||0|1|0|100|0", "Y = 1", "*|Y|||0|1|0|100|0", "A = 1",
+         "*|A|||0|1|0|100|0", "*|[G|Group", "B = 2", "*|B|||0|1|0|100|0", "C = 3",
+         "*|C|||0|1|0|100|0", "*|]", "D = 4", "*|D|||0|1|0|100|0"});
+    TFORMIKForm* form = OpenInShell("A.KVD", deck, false);
+    QVERIFY(form);
+    QList<TInput*> boxes;
+    for (int i = 2; i < 6; ++i)
+        boxes << Entry(form, fkValue, i)->ValueBox;
+    boxes[0]->setFocus();
+    for (int i = 1; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), boxes[i]);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // the last keeps the focus
+    QCOMPARE(QApplication::focusWidget(), boxes[3]);
+    for (int i = 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), boxes[i]);
+    }
+    // What is typed after Down lands in the box below.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    QCOMPARE(boxes[1]->text(), QString("9"));
+    QCOMPARE(boxes[0]->text(), QString("1"));
+}
+
+void FormSourceTest::itemHelpReadsLfFilesBesideTheForm()
+{
+    // A directory with a dot in its name, and a help file with LF ends.
+    QVERIFY(QDir().mkpath(W("my.forms")));
+    QVERIFY(kvltest::WriteFile(W("my.forms/HOUSE.HLP"),
+                               ".TOPIC=7\nThe height\nof the house.\n.TOPIC=8\nother\n"));
+    QVERIFY(kvltest::WriteFile(W("my.forms/HOUSE.KVD"),
+                               Lines({"*FORMIK", "H = 1", "*|Height|m|ft|0|1|0|100|7"})));
+    window->ReadaFile(W("my.forms/HOUSE.KVD"));
+    TFORMIKForm* form = qobject_cast<TFORMIKForm*>(window->children().value(0));
+    QVERIFY(form);
+    QString shown;
+    script.answerWith([&](const ScriptedDialogs::Record&, QDialog* dialog) {
+        shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Info1"))->toPlainText();
+        return QStringLiteral("OK");
+    });
+    Entry(form, fkValue)->ValueBox->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(shown, QString("The height of the house. "));
+}
+
+void FormSourceTest::openedFormIsTheActiveWindow()
+{
+    // The form's picture opens beside it; the form is what the user works in.
+    for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS"})
+        CopyExample(QString::fromLatin1(name));
+    const QByteArray original = kvltest::ReadFile(W("FORMDEMO.KVD"));
+    for (bool editing : {false, true}) {
+        // As at start-up, before the main window has been activated.
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(window->ReadaFile(W("FORMDEMO.KVD"), editing));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(window->children().size(), 2);   // the diagram and the form
+        auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+        QVERIFY(form);
+        QCOMPARE(window->mdiArea()->activeSubWindow(), form);
+    }
+
+    script.answer(W("COPY.KVD"));
+    window->Saveas1->trigger();
+    const QByteArray copy = kvltest::ReadFile(W("COPY.KVD"));
+    QVERIFY(copy.startsWith("*FORMIK"));
+    QCOMPARE(ChangedLines(original, copy), QList<int>());
+    QCOMPARE(kvltest::ReadFile(W("FORMDEMO.KVD")), original);
 }
 
 QTEST_MAIN(FormSourceTest)

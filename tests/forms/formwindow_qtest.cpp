@@ -12,6 +12,7 @@
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/Printu.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,8 +25,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/RecordingCanvas.h"
 #include "tests/support/TestFiles.h"
 
+#include <cmath>
 #include <memory>
 
 using namespace kvl;
@@ -87,6 +90,19 @@ QStringList Messages(const ScriptedDialogs& script)
     return list;
 }
 
+// Where a control stands in the scroll box's visible area.
+QRect InViewport(TFORMIKForm* form, const QWidget* w)
+{
+    return QRect(w->mapTo(form->ScrollBox->viewport(), QPoint(0, 0)), w->size());
+}
+
+// The right end of a label's text: a heading's control runs on to the
+// form's width.
+int TextRight(const QLabel* label)
+{
+    return label->x() + label->fontMetrics().horizontalAdvance(label->text());
+}
+
 }  // namespace
 
 class FormWindowTest : public QObject {
@@ -122,6 +138,14 @@ private:
                 return form;
         }
         return nullptr;
+    }
+
+    // Opens a form through the shell, for editing (tabs) or not.
+    TFORMIKForm* OpenShellLines(const QByteArray& bytes, bool editing = false)
+    {
+        WriteFile(W("A.KVD"), bytes);
+        window->ReadaFile(W("A.KVD"), editing);
+        return qobject_cast<TFORMIKForm*>(window->activeChild());
     }
 
     TFORMIKForm* OpenLines(const QByteArray& bytes, const QString& name = "T.KVD")
@@ -186,6 +210,11 @@ private slots:
     }
 
     void exampleFormShowsEveryKind();
+    void boxesStandRightOfTheirLabels_data();
+    void boxesStandRightOfTheirLabels();
+    void windowIsWideEnoughForItsContent();
+    void unreadFormOpensAUsableSourceView();
+    void groupsPrintFromTheirRows();
     void exampleFormReadInSecondaryUnits();
     void singleTextItemStartsAtTheTop();
     void rowsFollowTheItemAbove();
@@ -957,6 +986,127 @@ void FormWindowTest::encodedFormsByExtensionOnly()
     QVERIFY(form);
     QCOMPARE(form->Items[0]->LabelCtl->text(), QString("Encoded heading"));
     QCOMPARE(Find(form, fkValue, "X")->ValueBox->text(), QString("2.5"));
+}
+
+void FormWindowTest::boxesStandRightOfTheirLabels_data()
+{
+    QTest::addColumn<QByteArray>("deck");
+    QTest::newRow("only value items") << Lines(
+        {"*FORMIK", "A = 1", "*|Alpha|m|ft|0|1|0|100|0", "B = 2", "*|Beta value|kg|lb|0|1|0|100|0"});
+    QTest::newRow("long labels beside a wide picture") << Lines(
+        {"*FORMIK", "*|<PICTURE> \"A picture wide enough to give the form a width\"",
+         "A = 1", "*|A label that runs on much further than the value column would allow|m|ft|0|1|0|100|0",
+         "ASSIGN out.dat 12", "*|?The file that the run writes its many results into|0",
+         "*|*A heading with a long text before its value|value|0"});
+    QTest::newRow("long labels with a value column of the form's own") << Lines(
+        {"*FORMIK", "*|<TAB2 40", "A = 1", "*|A label longer than the column|m|ft|0|1|0|100|0",
+         "ASSIGN out.dat 12", "*|?A file label longer than the column|0", "*|<TAB1 20",
+         "*|*A heading longer than its column|value|0"});
+}
+
+void FormWindowTest::boxesStandRightOfTheirLabels()
+{
+    QFETCH(QByteArray, deck);
+    TFORMIKForm* form = OpenShellLines(deck);
+    QVERIFY(form);
+    const QRect viewport = form->ScrollBox->viewport()->rect();
+    int boxes = 0;
+    for (const auto& entry : form->Items) {
+        QWidget* box = entry->ValueBox ? static_cast<QWidget*>(entry->ValueBox)
+                                       : entry->FileBox ? static_cast<QWidget*>(entry->FileBox)
+                                                        : nullptr;
+        if (!box)
+            continue;
+        ++boxes;
+        QVERIFY2(box->x() >= TextRight(entry->LabelCtl),
+                 qPrintable(entry->Item.Label + " is covered by its box"));
+        if (entry->UnitsCtl)
+            QVERIFY(entry->UnitsCtl->x() >= box->x() + box->width());
+        // Shown within the window.
+        QVERIFY2(viewport.contains(InViewport(form, box)), qPrintable(entry->Item.Label));
+    }
+    QVERIFY(boxes >= 2);
+}
+
+void FormWindowTest::windowIsWideEnoughForItsContent()
+{
+    TFORMIKForm* form = OpenShellLines(Lines({"*FORMIK", "*|<PICTURE> \"A picture at the right\" RIGHT",
+                                             "A = 1", "*|Alpha|m|ft|0|1|0|100|0"}));
+    QVERIFY(form);
+    TmyImage* picture = form->Items.front()->PictureCtl;
+    QVERIFY(picture);
+    QVERIFY(form->ScrollBox->viewport()->rect().contains(InViewport(form, picture)));
+    QVERIFY(form->width() <= window->mdiArea()->viewport()->width());
+}
+
+void FormWindowTest::unreadFormOpensAUsableSourceView()
+{
+    TFORMIKForm* form = OpenShellLines(Lines({"*FORMIK", "*|[G|Group", "X = 1", "*|X|||0|1|0|10|0"}),
+                             true);
+    QVERIFY(form);
+    QCOMPARE(form->Tag, int(FormSourceWindow));
+    QVERIFY(form->isVisible());
+    const QSize area = window->mdiArea()->viewport()->size();
+    QVERIFY2(form->width() >= std::min(area.width(), 80 * form->DigitWidth),
+             qPrintable(QString::number(form->width())));
+    QVERIFY2(form->height() >= area.height() * 3 / 4, qPrintable(QString::number(form->height())));
+}
+
+void FormWindowTest::groupsPrintFromTheirRows()
+{
+    TFORMIKForm* form = OpenShellLines(
+        Lines({"*FORMIK", "A = 1", "*|Alpha|||0|1|0|100|0", "*|{Opt|Options", "*|Show G|G",
+                        "*|}", "*|(Mode|Mode", "*|Fast|G2//checked", "*|Slow|G3", "*|)",
+                        "*|[G|Group G", "B = 2", "*|Beta|||0|1|0|100|0", "*|]", "*|[G2|Group 2",
+                        "*|]", "*|[G3|Group 3", "*|]"}));
+    QVERIFY(form);
+    kvltest::RecordingCanvas canvas(5000, 7000);
+    PrintCanvas = &canvas;
+    PrintPixelsPerInch = 600;
+    PrintLeft = 300;
+    PrintY = 300;
+    PrintLineHeight = 60;
+    form->PrintForm(96);
+    PrintCanvas = nullptr;
+
+    const long double scale = 600.0L / 96;
+    auto textAt = [&](const QString& text) {
+        for (const auto& t : canvas.texts) {
+            if (t.text == text)
+                return t.x;
+        }
+        return INT_MIN;
+    };
+    // A group's row is its marker, 10 pixels left of the form.
+    const TFormEntry* options = nullptr;
+    for (const auto& entry : form->Items) {
+        if (entry->Item.Kind == fkCheckGroup)
+            options = entry.get();
+    }
+    QVERIFY(options && options->LabelCtl);
+    QCOMPARE(options->LabelCtl->x(), -10);
+    const int X = int(std::nearbyint(-10 * scale)) + PrintLeft;
+    QCOMPARE(textAt("Options"), X);
+    QCOMPARE(textAt("Mode"), X);
+    QCOMPARE(textAt("Group G"), X);
+    // Check box and radio button at twice that position.
+    const int s = int(std::nearbyint(5 * scale));
+    const int r = int(std::nearbyint(4 * scale));
+    const int q = int(std::nearbyint(2 * scale));
+    bool square = false, circle = false;
+    for (const auto& shape : canvas.shapes) {
+        if (shape.kind == QLatin1String("frame") && shape.rect.width() == 2 * s + 1)
+            square = square || shape.rect.center().x() == 2 * X;
+        if (shape.kind == QLatin1String("circle"))
+            circle = circle || (shape.rect.left() == 2 * X - r);
+    }
+    QVERIFY(square);
+    QVERIFY(circle);
+    QCOMPARE(textAt("Show G"), 2 * X + 2 * s);
+    QCOMPARE(textAt("Fast"), 2 * X + 2 * r + q);
+    // A value box prints at its own position.
+    TInput* box = form->Items.front()->ValueBox;
+    QCOMPARE(textAt("1"), int(std::nearbyint(box->x() * scale)) + PrintLeft);
 }
 
 QTEST_MAIN(FormWindowTest)

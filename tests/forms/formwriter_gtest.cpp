@@ -164,6 +164,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {Radio(1, {{"Winter", false}, {"Summer", true}})},
                   L({"*|(SEASON|Season", "*|Winter|WG", "*|Summer|SG//checked", "*|NoGroup",
                      "*|)", "* old", "*|Summer|SG"})},
+        // Each item is written by its own line: one whose line another item
+        // took, or whose line lies above an earlier item's, stops nothing.
+        LinesCase{"StrayItemOnATakenLine",
+                  L({"*|*Heading", "*|Stray||||||||", "A = 1", "*|A||||||||", "B = 2",
+                     "*|B||||||||"}),
+                  {Text(1, false, ""), Value(1, 9), Value(3, 5), Value(5, 6)},
+                  L({"*|*Heading", "*|Stray||||||||", "A = 5.0000000000000E+00", "*|A||||||||",
+                     "B = 6.0000000000000E+00", "*|B||||||||"})},
+        LinesCase{"ItemsOutOfLineOrder",
+                  L({"A = 1", "*|[G|Group", "*|A||||||||", "*|]", "B = 2", "*|B||||||||"}),
+                  {Group(2, false), Value(1, 5), Value(5, 6)},
+                  L({"A = 5.0000000000000E+00", "*|#*|[G|Group", "*|#*|A||||||||", "*|#*|]",
+                     "B = 6.0000000000000E+00", "*|B||||||||"})},
         LinesCase{"EmptySourceGivesOneLine", QStringList(), {}, L({""})}),
     [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 

@@ -6,10 +6,15 @@
 
 namespace {
 
-TEST(HelpFileName, CutsAtTheFirstDotOfTheWholeName)
+TEST(HelpFileName, CutsAtTheFirstDotOfTheFileNamePart)
 {
     EXPECT_EQ(kvl::HelpFileName("C:/WORK/HOUSE.KVD").toStdString(), "C:/WORK/HOUSE.HLP");
-    EXPECT_EQ(kvl::HelpFileName("C:/MY.FORMS/HOUSE.KVD").toStdString(), "C:/MY.HLP");
+    EXPECT_EQ(kvl::HelpFileName("C:/WORK/HOUSE.V2.KVD").toStdString(), "C:/WORK/HOUSE.HLP");
+    // A dot in a directory name does not send the help file elsewhere.
+    EXPECT_EQ(kvl::HelpFileName("C:/MY.FORMS/HOUSE.KVD").toStdString(), "C:/MY.FORMS/HOUSE.HLP");
+    EXPECT_EQ(kvl::HelpFileName("C:\\MY.FORMS\\HOUSE.KVD").toStdString(),
+              "C:\\MY.FORMS\\HOUSE.HLP");
+    EXPECT_EQ(kvl::HelpFileName("/home/a.b/HOUSE").toStdString(), "/home/a.b/HOUSE.HLP");
 }
 
 struct TopicCase {
@@ -40,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "first line second line "},
         TopicCase{"BlankAndEmptyLinesKeepBreaks",
                   ".topic=4\r\nhead\r\n  indented\r\n\r\nlast", 4, "head\n  indented\n last"},
-        TopicCase{"LastTopicRunsToTheEnd", ".TOPIC=1\r\na\r\n.Topic=2\r\nb\nc", 2, "bc"},
+        TopicCase{"LastTopicRunsToTheEnd", ".TOPIC=1\r\na\r\n.Topic=2\r\nb\r\nc", 2, "b c"},
+        // Files with LF line ends read as those with CR LF.
+        TopicCase{"LfLinesJoined", "intro\n.TOPIC=2\nfirst line\nsecond line\n.TOPIC=3\nother\n",
+                  2, "first line second line "},
+        TopicCase{"LfBlankAndEmptyLinesKeepBreaks", ".topic=4\nhead\n  indented\n\nlast", 4,
+                  "head\n  indented\n last"},
         TopicCase{"PrefixOfALongerNumber", ".TOPIC=12\r\ntwelve\r\n.TOPIC=1\r\none\r\n", 1,
                   "twelve "},
         TopicCase{"Missing", ".TOPIC=1\r\none\r\n", 7, "Help is not available for this topic"},

@@ -263,7 +263,7 @@ void KorvalRunner::ExitProgram(int code)
         }
         QString error;
         if (!WriteKorvalIni(KorvalIniPath(ProgDir), ini, &error))
-            messageBox(QStringLiteral("Error"), error);
+            messageBox(QStringLiteral("Error"), KorvalIniPath(ProgDir) + QStringLiteral(": ") + error);
     }
     engine.FreeEngineArrays();
     EngineLibrary.unload();

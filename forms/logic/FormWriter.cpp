@@ -199,12 +199,16 @@ bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSo
                                                                  Qt::CaseInsensitive) == 0;
         if (!selfBackup) {
             const QString backupPath = resolvePath(backup);
-            if (QFileInfo::exists(backupPath) && !QFile::remove(backupPath)) {
+            const QFileInfo backupInfo(backupPath);
+            if (backupInfo.exists() && !backupInfo.isFile()) {
                 message = ErrorNumberText(AccessDeniedCode) + QStringLiteral(".  Could not erase ") +
                           backup + QStringLiteral(".  Please save with a different filename.");
                 return false;
             }
-            if (!QFile::copy(resolvePath(formFile), backupPath)) {
+            // The backup is replaced whole or not at all: an older backup
+            // stays until the new copy is complete on the disk.
+            QFile form(resolvePath(formFile));
+            if (!form.open(QIODevice::ReadOnly) || !saveFileAtomically(backupPath, form.readAll())) {
                 message = QStringLiteral("Unable to rename ") + formFile + QStringLiteral(" to ") +
                           backup;
                 return false;

@@ -4,6 +4,7 @@
 #include "forms/logic/FormFormat.h"
 #include "forms/logic/FormWriter.h"
 
+#include "platform/AtomicSave.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
 
@@ -275,6 +276,28 @@ TEST_F(WriteFileTest, FailuresKeepTheOldFilesAndSayWhy)
     EXPECT_EQ(s(message), "Error #5.  Could not erase " + s(P("A.BAK")) +
                               ".  Please save with a different filename.");
     EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1"}));
+}
+
+TEST_F(WriteFileTest, AFailedSaveKeepsTheFormAndAWholeBackup)
+{
+    // Room for the backup only: the form keeps its bytes and the backup is
+    // a whole copy of it.
+    Put("A.KVD", Bytes({"T = 1"}));
+    Put("A.BAK", Bytes({"T = 0"}));
+    kvl::injectSaveFault(kvl::SaveStep::Flush, 1);
+    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
+    EXPECT_EQ(s(message), "Error #5");
+    EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1"}));
+    EXPECT_EQ(Read("A.BAK"), Bytes({"T = 1"}));
+
+    // No room for the backup: the older backup stays whole, and so does the form.
+    Put("A.BAK", Bytes({"T = 0"}));
+    kvl::injectSaveFault(kvl::SaveStep::Flush);
+    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
+    EXPECT_EQ(s(message), "Unable to rename " + s(P("A.KVD")) + " to " + s(P("A.BAK")));
+    EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1"}));
+    EXPECT_EQ(Read("A.BAK"), Bytes({"T = 0"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"A.BAK", "A.KVD"}));
 }
 
 }  // namespace

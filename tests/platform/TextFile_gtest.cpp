@@ -148,4 +148,37 @@ TEST(AtomicSave, AFailedSaveReportsAndKeepsTheOldFile)
     EXPECT_FALSE(QDir(tmp.filePath("no")).exists());
 }
 
+TEST(AtomicSave, AFailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary)
+{
+    // The steps where a full disk or a failing device shows; the flush is
+    // where Qt's buffered bytes first meet a full disk.
+    const kvl::SaveStep steps[] = {kvl::SaveStep::Open, kvl::SaveStep::Write,
+                                   kvl::SaveStep::Flush, kvl::SaveStep::Commit};
+    for (const kvl::SaveStep step : steps) {
+        SCOPED_TRACE(int(step));
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.dat");
+        writeBytes(path, "old contents");
+        kvl::injectSaveFault(step);
+        QString error;
+        EXPECT_FALSE(kvl::saveFileAtomically(path, "new", &error));
+        EXPECT_EQ(error, QString("No space left on device"));
+        EXPECT_EQ(fileBytes(path), QByteArray("old contents"));
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dat"});
+        // The fault is used up: the next save goes through.
+        EXPECT_TRUE(kvl::saveFileAtomically(path, "new"));
+        EXPECT_EQ(fileBytes(path), QByteArray("new"));
+    }
+}
+
+TEST(AtomicSave, AFaultCanWaitForALaterSave)
+{
+    QTemporaryDir tmp;
+    kvl::injectSaveFault(kvl::SaveStep::Flush, 1);
+    EXPECT_TRUE(kvl::saveFileAtomically(tmp.filePath("first"), "1"));
+    EXPECT_FALSE(kvl::saveFileAtomically(tmp.filePath("second"), "2"));
+    EXPECT_TRUE(kvl::saveFileAtomically(tmp.filePath("third"), "3"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"first", "third"}));
+}
+
 }  // namespace

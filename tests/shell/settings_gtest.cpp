@@ -1,5 +1,6 @@
 #include "shell/logic/SettingsFiles.h"
 
+#include "platform/AtomicSave.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -482,6 +483,26 @@ TEST_F(CnfgFileTest, NamesOfAnotherCaseAreFound)
     EXPECT_EQ(read(QStringLiteral("cnfgkv.kvl")), QByteArray("H\r\nY\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("CNFGKV.KVL"))));
     EXPECT_EQ(read(QStringLiteral("CNFGKV.BAK")), QByteArray("H\nN\n"));
+}
+
+TEST_F(CnfgFileTest, AFullDiskKeepsTheFlagsAndAWholeBackup)
+{
+    // Room for the backup only, then for nothing.
+    struct Case {
+        int savesBeforeTheFault;
+        QByteArray backupAfter;
+    };
+    for (const Case& c : {Case{1, "H\nY\n"}, Case{0, "older"}}) {
+        write(QStringLiteral("CNFGKV.KVL"), "H\nY\n");
+        write(QStringLiteral("CNFGKV.BAK"), "older");
+        kvl::injectSaveFault(kvl::SaveStep::Flush, c.savesBeforeTheFault);
+        QString error;
+        EXPECT_EQ(kvl::rewriteCnfgFile(dir.path(), kvl::CnfgFlags{}, &error),
+                  kvl::CnfgRewriteResult::Failed);
+        EXPECT_EQ(s(error), "No space left on device");
+        EXPECT_EQ(read(QStringLiteral("CNFGKV.KVL")), QByteArray("H\nY\n"));
+        EXPECT_EQ(read(QStringLiteral("CNFGKV.BAK")), c.backupAfter);
+    }
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ constexpr FunctionInfo kFunctions[] = {
     {"SQRT", 1}, {"ABS", 1}, {"INT", 1}, {"MIN", 2}, {"MAX", 2},
 };
 
+// The parser and the evaluation recurse: over the nesting of parentheses,
+// signs and powers while parsing, and over the tree's depth (which a long
+// chain of terms makes as deep as the chain) while evaluating. Both stay far
+// below what a thread's stack holds, so a hostile deck gets a fault in its
+// listing and never takes the runner down.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxTerms = 2000;
+
 class Parser {
 public:
     Parser(const std::string& text, const Expression::NameLookup& lookup)
@@ -137,8 +145,19 @@ private:
             return nullptr;
         return binary(kind, std::move(a), std::move(b));
     }
-    // A sign binds more loosely than "^", so -2^2 is -4.
+    // A sign binds more loosely than "^", so -2^2 is -4. Every nesting
+    // (parentheses, a call's arguments, signs, exponents) passes here.
     std::unique_ptr<Node> unary()
+    {
+        if (depth_ >= kMaxNesting)
+            return fail("the expression nests more than " + std::to_string(kMaxNesting)
+                        + " levels deep");
+        ++depth_;
+        auto node = signedOperand();
+        --depth_;
+        return node;
+    }
+    std::unique_ptr<Node> signedOperand()
     {
         if (accept('-')) {
             auto operand = unary();
@@ -166,6 +185,8 @@ private:
         skipBlanks();
         if (pos_ >= text_.size())
             return fail("the expression ends too early");
+        if (++terms_ > kMaxTerms)
+            return fail("the expression holds more than " + std::to_string(kMaxTerms) + " terms");
         const char c = text_[pos_];
         if (accept('(')) {
             auto inner = expression();
@@ -248,6 +269,8 @@ private:
     const std::string& text_;
     const Expression::NameLookup& lookup_;
     size_t pos_ = 0;
+    int depth_ = 0;
+    int terms_ = 0;
     std::string error_;
 };
 

@@ -87,6 +87,45 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpressionRefused, testing::Values(
     ExpressionError{"1..2", "\"1..2\" is not a number"},
     ExpressionError{"3 # 4", "unexpected \"#\""}));
 
+// Expressions built to exhaust the stack: deep nesting and long chains are
+// deck faults on their line, while the largest allowed ones still evaluate.
+TEST(Deck, HugeExpressionsAreFaultsNotCrashes)
+{
+    const auto repeat = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    struct Case {
+        std::string expression;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {repeat("(", 30000) + "1" + repeat(")", 30000),
+         "the expression nests more than 200 levels deep"},
+        {"1" + repeat("+1", 200000), "the expression holds more than 2000 terms"},
+        {repeat("-", 100000) + "1", "the expression nests more than 200 levels deep"},
+        {"2" + repeat("^2", 100000), "the expression nests more than 200 levels deep"},
+        {repeat("SIN(", 50000) + "1" + repeat(")", 50000),
+         "the expression nests more than 200 levels deep"},
+        {repeat("(", 150) + "1" + repeat(")", 150), ""},
+        {"1" + repeat("+1", 1999), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression.substr(0, 20));
+        const Deck deck = readDeck({"SIMULATION 0 1 1", "EQUATIONS 1", "X = " + c.expression});
+        if (c.error.empty()) {
+            ASSERT_TRUE(deck.errors.empty()) << deck.errors[0].text;
+            EXPECT_TRUE(std::isfinite(deck.definitions[0].expression->evaluate({0, 0})));
+        } else {
+            ASSERT_EQ(deck.errors.size(), 1u);
+            EXPECT_EQ(deck.errors[0].line, 3);
+            EXPECT_EQ(deck.errors[0].text, "In the definition of X: " + c.error + ".");
+        }
+    }
+}
+
 TEST(Expression, DivisionByZeroIsLeftToTheCaller)
 {
     std::string error;

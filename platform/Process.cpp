@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstring>
+
 namespace kvl {
 
 QStringList splitCommandLine(const QString& commandText)
@@ -161,8 +163,21 @@ WaitResult startAndWait(const QString& program, const QStringList& args,
         if (!process.waitForFinished(10) && QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (process.exitStatus() == QProcess::NormalExit) {
+        result.exitCode = process.exitCode();
+    } else {
+        // For a program that a signal ended, Qt keeps the signal's number
+        // where the exit code would be.
+        result.signal = process.exitCode() > 0 ? process.exitCode() : -1;
+    }
     return result;
+}
+
+QString signalName(int signal)
+{
+    // The description in English whatever the locale, as the messages are.
+    const char* name = signal > 0 ? ::sigdescr_np(signal) : nullptr;
+    return name ? QString::fromLocal8Bit(name) : QStringLiteral("unknown signal");
 }
 
 bool openDocument(const QString& path)

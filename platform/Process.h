@@ -38,11 +38,16 @@ int startCommandLine(const QString& commandText, const QString& workDir = QStrin
 struct WaitResult {
     int startResult = StartFailed;
     int exitCode = -1;          // -1 when not started or ended by a signal
+    int signal = 0;             // the signal that ended the program; 0 when it
+                                // ended by itself (or did not start)
 };
 // Starts and waits for the end; between 10 ms waits the event loop runs, so
 // windows stay live while the program runs.
 WaitResult startAndWait(const QString& program, const QStringList& args,
                         const QString& workDir = QString());
+
+// The name of a signal for messages: "Segmentation fault", "Killed"...
+QString signalName(int signal);
 
 // A document with the desktop's handler for its type; false when none took it.
 bool openDocument(const QString& path);

@@ -109,6 +109,18 @@ bool TKVLSHELLFORM::RunProgramOK(const QString& program, const QStringList& args
     int result = StartFileNotFound;
     if (!executable.isEmpty()) {
         const WaitResult waited = startAndWait(executable, args);
+        if (waited.signal != 0) {
+            // A program that crashed (a runner whose engine crashed with it)
+            // did not finish its work: that is no normal end.
+            const QString signal = waited.signal > 0
+                ? QStringLiteral("signal ") + QString::number(waited.signal) + QStringLiteral(" (")
+                      + signalName(waited.signal) + QLatin1Char(')')
+                : QStringLiteral("a signal");
+            ShowKindMessage(commandLine + QStringLiteral(" was ended by ") + signal
+                                + QStringLiteral(" before it finished."),
+                            mkError, true);
+            return false;
+        }
         if (startSucceeded(waited.startResult))
             return true;
         result = waited.startResult;

@@ -229,6 +229,29 @@ private slots:
         QCOMPARE(ReadLines(Log()).mid(1), QStringList({"a b", "c"}));
     }
 
+    void aRunnerEndedByASignalIsReported()
+    {
+        // A runner that crashes (its engine took it down) has no normal
+        // end: the message names the deck and the signal.
+        MakeWindow();
+        WriteFile(W("engine/KORVAL.exe"), "#!/bin/sh\nkill -SEGV $$\n", true);
+        DirectorySettings.Directories[0] = W("engine");
+        TEditForm* deck = OpenDeck(W("heat.dck"));
+        QVERIFY(deck);
+        window->Calculate1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(script.records().last().text,
+                 W("engine/KORVAL.exe") + " \"" + W("heat.dck")
+                     + "\" was ended by signal 11 (Segmentation fault) before it finished.");
+        QCOMPARE(script.records().last().caption, QStringLiteral("Error"));
+
+        // A program that ends by itself passes, whatever its exit code.
+        WriteFile(W("fails"), "#!/bin/sh\nexit 3\n", true);
+        script.clear();
+        QVERIFY(window->RunProgramOK(W("fails")));
+        QVERIFY(script.records().isEmpty());
+    }
+
     void utilitiesStartFromTheirDirectories_data()
     {
         QTest::addColumn<QString>("item");

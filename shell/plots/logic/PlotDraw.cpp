@@ -1,6 +1,7 @@
 #include "shell/plots/logic/PlotDraw.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -23,6 +24,21 @@ int Round(long double x)
     return int(std::nearbyint(x));
 }
 
+static_assert(LDBL_MANT_DIG == 64, "long double must be the 80-bit extended type");
+
+// nearbyint in the default rounding mode (halves to even), without the library
+// call, which saves and restores the floating-point environment every time:
+// that cost most of the drawing of a million points. From 2^63 up the step of
+// a long double is 1, so adding 2^63 rounds to a whole number as nearbyint
+// does, and subtracting it again is exact.
+long double RoundHalfEven(long double x)
+{
+    constexpr long double Shift = 0x1p63L;
+    if (!(std::fabs(x) < 0x1p62L))
+        return x;  // NaN, infinities and values far beyond any pixel
+    return x >= 0 ? (x + Shift) - Shift : (x - Shift) + Shift;
+}
+
 int Decades(const TPlotDef& plot, int axis)
 {
     const long double d =
@@ -36,7 +52,8 @@ class Painter {
 public:
     Painter(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas, long double s,
             bool printing)
-        : p_(plot), f_(frame), c_(canvas), s_(s), printing_(printing)
+        : p_(plot), f_(frame), c_(canvas), s_(s), printing_(printing),
+          x_(plot, frame, 0), y_(plot, frame, 1)
     {
     }
 
@@ -55,9 +72,11 @@ public:
 private:
     int Scaled(long double v) const { return Round(v * s_); }
 
+    int PenBase() const { return std::max(1, int(std::trunc(s_)) - 1); }
+
     void SetPlotPen(int kind, int colorIndex)
     {
-        const int base = std::max(1, int(std::trunc(s_)) - 1);
+        const int base = PenBase();
         switch (kind) {
         case 2:
             c_.SetPen(PlotPenStyle::Dotted, base, PlotColor(colorIndex));
@@ -341,8 +360,7 @@ private:
         const auto value = [&](const std::vector<double>& v) {
             return size_t(i) < v.size() ? v[size_t(i)] : 0.0;
         };
-        return {ValueToPixel(p_, f_, 0, value(l.XValues)),
-                ValueToPixel(p_, f_, 1, value(l.YValues))};
+        return {x_(value(l.XValues)), y_(value(l.YValues))};
     }
 
     void DrawLineData(const TPlotLine& l)
@@ -354,8 +372,12 @@ private:
         c_.ClipTo(f_.Area());
         // The clip keeps the data inside the frame, which the extents hold
         // already: points beyond the axis limits must not widen them.
-        for (int i = 1; i < l.PointCount; ++i)
-            c_.Line(Pixel(l, i - 1), Pixel(l, i));
+        // Each point's pixel is computed once. A thin solid line draws the
+        // points that share a pixel column as one span (the same pixels).
+        TPolylineSpans polyline(c_, l.LineStyle == 1 && PenBase() == 1);
+        for (int i = 0; i < l.PointCount; ++i)
+            polyline.Add(Pixel(l, i));
+        polyline.Finish();
         c_.ClipReset();
     }
 
@@ -427,6 +449,7 @@ private:
     TPlotCanvas& c_;
     long double s_;
     bool printing_;
+    TAxisPixels x_, y_;
     TPlotExtents ext_;
     int maxLabelWidth_ = 0;
     int currentColor_ = 0;
@@ -452,23 +475,75 @@ long double PlotPower(long double exponent, long double base)
     return base > 0 ? std::pow(base, exponent) : 0.0L;
 }
 
-int ValueToPixel(const TPlotDef& plot, const TPlotFrame& frame, int axis, long double v)
+TAxisPixels::TAxisPixels(const TPlotDef& plot, const TPlotFrame& frame, int axis)
 {
     const size_t a = size_t(axis);
-    const int origin = axis == 0 ? frame.Left : frame.Bottom;
-    const int span = axis == 0 ? frame.Right - frame.Left : frame.Top - frame.Bottom;
+    origin_ = axis == 0 ? frame.Left : frame.Bottom;
+    span_ = axis == 0 ? frame.Right - frame.Left : frame.Top - frame.Bottom;
+    log_ = plot.LogAxis[a] != 0;
     const long double lo = plot.AxisMin[a], hi = plot.AxisMax[a];
-    long double t;
-    if (plot.LogAxis[a])
-        t = (PlotDecimalLog(v) - PlotDecimalLog(lo)) / (PlotDecimalLog(hi) - PlotDecimalLog(lo));
-    else
-        t = (v - lo) / (hi - lo);
-    const long double pixel = origin + std::nearbyint(t * span);
+    if (log_) {
+        lo_ = PlotDecimalLog(lo);
+        range_ = PlotDecimalLog(hi) - lo_;
+    } else {
+        lo_ = lo;
+        range_ = hi - lo;
+    }
+}
+
+int TAxisPixels::operator()(long double v) const
+{
+    const long double t = ((log_ ? PlotDecimalLog(v) : v) - lo_) / range_;
+    const long double pixel = origin_ + RoundHalfEven(t * span_);
     // A value without a position (a zero range, a logarithm of a value not
     // above 0) lands on the lower limit rather than on an undefined integer.
     if (std::isnan(pixel))
         return -PixelLimit;
     return int(std::clamp<long double>(pixel, -PixelLimit, PixelLimit));
+}
+
+int ValueToPixel(const TPlotDef& plot, const TPlotFrame& frame, int axis, long double v)
+{
+    return TAxisPixels(plot, frame, axis)(v);
+}
+
+TPolylineSpans::TPolylineSpans(TPlotCanvas& canvas, bool merge) : c_(canvas), merge_(merge) {}
+
+void TPolylineSpans::Add(QPoint p)
+{
+    if (columnPoints_ == 0) {
+        last_ = p;
+        low_ = high_ = p.y();
+        columnPoints_ = 1;
+        return;
+    }
+    if (merge_ && p.x() == last_.x()) {
+        // The segments between points of one column cover the column from
+        // the lowest to the highest of them.
+        low_ = std::min(low_, p.y());
+        high_ = std::max(high_, p.y());
+        last_ = p;
+        ++columnPoints_;
+        return;
+    }
+    FlushColumn();
+    c_.Line(last_, p);
+    last_ = p;
+    low_ = high_ = p.y();
+    columnPoints_ = 1;
+}
+
+void TPolylineSpans::Finish()
+{
+    FlushColumn();
+}
+
+void TPolylineSpans::FlushColumn()
+{
+    if (columnPoints_ > 1)
+        c_.Line({last_.x(), low_}, {last_.x(), high_});
+    if (columnPoints_ > 0)
+        columnPoints_ = 1;
 }
 
 TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)

@@ -107,4 +107,38 @@ struct TPlotTick {
 TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous);
 int ValueToPixel(const TPlotDef& plot, const TPlotFrame& frame, int axis, long double v);
 
+// ValueToPixel for many values of one axis: what does not change from value
+// to value is worked out once.
+class TAxisPixels {
+public:
+    TAxisPixels(const TPlotDef& plot, const TPlotFrame& frame, int axis);
+    int operator()(long double v) const;
+
+private:
+    int origin_ = 0, span_ = 0;
+    bool log_ = false;
+    long double lo_ = 0, range_ = 1;
+};
+
+// Draws a polyline point by point. With merge (for a one-pixel solid pen)
+// the points that follow each other in one pixel column are drawn as one
+// vertical span from the lowest to the highest: the same pixels as their
+// segments, drawn once, which a million points in a few hundred columns
+// need.
+class TPolylineSpans {
+public:
+    TPolylineSpans(TPlotCanvas& canvas, bool merge);
+    void Add(QPoint p);
+    void Finish();
+
+private:
+    void FlushColumn();
+
+    TPlotCanvas& c_;
+    bool merge_;
+    QPoint last_;
+    int low_ = 0, high_ = 0;
+    int columnPoints_ = 0;  // points gathered in last_'s column; 0 before the first
+};
+
 }  // namespace kvl

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace kvl;
 
@@ -457,4 +458,64 @@ TEST(PlotPrint, LegendWithoutBoxAndNoWidening)
     EXPECT_EQ(paper.texts().count(QStringLiteral("L2")), 1);
     // Fonts grow with the scale: the tick labels are 24 pixels on paper.
     EXPECT_EQ(paper.of(QStringLiteral("text"))[0].font.Size, 24);
+}
+
+TEST(PlotDraw, PixelPositionsAreThoseOfTheLibraryRounding)
+{
+    // The position of a value as it was first computed: nearbyint of the
+    // long double fraction of the span, every term worked out anew.
+    const auto reference = [](const TPlotDef& p, const TPlotFrame& f, int axis,
+                              long double v) {
+        const size_t a = size_t(axis);
+        const int origin = axis == 0 ? f.Left : f.Bottom;
+        const int span = axis == 0 ? f.Right - f.Left : f.Top - f.Bottom;
+        const long double lo = p.AxisMin[a], hi = p.AxisMax[a];
+        const long double t =
+            p.LogAxis[a] ? (PlotDecimalLog(v) - PlotDecimalLog(lo))
+                               / (PlotDecimalLog(hi) - PlotDecimalLog(lo))
+                         : (v - lo) / (hi - lo);
+        const long double pixel = origin + std::nearbyint(t * span);
+        if (std::isnan(pixel))
+            return -32600;
+        return int(std::clamp<long double>(pixel, -32600, 32600));
+    };
+    const struct {
+        const char* name;
+        long double lo, hi;
+        bool log;
+    } axes[] = {
+        {"0 to 300", 0, 300, false},  // halves of a pixel fall on .5 exactly
+        {"-1 to 1", -1, 1, false},
+        {"odd range", 0.1, 0.7, false},
+        {"huge", -1e300L, 1e300L, false},
+        {"zero range", 5, 5, false},
+        {"log 1 to 1e4", 1, 1e4, true},
+        {"log from 0", 0, 100, true},
+    };
+    const long double values[] = {0,     0.5,   1,      1.5,     2.5,  150.5, 299.5, -0.5,
+                                  -1,    1e-9L, 0.1L,   0.7L,    3.3L, 1e4,   1e12L, -1e12L,
+                                  1e300, 1e308, -1e308, INFINITY, NAN,  5,     100,   0.25};
+    for (const auto& a : axes) {
+        SCOPED_TRACE(a.name);
+        TPlotDef p;
+        for (int axis = 0; axis < 2; ++axis) {
+            p.AxisMin[size_t(axis)] = a.lo;
+            p.AxisMax[size_t(axis)] = a.hi;
+            p.LogAxis[size_t(axis)] = a.log;
+        }
+        const TPlotFrame frame;
+        for (int axis = 0; axis < 2; ++axis) {
+            const TAxisPixels pixels(p, frame, axis);
+            for (const long double v : values) {
+                const int expected = reference(p, frame, axis, v);
+                EXPECT_EQ(ValueToPixel(p, frame, axis, v), expected) << double(v);
+                EXPECT_EQ(pixels(v), expected) << double(v);
+            }
+            // Every value that lands on half a pixel, and its neighbours.
+            for (int k = -700; k <= 700; ++k) {
+                const long double v = a.lo + (a.hi - a.lo) * k / 600.0L;
+                EXPECT_EQ(pixels(v), reference(p, frame, axis, v)) << double(v);
+            }
+        }
+    }
 }

@@ -270,7 +270,7 @@ void TModPlot::OKBtnClick()
         }
     }
     if (limitsOk) {
-        PlotForm->Surface()->update();
+        PlotForm->PlotChanged();
         Done_ = true;
         accept();
     } else {
@@ -292,7 +292,7 @@ void TModPlot::DeleteClick()
         std::move(p.Lines.begin() + chosen + 1, p.Lines.begin() + p.LineCount,
                   p.Lines.begin() + chosen);
         --p.LineCount;
-        PlotForm->Surface()->update();
+        PlotForm->PlotChanged();
     }
     Done_ = true;
     accept();

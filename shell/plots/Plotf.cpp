@@ -87,10 +87,43 @@ void TPlotForm::UpdateAreas()
 void TPlotForm::PaintOn(QPainter& painter, const QRegion& region)
 {
     UpdateAreas();
-    TQtPlotCanvas canvas(painter, region);
-    const TDrawResult result = kvl::DisplayPlot(PlotDef, Frame, canvas);
-    Extents = result.Extents;
-    MaxLabelWidth = result.MaxLabelWidth;
+    // The finished plot is kept in a picture: exposing, scrolling or dragging
+    // over it shows the picture again, and only a change of the plot (or a
+    // surface grown beyond the picture) draws the data again.
+    const qreal ratio = Surface_->devicePixelRatioF();
+    // What the picture must hold: the surface, and the plot as last drawn
+    // (before the first drawing, the frame with room for its labels).
+    const auto holds = [&] {
+        return Surface_->size()
+            .expandedTo(QSize(Extents.Right + 50, Extents.Bottom + 50))
+            .expandedTo(QSize(Frame.Right + 256, Frame.Bottom + 128));
+    };
+    const auto fits = [&] {
+        const QSize needed = holds();
+        return Backing_.devicePixelRatio() == ratio
+               && Backing_.width() >= std::ceil(needed.width() * ratio)
+               && Backing_.height() >= std::ceil(needed.height() * ratio);
+    };
+    // A first drawing may find the plot reaching beyond the picture it was
+    // given; the second, sized by what the first found, holds it.
+    for (int pass = 0; pass < 2 && (!BackingValid_ || !fits()); ++pass) {
+        const QSize needed = holds();
+        // Grown in steps, so that widening the window does not redraw on
+        // every pixel of the drag.
+        const QSize size((needed.width() + 255) / 256 * 256, (needed.height() + 255) / 256 * 256);
+        Backing_ = QImage(size * ratio, QImage::Format_RGB32);
+        Backing_.setDevicePixelRatio(ratio);
+        Backing_.fill(Surface_->palette().color(QPalette::Window));
+        QPainter picture(&Backing_);
+        TQtPlotCanvas canvas(picture, QRegion(QRect(QPoint(0, 0), size)));
+        const TDrawResult result = kvl::DisplayPlot(PlotDef, Frame, canvas);
+        Extents = result.Extents;
+        MaxLabelWidth = result.MaxLabelWidth;
+        BackingValid_ = true;
+        ++Renders;
+    }
+    for (const QRect& r : region)
+        painter.drawImage(r, Backing_, QRectF(r.topLeft() * ratio, r.size() * ratio));
     if (Moving || Sizing) {
         // The drag outline is an overlay over the painted plot.
         painter.setClipping(false);
@@ -111,7 +144,14 @@ void TPlotForm::PaintOn(QPainter& painter, const QRegion& region)
 
 void TPlotForm::DisplayPlot()
 {
+    BackingValid_ = false;
     Surface_->repaint();
+}
+
+void TPlotForm::PlotChanged()
+{
+    BackingValid_ = false;
+    Surface_->update();
 }
 
 long double TPlotForm::PrintScale(const TCanvas& canvas) const

@@ -8,6 +8,7 @@
 #include "shell/plots/logic/PlotDef.h"
 #include "shell/plots/logic/PlotDraw.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -64,6 +65,8 @@ public:
 
     // Repaints the plot at once.
     void DisplayPlot();
+    // The plot record or frame changed: the next paint draws it anew.
+    void PlotChanged();
 
     // Printing: the caption above the plot, the plot scaled to the page's
     // width and centred on it, from the top margin of the print job's page.
@@ -111,6 +114,13 @@ private:
     long double PrintScale(const TCanvas& canvas) const;
 
     TPlotSurface* Surface_ = nullptr;
+    QImage Backing_;
+    bool BackingValid_ = false;
+
+public:
+    int Renders = 0;  // times the plot was drawn into its picture (tests count them)
+
+private:
     QString FileName_;
     bool SkipCloseQuery_ = false;
 };

@@ -1,0 +1,3 @@
+/d/OLD.DCK
+/d/mid.dck
+/d/café.DCK

@@ -96,6 +96,13 @@ TFindDialog::TFindDialog(const QString& caption, bool withReplace, QWidget* pare
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
+void TFindDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FindEdit->selectAll();
+    FindEdit->setFocus();
+}
+
 QString TFindDialog::FindText() const
 {
     return FindEdit->text();

@@ -44,6 +44,9 @@ signals:
     void findNext();
 
 protected:
+    // Each opening selects the search text, so that typing replaces it.
+    void showEvent(QShowEvent* event) override;
+
     // withReplace: the replace dialog's layout (a replace box, Replace and
     // Replace All, and no direction: it always searches forwards).
     TFindDialog(const QString& caption, bool withReplace, QWidget* parent);

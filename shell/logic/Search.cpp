@@ -40,11 +40,13 @@ struct Cursor {
 bool MoveToWordStart(const QString& buffer, Cursor& at)
 {
     if (at.step > 0) {
-        // Pass the rest of the word the position stands in, then the
-        // separators: so a search that starts at a word's first character
-        // skips that word.
-        while (at.left > 0 && IsWordChar(buffer[at.p]))
-            at.advance();
+        // Pass the rest of a word the position stands inside, then the
+        // separators. A position on a word's first character is a word
+        // start already: that word is a candidate too.
+        if (at.p > 0 && IsWordChar(buffer[at.p - 1])) {
+            while (at.left > 0 && IsWordChar(buffer[at.p]))
+                at.advance();
+        }
         while (at.left > 0 && !IsWordChar(buffer[at.p]))
             at.advance();
         return at.left > 0;

@@ -56,6 +56,8 @@ struct FileDialogResult {
     explicit operator bool() const { return !fileName.isEmpty(); }
 };
 
+inline constexpr char kSeamButtonsProperty[] = "seamButtons";
+
 class DialogSeam {
 public:
     virtual ~DialogSeam() = default;
@@ -77,6 +79,11 @@ public:
     // A modal window of the programs' own (About box, Setup, ...). Returns
     // Ok when it was accepted, Cancel otherwise. The scripted implementations
     // do not show it; they record its caption and answer as for a message.
+    // A window may list the captions of its own push buttons in the
+    // property kSeamButtonsProperty (a QStringList, the default first): it
+    // then gets the one the answer names pressed, so that it does that
+    // button's work; a window that lists none is answered "OK" or "Cancel"
+    // and its caller does the work.
     virtual Button runModal(QDialog& dialog) = 0;
     // The platform's message beep; soundValue is the original's argument.
     virtual void beep(int soundValue) = 0;
@@ -132,8 +139,9 @@ Button buttonFromText(const QString& text);
 //              QColor / QFont::fromString
 //   printer    "OK" or "Cancel", or a file name ending in ".pdf" (below)
 //   modal      caption = window title, text = modalText(); "OK" accepts,
-//              "Cancel" rejects (the dialog's result() is set to match); a
-//              handler that returns ""
+//              "Cancel" rejects (the dialog's result() is set to match); for
+//              a window that lists its buttons, the answer names the button
+//              pressed (none: the first); a handler that returns ""
 //              leaves the dialog's own result (for example after it clicked
 //              the dialog's OK button) to decide.
 // Printing from a script: an answer to Print Setup, or to a dialog that

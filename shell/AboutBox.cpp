@@ -1,5 +1,6 @@
 #include "shell/AboutBox.h"
 
+#include "platform/Dialogs.h"
 #include "shell/logic/Globals.h"
 
 #include <QDialogButtonBox>
@@ -78,6 +79,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    // A script sees the box's own texts and its one button.
+    setModalText(*this, ProductName->text() + QLatin1Char('\n') + Comments->text()
+                            + QLatin1Char('\n') + Version->text());
+    setProperty(kSeamButtonsProperty, QStringList{QStringLiteral("OK")});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

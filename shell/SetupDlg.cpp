@@ -39,6 +39,14 @@ TColorBox::TColorBox(QWidget* parent) : QFrame(parent)
 void TColorBox::setColor(const QColor& color)
 {
     color_ = color;
+    value_ = QColorToColor(color);
+    update();
+}
+
+void TColorBox::setValue(uint32_t value)
+{
+    color_ = ColorToQColor(value);
+    value_ = value;
     update();
 }
 
@@ -311,6 +319,9 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
     connect(okBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(cancelBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(store, &QPushButton::clicked, this, [this] { StoreClick(); });
+    // A script presses these as a user would, so that they do their work.
+    setProperty(kSeamButtonsProperty,
+                QStringList{QStringLiteral("OK"), QStringLiteral("Store"), QStringLiteral("Cancel")});
 
     auto* left = new QVBoxLayout;
     left->addWidget(notebook_);
@@ -406,7 +417,7 @@ bool TSetupDlg::FormActivate()
     const int fontIndex = o.EditorFontIndex;
     fontBox_->setCurrentIndex(fontIndex >= 0 && fontIndex <= 4 ? fontIndex : -1);
     for (size_t i = 0; i < colorBoxes_.size(); ++i) {
-        colorBoxes_[i]->setColor(ColorToQColor(DirectorySettings.EditorColors[i]));
+        colorBoxes_[i]->setValue(DirectorySettings.EditorColors[i]);
         const int style = DirectorySettings.EditorStyles[i];
         styleBoxes_[i]->setCurrentIndex(style >= 0 && style <= 3 ? style : -1);
     }
@@ -446,7 +457,7 @@ void TSetupDlg::OKBtnClick()
     }
     d.LinkApps[4].clear();
     for (size_t i = 0; i < colorBoxes_.size(); ++i)
-        d.EditorColors[i] = QColorToColor(colorBoxes_[i]->color());
+        d.EditorColors[i] = colorBoxes_[i]->value();
 
     Commands[0] = compile_->text();
     Commands[1] = build_->text();
@@ -466,10 +477,9 @@ void TSetupDlg::OKBtnClick()
         ShowKindMessage(cnfgMissingText(), mkInformation, true);
         break;
     case CnfgRewriteResult::Failed:
-        ShowKindMessage(QStringLiteral("The run flags could not be stored in ")
-                            + resolvePath(ProgramDir + QStringLiteral("/CNFGKV.KVL"))
-                            + QStringLiteral(": ") + error
-                            + QStringLiteral(". The previous file was kept."),
+        // The error names the file that failed: the backup or the flags file.
+        ShowKindMessage(QStringLiteral("The run flags could not be stored: ") + error
+                            + QStringLiteral(". The previous CNFGKV.KVL was kept."),
                         mkError, true);
         break;
     }

@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 class QCheckBox;
@@ -23,13 +24,17 @@ class QToolButton;
 
 namespace kvl {
 
-// A box that shows a colour and reports a press of the mouse.
+// A box that shows a colour and reports a press of the mouse. It keeps the
+// stored colour number whole (a system colour's high byte included) until
+// another colour is chosen.
 class TColorBox final : public QFrame {
     Q_OBJECT
 public:
     explicit TColorBox(QWidget* parent = nullptr);
     QColor color() const { return color_; }
     void setColor(const QColor& color);
+    uint32_t value() const { return value_; }
+    void setValue(uint32_t value);
 
 signals:
     void pressed();
@@ -40,6 +45,7 @@ protected:
 
 private:
     QColor color_ = Qt::black;
+    uint32_t value_ = 0;
 };
 
 class TSetupDlg final : public QDialog {

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QVariant>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -127,6 +129,44 @@ QString shown(const QString& value)
 
 const QString kFileButtons = QStringLiteral("OK,Cancel");
 
+// The buttons a modal window of the programs' own lists (Dialogs.h).
+QStringList modalButtons(const QDialog& dialog)
+{
+    return dialog.property(kSeamButtonsProperty).toStringList();
+}
+
+QString modalButtonsText(const QStringList& buttons)
+{
+    return buttons.isEmpty() ? kFileButtons : buttons.join(QLatin1Char(','));
+}
+
+// The button of buttons that the answer names, or the first (the default).
+QString answeredButton(const QStringList& buttons, const std::optional<QString>& raw)
+{
+    if (raw) {
+        for (const QString& button : buttons) {
+            if (isWord(*raw, button))
+                return button;
+        }
+    }
+    return buttons.first();
+}
+
+// Presses the dialog's own push button of that caption, so that the dialog
+// does its work as for a click; true when that accepted the dialog.
+bool pressButton(QDialog& dialog, const QString& caption)
+{
+    dialog.setResult(QDialog::Rejected);
+    const QList<QPushButton*> pushButtons = dialog.findChildren<QPushButton*>();
+    for (QPushButton* button : pushButtons) {
+        if (button->text().remove(QLatin1Char('&')) == caption) {
+            button->click();
+            break;
+        }
+    }
+    return dialog.result() == QDialog::Accepted;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- ScriptedDialogs
@@ -228,8 +268,9 @@ bool ScriptedDialogs::printerSetup()
 
 Button ScriptedDialogs::runModal(QDialog& dialog)
 {
-    Record r{QStringLiteral("modal"), dialog.windowTitle(), modalText(dialog), kFileButtons,
-             {}, {}, {}};
+    const QStringList buttons = modalButtons(dialog);
+    Record r{QStringLiteral("modal"), dialog.windowTitle(), modalText(dialog),
+             modalButtonsText(buttons), {}, {}, {}};
     const std::optional<QString> raw = take(r, &dialog);
     if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
                                                                  : std::nullopt) {
@@ -238,12 +279,17 @@ Button ScriptedDialogs::runModal(QDialog& dialog)
         return Ok;
     }
     bool accepted;
-    if (raw && raw->isEmpty())
+    QString answer;
+    if (raw && raw->isEmpty()) {
         accepted = dialog.result() == QDialog::Accepted;
-    else
+    } else if (!buttons.isEmpty()) {
+        answer = answeredButton(buttons, raw);
+        accepted = pressButton(dialog, answer);
+    } else {
         accepted = okAnswer(raw);
+    }
     dialog.setResult(accepted ? QDialog::Accepted : QDialog::Rejected);
-    keep(r, accepted ? kOk : kCancel);
+    keep(r, !answer.isEmpty() ? answer : accepted ? kOk : kCancel);
     return accepted ? Ok : Cancel;
 }
 
@@ -420,12 +466,18 @@ bool FileScriptDialogs::printerSetup()
 
 Button FileScriptDialogs::runModal(QDialog& dialog)
 {
+    const QStringList buttons = modalButtons(dialog);
     bool accepted = true;
-    exchange(dialog.windowTitle(), modalText(dialog), kFileButtons,
+    exchange(dialog.windowTitle(), modalText(dialog), modalButtonsText(buttons),
              [&](const std::optional<QString>& raw) {
                  if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
                                                                              : std::nullopt)
                      return printToPdf(*pdf);
+                 if (!buttons.isEmpty()) {
+                     const QString answer = answeredButton(buttons, raw);
+                     accepted = pressButton(dialog, answer);
+                     return answer;
+                 }
                  accepted = okAnswer(raw);
                  return accepted ? kOk : kCancel;
              });

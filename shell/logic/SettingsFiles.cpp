@@ -334,22 +334,28 @@ CnfgRewriteResult rewriteCnfgFile(const QString& dir, const CnfgFlags& flags, QS
     const QString kvlPath = resolvePath(dir + QStringLiteral("/CNFGKV.KVL"));
     if (!isFile(kvlPath))
         return CnfgRewriteResult::Missing;
-    QFile file(kvlPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Each failure names its file, so that the user knows which to mend.
+    const auto failed = [error](const QString& path, const char* what, const QString& why) {
         if (error)
-            *error = file.errorString();
+            *error = path + QLatin1String(what) + why;
         return CnfgRewriteResult::Failed;
-    }
+    };
+    QFile file(kvlPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(kvlPath, " could not be read: ", file.errorString());
     const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failed(kvlPath, " could not be read: ", file.errorString());
     file.close();
     // The backup replaces an older one and is a copy: the flags file itself
     // is only ever replaced whole.
     const QString bakPath = resolvePath(dir + QStringLiteral("/CNFGKV.BAK"));
-    if (!saveFileAtomically(bakPath, old, error))
-        return CnfgRewriteResult::Failed;
+    QString why;
+    if (!saveFileAtomically(bakPath, old, &why))
+        return failed(bakPath, " could not be written: ", why);
     QList<QByteArray> lines = splitLines(old);
-    if (!writeTextLines(kvlPath, rewriteCnfgLines(lines, flags), error))
-        return CnfgRewriteResult::Failed;
+    if (!writeTextLines(kvlPath, rewriteCnfgLines(lines, flags), &why))
+        return failed(kvlPath, " could not be written: ", why);
     return CnfgRewriteResult::Written;
 }
 

@@ -89,7 +89,8 @@ enum class CnfgRewriteResult { Written, Missing, Failed };
 
 // Keeps the file of directory dir as CNFGKV.BAK (a copy, so CNFGKV.KVL is
 // never missing) and writes CNFGKV.KVL anew with the flags. Nothing is
-// written when the file is missing; error tells why a step failed.
+// written when the file is missing; error names the file of the step that
+// failed and tells why.
 CnfgRewriteResult rewriteCnfgFile(const QString& dir, const CnfgFlags& flags,
                                   QString* error = nullptr);
 

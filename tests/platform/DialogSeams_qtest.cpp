@@ -43,6 +43,29 @@ public:
     QDialogButtonBox* buttons;
 };
 
+// A dialog that tells the seam its text and its three buttons; each button
+// counts its presses, and only OK and Store accept.
+class ButtonsDialog : public QDialog {
+public:
+    ButtonsDialog()
+    {
+        setWindowTitle("Settings");
+        kvl::setModalText(*this, "First\nSecond");
+        setProperty(kvl::kSeamButtonsProperty, QStringList{"OK", "Store", "Cancel"});
+        auto* layout = new QVBoxLayout(this);
+        for (const char* caption : {"&OK", "Store", "Cancel"}) {
+            auto* button = new QPushButton(caption, this);
+            layout->addWidget(button);
+            connect(button, &QPushButton::clicked, this, [this, caption] {
+                pressed << QString(caption).remove('&');
+                if (pressed.last() != "Cancel")
+                    accept();
+            });
+        }
+    }
+    QStringList pressed;
+};
+
 QStringList readLog(const QString& path)
 {
     QFile f(path);
@@ -87,6 +110,7 @@ private slots:
     void fileSeamSharesTheScriptBetweenPrograms();
     void fileSeamIsChosenByTheEnvironment();
     void scriptedPrinterChoiceNamesAPdfFile();
+    void modalWindowsPressTheButtonAnswered();
     void qtMessageBoxShowsCaptionTextAndButtons();
     void qtOpenDialogConvertsFilterAndIndex();
 };
@@ -467,6 +491,37 @@ void DialogSeamsTest::qtOpenDialogConvertsFilterAndIndex()
     QCOMPARE(selectedFilter, QString("All files (*.*)"));
     QCOMPARE(result.fileName, tmp.filePath("lower.dck"));
     QCOMPARE(result.filterIndex, 1);
+}
+
+void DialogSeamsTest::modalWindowsPressTheButtonAnswered()
+{
+    // In-process: the button the answer names is pressed; no answer, the first.
+    kvl::ScriptedDialogs scripted;
+    ButtonsDialog dialog;
+    scripted.answer("store");
+    QCOMPARE(scripted.runModal(dialog), kvl::Ok);
+    scripted.answer("Cancel");
+    QCOMPARE(scripted.runModal(dialog), kvl::Cancel);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(scripted.runModal(dialog), kvl::Ok);
+    QCOMPARE(dialog.pressed, QStringList({"Store", "Cancel", "OK"}));
+    const auto& record = scripted.records().first();
+    QCOMPARE(record.text, QString("First\nSecond"));
+    QCOMPARE(record.buttons, QString("OK,Store,Cancel"));
+    QCOMPARE(record.answer, QString("Store"));
+
+    // From files, as a scripted run of the programs does it.
+    QTemporaryDir tmp;
+    const QString log = tmp.filePath("dialogs.log");
+    const QString answers = tmp.filePath("answers.txt");
+    writeFile(answers, "Store\nMaybe\n");
+    kvl::FileScriptDialogs files(log, answers);
+    ButtonsDialog second;
+    QCOMPARE(files.runModal(second), kvl::Ok);
+    QCOMPARE(files.runModal(second), kvl::Ok);   // no such button: the first
+    QCOMPARE(second.pressed, QStringList({"Store", "OK"}));
+    QCOMPARE(readLog(log), QStringList({"Settings | First\\nSecond | OK,Store,Cancel | Store",
+                                        "Settings | First\\nSecond | OK,Store,Cancel | OK"}));
 }
 
 QTEST_MAIN(DialogSeamsTest)

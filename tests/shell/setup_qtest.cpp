@@ -99,6 +99,7 @@ private slots:
     void callbacksOnApply();
     void unwritableCnfgKeepsFile();
     void cnfgVanishedBeforeOk();
+    void storeKeepsEveryByteItDidNotChange();
 
 private:
     QString dirPath(const QString& name) const { return dir_->path() + QLatin1Char('/') + name; }
@@ -552,7 +553,10 @@ void SetupDlgTest::unwritableCnfgKeepsFile()
     QCOMPARE(readFile(dirPath(QStringLiteral("CNFGKV.KVL"))), before);
     QCOMPARE(seam_.inner.records().size(), 1);
     QCOMPARE(seam_.inner.records()[0].caption, QStringLiteral("Error"));
-    QVERIFY(seam_.inner.records()[0].text.contains(QStringLiteral("CNFGKV.KVL")));
+    // The message names the file that could not be written: the backup.
+    QVERIFY(seam_.inner.records()[0].text.startsWith(
+        QStringLiteral("The run flags could not be stored: ")
+        + dirPath(QStringLiteral("CNFGKV.BAK")) + QStringLiteral(" could not be written")));
     QCOMPARE(kvl::OptionSettings.EditorFontSize, int16_t(30));
     QCOMPARE(dlg_->result(), int(QDialog::Accepted));
 }
@@ -569,6 +573,46 @@ void SetupDlgTest::cnfgVanishedBeforeOk()
     QCOMPARE(seam_.inner.records().size(), 1);
     QCOMPARE(seam_.inner.records()[0].text,
              QStringLiteral("Please put the CNFGKV.KVL file in the KVLSHELL directory"));
+}
+
+void SetupDlgTest::storeKeepsEveryByteItDidNotChange()
+{
+    // A settings file as Store writes it, with system colours (high byte
+    // 0x80), a link with its glyph and reserved bytes that are not zero.
+    const QString glyph = dirPath(QStringLiteral("g.bmp"));
+    QVERIFY(QImage(16, 16, QImage::Format_RGB32).save(glyph));
+    kvl::TDftSettings file;
+    file.Options.UnitSystem = 2;
+    file.Options.IncludeHeader = 1;
+    file.Options.EditorFontSize = 11;
+    file.Options.EditorFontIndex = 1;
+    file.Commands = {QStringLiteral("f77 %1"), QStringLiteral("make"), QStringLiteral("ls")};
+    for (int i = 0; i < 6; ++i)
+        file.Directories.Directories[size_t(i)] = QStringLiteral("/dir%1").arg(i);
+    file.Directories.LinkApps = {QStringLiteral("viewer") + QLatin1Char('\x01') + glyph,
+                                 QStringLiteral("xv"), QString(), QStringLiteral("feh"),
+                                 QString()};
+    file.Directories.EditorColors = {0x80000005, 0x80000008, 0x00123456, 0x000000FF};
+    file.Directories.EditorStyles = {3, 2, 1, 0};
+    file.Directories.Reserved8 = {1, 2, 3, 4, 5, 6, 7, 8};
+    file.Directories.Reserved10 = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    file.Directories.Padding = {0xAB, 0xCD};
+    const QString path = dirPath(QStringLiteral("KVLSHELL.DFT"));
+    QVERIFY(kvl::saveDftFile(path, file));
+    const QByteArray before = readFile(path);
+    QCOMPARE(before.size(), 5452);
+
+    QVERIFY(kvl::TSetupDlg::ReadDFT());
+    QVERIFY(dlg_->FormActivate());
+    find<QLineEdit>("Compile")->setText(QStringLiteral("f90 %1"));
+    QTest::mouseClick(find<QPushButton>("Store"), Qt::LeftButton);
+    QVERIFY(seam_.inner.records().isEmpty());
+
+    // Every byte but those of the one field changed stays as it was.
+    QByteArray field(256, '\0');
+    field[0] = char(6);
+    field.replace(1, 6, "f90 %1");
+    QCOMPARE(readFile(path), before.left(20) + field + before.mid(276));
 }
 
 QTEST_MAIN(SetupDlgTest)

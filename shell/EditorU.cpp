@@ -15,14 +15,19 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
 #include <cstdint>
 
@@ -38,8 +43,98 @@ const QString CommentMark = QStringLiteral("*\\");
 
 // The text document breaks a line at a carriage return of its own; a CR
 // byte that ends no line stands in the text as this symbol instead, so that
-// the line stays one line and its byte comes back on saving.
+// the line stays one line and its byte comes back on saving. Only a symbol
+// that was read for a CR carries this mark in its format: the same symbol
+// typed or pasted by the user is a character a text file cannot hold.
 constexpr char16_t LoneCarriageReturn = 0x240D;
+constexpr int LoneCarriageReturnMark = QTextFormat::UserProperty + 0x240D;
+
+bool HoldsLoneCarriageReturn(const QString& text)
+{
+    return text.contains(QChar(LoneCarriageReturn));
+}
+
+// The editor of the text windows. Text with the CR symbol that the user
+// types, pastes or drops goes in with a plain format, never taking the mark
+// of a read CR beside it.
+class TTextEditor final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!isReadOnly() && HoldsLoneCarriageReturn(event->text())) {
+            insertUnmarked(event->text());
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (!isReadOnly() && event->preeditString().isEmpty()
+            && HoldsLoneCarriageReturn(event->commitString())) {
+            insertUnmarked(event->commitString());
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!isReadOnly() && source->hasText() && HoldsLoneCarriageReturn(source->text())) {
+            insertUnmarked(source->text());
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    void insertUnmarked(const QString& text)
+    {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(text, QTextCharFormat());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+};
+
+// Marks the CR symbols of freshly loaded text as read ones.
+void MarkLoneCarriageReturns(QTextDocument* document, const QString& text)
+{
+    QTextCharFormat mark;
+    mark.setProperty(LoneCarriageReturnMark, true);
+    QTextCursor cursor(document);
+    for (qsizetype at = text.indexOf(QChar(LoneCarriageReturn)); at >= 0;
+         at = text.indexOf(QChar(LoneCarriageReturn), at + 1)) {
+        cursor.setPosition(int(at));
+        cursor.setPosition(int(at) + 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(mark);
+    }
+}
+
+// Appends the bytes of a line that holds the CR symbol: a read one is a CR
+// byte, a typed one refused.
+bool AppendLineWithCarriageReturns(const QTextBlock& block, QByteArray& bytes)
+{
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const bool read = fragment.charFormat().boolProperty(LoneCarriageReturnMark);
+        for (const QChar c : fragment.text()) {
+            const char16_t u = c.unicode();
+            if (u == LoneCarriageReturn && read)
+                bytes.append('\r');
+            else if (u == QChar::LineSeparator)
+                bytes.append("\r\n", 2);
+            else if (u <= 0xFF)
+                bytes.append(char(u));
+            else
+                return false;
+        }
+    }
+    return true;
+}
 
 // The extension as the window kinds read it: from the last "." of the file
 // name part, its first four characters, upper-cased.
@@ -54,23 +149,36 @@ QString KindExtension(const QString& fileName)
 }
 
 // The document's lines as the bytes of the file, each followed by CR LF.
-// A line break typed inside a line (Shift+Enter) counts as a line end. Sets
-// badLine (1-based) and returns false when a character is beyond Latin-1.
-bool DocumentBytes(const QTextDocument* document, QByteArray& bytes, int& badLine)
+// A line break typed inside a line (Shift+Enter) counts as a line end. An
+// empty document is no line at all, or one empty line when emptyIsOneLine.
+// Sets badLine (1-based) and returns false when a character is beyond
+// Latin-1.
+bool DocumentBytes(const QTextDocument* document, bool emptyIsOneLine, QByteArray& bytes,
+                   int& badLine)
 {
     bytes.clear();
-    if (document->isEmpty())
+    if (document->isEmpty()) {
+        if (emptyIsOneLine)
+            bytes = "\r\n";
         return true;
+    }
     bytes.reserve(document->characterCount() + 2 * document->blockCount());
     int lineNumber = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         ++lineNumber;
         const QString text = block.text();
+        if (HoldsLoneCarriageReturn(text)) {
+            if (!AppendLineWithCarriageReturns(block, bytes)) {
+                badLine = lineNumber;
+                return false;
+            }
+            lineNumber += int(text.count(QChar::LineSeparator));
+            bytes.append("\r\n", 2);
+            continue;
+        }
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u == LoneCarriageReturn) {
-                bytes.append('\r');
-            } else if (u == QChar::LineSeparator) {
+            if (u == QChar::LineSeparator) {
                 bytes.append("\r\n", 2);
                 ++lineNumber;
             } else if (u <= 0xFF) {
@@ -115,6 +223,8 @@ void LoadTextIntoEdit(QPlainTextEdit* edit, const QString& text)
     edit->hide();
     document->setUndoRedoEnabled(false);
     edit->setPlainText(text);
+    if (HoldsLoneCarriageReturn(text))
+        MarkLoneCarriageReturns(document, text);
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     edit->show();
@@ -135,7 +245,7 @@ TEditForm::TEditForm(QWidget* parent) : TChildForm(DeckWindow, parent)
                 QStringLiteral(".DCK");
     setWindowTitle(FileName_);
 
-    Editor = new QPlainTextEdit(this);
+    Editor = new TTextEditor(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     Editor->setTabChangesFocus(false);
@@ -197,6 +307,9 @@ bool TEditForm::Open(const QString& fileName)
     QString text;
     if (!ReadTextForWindow(fileName, text))
         return false;
+    // A file of one empty line shows as an empty editor, as a file of no
+    // lines does; it is written back as the line it was.
+    EmptyIsOneLine_ = text.isEmpty() && QFileInfo(resolvePath(fileName)).size() > 0;
     LoadTextIntoEdit(Editor, text);
     return true;
 }
@@ -206,7 +319,7 @@ bool TEditForm::Save()
     QByteArray bytes;
     int badLine = 0;
     QString error;
-    if (!DocumentBytes(Editor->document(), bytes, badLine)) {
+    if (!DocumentBytes(Editor->document(), EmptyIsOneLine_, bytes, badLine)) {
         error = QStringLiteral("Line ") + QString::number(badLine) +
                 QStringLiteral(" holds a character that a text file cannot hold.");
     } else if (saveFileAtomically(FileName_, bytes, &error)) {
@@ -236,8 +349,13 @@ bool TEditForm::FormCloseQuery()
         return true;
     const Button answer = ShowKindMessage(
         FileName_ + QStringLiteral(" has been changed.  Save it?"), mkWarningYesNoCancel, false);
-    if (answer == Yes)
+    if (answer == Yes) {
+        // As File > Save does: an untitled window never replaces a file of
+        // its "NoName" name without the save dialog's question.
+        if (TKVLSHELLFORM* main = KVLSHELLFORM())
+            return main->SaveEditor(this);
         return Save();
+    }
     return answer == No;
 }
 
@@ -277,6 +395,20 @@ void TEditForm::FindFrom(TFindDialog* dialog)
     ReplaceDialog->SetFindText(text);
 }
 
+namespace {
+
+// The replace text goes in as the user typed it: a CR symbol in it is no
+// read CR, whatever stands beside it.
+void InsertReplacement(QTextCursor& cursor, const QString& replacement)
+{
+    if (HoldsLoneCarriageReturn(replacement))
+        cursor.insertText(replacement, QTextCharFormat());
+    else
+        cursor.insertText(replacement);
+}
+
+}  // namespace
+
 void ReplaceInEditor(QPlainTextEdit* Editor, const QString& text, const QString& replacement,
                      int options, bool all)
 {
@@ -305,7 +437,7 @@ void ReplaceInEditor(QPlainTextEdit* Editor, const QString& text, const QString&
             for (const qsizetype hit : hits) {
                 edit.setPosition(int(hit + moved));
                 edit.setPosition(int(hit + moved + text.size()), QTextCursor::KeepAnchor);
-                edit.insertText(replacement);
+                InsertReplacement(edit, replacement);
                 moved += shift;
             }
             edit.endEditBlock();
@@ -321,7 +453,7 @@ void ReplaceInEditor(QPlainTextEdit* Editor, const QString& text, const QString&
         Editor->setTextCursor(caret);
         if (FindTextInEdit(Editor, text, options)) {
             QTextCursor hit = Editor->textCursor();
-            hit.insertText(replacement);
+            InsertReplacement(hit, replacement);
             Editor->setTextCursor(hit);
             FindTextInEdit(Editor, text, options);
         } else {

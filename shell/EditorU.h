@@ -88,6 +88,7 @@ protected:
 private:
     QString FileName_;
     bool Untitled_ = true;
+    bool EmptyIsOneLine_ = false;   // read from a file of one empty line
     bool SkipCloseQuery_ = false;
 };
 

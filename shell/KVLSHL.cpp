@@ -562,14 +562,21 @@ void TKVLSHELLFORM::Exit1Click()
 
 void TKVLSHELLFORM::closeEvent(QCloseEvent* event)
 {
-    // Every child is asked its close question first; one refusal keeps the
-    // program running.
-    MdiArea->closeAllSubWindows();
-    if (!MdiArea->subWindowList().isEmpty()) {
-        AppClosing = false;
-        event->ignore();
-        return;
+    // Every child is asked its own close question before any closes: one
+    // refusal ends the questions and keeps every window and the program.
+    // (Closing each in turn would go on to the next window after a refusal,
+    // and close the ones answered No while the program keeps running.)
+    const QList<TChildForm*> list = children();
+    for (TChildForm* child : list) {
+        if (!child->FormCloseQuery()) {
+            AppClosing = false;
+            event->ignore();
+            return;
+        }
     }
+    // Each has answered: they close without asking again.
+    for (TChildForm* child : list)
+        delete child;
     FormDestroy();
     event->accept();
 }

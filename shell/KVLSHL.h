@@ -70,7 +70,8 @@ public:
                    bool questionsAsked = false);
     void Open1Click();
     void New1Click();
-    void DisposeKORVALWindows(int kind);
+    // Closes every window of a kind without its close question, but keep.
+    void DisposeKORVALWindows(int kind, TChildForm* keep = nullptr);
     void GetLSTFile(const QString& fileName, bool open);
     void GetOUTFile(const QString& fileName);
     void GetPLTFile(const QString& fileName, bool open);
@@ -129,6 +130,10 @@ public:
     void SearchAgain1Click();
     void Tile1Click();
     void Cascade1Click();
+    // Saves an editor window; an untitled one whose "NoName" file exists
+    // already asks for a name with the save dialog first. False when it was
+    // not saved (cancelled or failed).
+    bool SaveEditor(TEditForm* editor);
 
     // State of the open and save dialogs between their uses.
     QString OpenDialogFileName = QStringLiteral("*.DCK");
@@ -213,12 +218,13 @@ private:
     // Asks the close questions of the modified windows of these kinds; false
     // when one was refused.
     bool AskCloseQuestions(const QList<int>& kinds);
-    bool SaveEditor(TEditForm* editor);
     void SaveUntitledPlot(TPlotForm* plot);
     bool SaveInputForm(TFORMIKForm* form);
     bool SaveFormBeforeRun(TFORMIKForm* form, const QString& deck);
     void OpenEditor(const QString& fileName);
-    void OpenInputForm(const QString& fileName, bool withSourceView = false);
+    // The new input-form window, or nullptr when the file could not be read
+    // (without source view the window is then gone).
+    TFORMIKForm* OpenInputForm(const QString& fileName, bool withSourceView = false);
     void ShowIndexDialog(const QString& indexFile);
     void OpenViewer(const QString& fileName, int kind, const QString& caption = QString());
 

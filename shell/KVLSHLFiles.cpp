@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace kvl {
 
 namespace {
@@ -54,6 +56,48 @@ bool IsInputFormFile(const QString& fileName, const QString& key)
 {
     return key == QLatin1String(".KVD") || key == QLatin1String(".KVX")
            || UpperCaseStr(FirstLine(fileName)) == QLatin1String("*FORMIK");
+}
+
+// Keys of the files that open in a window of their own kind; every other
+// file opens in a text editor.
+bool IsWindowKey(const QString& key)
+{
+    for (const char* own : {".TBL", ".KVP", ".BMP", ".DGM", ".WMF", ".PLT", ".LST"}) {
+        if (key == QLatin1String(own))
+            return true;
+    }
+    return false;
+}
+
+// Windows whose text the user edits and saves to their file.
+bool IsEditingKind(int kind)
+{
+    return kind == DeckWindow || kind == TextWindow || kind == FormWindow
+           || kind == FormSourceWindow;
+}
+
+// Whether two names, each as the resolver finds it, are one file.
+bool SameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo first(resolvePath(a));
+    const QFileInfo second(resolvePath(b));
+    const QString x = first.canonicalFilePath();
+    return !x.isEmpty() ? x == second.canonicalFilePath()
+                        : first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+// Whether the file can be read; an error box naming it when not.
+bool CanReadFile(const QString& fileName)
+{
+    QFile file(resolvePath(fileName));
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    ShowKindMessage(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ")
+                        + file.errorString(),
+                    mkError, false);
+    return false;
 }
 
 }  // namespace
@@ -113,18 +157,40 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
         key = QStringLiteral(".KVD");
 
     const bool deck = key == QLatin1String(".DCK") || key == QLatin1String(".DEK");
+    const bool editorFile = !inputForm && (deck || !IsWindowKey(key));
+
+    // A file that cannot be read opens nothing and leaves every window, the
+    // Windows menu and the recent-file list as they were.
+    if (!CanReadFile(fileName))
+        return false;
+
     // Opening a deck or an input form replaces the windows of its kind and
     // the table; what they hold unsaved is offered for saving first (the
     // Open command has asked already).
-    if (!questionsAsked) {
-        if (deck && !AskCloseQuestions({DeckWindow, TableWindow}))
-            return false;
-        if (inputForm && !AskCloseQuestions({FormWindow, TableWindow}))
+    QList<int> asked;
+    if (questionsAsked)
+        asked = {DeckWindow, FormWindow, FormSourceWindow, TableWindow};
+    else if (deck)
+        asked = {DeckWindow, TableWindow};
+    else if (inputForm)
+        asked = {FormWindow, TableWindow};
+    if (!questionsAsked && !asked.isEmpty() && !AskCloseQuestions(asked))
+        return false;
+    // Windows that edit this very file are replaced too, so that no two
+    // windows hold diverging edits of one file; their own edits are offered
+    // first.
+    QList<QPointer<TChildForm>> sameFile;
+    if (editorFile || inputForm) {
+        for (TChildForm* child : children()) {
+            if (IsEditingKind(child->Tag) && SameFile(child->FileName(), fileName))
+                sameFile.append(child);
+        }
+    }
+    for (TChildForm* child : std::as_const(sameFile)) {
+        if (!asked.contains(child->Tag) && child->IsModified() && !child->FormCloseQuery())
             return false;
     }
 
-    AddRecentFile(FileNameList, fileName);
-    FixFileNameList();
     if (FormikMode && !inputForm)
         ShowKindMessage(fileName + QStringLiteral(" is not a FORMIK file."), mkError, true);
 
@@ -133,55 +199,94 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
     QList<QPointer<TChildForm>> openBefore;
     for (TChildForm* child : children())
         openBefore.append(child);
-    if (deck) {
-        DisposeKORVALWindows(DeckWindow);
-        GetDGMFile(fileName);
-        GetLSTFile(fileName, false);
-        GetOUTFile(fileName);
-        GetTBLFile(fileName, false);
-        GetPLTFile(fileName, false);
-        OpenEditor(fileName);
-        Input1->setText(QStringLiteral("Input ") + fileName);
-        Input1->setEnabled(true);
-        CurrentInputFile = fileName;
+    // The window that shows the file itself, where it is known.
+    TChildForm* own = nullptr;
+    bool opened = true;
+    if (editorFile) {
+        // Loaded before anything is replaced: a file that fails to load
+        // leaves the windows as they were.
+        auto* editor = new TEditForm;
+        if (!editor->Open(fileName)) {
+            delete editor;
+            return false;
+        }
+        qDeleteAll(sameFile);
+        if (deck) {
+            DisposeKORVALWindows(DeckWindow);
+            GetDGMFile(fileName);
+            GetLSTFile(fileName, false);
+            GetOUTFile(fileName);
+            GetTBLFile(fileName, false);
+            GetPLTFile(fileName, false);
+        }
+        EditForm = editor;
+        addChild(editor);
+        own = editor;
+        if (deck) {
+            Input1->setText(QStringLiteral("Input ") + fileName);
+            Input1->setEnabled(true);
+            CurrentInputFile = fileName;
+        }
     } else if (inputForm) {
-        DisposeKORVALWindows(FormWindow);
+        TFORMIKForm* form = OpenInputForm(fileName, withSourceView);
+        if (!form)
+            return false;
+        for (const QPointer<TChildForm>& child : std::as_const(sameFile)) {
+            if (child != form)
+                delete child.data();
+        }
+        DisposeKORVALWindows(FormWindow, form);
         GetDGMFile(fileName);
         GetPLTFile(fileName, false);
         GetLSTFile(fileName, false);
         GetOUTFile(fileName);
         GetTBLFile(fileName, false);
-        OpenInputForm(fileName, withSourceView);
+        own = form;
         Input1->setText(QStringLiteral("Input ") + fileName);
         Input1->setEnabled(true);
         CurrentInputFile = fileName;
-    } else if (key == QLatin1String(".TBL")) {
-        GetTBLFile(fileName, true);
-    } else if (key == QLatin1String(".KVP")) {
-        OpenSavedPlot(fileName);
-    } else if (key == QLatin1String(".BMP") || key == QLatin1String(".DGM")
-               || key == QLatin1String(".WMF")) {
-        GetDGMFile(fileName);
-    } else if (key == QLatin1String(".PLT")) {
-        GetPLTFile(fileName, true);
-    } else if (key == QLatin1String(".LST")) {
-        GetLSTFile(fileName, true);
     } else {
-        OpenEditor(fileName);
-    }
-    // The window of the file itself opens last, after its companions (a
-    // form's picture, a deck's listing): it is the one the user works in.
-    const QList<TChildForm*> openAfter = children();
-    for (auto it = openAfter.crbegin(); it != openAfter.crend(); ++it) {
-        if (!openBefore.contains(QPointer<TChildForm>(*it))) {
-            MdiArea->setActiveSubWindow(*it);
-            ActiveChild = *it;
-            UpdateMenu();
-            break;
+        const auto count = [this](int kind) {
+            const QList<TChildForm*> list = children();
+            return std::count_if(list.cbegin(), list.cend(),
+                                 [kind](TChildForm* child) { return child->Tag == kind; });
+        };
+        if (key == QLatin1String(".TBL")) {
+            GetTBLFile(fileName, true);
+            opened = count(TableWindow) > 0;
+        } else if (key == QLatin1String(".KVP")) {
+            const auto plots = count(PlotWindow);
+            OpenSavedPlot(fileName);
+            opened = count(PlotWindow) > plots;
+        } else if (key == QLatin1String(".PLT") || key == QLatin1String(".LST")) {
+            if (key == QLatin1String(".PLT"))
+                GetPLTFile(fileName, true);
+            else
+                GetLSTFile(fileName, true);
+            opened = count(ListingWindow) > 0;
+        } else {
+            GetDGMFile(fileName);
+            opened = count(DiagramWindow) > 0;
         }
     }
+    // The window of the file itself is the active one, in front of its
+    // companions (a form's picture, a deck's listing): it is the one the user
+    // works in. Otherwise the newest window that the opening made.
+    const QList<TChildForm*> openAfter = children();
+    for (auto it = openAfter.crbegin(); !own && it != openAfter.crend(); ++it) {
+        if (!openBefore.contains(QPointer<TChildForm>(*it)))
+            own = *it;
+    }
+    if (own) {
+        MdiArea->setActiveSubWindow(own);
+        ActiveChild = own;
+        UpdateMenu();
+    }
+    // Only a file that opened joins the recent-file list.
+    if (opened)
+        AddRecentFile(FileNameList, fileName);
     FixFileNameList();
-    return true;
+    return opened;
 }
 
 void TKVLSHELLFORM::OpenEditor(const QString& fileName)
@@ -194,7 +299,7 @@ void TKVLSHELLFORM::OpenEditor(const QString& fileName)
         delete editor;
 }
 
-void TKVLSHELLFORM::OpenInputForm(const QString& fileName, bool withSourceView)
+TFORMIKForm* TKVLSHELLFORM::OpenInputForm(const QString& fileName, bool withSourceView)
 {
     auto* form = new TFORMIKForm;
     FORMIKForm = form;
@@ -209,7 +314,9 @@ void TKVLSHELLFORM::OpenInputForm(const QString& fileName, bool withSourceView)
         form->ShowSourceTabs(true);
     } else if (!read) {
         delete form;
+        return nullptr;
     }
+    return form;
 }
 
 void TKVLSHELLFORM::EditFORMIKfile1Click()
@@ -339,11 +446,11 @@ void TKVLSHELLFORM::New1Click()
     addChild(editor);
 }
 
-void TKVLSHELLFORM::DisposeKORVALWindows(int kind)
+void TKVLSHELLFORM::DisposeKORVALWindows(int kind, TChildForm* keep)
 {
     ClosedCaptions.clear();
     for (TChildForm* child : children()) {
-        if (child->Tag != kind)
+        if (child->Tag != kind || child == keep)
             continue;
         ClosedCaptions.append(child->windowTitle());
         // Destroyed at once, without the close question.

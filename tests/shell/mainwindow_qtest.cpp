@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,18 +39,16 @@ public:
     {
         Conversions.append(qMakePair(fromSystem, toSystem));
     }
+    // The window's own close question: counted, and refused on demand.
+    bool FormCloseQuery() override
+    {
+        ++Asked;
+        return !RefuseClose;
+    }
     QString File;
     QList<QPair<int, int>> Conversions;
     bool RefuseClose = false;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        if (RefuseClose)
-            event->ignore();
-        else
-            TChildForm::closeEvent(event);
-    }
+    int Asked = 0;
 };
 
 QStringList Captions(const QList<QAction*>& items)
@@ -364,6 +363,60 @@ private slots:
         (formik ? window->AboutFORMIKItem : window->AboutKVLSHELL1)->trigger();
         QCOMPARE(seen, QStringList({"About KVLSHELL", title, subtitle,
                                     "Version 3.076    05/21/03"}));
+        // The script sees the box's own texts and its one button.
+        const ScriptedDialogs::Record& record = script.records().last();
+        QCOMPARE(record.text, title + "\n" + subtitle + "\nVersion 3.076    05/21/03");
+        QCOMPARE(record.buttons, QStringLiteral("OK"));
+        QCOMPARE(record.answer, QStringLiteral("OK"));
+    }
+
+    void setupDoesItsWorkOnAScriptedAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("OK") << "OK" << false;
+        QTest::newRow("Cancel applies too") << "Cancel" << false;
+        QTest::newRow("Store") << "Store" << true;
+        QTest::newRow("no answer: OK") << "" << false;
+    }
+    void setupDoesItsWorkOnAScriptedAnswer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, stored);
+        auto window = Make(false);
+        QVERIFY(window);
+        const QString cnfg = dir.filePath(QStringLiteral("CNFGKV.KVL"));
+        const QByteArray flags("KORVAL\ny Status\nN Header\n");
+        QFile file(cnfg);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(flags);
+        file.close();
+        const QString dftPath = dir.filePath(QStringLiteral("KVLSHELL.DFT"));
+        QFile dft(dftPath);
+        QVERIFY(dft.open(QIODevice::ReadOnly));
+        const QByteArray before = dft.readAll();
+        dft.close();
+        // A setting changed in memory only: Store writes it.
+        Commands[2] = QStringLiteral("echo scripted");
+        if (!answer.isEmpty())
+            script.answer(answer);
+        window->Setup1->trigger();
+        const ScriptedDialogs::Record& record = script.records().last();
+        QCOMPARE(record.caption, QStringLiteral("KVLSHELL Setup"));
+        QCOMPARE(record.buttons, QStringLiteral("OK,Store,Cancel"));
+        QCOMPARE(record.answer, answer.isEmpty() ? QStringLiteral("OK") : answer);
+        // The run flags are written with the values shown, the old file kept.
+        QFile bak(dir.filePath(QStringLiteral("CNFGKV.BAK")));
+        QVERIFY(bak.open(QIODevice::ReadOnly));
+        QCOMPARE(bak.readAll(), flags);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("KORVAL\r\nY Status\r\nN Header\r\n\r\n\r\n\r\n\r\n\r\n"));
+        QVERIFY(dft.open(QIODevice::ReadOnly));
+        const QByteArray after = dft.readAll();
+        QCOMPARE(after != before, stored);
+        QCOMPARE(after.contains("echo scripted"), stored);
+        Commands[2].clear();
     }
 
     void recentListReadAndWritten()
@@ -445,22 +498,36 @@ private slots:
                      + QStringLiteral("/Typeindx.Hlp."));
     }
 
-    void exitAsksChildrenAndARefusalKeepsRunning()
+    void exitAsksEveryWindowBeforeClosingAny()
     {
         auto window = Make(false);
         QVERIFY(window);
-        auto* stubborn = new FakeChild(DeckWindow, QStringLiteral("a.dck"));
-        stubborn->RefuseClose = true;
-        window->addChild(stubborn);
-        window->addChild(new FakeChild(TextWindow, QStringLiteral("b.txt")));
+        // Input form, plot, table and text windows, each with its own close
+        // question; the second refuses.
+        QList<QPointer<FakeChild>> list;
+        for (int kind : {FormWindow, PlotWindow, TableWindow, TextWindow}) {
+            auto* child = new FakeChild(kind, QStringLiteral("f%1").arg(kind));
+            window->addChild(child);
+            list.append(child);
+        }
+        list.at(1)->RefuseClose = true;
         window->Exit1->trigger();
         QVERIFY(window->isVisible());
         QVERIFY(!AppClosing);
-        QCOMPARE(window->children().size(), 1);
-        stubborn->RefuseClose = false;
+        QCOMPARE(window->children().size(), 4);
+        QList<int> asked;
+        for (const auto& child : list)
+            asked.append(child->Asked);
+        QCOMPARE(asked, QList<int>({1, 1, 0, 0}));
+
+        list.at(1)->RefuseClose = false;
         window->Exit1->trigger();
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(AppClosing);
+        // Every window answered once more, then all closed.
+        QVERIFY(window->children().isEmpty());
+        for (const auto& child : list)
+            QVERIFY(child.isNull());
         AppClosing = false;
     }
 };

@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -319,6 +321,75 @@ private slots:
         QCOMPARE(OfKind(DeckWindow).size(), 1);
     }
 
+    void openingAnOpenFileReplacesItsWindow_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("viaOpen");
+        QTest::newRow("cancel") << "Cancel" << false;
+        QTest::newRow("yes") << "Yes" << false;
+        QTest::newRow("no") << "No" << false;
+        QTest::newRow("cancel, through Open") << "Cancel" << true;
+        QTest::newRow("yes, through Open") << "Yes" << true;
+    }
+    void openingAnOpenFileReplacesItsWindow()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, viaOpen);
+        MakeWindow();
+        QVERIFY(window->ReadaFile(W("notes.txt")));
+        Modify(Editor(), QStringLiteral("* first"));
+        if (viaOpen) {
+            script.answer(W("notes.txt"));
+            script.answer(answer);
+            window->Open1->trigger();
+        } else {
+            script.answer(answer);
+            QCOMPARE(window->ReadaFile(W("notes.txt")), answer != QLatin1String("Cancel"));
+        }
+        const auto& records = script.records();
+        QCOMPARE(records.last().text, W("notes.txt") + QStringLiteral(" has been changed.  Save it?"));
+        QCOMPARE(records.size(), viaOpen ? 2 : 1);
+        // One window on the file, never two with diverging edits.
+        QCOMPARE(OfKind(TextWindow).size(), 1);
+        const bool cancelled = answer == QLatin1String("Cancel");
+        QCOMPARE(Editor()->IsModified(), cancelled);
+        QCOMPARE(Editor()->Editor->toPlainText().contains("* first"),
+                 answer != QLatin1String("No"));
+        QCOMPARE(ReadFile(W("notes.txt")).contains("* first"), answer == QLatin1String("Yes"));
+    }
+
+    void failedOpenChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing deck") << "gone.dck";
+        QTest::newRow("deck that is a directory") << "dir.dck";
+        QTest::newRow("missing text") << "gone.txt";
+        QTest::newRow("missing input form") << "gone.kvd";
+        QTest::newRow("missing table") << "gone.tbl";
+    }
+    void failedOpenChangesNothing()
+    {
+        QFETCH(QString, name);
+        MakeWindow();
+        QVERIFY(window->ReadaFile(W("RUN.DCK")));
+        Modify(Editor(), QStringLiteral("* unsaved"));
+        QVERIFY(QDir().mkpath(W("dir.dck")));
+        const QStringList recent = window->FileNameList;
+        const QString input = window->Input1->text();
+        const int windows = int(window->children().size());
+        QVERIFY(!window->ReadaFile(W(name)));
+        // One error box naming the file, and nothing else changed.
+        QCOMPARE(script.records().size(), 1);
+        QVERIFY(script.records().first().text.contains(W(name)));
+        QCOMPARE(window->FileNameList, recent);
+        QCOMPARE(window->Input1->text(), input);
+        QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
+        QCOMPARE(int(window->children().size()), windows);
+        QCOMPARE(Editor()->FileName(), W("RUN.DCK"));
+        QVERIFY(Editor()->IsModified());
+        QVERIFY(window->Listing1->isEnabled());
+    }
+
     void openDialogProposalsWithIndexFiles()
     {
         WriteFile(programDir.filePath(QStringLiteral("P.IDX")), "x\r\n");
@@ -420,6 +491,108 @@ private slots:
         editor->Editor->moveCursor(QTextCursor::Start);
         window->SearchAgain1->trigger();
         QCOMPARE(editor->Editor->toPlainText(), QStringLiteral("NOTES"));
+    }
+
+    void exitStopsAtTheFirstRefusal_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("cancel on the first") << QStringList{"Cancel"};
+        QTest::newRow("no, then cancel") << QStringList{"No", "Cancel"};
+    }
+    void exitStopsAtTheFirstRefusal()
+    {
+        QFETCH(QStringList, answers);
+        MakeWindow();
+        window->ReadaFile(W("RUN.DCK"));
+        Modify(Editor(0), QStringLiteral("* deck"));
+        window->New1->trigger();
+        Modify(Editor(1), QStringLiteral("untitled"));
+        window->ReadaFile(W("notes.txt"));
+        Modify(Editor(2), QStringLiteral("* notes"));
+        for (const QString& answer : answers)
+            script.answer(answer);
+        window->Exit1->trigger();
+        // No question after the refusal, and no window closed.
+        QCOMPARE(script.records().size(), answers.size());
+        QVERIFY(window->isVisible());
+        QVERIFY(!AppClosing);
+        QCOMPARE(window->children().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(Editor(i)->IsModified());
+
+        // Every window answered No: the program ends and writes nothing.
+        script.clear();
+        for (int i = 0; i < 3; ++i)
+            script.answer(QStringLiteral("No"));
+        window->Exit1->trigger();
+        QCOMPARE(script.records().size(), 3);
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->children().isEmpty());
+        QVERIFY(!ReadFile(W("RUN.DCK")).contains("* deck"));
+        AppClosing = false;
+    }
+
+    void closeQuestionNeverOverwritesAnUntitledName_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::newRow("exit") << true;
+        QTest::newRow("open") << false;
+    }
+    void closeQuestionNeverOverwritesAnUntitledName()
+    {
+        QFETCH(bool, exit);
+        MakeWindow();
+        window->New1->trigger();
+        TEditForm* editor = Editor();
+        const QString untitled = W(editor->FileName());
+        WriteFile(untitled, "precious\r\n");
+        Modify(editor, QStringLiteral("typed"));
+        QAction* command = exit ? window->Exit1 : window->Open1;
+        script.answer(QStringLiteral("Yes"));      // the close question
+        script.answer(QStringLiteral("Cancel"));   // the save dialog it asks
+        command->trigger();
+        QCOMPARE(script.records().size(), 2);
+        QCOMPARE(script.records().at(1).kind, QStringLiteral("save"));
+        QCOMPARE(ReadFile(untitled), QByteArray("precious\r\n"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->children().size(), 1);
+        QVERIFY(editor->IsModified());
+
+        // A name chosen there takes the text; the existing file stays.
+        script.clear();
+        script.answer(QStringLiteral("Yes"));
+        script.answer(W("mine.dck"));
+        script.answer(QStringLiteral("Cancel"));   // the open dialog
+        command->trigger();
+        QCOMPARE(ReadFile(W("mine.dck")), QByteArray("typed\r\n"));
+        QCOMPARE(ReadFile(untitled), QByteArray("precious\r\n"));
+        QCOMPARE(window->isVisible(), !exit);
+        AppClosing = false;
+    }
+
+    void reopenedSearchDialogsSelectTheirText()
+    {
+        MakeWindow();
+        window->ReadaFile(W("RUN.DCK"));
+        TEditForm* editor = Editor();
+        QVERIFY(editor);
+        // Find: type, search, close; reopened, typing replaces the old text.
+        for (QAction* command : {window->Find1, window->Replace1}) {
+            TFindDialog* dialog = command == window->Find1
+                                      ? editor->FindDialog
+                                      : static_cast<TFindDialog*>(editor->ReplaceDialog);
+            command->trigger();
+            QVERIFY(dialog->isVisible());
+            QTest::keyClicks(dialog->FindEdit, QStringLiteral("END"));
+            QCOMPARE(dialog->FindText(), QStringLiteral("END"));
+            dialog->FindNextButton->click();
+            dialog->CancelButton->click();
+            QVERIFY(!dialog->isVisible());
+            command->trigger();
+            QTest::keyClicks(dialog->FindEdit, QStringLiteral("abc"));
+            QCOMPARE(dialog->FindText(), QStringLiteral("abc"));
+            dialog->CancelButton->click();
+        }
     }
 
     void tileAndCascade()

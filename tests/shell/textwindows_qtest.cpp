@@ -10,11 +10,13 @@
 #include "shell/logic/Globals.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -191,6 +193,9 @@ private slots:
                                           << QByteArray("A\rB\r\nC\r\n");
         QTest::newRow("blank last line") << QByteArray("A\r\n\r\n") << -1
                                          << QByteArray("A\r\n\r\n");
+        QTest::newRow("one empty line") << QByteArray("\r\n") << -1 << QByteArray("\r\n");
+        QTest::newRow("one empty LF line") << QByteArray("\n") << -1 << QByteArray("\r\n");
+        QTest::newRow("no line at all") << QByteArray() << -1 << QByteArray();
         QTest::newRow("NUL and non-breaking blank")
             << QByteArray("A\0B\xa0" "C\r\n", 7) << -1 << QByteArray("A\0B\xa0" "C\r\n", 7);
     }
@@ -213,6 +218,53 @@ private slots:
         QVERIFY(!form->IsModified());
         QCOMPARE(ReadBytes(path), expected);
         QVERIFY(script.records().isEmpty());
+    }
+
+    void onlyAReadCarriageReturnIsWrittenBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("replaced") << "replaced";
+    }
+    void onlyAReadCarriageReturnIsWrittenBack()
+    {
+        QFETCH(QString, how);
+        const QString path = Path(QStringLiteral("cr.dck"));
+        const QByteArray bytes("A\rB\r\nC\r\n");
+        WriteBytes(path, bytes);
+        TEditForm* form = OpenEditor(path);
+        QVERIFY(form);
+        const QString symbol(QChar(char16_t(0x240D)));
+        QCOMPARE(form->Editor->document()->firstBlock().text(), "A" + symbol + "B");
+        // The user's own symbol goes in just after the one read for the CR.
+        Select(form->Editor, 2, 2);
+        if (how == QLatin1String("typed")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, symbol);
+            QApplication::sendEvent(form->Editor, &press);
+        } else if (how == QLatin1String("pasted")) {
+            QGuiApplication::clipboard()->setText("x" + symbol);
+            form->Editor->paste();
+            QGuiApplication::clipboard()->clear();
+        } else {
+            form->ReplaceDialog->SetFindText(QStringLiteral("B"));
+            form->ReplaceDialog->SetReplaceText(symbol);
+            form->ReplaceDialog->ReplaceAllButton->click();
+        }
+        QVERIFY(form->IsModified());
+        QVERIFY(form->Editor->document()->firstBlock().text().count(symbol) == 2);
+        // Refused at Save like any character a text file cannot hold.
+        QVERIFY(!form->Save());
+        QCOMPARE(script.records().size(), 1);
+        QVERIFY(script.records().first().text.contains("Line 1 holds a character"));
+        QCOMPARE(ReadBytes(path), bytes);
+        QVERIFY(form->IsModified());
+        // Undone, with a letter typed beside the read CR: that CR comes back.
+        form->Editor->undo();
+        Select(form->Editor, 2, 2);
+        QTest::keyClicks(form->Editor, QStringLiteral("Z"));
+        QVERIFY(form->Save());
+        QCOMPARE(ReadBytes(path), QByteArray("A\rZB\r\nC\r\n"));
     }
 
     void longLineStaysWhole()
@@ -426,6 +478,8 @@ private slots:
                                                  << true << 0 << 5;
         QTest::newRow("down finds the very end") << deck << 0 << 0 << "t 3" << false << false
                                                  << false << 23 << 3;
+        QTest::newRow("whole word at the very start") << "foo foo" << 0 << 0 << "foo" << false
+                                                      << true << false << 0 << 3;
         QTest::newRow("no hit") << deck << 3 << 3 << "XYZ" << false << false << false << -1 << 0;
         QTest::newRow("up from the start finds nothing")
             << deck << 0 << 0 << "UNIT" << false << false << true << -1 << 0;
@@ -507,6 +561,8 @@ private slots:
             << true << false << false << "A B C B" << 5 << 5 << 0;
         QTest::newRow("replace all whole words") << " UNIT UNITS TYPE_UNIT" << 0 << 0 << "unit"
             << "X" << true << false << true << " X UNITS TYPE_X" << 15 << 15 << 0;
+        QTest::newRow("replace all whole words from the top") << "foo foo" << 0 << 0 << "foo"
+            << "bar" << true << false << true << "bar bar" << 7 << 7 << 0;
         QTest::newRow("replace all match case") << "Unit UNIT unit" << 0 << 0 << "UNIT" << "X"
             << true << true << false << "Unit X unit" << 6 << 6 << 0;
         QTest::newRow("replace all without hit") << deck << 2 << 2 << "TYPE" << "X" << true

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/PdfText.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TestFiles.h"
 
@@ -1107,6 +1108,31 @@ void FormWindowTest::groupsPrintFromTheirRows()
     // A value box prints at its own position.
     TInput* box = form->Items.front()->ValueBox;
     QCOMPARE(textAt("1"), int(std::nearbyint(box->x() * scale)) + PrintLeft);
+
+    // On paper, through Print Setup answered with a PDF file: the caption
+    // stands 10 screen pixels left of the form's left edge, the label at
+    // its own position, and the check box and radio button captions line
+    // up right of the caption.
+    script.answer(W("form.pdf"));
+    window->PrintSetup1->trigger();
+    script.answer(QStringLiteral("OK"));
+    window->Print1->trigger();
+    const QList<kvltest::PdfWord> words = kvltest::PdfWords(W("form.pdf"));
+    auto word = [&](const QString& text) {
+        for (const kvltest::PdfWord& w : words) {
+            if (w.text == text)
+                return w;
+        }
+        return kvltest::PdfWord{};
+    };
+    const kvltest::PdfWord caption = word("Options"), label = word("Alpha");
+    const kvltest::PdfWord check = word("Show"), radio = word("Fast");
+    QVERIFY2(!caption.text.isEmpty() && !label.text.isEmpty(), qPrintable(kvltest::PdfText(W("form.pdf"))));
+    const double point = 72.0 / 96;   // one screen pixel on paper
+    const TDescriptor* alpha = form->Items.front()->LabelCtl;
+    QVERIFY(std::abs(label.xMin - caption.xMin - (alpha->x() + 10) * point) < 1.5);
+    QVERIFY(std::abs(check.xMin - radio.xMin) < 1.5);
+    QVERIFY(check.xMin > caption.xMin);
 }
 
 QTEST_MAIN(FormWindowTest)

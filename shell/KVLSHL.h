@@ -85,12 +85,14 @@ public:
     void EditFORMIKfile1Click();
 
     // Starts a command and waits for its end while the shell stays live; a
-    // start failure is reported here. False when nothing could be started.
-    bool RunProgramOK(const QString& commandLine);
+    // start failure is reported here, or handed back in failure for the
+    // caller to report once it has tidied up. False when nothing could be
+    // started.
+    bool RunProgramOK(const QString& commandLine, QString* failure = nullptr);
     // The same for a program and its arguments; commandLine names the
     // command in a failure message.
     bool RunProgramOK(const QString& program, const QStringList& args,
-                      const QString& commandLine);
+                      const QString& commandLine, QString* failure = nullptr);
 
     // Runs and outside programs.
     void Calculate1Click();

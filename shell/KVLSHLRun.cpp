@@ -48,15 +48,17 @@ QString JoinPath(const QString& dir, const QString& name)
     return dir + QLatin1Char('/') + name;
 }
 
-void ReportStartFailure(int result, const QString& commandLine)
+void ReportStartFailure(int result, const QString& commandLine, QString* failure = nullptr)
 {
-    if (result == StartFileNotFound)
-        ShowKindMessage(QStringLiteral("File ") + commandLine + QStringLiteral(" was not found."),
-                        mkError, true);
+    const QString text =
+        result == StartFileNotFound
+            ? QStringLiteral("File ") + commandLine + QStringLiteral(" was not found.")
+            : QStringLiteral("Error ") + QString::number(result)
+                  + QStringLiteral(" encountered while trying to call ") + commandLine;
+    if (failure)
+        *failure = text;
     else
-        ShowKindMessage(QStringLiteral("Error ") + QString::number(result)
-                            + QStringLiteral(" encountered while trying to call ") + commandLine,
-                        mkError, true);
+        ShowKindMessage(text, mkError, true);
 }
 
 }  // namespace
@@ -83,13 +85,13 @@ void TKVLSHELLFORM::BindRunCommands()
     bind(Website, &TKVLSHELLFORM::WebSiteClick);
 }
 
-bool TKVLSHELLFORM::RunProgramOK(const QString& commandLine)
+bool TKVLSHELLFORM::RunProgramOK(const QString& commandLine, QString* failure)
 {
     // The command is split into arguments and never given to a shell
     // interpreter, so blanks and quotes in names cannot start something else.
     const QStringList args = splitCommandLine(commandLine);
     if (!args.isEmpty() && !ExecutableOf(args.first()).isEmpty())
-        return RunProgramOK(args.first(), args.mid(1), commandLine);
+        return RunProgramOK(args.first(), args.mid(1), commandLine, failure);
     int result = StartFileNotFound;
     if (isFile(commandLine)) {
         // Not a program: a document goes to the desktop's handler for its
@@ -98,12 +100,12 @@ bool TKVLSHELLFORM::RunProgramOK(const QString& commandLine)
             return true;
         result = StartFailed;
     }
-    ReportStartFailure(result, commandLine);
+    ReportStartFailure(result, commandLine, failure);
     return false;
 }
 
 bool TKVLSHELLFORM::RunProgramOK(const QString& program, const QStringList& args,
-                                 const QString& commandLine)
+                                 const QString& commandLine, QString* failure)
 {
     const QString executable = ExecutableOf(program);
     int result = StartFileNotFound;
@@ -127,7 +129,7 @@ bool TKVLSHELLFORM::RunProgramOK(const QString& program, const QStringList& args
     } else if (pathExists(program)) {
         result = StartAccessDenied;  // there, but not a program that can run
     }
-    ReportStartFailure(result, commandLine);
+    ReportStartFailure(result, commandLine, failure);
     return false;
 }
 

@@ -165,6 +165,20 @@ void TKVLSHELLFORM::RunTable1Click()
     }
 
     const QString previousDir = QDir::currentPath();
+    TCompiling* status = Compiling();
+    // However the series ends, the shell is left as it was before it, less
+    // the run decks; a start failure is reported only then, so that its
+    // message is not hidden behind the status window.
+    const auto endSeries = [&](const QString& failure) {
+        if (status)
+            status->hide();
+        for (const QString& runDeck : runDecks)
+            QFile::remove(resolvePath(runDeck));
+        QDir::setCurrent(previousDir);
+        UpdateMenu();
+        if (!failure.isEmpty())
+            ShowKindMessage(failure, mkError, true);
+    };
     QString& engineDir = DirectorySettings.Directories[0];
     if (!isDirectory(engineDir))
         engineDir = ProgramDir;
@@ -172,15 +186,16 @@ void TKVLSHELLFORM::RunTable1Click()
     if (!isFile(runner)) {
         const std::optional<QString> chosen =
             dialogs().chooseDirectory(QStringLiteral("Select Directory"), QString());
-        if (!chosen)
+        if (!chosen) {
+            endSeries(QString());
             return;
+        }
         engineDir = *chosen;
         runner = RunnerPath(engineDir);
     }
 
     // The run decks as they are now: closing the table during the series
     // does not disturb it.
-    TCompiling* status = Compiling();
     if (status) {
         status->move(status->x(), 120);
         status->show();
@@ -192,30 +207,22 @@ void TKVLSHELLFORM::RunTable1Click()
         const auto formCommand = [&runForm](const QString TFORMIKForm::*command) {
             return runForm && (runForm->*command).size() >= 5 ? runForm->*command : QString();
         };
+        QString failure;
         const QString before = formCommand(&TFORMIKForm::BeforeCommand);
         // The run deck is one argument, whatever blanks its path holds.
-        bool started = before.isEmpty() || RunProgramOK(before);
+        bool started = before.isEmpty() || RunProgramOK(before, &failure);
         started = started
                   && RunProgramOK(runner, {runDeck, QStringLiteral("/N")},
-                                  runner + QLatin1Char(' ') + runDeck + QStringLiteral(" /N"));
+                                  runner + QLatin1Char(' ') + runDeck + QStringLiteral(" /N"),
+                                  &failure);
         const QString after = formCommand(&TFORMIKForm::AfterCommand);
-        started = started && (after.isEmpty() || RunProgramOK(after));
+        started = started && (after.isEmpty() || RunProgramOK(after, &failure));
         if (!started) {
-            // A start that fails ends the series; its decks are kept for a
-            // look at what was to run.
-            if (status)
-                status->hide();
-            QDir::setCurrent(previousDir);
-            UpdateMenu();
+            endSeries(failure);
             return;
         }
     }
-    if (status)
-        status->hide();
-    for (const QString& runDeck : runDecks)
-        QFile::remove(resolvePath(runDeck));
-    UpdateMenu();
-    QDir::setCurrent(previousDir);
+    endSeries(QString());
 }
 
 }  // namespace kvl

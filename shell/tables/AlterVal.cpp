@@ -184,6 +184,7 @@ bool TAlterValuesDlg::FillTable()
         SetParamValues(column->Values, FirstRun, LastRun, a, b, FillMode);
     }
     QApplication::restoreOverrideCursor();
+    TableForm->Modified = true;
     TableForm->RefreshGrid();
     return false;
 }

@@ -146,6 +146,7 @@ void TInsertRunsDlg::OKBtnClick()
     for (TTableColumn& c : form->Columns)
         c.Values = ShiftRuns(c.Values, p, n);
     form->SetGridSize(total + 1, form->ColCount());
+    form->Modified = true;
     QApplication::restoreOverrideCursor();
     form->FormResize();
     accept();

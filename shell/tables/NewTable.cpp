@@ -324,8 +324,15 @@ void TNewTableDlg::NewTable()
                         mkError, true);
         return;
     }
-    if (TableForm)
+    // The open table goes only after its own close question: Cancel keeps
+    // it, with its edits, and makes no new table.
+    if (TableForm) {
+        if (!TableForm->FormCloseQuery()) {
+            reject();
+            return;
+        }
         delete TableForm.data();
+    }
     TableRuns = runs;
     TableParams = DstList->count();
     std::vector<TTableColumn> columns;
@@ -388,6 +395,7 @@ void TNewTableDlg::RebuildColumns()
         }
     }
     form->Columns = std::move(columns);
+    form->Modified = true;
     form->SetGridSize(form->RowCount(), TableParams + 1);
     form->FormResize();
     Done_ = true;

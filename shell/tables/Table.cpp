@@ -6,6 +6,7 @@
 #include "shell/KVLSHL.h"
 #include "shell/logic/Companions.h"
 #include "shell/logic/Lib1.h"
+#include "shell/logic/Printu.h"
 #include "shell/tables/logic/DeckConst.h"
 #include "shell/tables/logic/RunDecks.h"
 
@@ -17,9 +18,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -57,9 +61,11 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
-            return {};
-        return Form->GetS(index.column() + 1, index.row() + 1);
+        if (role == Qt::DisplayRole)
+            return Form->ShownText(index.column() + 1, index.row() + 1);
+        if (role == Qt::EditRole)
+            return Form->GetS(index.column() + 1, index.row() + 1);
+        return {};
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
@@ -221,6 +227,8 @@ TTableForm::TTableForm(QWidget* parent) : TChildForm(TableWindow, parent)
     FirstRun = 1;
     LastRun = TableRuns;
     FormResize();
+    // Shown in the main window, a new table takes the room its cells need.
+    WantedClient_ = CellsSize();
     Modified = true;
 }
 
@@ -275,6 +283,26 @@ QString TTableForm::GetS(int column, int row) const
     return CellText(*col, col->Values[size_t(row)]);
 }
 
+QString TTableForm::ShownText(int column, int row) const
+{
+    const QString text = GetS(column, row);
+    const TTableColumn* col = nullptr;
+    for (const TTableColumn& c : Columns)
+        if (c.Column == column)
+            col = &c;
+    if (!col || row < 1 || size_t(row) >= col->Values.size())
+        return text;
+    // The room the grid leaves for a cell's text: its width less the grid
+    // line and the item view's margin on either side.
+    const int margin =
+        Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1;
+    const int room = Grid->columnWidth(column - 1) - (Grid->showGrid() ? 1 : 0) - 2 * margin;
+    if (QFontMetrics(Grid->font()).horizontalAdvance(text) <= room)
+        return text;
+    // Large numbers come in fixed notation, which a cell would cut short.
+    return ExponentCellText(col->Values[size_t(row)]);
+}
+
 void TTableForm::SetEditText(int column, int row, const QString& text)
 {
     if (column < 1 || column > ColCount_)
@@ -292,6 +320,12 @@ QPoint TTableForm::CurrentCell() const
     return {std::max(1, cur.column() + 1), std::max(1, cur.row() + 1)};
 }
 
+QSize TTableForm::CellsSize() const
+{
+    return {RunColWidth + 1 + (ColCount_ - 1) * (DefaultColWidth + 1),
+            HeaderRowHeight + 1 + (RowCount_ - 1) * (DefaultRowHeight + 1)};
+}
+
 void TTableForm::FormResize()
 {
     if (Fitting_ || !widget())
@@ -299,8 +333,8 @@ void TTableForm::FormResize()
     Fitting_ = true;
     const int colCount = ColCount_;
     const int rowCount = RowCount_;
-    const int w = RunColWidth + 1 + (colCount - 1) * (DefaultColWidth + 1);
-    const int ht = HeaderRowHeight + 1 + (rowCount - 1) * (DefaultRowHeight + 1);
+    const int w = CellsSize().width();
+    const int ht = CellsSize().height();
     // The grid's geometry follows the frame only once the layout has run.
     if (layout())
         layout()->activate();
@@ -309,9 +343,13 @@ void TTableForm::FormResize()
     int ch = client.height();
     const int hBar = Grid->horizontalScrollBar()->sizeHint().height();
     const int vBar = Grid->verticalScrollBar()->sizeHint().width();
-    if (Grid->horizontalScrollBar()->isVisible())
+    // The bars this fitting set last time: the grid shows them whether or
+    // not the window is on the screen yet.
+    const bool hShown = Grid->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    const bool vShown = Grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    if (hShown)
         ch -= hBar;
-    if (Grid->verticalScrollBar()->isVisible())
+    if (vShown)
         cw -= vBar;
     int cols = colCount - 1;
     if (cw < w)
@@ -323,10 +361,21 @@ void TTableForm::FormResize()
         rows = std::min(rowCount - 1, (ch - HeaderRowHeight + DefaultRowHeight - 4)
                                           / (DefaultRowHeight + 1));
     int nh = HeaderRowHeight + 1 + std::max(0, rows) * (DefaultRowHeight + 1);
-    if (nw < w)
+    // The bars are set here rather than left to the grid, which would show
+    // one for the cut-off part and so shrink the next fitting again.
+    bool hBarOn = false;
+    bool vBarOn = false;
+    if (nw < w) {
+        hBarOn = true;
         nh += hBar;
-    if (nh < ht)
+    }
+    if (nh < ht + (hBarOn ? hBar : 0)) {
         nw += vBar;
+        vBarOn = true;
+        hBarOn = nw < w;
+    }
+    Grid->setHorizontalScrollBarPolicy(hBarOn ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Grid->setVerticalScrollBarPolicy(vBarOn ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     if (nw != client.width() || nh != client.height())
         resize(size() + QSize(nw - client.width(), nh - client.height()));
     Fitting_ = false;
@@ -335,6 +384,31 @@ void TTableForm::FormResize()
 void TTableForm::resizeEvent(QResizeEvent* event)
 {
     TChildForm::resizeEvent(event);
+    FormResize();
+}
+
+void TTableForm::showEvent(QShowEvent* event)
+{
+    TChildForm::showEvent(event);
+    ApplyWantedClient();
+}
+
+void TTableForm::ApplyWantedClient()
+{
+    // The frame around the client is known only once the window is shown
+    // in the main window's area.
+    if (!WantedClient_.isValid() || !isVisible() || !widget())
+        return;
+    if (layout())
+        layout()->activate();
+    QSize client = WantedClient_;
+    WantedClient_ = QSize();
+    const QSize frame = size() - widget()->size();
+    if (QMdiArea* area = mdiArea())
+        client = client.boundedTo(area->viewport()->size() - frame);
+    else if (screen())
+        client = client.boundedTo(screen()->availableGeometry().size() - frame);
+    resize(client + frame);
     FormResize();
 }
 
@@ -373,9 +447,8 @@ bool TTableForm::ReadTable(const QString& fileName)
     SetGridSize(t.RowCount, t.ColCount);
     RunFiles = t.RunFiles;
     const QSize client(t.Right - t.Left, t.Bottom - t.Top);
-    if (client.width() > 0 && client.height() > 0)
-        resize(size() + client - widget()->size());
-    FormResize();
+    WantedClient_ = client.width() > 0 && client.height() > 0 ? client : CellsSize();
+    ApplyWantedClient();
     if (TKVLSHELLFORM* main = KVLSHELLFORM()) {
         main->Table1->setText(QStringLiteral("Table ") + TableFile);
         main->Table1->setEnabled(true);
@@ -445,6 +518,7 @@ void TTableForm::Paste()
             break;
         }
         col->Values[size_t(r)] = v;
+        Modified = true;
         if (tab && c < ColCount_ - 1) {
             ++c;
             continue;
@@ -490,8 +564,10 @@ void TTableForm::Clear()
 {
     for (const QModelIndex& i : Grid->selectionModel()->selectedIndexes())
         if (TTableColumn* col = FindColumn(i.column() + 1))
-            if (size_t(i.row() + 1) < col->Values.size())
+            if (size_t(i.row() + 1) < col->Values.size()) {
                 col->Values[size_t(i.row() + 1)] = UndefinedValue;
+                Modified = true;
+            }
     RefreshGrid();
 }
 
@@ -507,6 +583,60 @@ QStringList TTableForm::WriteTableDeck()
         return {};
     }
     return r.RunFiles;
+}
+
+void TTableForm::Print()
+{
+    TCanvas* canvas = PrintCanvas;
+    if (!canvas)
+        return;
+    const QFont regular = canvas->Font();
+    QFont bold = regular;
+    bold.setBold(true);
+    QFont caption = bold;
+    caption.setUnderline(true);
+    canvas->SetFont(caption);
+    canvas->TextOut(PrintLeft, PrintY, windowTitle());
+
+    // Each column's widest text with and without its header: the header is
+    // centred in the first, the runs right-aligned in the second.
+    const int params = ColCount_ - 1;
+    std::vector<int> allWidth(size_t(params) + 1, 0);
+    std::vector<int> dataWidth(size_t(params) + 1, 0);
+    for (int c = 1; c <= params; ++c) {
+        canvas->SetFont(bold);
+        allWidth[c] = canvas->TextWidth(GetS(c, 0));
+        canvas->SetFont(regular);
+        for (int r = 1; r < RowCount_; ++r)
+            dataWidth[c] = std::max(dataWidth[c], canvas->TextWidth(GetS(c, r)));
+        allWidth[c] = std::max(allWidth[c], dataWidth[c]);
+    }
+    const int pageWidth = canvas->PageWidth();
+    for (int first = 1; first <= params;) {
+        int last = first;
+        int x = 2 * PrintLeft + allWidth[first] * 5 / 4;
+        while (x < pageWidth && last < params) {
+            ++last;
+            x += allWidth[last] * 5 / 4;
+        }
+        if (x > pageWidth && last > first)
+            --last;
+        for (int r = 0; r < RowCount_; ++r) {
+            PrintNextLine(PrintLineHeight);
+            canvas->SetFont(r == 0 ? bold : regular);
+            int left = PrintLeft;
+            for (int c = first; c <= last; ++c) {
+                const QString text = GetS(c, r);
+                const int w = canvas->TextWidth(text);
+                const int at = r == 0 ? left + (allWidth[c] - w) / 2
+                                      : left + allWidth[c] - w - (allWidth[c] - dataWidth[c]) / 2;
+                canvas->TextOut(at, PrintY, text);
+                left += allWidth[c] * 5 / 4;
+            }
+        }
+        first = last + 1;
+    }
+    canvas->SetFont(regular);
 }
 
 bool TTableForm::FormCloseQuery()

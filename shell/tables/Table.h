@@ -57,12 +57,17 @@ public:
     TTableColumn* FindColumn(int column);
     // The text of cell (column, row) in grid coordinates (row 0 the header).
     QString GetS(int column, int row) const;
+    // The text a cell shows: GetS, or a number that would not fit the cell
+    // in exponent notation.
+    QString ShownText(int column, int row) const;
     // A typed cell text; a change of value marks the table modified.
     void SetEditText(int column, int row, const QString& text);
     // The current cell in grid coordinates, each at least 1.
     QPoint CurrentCell() const;
     // Cuts the window to whole cells.
     void FormResize();
+    // The client size that shows every cell.
+    QSize CellsSize() const;
 
     bool ReadTable(const QString& fileName);
     bool SaveTable(const QString& fileName);
@@ -72,6 +77,10 @@ public:
     // Writes one run deck per run; their names, or none after the message.
     QStringList WriteTableDeck();
 
+    // Prints the caption and the columns in blocks that fit the page width.
+    void Print() override;
+    bool CanPrint() const override { return true; }
+
     QString FileName() const override { return TableFile; }
     bool IsModified() const override { return Modified; }
     bool FormCloseQuery() override;
@@ -79,14 +88,19 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void SetCaption(const QString& caption);
+    // Gives the client the wanted size (at most the main window's area) once
+    // the window is shown, then cuts it to whole cells.
+    void ApplyWantedClient();
 
     TTableModel* Model_ = nullptr;
     int RowCount_ = 1;
     int ColCount_ = 1;
     bool Fitting_ = false;
+    QSize WantedClient_;
 };
 
 extern QPointer<TTableForm> TableForm;

@@ -19,6 +19,8 @@ public:
         int y;
         QString text;
         QString family;
+        bool bold = false;
+        bool underline = false;
     };
     struct Picture {
         int page;
@@ -33,7 +35,7 @@ public:
     void SetFont(const QFont& font) override { font_ = font; }
     void TextOut(int x, int y, const QString& text) override
     {
-        texts.append({page_, x, y, text, font_.family()});
+        texts.append({page_, x, y, text, font_.family(), font_.bold(), font_.underline()});
     }
     int TextWidth(const QString& text) override { return 10 * int(text.size()); }
     int TextHeight(const QString&) override { return 2 * font_.pointSize(); }

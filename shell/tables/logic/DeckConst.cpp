@@ -1,8 +1,12 @@
 #include "shell/tables/logic/DeckConst.h"
 
+#include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace kvl {
 
@@ -140,11 +144,37 @@ void ReadBlock(LineSource& src, QString& line, QString& unitText)
 
 }  // namespace
 
+bool ReadDeckLines(const QString& fileName, QList<QByteArray>& lines, QString* error)
+{
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QString path = resolvePath(fileName);
+    if (!QFileInfo(path).isFile())
+        return fail(QFileInfo::exists(path) ? QStringLiteral("not a regular file")
+                                            : QStringLiteral("no such file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.read(MaxDeckBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (bytes.size() > MaxDeckBytes)
+        return fail(QStringLiteral("larger than %1 MB").arg(MaxDeckBytes >> 20));
+    lines = splitLines(bytes);
+    for (QByteArray& line : lines)
+        if (line.size() > ShortStringCapacity)
+            line.truncate(ShortStringCapacity);
+    return true;
+}
+
 bool ReadDeckConstants(const QString& fileName)
 {
     DeckConstants.reset();
     QList<QByteArray> lines;
-    if (!readShortStringLines(fileName, lines))
+    if (!ReadDeckLines(fileName, lines))
         return false;
     LineSource src(std::move(lines));
     if (src.atEnd())

@@ -3,6 +3,7 @@
 // The constants that a deck or input-form file declares, as the New Table
 // dialog offers them, and the "%d" formatter of the run-deck messages.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,14 @@ struct TConstantEntry : TParInfo {
 // No list until a reading meets a statement beginning with "CON"; then the
 // entries in file order (the list may be empty).
 extern std::optional<QList<TConstantEntry>> DeckConstants;
+
+// The most of a deck that a table reads: more is refused, not read.
+inline constexpr qint64 MaxDeckBytes = qint64(256) << 20;
+
+// The lines of a table's deck, each cut at 255 bytes. Only a regular file is
+// read, and at most MaxDeckBytes of it: a device or a pipe named as a deck
+// could be read forever. On failure returns false and sets error.
+bool ReadDeckLines(const QString& fileName, QList<QByteArray>& lines, QString* error = nullptr);
 
 // Rebuilds DeckConstants from the file; true when it then holds a list.
 // The file is read as plain lines (encoded input forms are not decoded).

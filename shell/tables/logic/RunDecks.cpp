@@ -6,6 +6,9 @@
 #include "shell/logic/Lib1.h"
 #include "shell/tables/logic/DeckConst.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace kvl {
 
 namespace {
@@ -63,10 +66,44 @@ QString RunDeckLine(const QString& line, const QString& bareName, const QString&
     return s;
 }
 
+QString RunDeckClash(const QString& deckFile, int runs)
+{
+    const QFileInfo deck(resolvePath(deckFile));
+    for (int i = 1; i <= runs; ++i) {
+        const QFileInfo run(resolvePath(RunDeckName(deckFile, i)));
+        if (!run.exists() && !run.isSymLink())
+            continue;
+        if (deck.exists() && run.canonicalFilePath() == deck.canonicalFilePath())
+            return QStringLiteral("The run decks of this table would be written over its deck ")
+                   + deckFile + QStringLiteral(". Give the deck another name.");
+        return QStringLiteral("The run deck ") + run.filePath()
+               + QStringLiteral(" would be written over a file that is already there. "
+                                "Move or delete that file first.");
+    }
+    return {};
+}
+
 TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
                              const std::vector<TTableColumn>& columns)
 {
     TRunDeckResult result;
+    // A series that stops early takes its run decks with it, so that none
+    // is left to stand in the way of the next series.
+    const auto stop = [&result](const QString& message) {
+        for (const QString& written : std::as_const(result.RunFiles))
+            QFile::remove(written);
+        result.RunFiles.clear();
+        result.Error = true;
+        result.Message = message;
+        return result;
+    };
+    const QString clash = RunDeckClash(deckFile, runs);
+    if (!clash.isEmpty())
+        return stop(clash);
+    QList<QByteArray> lines;
+    QString error;
+    if (!ReadDeckLines(deckFile, lines, &error))
+        return stop(QStringLiteral("Cannot read ") + deckFile + QStringLiteral(": ") + error);
     const QString bare = BarePart(TableBaseName(UpperCaseStr(deckFile)));
     for (int i = 1; i <= runs; ++i) {
         QStringList names;
@@ -74,35 +111,21 @@ TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
         for (size_t k = 0; k < columns.size(); ++k) {
             const TTableColumn& c = columns[k];
             const long double v = size_t(i) < c.Values.size() ? c.Values[i] : UndefinedValue;
-            if (!(v <= 1e20L)) {
-                result.Error = true;
-                result.Message = FormatIntArgs(QString::fromLatin1(UndefinedParamMessage),
-                                               {int32_t(k + 1), i});
-                return result;
-            }
+            if (!(v <= 1e20L))
+                return stop(FormatIntArgs(QString::fromLatin1(UndefinedParamMessage),
+                                          {int32_t(k + 1), i}));
             names.append(MatchName(c.ParamName));
             values.append(FormatReal({c.FormatKind == fkFixed, c.Decimals}, v).left(20));
-        }
-        QList<QByteArray> lines;
-        QString error;
-        if (!readShortStringLines(deckFile, lines, &error)) {
-            result.Error = true;
-            result.Message = QStringLiteral("Cannot read ") + deckFile + QStringLiteral(": ")
-                             + error;
-            return result;
         }
         const QString name = resolvePath(RunDeckName(deckFile, i));
         const QString suffix = RunSuffix(i);
         QList<QByteArray> out;
         out.reserve(lines.size());
-        for (const QByteArray& line : lines)
+        for (const QByteArray& line : std::as_const(lines))
             out.append(RunDeckLine(fromLatin1Bytes(line), bare, suffix, names, values)
                            .toLatin1());
-        if (!writeTextLines(name, out)) {
-            result.Error = true;
-            result.Message = QStringLiteral("Error writing table file ") + name;
-            return result;
-        }
+        if (!writeTextLines(name, out))
+            return stop(QStringLiteral("Error writing table file ") + name);
         result.RunFiles.append(name);
     }
     return result;

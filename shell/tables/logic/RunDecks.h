@@ -34,7 +34,12 @@ QString RunDeckName(const QString& deckFile, int run);
 QString RunDeckLine(const QString& line, const QString& bareName, const QString& suffix,
                     const QStringList& names, const QStringList& values);
 
-// Writes the run decks of runs 1 to runs from the deck and the columns.
+// Why the run decks of runs 1 to runs cannot be written, or empty: a series
+// never writes over its own deck or any file that it did not write itself.
+QString RunDeckClash(const QString& deckFile, int runs);
+
+// Writes the run decks of runs 1 to runs from the deck and the columns. A
+// writing that stops early deletes the decks it wrote.
 TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
                              const std::vector<TTableColumn>& columns);
 

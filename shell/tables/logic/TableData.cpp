@@ -31,6 +31,11 @@ QString CellText(const TTableColumn& column, long double v)
     return FormatReal(format, v);
 }
 
+QString ExponentCellText(long double v)
+{
+    return FormatReal({false, 3}, v);
+}
+
 bool SetCellText(long double& value, const QString& text)
 {
     QString t = text.left(ShortStringCapacity);
@@ -83,6 +88,19 @@ TTableColumn ReadColumnRecord(ByteReader& r)
     return c;
 }
 
+// Each column number 1 to the column count exactly once: a number twice
+// would show one column and let typing change another.
+bool ColumnsNumberedOnce(const std::vector<TTableColumn>& columns)
+{
+    std::vector<bool> seen(columns.size() + 1, false);
+    for (const TTableColumn& c : columns) {
+        if (c.Column < 1 || size_t(c.Column) > columns.size() || seen[size_t(c.Column)])
+            return false;
+        seen[size_t(c.Column)] = true;
+    }
+    return true;
+}
+
 }  // namespace
 
 QByteArray EncodeTableFile(const TTableFile& t)
@@ -118,7 +136,9 @@ bool DecodeTableFile(const QByteArray& bytes, TTableFile& table)
                            + qsizetype(t.ColCount - 1)
                                  * (TableColumnRecordSize + qsizetype(t.RowCount) * ExtendedSize)
                            + 2;
-    if (bytes.size() < need)
+    // Exactly the bytes the counts give: a longer or shorter file is not one
+    // this table wrote.
+    if (bytes.size() != need)
         return false;
     t.OriginX = r.readInt16();
     t.OriginY = r.readInt16();
@@ -136,8 +156,13 @@ bool DecodeTableFile(const QByteArray& bytes, TTableFile& table)
         t.Columns.push_back(std::move(col));
     }
     r.readInt16();
-    if (!r.ok())
+    if (!r.ok() || !ColumnsNumberedOnce(t.Columns))
         return false;
+    // The columns in grid order, so that the list and the grid agree.
+    std::stable_sort(t.Columns.begin(), t.Columns.end(),
+                     [](const TTableColumn& a, const TTableColumn& b) {
+                         return a.Column < b.Column;
+                     });
     table = std::move(t);
     return true;
 }

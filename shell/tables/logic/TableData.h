@@ -40,6 +40,10 @@ TTableColumn NewTableColumn(int column, const QString& name, int runs);
 // The text of value v in a column: "Enter value", " ", or the number.
 QString CellText(const TTableColumn& column, long double v);
 
+// A value in exponent notation with 4 significant digits, for a cell too
+// narrow for its usual text.
+QString ExponentCellText(long double v);
+
 // Takes a typed cell text: an empty text (after trimming) blanks the cell; a
 // text that does not convert leaves the value. Returns whether it changed.
 bool SetCellText(long double& value, const QString& text);
@@ -62,7 +66,9 @@ inline constexpr int TableColumnRecordSize = 60;
 // The file's bytes. Columns must hold ColCount - 1 records of RowCount values.
 QByteArray EncodeTableFile(const TTableFile& table);
 // Reads a table file; false (table untouched) when its counts are outside
-// the table's limits or the bytes are too few for them.
+// the table's limits, its length is not the one they give, or its columns
+// do not carry each number from 1 to the parameter count once. The columns
+// come back in column order.
 bool DecodeTableFile(const QByteArray& bytes, TTableFile& table);
 
 // The companion base of a name: up to its first "." within the file name.

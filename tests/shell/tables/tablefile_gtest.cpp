@@ -1,8 +1,10 @@
 #include "platform/ByteCodec.h"
+#include "shell/tables/logic/DeckConst.h"
 #include "shell/tables/logic/RunDecks.h"
 #include "shell/tables/logic/TableData.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -93,10 +95,20 @@ TEST(TableFile, BadCountsAndShortFilesRefused)
         std::memcpy(b.data() + 260, &rc, 4);
         return b;
     };
+    // The Column fields of the two records (3 runs: 276 + 4 x 97, then 60 + 4 x 10 each).
+    auto withColumns = [&](int16_t first, int16_t second) {
+        QByteArray b = good;
+        std::memcpy(b.data() + 664, &first, 2);
+        std::memcpy(b.data() + 764, &second, 2);
+        return b;
+    };
     const QByteArray bad[] = {
         withCounts(0, 4), withCounts(102, 4), withCounts(3, 0), withCounts(3, 10001),
         withCounts(3, -5), withCounts(3, 5),  // more rows than the bytes hold
-        good.left(good.size() - 1), good.left(100),
+        withCounts(3, 3),                     // fewer rows than the bytes hold
+        good.left(good.size() - 1), good.left(100), good + QByteArray(1, '\0'),
+        withColumns(1, 1), withColumns(2, 2), withColumns(0, 2), withColumns(1, 3),
+        withColumns(-1, 2),
     };
     for (const QByteArray& b : bad) {
         kvl::TTableFile t;
@@ -104,6 +116,19 @@ TEST(TableFile, BadCountsAndShortFilesRefused)
         EXPECT_FALSE(kvl::DecodeTableFile(b, t));
         EXPECT_EQ(S(t.DeckFile), "untouched");
     }
+}
+
+TEST(TableFile, ColumnsComeBackInColumnOrder)
+{
+    kvl::TTableFile t = SmallTable();
+    std::swap(t.Columns[0], t.Columns[1]);
+    t.Columns[0].Column = 2;
+    t.Columns[1].Column = 1;
+    kvl::TTableFile back;
+    ASSERT_TRUE(kvl::DecodeTableFile(kvl::EncodeTableFile(t), back));
+    EXPECT_EQ(back.Columns[0].Column, 1);
+    EXPECT_EQ(S(back.Columns[0].ParamName), "AREA");
+    EXPECT_EQ(back.Columns[1].Column, 2);
 }
 
 TEST(TableCells, TextAndEditing)
@@ -240,9 +265,63 @@ TEST_F(RunDeckTest, ValuesAboveLimitStop)
         const kvl::TRunDeckResult r = kvl::WriteRunDecks(deck, 3, cols);
         EXPECT_TRUE(r.Error);
         EXPECT_EQ(S(r.Message), "Parameter in the col #1, run #2 isn't defined");
-        EXPECT_EQ(r.RunFiles, QStringList{dir.filePath(QStringLiteral("A.TMP"))});
+        // the deck of run 1 goes with the series, so the next one can start
+        EXPECT_TRUE(r.RunFiles.isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("A.TMP"))));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("A1.TMP"))));
     }
+}
+
+// A series never writes over its own deck or a file it did not write.
+TEST_F(RunDeckTest, NeverWritesOverFilesItDoesNotOwn)
+{
+    struct Case {
+        const char* deck;
+        const char* foreign;   // a file already beside the deck, or none
+        const char* message;   // the start of the refusal
+    } cases[] = {
+        {"model.tmp", nullptr, "The run decks of this table would be written over its deck "},
+        {"MODEL.TMP", nullptr, "The run decks of this table would be written over its deck "},
+        {"house.dck", "house1.tmp", "The run deck "},
+        {"house.dck", "HOUSE2.TMP", "The run deck "},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir d;
+        const QByteArray text = "CONSTANTS 1\r\nA = 1\r\n";
+        const QString deck = d.filePath(QLatin1String(c.deck));
+        ASSERT_TRUE(kvltest::WriteFile(deck, text));
+        const QString foreign = c.foreign ? d.filePath(QLatin1String(c.foreign)) : QString();
+        if (c.foreign) {
+            ASSERT_TRUE(kvltest::WriteFile(foreign, "mine"));
+        }
+        std::vector<kvl::TTableColumn> cols{kvl::NewTableColumn(1, QStringLiteral("A"), 3)};
+        cols[0].Values = {0, 1, 2, 3};
+        const kvl::TRunDeckResult r = kvl::WriteRunDecks(deck, 3, cols);
+        EXPECT_TRUE(r.Error) << c.deck;
+        EXPECT_TRUE(r.Message.startsWith(QLatin1String(c.message))) << S(r.Message);
+        EXPECT_TRUE(r.RunFiles.isEmpty());
+        EXPECT_EQ(kvltest::ReadFile(deck), text) << c.deck;
+        if (c.foreign) {
+            EXPECT_TRUE(r.Message.contains(foreign)) << S(r.Message);
+            EXPECT_EQ(kvltest::ReadFile(foreign), "mine");
+        }
+        EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), c.foreign ? 2 : 1) << c.deck;
+    }
+}
+
+// A deck that is a device is never read: /dev/zero would be read forever.
+TEST_F(RunDeckTest, OnlyRegularFilesAreReadAsDecks)
+{
+    std::vector<kvl::TTableColumn> cols{kvl::NewTableColumn(1, QStringLiteral("A"), 1)};
+    cols[0].Values = {0, 1};
+    const kvl::TRunDeckResult r = kvl::WriteRunDecks(QStringLiteral("/dev/zero"), 1, cols);
+    EXPECT_TRUE(r.Error);
+    EXPECT_EQ(S(r.Message), "Cannot read /dev/zero: not a regular file");
+    EXPECT_FALSE(kvl::ReadDeckConstants(QStringLiteral("/dev/zero")));
+    QList<QByteArray> lines;
+    QString error;
+    EXPECT_FALSE(kvl::ReadDeckLines(dir.path(), lines, &error));
+    EXPECT_EQ(S(error), "not a regular file");
 }
 
 TEST_F(RunDeckTest, MissingDeckIsAnError)

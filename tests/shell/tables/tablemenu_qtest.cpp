@@ -2,11 +2,17 @@
 // reopening, and Run Table with a stand-in runner that records its runs.
 
 #include "platform/Dialogs.h"
+#include "shell/Compilin.h"
 #include "shell/KVLSHL.h"
+#include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/tables/NewTable.h"
 #include "shell/tables/Table.h"
+#include "shell/tables/DeckConst.h"
+#include "shell/tables/logic/TableData.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -15,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/PdfText.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -115,6 +122,336 @@ private slots:
         QVERIFY(TableForm);
         QCOMPARE(TableForm->Runs(), 2);
         QCOMPARE(TableForm->GetS(1, 2).toDouble(), 20.0);
+    }
+
+    // A table file of 2 parameters and 3 runs for the given deck, with its
+    // client area stored as width x height.
+    QString WriteTable(const QString& name, const QString& deck, int width, int height)
+    {
+        TTableFile t;
+        t.DeckFile = deck;
+        t.ColCount = 3;
+        t.RowCount = 4;
+        t.Right = int16_t(width);
+        t.Bottom = int16_t(height);
+        for (int c = 1; c <= 2; ++c) {
+            t.Columns.push_back(NewTableColumn(c, c == 1 ? "A " : "B ", 3));
+            t.Columns.back().Values = {0, 1.0L * c, 2.0L * c, 3.0L * c};
+        }
+        for (int r = 0; r < 4; ++r)
+            t.RunFiles.append(QString());
+        const QString file = W(name);
+        return kvltest::WriteFile(file, EncodeTableFile(t)) ? file : QString();
+    }
+    // A runner that records each run deck it is given, one line each.
+    void RecordingRunner()
+    {
+        QVERIFY(kvltest::WriteFile(W("engine/KORVAL.exe"),
+                                   "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" >> '"
+                                       + W("runs.log").toLatin1() + "'\n",
+                                   true));
+        DirectorySettings.Directories[0] = W("engine");
+    }
+    QStringList TmpFiles() const
+    {
+        return QDir(work.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.TMP")},
+                                           QDir::Files);
+    }
+
+    // Run Table never writes over the table's deck nor a file it did not
+    // write: the series is refused with a message naming the file.
+    void runTableNeverWritesOverOthersFiles_data()
+    {
+        QTest::addColumn<QString>("deck");
+        QTest::addColumn<QString>("foreign");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deck named like run deck 1")
+            << "model.tmp" << "" << "The run decks of this table would be written over its deck ";
+        QTest::newRow("deck in capitals") << "MODEL.TMP" << "" << "The run decks of this table";
+        QTest::newRow("a file of the user's") << "house.dck" << "HOUSE1.TMP" << "The run deck ";
+    }
+    void runTableNeverWritesOverOthersFiles()
+    {
+        QFETCH(QString, deck);
+        QFETCH(QString, foreign);
+        QFETCH(QString, message);
+        const QByteArray deckText = kvltest::ReadFile(W("house.dck"));
+        if (deck != "house.dck")
+            QVERIFY(kvltest::WriteFile(W(deck), deckText));
+        if (!foreign.isEmpty())
+            QVERIFY(kvltest::WriteFile(W(foreign), "the user's own"));
+        window->ReadaFile(WriteTable("model.tbl", W(deck), 228, 94));
+        QVERIFY(TableForm);
+        RecordingRunner();
+        script.clear();
+        window->RunTable1->trigger();
+        QVERIFY(!QFile::exists(W("runs.log")));
+        QCOMPARE(script.records().size(), 1);
+        QVERIFY2(script.records().first().text.startsWith(message),
+                 qPrintable(script.records().first().text));
+        QCOMPARE(kvltest::ReadFile(W(deck)), deckText);
+        if (!foreign.isEmpty()) {
+            QVERIFY(script.records().first().text.contains(W(foreign)));
+            QCOMPARE(kvltest::ReadFile(W(foreign)), QByteArray("the user's own"));
+        }
+        QCOMPARE(TmpFiles().size(), 1);   // the deck or the user's file, no run deck
+    }
+
+    // A series that cannot go on leaves the shell as it was before it, less
+    // its run decks, and reports only then.
+    void seriesThatCannotGoOnTidiesUp_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("runner does not start") << "runner";
+        QTest::newRow("directory chooser cancelled") << "chooser";
+    }
+    void seriesThatCannotGoOnTidiesUp()
+    {
+        QFETCH(QString, how);
+        NewTable();
+        QVERIFY(TableForm);
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 2; ++c)
+                TableForm->SetEditText(c, r, QString::number(r * c));
+        if (how == "runner") {
+            // there, but not a program
+            QVERIFY(kvltest::WriteFile(W("engine/KORVAL.exe"), "not a program", false));
+            DirectorySettings.Directories[0] = W("engine");
+        } else {
+            DirectorySettings.Directories[0] = W("no-engine");
+        }
+        const QString before = QDir::currentPath();
+        script.clear();
+        bool tidyAtReport = false;
+        if (how == "runner") {
+            script.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+                tidyAtReport = TmpFiles().isEmpty() && !Compiling()->isVisible()
+                               && QDir::currentPath() == before;
+                return QStringLiteral("OK");
+            });
+        } else {
+            script.answer(QString());   // the directory chooser: cancelled
+        }
+        window->RunTable1->trigger();
+        QVERIFY(TmpFiles().isEmpty());
+        QVERIFY(!Compiling()->isVisible());
+        QCOMPARE(QDir::currentPath(), before);
+        if (how == "runner") {
+            QCOMPARE(script.records().size(), 1);
+            QVERIFY(script.records().first().text.contains("KORVAL.exe"));
+            QVERIFY(tidyAtReport);
+        } else {
+            QCOMPARE(script.records().size(), 1);
+            QCOMPARE(script.records().first().kind, QStringLiteral("directory"));
+        }
+        // the next series runs
+        RecordingRunner();
+        window->RunTable1->trigger();
+        QCOMPARE(QString::fromLatin1(kvltest::ReadFile(W("runs.log"))).count('\n'), 2);
+    }
+
+    // Every edit through the menus marks the table changed, so that leaving
+    // the program asks to save it.
+    void editsAreOfferedForSavingOnExit_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("cut") << "cut";
+        QTest::newRow("paste") << "paste";
+        QTest::newRow("alter values") << "alter";
+        QTest::newRow("insert runs") << "runs";
+        QTest::newRow("insert vars") << "vars";
+    }
+    void editsAreOfferedForSavingOnExit()
+    {
+        QFETCH(QString, edit);
+        NewTable();
+        QVERIFY(TableForm);
+        TableForm->SetEditText(1, 1, QStringLiteral("7"));
+        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->Save1->trigger();
+        QVERIFY(!TableForm->IsModified());
+        const QString tableFile = TableForm->TableFile;
+        const QByteArray saved = kvltest::ReadFile(tableFile);
+        QAbstractItemModel* m = TableForm->Grid->model();
+        TableForm->Grid->setCurrentIndex(m->index(0, 0));
+        TableForm->Grid->selectionModel()->select(m->index(0, 0),
+                                                  QItemSelectionModel::ClearAndSelect);
+        script.clear();
+        if (edit == "cut") {
+            window->Cut1->trigger();
+        } else if (edit == "paste") {
+            QApplication::clipboard()->setText(QStringLiteral("8"));
+            window->Paste1->trigger();
+        } else if (edit == "alter") {
+            script.answerWith([](const ScriptedDialogs::Record&, QDialog* dialog) {
+                auto* dlg = qobject_cast<TAlterValuesDlg*>(dialog);
+                dlg->FirstValue->setText(QStringLiteral("1"));
+                dlg->IncorLast->setText(QStringLiteral("1"));
+                return QStringLiteral("OK");
+            });
+            window->AlterTable1->trigger();
+        } else if (edit == "runs") {
+            script.answer(QStringLiteral("OK"));   // 10 runs at the top
+            window->InsertDeleteRuns1->trigger();
+        } else {
+            ReadDeckConstants(W("house.dck"));
+            script.answerWith([](const ScriptedDialogs::Record&, QDialog* dialog) {
+                auto* dlg = qobject_cast<TNewTableDlg*>(dialog);
+                dlg->DstList->item(0)->setSelected(true);
+                dlg->ExcludeBtn->click();
+                return QStringLiteral("OK");
+            });
+            window->InsertDeleteVars1->trigger();
+        }
+        QVERIFY(TableForm->IsModified());
+        script.answer(QStringLiteral("Yes"));
+        window->Exit1->trigger();
+        QCOMPARE(script.records().last().text,
+                 tableFile + QStringLiteral(" has been changed.  Save it?"));
+        QVERIFY(kvltest::ReadFile(tableFile) != saved);
+        window.reset();
+    }
+
+    // New Table while a changed table is open asks that table first.
+    void newTableAsksTheOpenTableFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Yes saves") << "Yes";
+        QTest::newRow("No discards") << "No";
+        QTest::newRow("Cancel keeps it") << "Cancel";
+    }
+    void newTableAsksTheOpenTableFirst()
+    {
+        QFETCH(QString, answer);
+        NewTable();
+        QPointer<TTableForm> old = TableForm;
+        old->SetEditText(1, 1, QStringLiteral("42"));
+        const QString tableFile = old->TableFile;
+        QVERIFY(!QFile::exists(tableFile));
+        window->mdiArea()->setActiveSubWindow(window->children().first());
+        script.clear();
+        script.answerWith([](const ScriptedDialogs::Record&, QDialog* dialog) {
+            auto* dlg = qobject_cast<TNewTableDlg*>(dialog);
+            dlg->IncAllBtn->click();
+            dlg->OKBtn->click();
+            return QString();
+        });
+        script.answer(answer);
+        window->NewTable1->trigger();
+        QCOMPARE(script.records().size(), 2);   // the dialog, and within it the question
+        QCOMPARE(script.records().first().text,
+                 tableFile + QStringLiteral(" has been changed.  Save it?"));
+        if (answer == "Cancel") {
+            QVERIFY(old && TableForm == old);
+            QCOMPARE(old->GetS(1, 1), QStringLiteral("42.00"));
+            QVERIFY(old->IsModified());
+        } else {
+            QTRY_VERIFY(!old);
+            QVERIFY(TableForm);
+            QCOMPARE(TableForm->ColCount(), 4);
+        }
+        QCOMPARE(QFile::exists(tableFile), answer == "Yes");
+    }
+
+    // A table window shows the area stored with it, or for a new table the
+    // area its cells need, in whole cells; saving keeps that area.
+    void tableWindowsShowTheirCells()
+    {
+        const QString file = WriteTable("stored.tbl", W("house.dck"), 228, 94);
+        window->ReadaFile(file);
+        QVERIFY(TableForm);
+        QTRY_COMPARE(TableForm->widget()->size(), QSize(228, 94));
+        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->Save1->trigger();
+        TTableFile back;
+        QVERIFY(DecodeTableFile(kvltest::ReadFile(file), back));
+        QCOMPARE(QSize(back.Right - back.Left, back.Bottom - back.Top), QSize(228, 94));
+
+        // a new table of two runs: the run column and two cells wide, the
+        // header and both runs high
+        window->mdiArea()->setActiveSubWindow(window->children().first());
+        NewTable();
+        QVERIFY(TableForm);
+        QTRY_COMPARE(TableForm->widget()->size(), QSize(46 + 2 * 91, 31 + 2 * 21));
+    }
+
+    // File > Print offers the table window.
+    void printDialogOffersTheTable()
+    {
+        NewTable();
+        QVERIFY(TableForm);
+        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->PrintDlg->FormActivate();
+        QCOMPARE(window->PrintDlg->DstList->count(), 1);
+        QCOMPARE(window->PrintDlg->DstList->item(0)->text(), QStringLiteral("house.TBL"));
+    }
+
+    // A table printed to a PDF file: every value once, the columns in blocks
+    // one below the other, each block's runs in order.
+    void printedTableHoldsEveryValueInBlocks()
+    {
+        TTableFile t;
+        t.DeckFile = W("house.dck");
+        t.ColCount = 13;
+        t.RowCount = 4;
+        for (int c = 1; c <= 12; ++c) {
+            // long names, so that a page width holds only a few columns
+            t.Columns.push_back(NewTableColumn(
+                c, QStringLiteral("PARAMETER_NUMBER_%1").arg(c, 2, 10, QLatin1Char('0')), 3));
+            for (int r = 1; r <= 3; ++r)
+                t.Columns.back().Values[r] = 1000.0L * c + r;   // shows as c, then 00r
+        }
+        for (int r = 0; r < 4; ++r)
+            t.RunFiles.append(QString());
+        QVERIFY(kvltest::WriteFile(W("print.tbl"), EncodeTableFile(t)));
+        window->ReadaFile(W("print.tbl"));
+        QVERIFY(TableForm);
+        window->mdiArea()->setActiveSubWindow(TableForm);
+        script.answer(W("table.pdf"));
+        window->Print1->trigger();
+
+        // the values' words by printed line: (page, top) -> the values
+        QMap<QPair<int, int>, QList<QPair<double, int>>> lines;
+        QMap<int, int> seen;
+        for (const kvltest::PdfWord& w : kvltest::PdfWords(W("table.pdf"))) {
+            bool ok = false;
+            const int v = w.text.toInt(&ok);
+            if (!ok || v < 1001 || v > 12003)
+                continue;
+            ++seen[v];
+            lines[{w.page, int(std::lround(w.yMin))}].append({w.xMin, v});
+        }
+        QCOMPARE(seen.size(), 36);
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            QCOMPARE(it.value(), 1);
+        // runs 1, 2, 3 of one block of columns, then the next block
+        int next = 1;
+        int blocks = 0;
+        QList<int> runs;
+        QList<int> block;
+        for (auto line : std::as_const(lines)) {
+            std::sort(line.begin(), line.end());
+            QList<int> columns;
+            for (const auto& [x, v] : line)
+                columns.append(v / 1000);
+            const int run = line.first().second % 1000;
+            for (const auto& [x, v] : line)
+                QCOMPARE(v % 1000, run);
+            if (run == 1) {
+                QCOMPARE(columns.first(), next);
+                for (int i = 1; i < columns.size(); ++i)
+                    QCOMPARE(columns[i], columns[i - 1] + 1);
+                block = columns;
+                next = columns.last() + 1;
+                ++blocks;
+            } else {
+                QCOMPARE(columns, block);
+                QCOMPARE(run, runs.last() + 1);
+            }
+            runs.append(run);
+        }
+        QCOMPARE(next, 13);
+        QVERIFY(blocks > 1);
     }
 
     void deckWithoutConstants()

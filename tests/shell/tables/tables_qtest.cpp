@@ -3,6 +3,8 @@
 #include "shell/tables/DeckConst.h"
 #include "shell/tables/NewTable.h"
 #include "shell/tables/Table.h"
+#include "shell/logic/Printu.h"
+#include "tests/support/RecordingCanvas.h"
 #include "tests/support/TestFiles.h"
 
 #include <QAbstractItemModel>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -261,7 +264,7 @@ private slots:
         QApplication::clipboard()->setText(clip);
         t->Paste();
         QCOMPARE(Texts(t), texts);
-        QVERIFY(!t->Modified);
+        QVERIFY(t->Modified);   // every paste here stores a value
         if (message.isEmpty()) {
             QVERIFY(seam.records().isEmpty());
         } else {
@@ -283,6 +286,10 @@ private slots:
         t->Clear();
         QCOMPARE(Texts(t), QStringLiteral("1.0000|4.000;Enter value|Enter value;"
                                           "Enter value|Enter value;"));
+        QVERIFY(t->Modified);
+        // copying alone changes nothing
+        t->Modified = false;
+        t->CopytoClip();
         QVERIFY(!t->Modified);
     }
 
@@ -331,7 +338,7 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(Texts(t), texts);
         QCOMPARE(kvl::LastRun, lastRun);
-        QVERIFY(!t->Modified);
+        QVERIFY(t->Modified);
     }
 
     void alterValuesClearsAndRefuses()
@@ -413,7 +420,7 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(Texts(t), texts);
         QCOMPARE(kvl::LastRun, t->Runs());
-        QVERIFY(!t->Modified);
+        QVERIFY(t->Modified);
     }
 
     // The commands show a dialog and call OKBtnClick after an OK answer: the
@@ -445,8 +452,10 @@ private slots:
             static_cast<kvl::TNewTableDlg*>(d)->IncAllBtn->click();
             return QStringLiteral("OK");
         });
+        seam.answer(QStringLiteral("No"));   // the changed table is not saved
+        const QPointer<kvl::TTableForm> old = t;
         command(table, table);
-        QVERIFY(TableForm && TableForm.data() != t);
+        QVERIFY(TableForm && !old);
         QCOMPARE(TableForm->ColCount(), 4);
         QCOMPARE(TableForm->Runs(), 10);
     }
@@ -500,7 +509,7 @@ private slots:
         QCOMPARE(t->GetS(1, 0), QStringLiteral("B "));
         QCOMPARE(t->GetS(2, 0), QStringLiteral("C "));
         QCOMPARE(Texts(t), QStringLiteral("3.000|Enter value;4.000|Enter value;"));
-        QVERIFY(!t->Modified);
+        QVERIFY(t->Modified);
     }
 
     void saveAndReopen()
@@ -567,10 +576,28 @@ private slots:
         QVERIFY(t->IsModified());
     }
 
+    void badTableFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray(300, '\x7f');
+        // a good table of 1 run and 2 parameters, then damaged
+        kvl::TTableFile t;
+        t.DeckFile = deck;
+        t.ColCount = 3;
+        t.RowCount = 2;
+        t.RunFiles = {QString(), QString()};
+        t.Columns = {kvl::NewTableColumn(1, "A ", 1), kvl::NewTableColumn(1, "B ", 1)};
+        QTest::newRow("a column number twice") << kvl::EncodeTableFile(t);
+        t.Columns[1].Column = 3;
+        QTest::newRow("a column number beyond the columns") << kvl::EncodeTableFile(t);
+        t.Columns[1].Column = 2;
+        QTest::newRow("longer than its counts give") << kvl::EncodeTableFile(t) + "x";
+    }
     void badTableFileRefused()
     {
+        QFETCH(QByteArray, bytes);
         const QString file = dir->filePath(QStringLiteral("bad.tbl"));
-        QVERIFY(kvltest::WriteFile(file, QByteArray(300, '\x7f')));
+        QVERIFY(kvltest::WriteFile(file, bytes));
         kvl::TTableForm t;
         QVERIFY(!t.ReadTable(file));
         QCOMPARE(seam.records().last().text,
@@ -591,6 +618,77 @@ private slots:
         QTRY_VERIFY(!TableForm);
         QCOMPARE(QFileInfo(dir->filePath("house.TBL")).size(), qint64(276 + 2 * 97 + 60 + 20 + 2));
         QCOMPARE(kvl::TableRuns, 0);
+    }
+
+    // A value's text is never cut short by the cell: a number too long for
+    // it shows in exponent notation; copying keeps the full text.
+    void cellTextsFitTheirCells()
+    {
+        kvl::TTableForm* t = NewTable({"A "}, 4);
+        SetValues(t, 1, {1e20L, -123456789012345.0L, 123456, 0.0001L});
+        const QStringList shown{"1.000E+20", "-1.235E+14", "123456", "1.000E-04"};
+        const QFontMetrics fm(t->Grid->font());
+        const int margin =
+            t->Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t->Grid) + 1;
+        for (int r = 1; r <= 4; ++r) {
+            const QModelIndex i = t->Grid->model()->index(r - 1, 0);
+            const QString text = i.data(Qt::DisplayRole).toString();
+            QCOMPARE(text, shown[r - 1]);
+            QVERIFY(fm.horizontalAdvance(text) + 2 * margin < t->Grid->visualRect(i).width());
+        }
+        QCOMPARE(t->GetS(1, 1), QStringLiteral("100000000000000000000"));
+        // the editor starts with the full text
+        QCOMPARE(t->Grid->model()->index(0, 0).data(Qt::EditRole).toString(),
+                 QStringLiteral("100000000000000000000"));
+    }
+
+    // Printing: the caption bold and underlined, then each block of columns
+    // that fits the page width, header bold and centred, runs right-aligned.
+    void printsInBlocksThatFitThePage()
+    {
+        kvl::TTableForm* t = NewTable({"A ", "B ", "C "}, 2);
+        SetValues(t, 1, {1, 22});
+        SetValues(t, 2, {333, 4});
+        SetValues(t, 3, {5, 6});
+        t->FindColumn(2)->ParamName = QStringLiteral("LONGNAME");
+        // 10 pixels a character. A: all-width and data-width 60 ("1.0000"),
+        // 75 on paper; B: all-width 80 (its name), data-width 50, 100 on
+        // paper; C: 50, 62 on paper. Margins 2 x 50 + 75 + 100 fit in 300,
+        // with C they do not: C starts a second block.
+        kvltest::RecordingCanvas canvas(300, 1100);
+        kvl::PrintCanvas = &canvas;
+        kvl::Printing = true;
+        kvl::PrintMargin = 100;
+        kvl::PrintLeft = 50;
+        kvl::PrintLineHeight = 20;
+        kvl::PrintY = 100;
+        canvas.SetFont(QFont(QStringLiteral("Arial"), 10));
+        t->Print();
+        kvl::Printing = false;
+        kvl::PrintCanvas = nullptr;
+        struct Expected {
+            int x, y;
+            QString text;
+            bool bold;
+        };
+        const Expected expected[] = {
+            {50, 100, t->TableFile, true},
+            {70, 120, "A ", true}, {125, 120, "LONGNAME", true},
+            {50, 140, "1.0000", false}, {140, 140, "333.0", false},
+            {60, 160, "22.00", false}, {140, 160, "4.000", false},
+            {65, 180, "C ", true},
+            {50, 200, "5.000", false}, {50, 220, "6.000", false},
+        };
+        QCOMPARE(canvas.texts.size(), int(std::size(expected)));
+        for (int i = 0; i < canvas.texts.size(); ++i) {
+            const auto& got = canvas.texts[i];
+            QCOMPARE(got.text, expected[i].text);
+            QCOMPARE(QPoint(got.x, got.y), QPoint(expected[i].x, expected[i].y));
+            QCOMPARE(got.bold, expected[i].bold);
+            QCOMPARE(got.underline, i == 0);
+        }
+        QVERIFY(!canvas.Font().bold());
+        QCOMPARE(kvl::PrintY, 220);
     }
 
     void writeTableDeck()

@@ -180,7 +180,7 @@ void TPlotForm::Print()
     const TPlotExtents extents = kvl::DisplayPlot(PlotDef, Frame, measured).Extents;
     measure.end();
 
-    page.SetFont(TQtPlotCanvas::PlotQFont({int(std::nearbyint(12 * s)), false, false}));
+    page.SetFont(TQtPlotCanvas::PlotQFont({PlotRound(12 * s), false, false}));
     const QString caption = windowTitle();
     const TPagePlacement placed = PlacePlotOnPage(Frame, extents, s, page.PageWidth(),
                                                   PrintLeft, PrintMargin,

@@ -19,9 +19,24 @@ constexpr int SlotSize = 12;
 constexpr int PixelLimit = 32600;
 constexpr uint32_t White = 0xFFFFFF;
 
+// Every computed length, position or count becomes an integer through
+// here: NaN gives 0, and nothing beyond the integer range is converted.
+int ToInt(long double v)
+{
+    constexpr long double Limit = 1 << 30;
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp<long double>(v, -Limit, Limit));
+}
+
 int Round(long double x)
 {
-    return int(std::nearbyint(x));
+    return ToInt(std::nearbyint(x));
+}
+
+int Trunc(long double x)
+{
+    return ToInt(std::trunc(x));
 }
 
 static_assert(LDBL_MANT_DIG == 64, "long double must be the 80-bit extended type");
@@ -72,7 +87,7 @@ public:
 private:
     int Scaled(long double v) const { return Round(v * s_); }
 
-    int PenBase() const { return std::max(1, int(std::trunc(s_)) - 1); }
+    int PenBase() const { return std::max(1, Trunc(s_) - 1); }
 
     void SetPlotPen(int kind, int colorIndex)
     {
@@ -82,7 +97,7 @@ private:
             c_.SetPen(PlotPenStyle::Dotted, base, PlotColor(colorIndex));
             break;
         case 3:
-            c_.SetPen(PlotPenStyle::Solid, std::min(5, int(std::trunc(2 * s_))),
+            c_.SetPen(PlotPenStyle::Solid, std::min(5, Trunc(2 * s_)),
                       PlotColor(colorIndex));
             break;
         case 6:
@@ -562,7 +577,7 @@ TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)
         t.Last = true;
         return t;
     } else {
-        int e = int(std::trunc(PlotDecimalLog(previous)));
+        int e = Trunc(PlotDecimalLog(previous));
         long double m = previous / PlotPower(e, 10);
         if (m < 1) {
             --e;
@@ -597,13 +612,13 @@ TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)
 
 void DrawSymbol(TPlotCanvas& canvas, int x, int y, int symbol, int colorIndex, long double scale)
 {
-    const int r = int(std::nearbyint(3 * scale));
+    const int r = Round(3 * scale);
     // Above 15 the numbers start again from 1 (16 is 1, 30 is 15).
     if (symbol > 15)
         symbol = (symbol - 1) % 15 + 1;
     if (symbol <= 0)
         return;
-    canvas.SetPen(PlotPenStyle::Solid, std::max(1, int(std::trunc(scale)) - 1),
+    canvas.SetPen(PlotPenStyle::Solid, std::max(1, Trunc(scale) - 1),
                   PlotColor(colorIndex));
     if (symbol == 15) {
         canvas.Line({x - r, y - r}, {x + r, y + r});
@@ -645,33 +660,24 @@ TDrawResult DisplayPlot(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanv
     return Painter(plot, frame, canvas, scale, printing).Run();
 }
 
-namespace {
-
-// A computed position on paper as a pixel, whatever the value.
-int ToPixel(long double v)
+int PlotRound(long double x)
 {
-    constexpr long double PageLimit = 1 << 24;
-    if (std::isnan(v))
-        return 0;
-    return int(std::clamp<long double>(v, -PageLimit, PageLimit));
+    return Round(x);
 }
-
-}  // namespace
 
 TPagePlacement PlacePlotOnPage(const TPlotFrame& frame, const TPlotExtents& extents,
                                long double scale, int pageWidth, int printLeft,
                                int printMargin, int captionWidth)
 {
     const auto x = [&](int v) {
-        return ToPixel(std::trunc((v - extents.Left) * scale)) + 2 * printLeft;
+        return Trunc((v - extents.Left) * scale) + 2 * printLeft;
     };
     const auto y = [&](int v) {
-        return ToPixel(std::trunc((v - extents.Top) * scale)) + printMargin;
+        return Trunc((v - extents.Top) * scale) + printMargin;
     };
-    const int shift = ToPixel(std::trunc(
-        (pageWidth - 2 * printLeft - std::nearbyint((extents.Right - extents.Left) * scale)) /
-        2.0L));
-    const int down = ToPixel(std::nearbyint(20 * scale));
+    const int shift =
+        Trunc((pageWidth - 2 * printLeft - Round((extents.Right - extents.Left) * scale)) / 2.0L);
+    const int down = Round(20 * scale);
     TPagePlacement placed;
     placed.Frame.Left = x(frame.Left) + shift;
     placed.Frame.Right = x(frame.Right) + shift;
@@ -694,7 +700,7 @@ long double PlotPrintScale(int pageWidth, int pageHeight, bool landscape, int cl
 
 int PlotPrintHeight(const TPlotFrame& frame, long double scale)
 {
-    return ToPixel(std::nearbyint((frame.Bottom - frame.Top + 100) * scale));
+    return Round((frame.Bottom - frame.Top + 100) * scale);
 }
 
 }  // namespace kvl

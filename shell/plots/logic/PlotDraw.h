@@ -19,6 +19,9 @@ namespace kvl {
 uint32_t PlotColor(int index);
 long double PlotDecimalLog(long double x);
 long double PlotPower(long double exponent, long double base);
+// Round (halves to even) into an integer, NaN and values beyond the integer
+// range guarded.
+int PlotRound(long double x);
 
 struct TPlotFont {
     int Size = 12;        // pixels

@@ -1,5 +1,6 @@
 #include "forms/CreateIDDlg.h"
 
+#include "platform/Fonts.h"
 #include "forms/logic/Distributable.h"
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
@@ -43,7 +44,7 @@ TCreateIDDlg::TCreateIDDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CreateIDDlg"));
     setWindowTitle(QStringLiteral("Create FORMIK Distributable"));
-    QFont bold(QStringLiteral("MS Sans Serif"), 8);
+    QFont bold(FaceFont(QStringLiteral("MS Sans Serif"), 8));
     bold.setBold(true);
     setFont(bold);
     TitleEdit = new QLineEdit;

@@ -1,5 +1,6 @@
 #include "forms/Formik.h"
 
+#include "platform/Fonts.h"
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
 #include "shell/KVLSHL.h"
@@ -62,7 +63,7 @@ int TFORMIKForm::aveCharWidth(const QFont& font)
 QFont TFORMIKForm::SlotFont(const TFormSlots& formSlots, int slot)
 {
     const TFontSlot& s = formSlots.Font(slot);
-    QFont font(s.Name);
+    QFont font(InstalledFace(s.Name));
     font.setPointSize(std::max(1, s.Size));
     font.setBold(s.Style & fsBold);
     font.setItalic(s.Style & fsItalic);
@@ -113,7 +114,7 @@ TFORMIKForm::TFORMIKForm(QWidget* parent) : TChildForm(FormWindow, parent)
     myAppButton1->hide();
 
     // The canvas font of the window gives the units of the layout.
-    const QFont canvas(QStringLiteral("Arial"), 10);
+    const QFont canvas(FaceFont(QStringLiteral("Arial"), 10));
     LineHeight = GetHeight(canvas) + 2;
     DigitWidth = QFontMetrics(canvas).horizontalAdvance(QLatin1Char('8'));
     ValueWidth = 10 * aveCharWidth(font());
@@ -172,7 +173,7 @@ bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)
     // Setup dialog may have changed while the window was open.
     if (Editor && watched == Editor->viewport() && event->type() == QEvent::Paint) {
         const int size = OptionSettings.EditorFontSize > 0 ? OptionSettings.EditorFontSize : 10;
-        const QString name = FontNameByIndex(OptionSettings.EditorFontIndex);
+        const QString name = InstalledFace(FontNameByIndex(OptionSettings.EditorFontIndex));
         if (Editor->font().pointSize() != size
             || UpperCaseStr(Editor->font().family()) != UpperCaseStr(name)) {
             QFont font(name);

@@ -6,6 +6,7 @@
 #include "forms/FormControls.h"
 #include "forms/HelpDlg.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "forms/Formik.h"
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"
@@ -250,7 +251,7 @@ void TFORMIKForm::TabControlChange()
 void TFORMIKForm::Colorize()
 {
     const bool modified = Editor->document()->isModified();
-    QFont font(FontNameByIndex(OptionSettings.EditorFontIndex));
+    QFont font(InstalledFace(FontNameByIndex(OptionSettings.EditorFontIndex)));
     font.setPointSize(OptionSettings.EditorFontSize > 0 ? OptionSettings.EditorFontSize : 10);
     Editor->setFont(font);
     if (auto* colors = Editor->document()->findChild<QSyntaxHighlighter*>())

@@ -1,5 +1,7 @@
 #include "runner/PainterCanvas.h"
 
+#include "platform/Fonts.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -7,9 +9,7 @@ namespace korval {
 
 QFont PainterCanvas::PlotFontOf(PlotFont font)
 {
-    // "MS LineDraw" is seldom there; the sans-serif face stands in.
-    QFont f(QStringLiteral("MS LineDraw"));
-    f.setStyleHint(QFont::SansSerif);
+    QFont f(kvl::InstalledFace(QStringLiteral("MS LineDraw")));
     f.setPixelSize(font == PlotFont::Label ? 14 : 16);
     f.setBold(font != PlotFont::Label);
     return f;

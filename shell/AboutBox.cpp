@@ -1,6 +1,7 @@
 #include "shell/AboutBox.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "shell/logic/Globals.h"
 
 #include <QDialogButtonBox>
@@ -47,7 +48,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 
     ProductName = new QLabel(FormikMode ? QStringLiteral("FORMIK") : QStringLiteral("KVLSHELL"));
     ProductName->setObjectName(QStringLiteral("ProductName"));
-    QFont titleFont(QStringLiteral("Arial"), 24, QFont::Bold);
+    QFont titleFont(InstalledFace(QStringLiteral("Arial")), 24, QFont::Bold);
     ProductName->setFont(titleFont);
     ProductName->setAlignment(Qt::AlignCenter);
     ProductName->setAutoFillBackground(true);

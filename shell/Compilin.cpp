@@ -1,5 +1,6 @@
 #include "shell/Compilin.h"
 
+#include "platform/Fonts.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ TCompiling::TCompiling(QWidget* parent)
     setObjectName(QStringLiteral("Compiling"));
     setWindowTitle(QStringLiteral("Compiling"));
     setFixedSize(219, 58);
-    QFont bold(QStringLiteral("MS Sans Serif"));
+    QFont bold(InstalledFace(QStringLiteral("MS Sans Serif")));
     bold.setBold(true);
     label1 = new QLabel(QStringLiteral("Loading... "), this);
     label1->setObjectName(QStringLiteral("label1"));

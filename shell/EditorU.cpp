@@ -1,4 +1,5 @@
 #include "shell/EditorU.h"
+#include "platform/Fonts.h"
 #include "shell/logic/Printu.h"
 
 #include "platform/AtomicSave.h"
@@ -545,7 +546,7 @@ void TEditForm::SelectAll1Click()
 
 bool ApplyEditorFontTo(QPlainTextEdit* edit)
 {
-    const QString name = FontNameByIndex(OptionSettings.EditorFontIndex);
+    const QString name = InstalledFace(FontNameByIndex(OptionSettings.EditorFontIndex));
     const int size = OptionSettings.EditorFontSize;
     QFont font = edit->font();
     if (size > 0 && font.pointSize() == size &&

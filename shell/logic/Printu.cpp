@@ -1,9 +1,11 @@
 #include "shell/logic/Printu.h"
 
+#include "platform/Fonts.h"
 #include "shell/logic/Globals.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QPainter>
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -54,7 +56,7 @@ void PrintNextLine(int32_t dy)
     TCanvas& canvas = *PrintCanvas;
     canvas.NewPage();
     const QFont kept = canvas.Font();
-    canvas.SetFont(QFont(QStringLiteral("Arial"), 10));
+    canvas.SetFont(FaceFont(QStringLiteral("Arial"), 10));
     DrawHeader(canvas, QStringLiteral("Page ") + QString::number(canvas.PageNumber()));
     PrintY = PrintMargin + dy;
     // The window being printed goes on in its own font.
@@ -71,9 +73,9 @@ void RunPrintJob(TCanvas& canvas, const QList<PrintItem>& items)
     PrintPixelsPerInch = PrintMargin;
     PrintLeft = PrintMargin / 2;
 
-    canvas.SetFont(QFont(QStringLiteral("Arial"), 9));
+    canvas.SetFont(FaceFont(QStringLiteral("Arial"), 9));
     DrawHeader(canvas, QStringLiteral("KVLSHELL Ver. ") + QLatin1String(VersionText));
-    canvas.SetFont(QFont(QStringLiteral("Arial"), 10));
+    canvas.SetFont(FaceFont(QStringLiteral("Arial"), 10));
     PrintLineHeight = canvas.TextHeight(QStringLiteral("h")) + 1;
     PrintY = PrintMargin / 4 + 3 * PrintLineHeight;
 
@@ -105,7 +107,7 @@ void PrintTextLines(const QTextDocument& document)
     if (!PrintCanvas)
         return;
     QFont font = PrintCanvas->Font();
-    font.setFamily(QStringLiteral("MS LineDraw"));
+    font.setFamily(InstalledFace(QStringLiteral("MS LineDraw")));
     PrintCanvas->SetFont(font);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         PrintCanvas->TextOut(PrintLeft, PrintY, block.text());
@@ -113,15 +115,50 @@ void PrintTextLines(const QTextDocument& document)
     }
 }
 
-void PrintPicture(const QImage& picture, double screenDpi)
+void TCanvas::StretchDrawVectors(int x, int y, int width, int height,
+                                 const VectorPicture& picture)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    picture(painter, QRectF(0, 0, width, height));
+    painter.end();
+    StretchDraw(x, y, width, height, image);
+}
+
+namespace {
+
+// A picture keeps its size in inches: screen pixels at screenDpi become
+// printer pixels at PrintPixelsPerInch. Draws it at the print position and
+// moves on below it.
+void PrintScaled(const QSize& size, double screenDpi,
+                 const std::function<void(int, int, int, int)>& draw)
 {
     if (!PrintCanvas || screenDpi <= 0)
         return;
     const double scale = PrintPixelsPerInch / screenDpi;
-    const int width = int(std::lround(picture.width() * scale));
-    const int height = int(std::lround(picture.height() * scale));
-    PrintCanvas->StretchDraw(PrintLeft, PrintY, width, height, picture);
+    const int width = int(std::lround(size.width() * scale));
+    const int height = int(std::lround(size.height() * scale));
+    draw(PrintLeft, PrintY, width, height);
     PrintNextLine(height);
+}
+
+}  // namespace
+
+void PrintPicture(const QImage& picture, double screenDpi)
+{
+    PrintScaled(picture.size(), screenDpi, [&](int x, int y, int width, int height) {
+        PrintCanvas->StretchDraw(x, y, width, height, picture);
+    });
+}
+
+void PrintPicture(const QSize& size, const TCanvas::VectorPicture& picture, double screenDpi)
+{
+    PrintScaled(size, screenDpi, [&](int x, int y, int width, int height) {
+        PrintCanvas->StretchDrawVectors(x, y, width, height, picture);
+    });
 }
 
 QString PrintListName(const QString& caption)

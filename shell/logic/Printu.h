@@ -13,6 +13,7 @@
 #include <functional>
 
 class QPainter;
+class QRectF;
 class QTextDocument;
 
 namespace kvl {
@@ -28,6 +29,12 @@ public:
     virtual int TextWidth(const QString& text) = 0;
     virtual int TextHeight(const QString& text) = 0;
     virtual void StretchDraw(int x, int y, int width, int height, const QImage& picture) = 0;
+    // A picture that draws itself (a metafile) into a rectangle. The
+    // printer's canvas keeps its vectors; this default draws it into an
+    // image of the rectangle's size and stretches that.
+    using VectorPicture = std::function<void(QPainter&, const QRectF&)>;
+    virtual void StretchDrawVectors(int x, int y, int width, int height,
+                                    const VectorPicture& picture);
     // A black frame of one pixel, a black line, and a circle (filled black,
     // or only its outline).
     virtual void FrameRect(int left, int top, int right, int bottom) = 0;
@@ -66,6 +73,8 @@ void PrintTextLines(const QTextDocument& document);
 // Prints a picture at its size in inches: screenDpi is the screen's pixels
 // per inch, against the printer's PrintPixelsPerInch.
 void PrintPicture(const QImage& picture, double screenDpi);
+// The same for a picture of the given size on the screen that draws itself.
+void PrintPicture(const QSize& size, const TCanvas::VectorPicture& picture, double screenDpi);
 
 // One window to print: its kind, and what prints it. A plot also gives
 // the height it takes on paper.

@@ -1,5 +1,6 @@
 #include "shell/plots/PlotCanvasQt.h"
 
+#include "platform/Fonts.h"
 #include "shell/logic/Lib1.h"
 
 #include <QPen>
@@ -14,7 +15,7 @@ TQtPlotCanvas::TQtPlotCanvas(QPainter& painter, const QRegion& region)
 
 QFont TQtPlotCanvas::PlotQFont(const TPlotFont& font)
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f(InstalledFace(QStringLiteral("Arial")));
     f.setPixelSize(std::max(1, font.Size));
     f.setBold(font.Bold);
     return f;

@@ -1,5 +1,6 @@
 #include "shell/tables/Table.h"
 
+#include "platform/Fonts.h"
 #include "platform/AtomicSave.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
@@ -117,13 +118,13 @@ protected:
         p->fillRect(rect, palette().button());
         p->setPen(palette().mid().color());
         p->drawRect(rect.adjusted(0, 0, -1, -1));
-        QFont small(QStringLiteral("Arial"));
+        QFont small(InstalledFace(QStringLiteral("Arial")));
         small.setPointSize(6);
         p->setFont(small);
         p->setPen(Qt::darkGreen);
         p->drawText(rect.left() + 2, rect.top() + 2 + QFontMetrics(small).ascent(),
                     QString::number(section + 1));
-        QFont big(QStringLiteral("Arial"));
+        QFont big(InstalledFace(QStringLiteral("Arial")));
         big.setPointSize(10);
         p->setFont(big);
         p->setPen(Qt::black);
@@ -168,7 +169,7 @@ TTableGrid::TTableGrid(QWidget* parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::EditKeyPressed);
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(InstalledFace(QStringLiteral("MS Sans Serif")));
     f.setPixelSize(13);
     setFont(f);
     // A cell and its grid line: the fitting counts each cell one pixel wider

@@ -7,10 +7,13 @@
 #include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"
 
+#include <QFontInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -157,6 +160,49 @@ private slots:
         script.answer(QStringLiteral("OK"));
         window->Print1->trigger();
         QVERIFY(kvltest::PdfText(W("chosen.pdf")).contains(QLatin1String("line one")));
+    }
+
+    void deckColumnsLineUpOnScreenAndPaper()
+    {
+        // Every "!" comment of the example deck starts in column 23; in the
+        // fixed-pitch faces of the font table they stand at one x position.
+        const QString deck = W("EXAMPLE.DCK");
+        QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/examples/EXAMPLE.DCK"), deck));
+        const int16_t fontIndex = OptionSettings.EditorFontIndex;
+        OptionSettings.EditorFontIndex = 3;   // "Terminal"
+        window->ReadaFile(deck);
+        auto* editor = qobject_cast<TEditForm*>(window->activeChild());
+        QVERIFY(editor);
+        editor->ApplyEditorFont();
+        QCOMPARE(QFontInfo(editor->Editor->font()).family(), QStringLiteral("Liberation Mono"));
+        QList<int> onScreen;
+        for (QTextBlock block = editor->Editor->document()->begin(); block.isValid();
+             block = block.next()) {
+            const int column = int(block.text().indexOf(QLatin1Char('!')));
+            if (column < 0)
+                continue;
+            QCOMPARE(column, 22);
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + column);
+            onScreen << editor->Editor->cursorRect(cursor).x();
+        }
+        OptionSettings.EditorFontIndex = fontIndex;
+        QCOMPARE(onScreen.size(), 4);
+        for (int x : onScreen)
+            QCOMPARE(x, onScreen.first());
+
+        script.answer(W("deck.pdf"));
+        window->PrintSetup1->trigger();
+        script.answer(QStringLiteral("OK"));
+        window->Print1->trigger();
+        QList<double> onPaper;
+        for (const kvltest::PdfWord& word : kvltest::PdfWords(W("deck.pdf"))) {
+            if (word.text == QLatin1String("!"))
+                onPaper << word.xMin;
+        }
+        QCOMPARE(onPaper.size(), 4);
+        for (double x : onPaper)
+            QVERIFY2(qAbs(x - onPaper.first()) < 0.05, qPrintable(QString::number(x)));
     }
 };
 

@@ -45,7 +45,7 @@ TEST_F(Printing, HeaderMarginsAndLinesOfTheFirstPage)
     // Lines start three line heights below the header (10 points: 20 + 1).
     EXPECT_EQ(kvl::PrintLineHeight, 21);
     EXPECT_EQ(canvas.texts[2].y, 50 + 3 * 21);
-    EXPECT_EQ(canvas.texts[2].family, QStringLiteral("MS LineDraw"));
+    EXPECT_EQ(canvas.texts[2].family, QStringLiteral("Liberation Mono"));  // "MS LineDraw"
     EXPECT_EQ(canvas.texts[3].y, 50 + 4 * 21);
     EXPECT_FALSE(kvl::Printing);
     for (const auto& text : canvas.texts)
@@ -63,12 +63,12 @@ TEST_F(Printing, LongTextGoesOnWithAPageHeaderAndItsOwnFont)
     ASSERT_NE(page2, canvas.texts.end());
     EXPECT_EQ(page2->text, QStringLiteral("Page 2"));
     EXPECT_EQ(page2->x, 100);
-    EXPECT_EQ(page2->family, QStringLiteral("Arial"));
+    EXPECT_EQ(page2->family, QStringLiteral("Liberation Sans"));  // "Arial"
     const auto& date = *(page2 + 1);
     EXPECT_EQ(date.x + 10 * date.text.size(), 2200 - 50);
     const auto& firstLine = *(page2 + 2);
     EXPECT_EQ(firstLine.y, 200 + 21);
-    EXPECT_EQ(firstLine.family, QStringLiteral("MS LineDraw"));
+    EXPECT_EQ(firstLine.family, QStringLiteral("Liberation Mono"));
     // No line stands below the bottom margin.
     for (const auto& text : canvas.texts)
         EXPECT_LE(text.y, 1100 - 200) << text.text.toStdString();

@@ -675,7 +675,8 @@ private slots:
         area->addSubWindow(view);
         view->show();
         for (QPlainTextEdit* edit : {form->Editor, view->Viewer}) {
-            QCOMPARE(edit->font().family(), QStringLiteral("Times New Roman"));
+            // "Times New Roman" through the font table.
+            QCOMPARE(edit->font().family(), QStringLiteral("Liberation Serif"));
             QCOMPARE(edit->font().pointSize(), 14);
         }
         // A change in the settings reaches the windows when they are painted.
@@ -684,15 +685,15 @@ private slots:
         form->update();
         view->update();
         for (QPlainTextEdit* edit : {form->Editor, view->Viewer}) {
-            QTRY_COMPARE(edit->font().family(), QStringLiteral("Arial"));
+            QTRY_COMPARE(edit->font().family(), QStringLiteral("Liberation Sans"));
             QCOMPARE(edit->font().pointSize(), 9);
         }
         // Letter case of the face name makes no difference.
         QFont font = form->Editor->font();
-        font.setFamily(QStringLiteral("ARIAL"));
+        font.setFamily(QStringLiteral("LIBERATION SANS"));
         form->Editor->setFont(font);
         form->ApplyEditorFont();
-        QCOMPARE(form->Editor->font().family(), QStringLiteral("ARIAL"));
+        QCOMPARE(form->Editor->font().family(), QStringLiteral("LIBERATION SANS"));
     }
 };
 

@@ -6,13 +6,23 @@
 #include "shell/logic/Printu.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
 
 namespace kvl {
 
 QPointer<TDiagramForm> DiagramForm;
+
+namespace {
+
+// The largest metafile picture shown, in screen pixels a side: a header
+// that asks for more is damaged.
+constexpr int kMaxPictureSide = 16384;
+
+}  // namespace
 
 TDiagramForm::TDiagramForm(QWidget* parent) : TChildForm(DiagramWindow, parent)
 {
@@ -28,14 +38,37 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TChildForm(DiagramWindow, parent)
 
 bool TDiagramForm::LoadPicture(const QString& fileName)
 {
+    QFile file(resolvePath(fileName));
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     QImage picture;
-    if (!picture.load(resolvePath(fileName), "BMP")) {
+    Metafile metafile;
+    bool read;
+    if (fileName.endsWith(QLatin1String(".WMF"), Qt::CaseInsensitive)) {
+        // Shown like a bitmap: drawn once, at the size the file gives, which
+        // is checked before the picture is made.
+        const QSize size = metafile.Load(bytes) ? metafile.Size(Image->logicalDpiX()) : QSize();
+        read = size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide
+               && size.height() <= kMaxPictureSide;
+        if (read) {
+            picture = QImage(size, QImage::Format_RGB32);
+            read = !picture.isNull();
+        }
+        if (read) {
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            metafile.Draw(painter, QRectF(picture.rect()));
+        }
+    } else {
+        read = picture.loadFromData(bytes, "BMP");
+    }
+    if (!read) {
         ShowKindMessage(QStringLiteral("The picture ") + fileName
                             + QStringLiteral(" could not be read."),
                         mkError, true);
         return false;
     }
     Picture = picture;
+    Vectors = std::move(metafile);
     FileName_ = fileName;
     Image->setPixmap(QPixmap::fromImage(Picture));
     Image->resize(Picture.size());
@@ -44,11 +77,10 @@ bool TDiagramForm::LoadPicture(const QString& fileName)
 
 bool TDiagramForm::SavePicture(const QString& fileName)
 {
-    QByteArray bytes;
+    QByteArray bytes = Vectors.Bytes();
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
     QString error;
-    if (!Picture.save(&buffer, "BMP")) {
+    if (Vectors.IsNull() && (!buffer.open(QIODevice::WriteOnly) || !Picture.save(&buffer, "BMP"))) {
         error = QStringLiteral("the picture could not be encoded");
     } else if (saveFileAtomically(fileName, bytes, &error)) {
         return true;
@@ -61,7 +93,14 @@ bool TDiagramForm::SavePicture(const QString& fileName)
 
 void TDiagramForm::Print()
 {
-    PrintPicture(Picture, Image->logicalDpiX());
+    if (Vectors.IsNull()) {
+        PrintPicture(Picture, Image->logicalDpiX());
+        return;
+    }
+    PrintPicture(
+        Picture.size(),
+        [this](QPainter& painter, const QRectF& target) { Vectors.Draw(painter, target); },
+        Image->logicalDpiX());
 }
 
 }  // namespace kvl

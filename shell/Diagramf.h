@@ -3,6 +3,7 @@
 // The diagram window: the picture that belongs to a deck, at its own size,
 // with scroll bars when the window is smaller.
 
+#include "platform/metafile/Metafile.h"
 #include "shell/ChildForm.h"
 
 #include <QImage>
@@ -18,10 +19,11 @@ class TDiagramForm : public TChildForm {
 public:
     explicit TDiagramForm(QWidget* parent = nullptr);
 
-    // Loads a bitmap; false after a message naming the file when it cannot
-    // be shown.
+    // Loads a bitmap, or a metafile (.WMF); false after a message naming the
+    // file when it cannot be shown.
     bool LoadPicture(const QString& fileName);
-    // Writes the picture as a bitmap; false after a message.
+    // Writes the picture: a metafile byte for byte as it was read, a bitmap
+    // as a bitmap; false after a message.
     bool SavePicture(const QString& fileName);
     QString FileName() const override { return FileName_; }
     // Prints the picture at its size in inches.
@@ -30,7 +32,10 @@ public:
 
     QScrollArea* ScrollBox;
     QLabel* Image;
+    // What the window shows: the bitmap, or the metafile drawn at its size.
     QImage Picture;
+    // The metafile, when the picture is one; it prints as vectors.
+    Metafile Vectors;
 
 private:
     QString FileName_;

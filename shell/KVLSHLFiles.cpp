@@ -555,14 +555,18 @@ void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
     const QString base = CompanionBase(fileName);
     const QString bitmap = base + QStringLiteral(".BMP");
     const QString metafile = base + QStringLiteral(".WMF");
-    if (!base.isEmpty() && isFile(bitmap)) {
+    // The bitmap, else the metafile.
+    const QString pictureFile = isFile(bitmap) ? bitmap : metafile;
+    if (!base.isEmpty() && isFile(pictureFile)) {
         auto* diagram = new TDiagramForm;
-        if (!diagram->LoadPicture(bitmap)) {
+        if (!diagram->LoadPicture(pictureFile)) {
             delete diagram;
+            Diagram1->setText(QStringLiteral("Diagram"));
+            Diagram1->setEnabled(false);
             return;
         }
         DiagramForm = diagram;
-        diagram->setWindowTitle(bitmap);
+        diagram->setWindowTitle(pictureFile);
         addChild(diagram);
         // The window takes the picture's size where that fits on the screen.
         const QSize picture = diagram->Picture.size();
@@ -574,13 +578,9 @@ void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
         if (origin.y() + picture.height() < screen.height())
             client.setHeight(picture.height() + 2);
         diagram->resize(diagram->size() - diagram->widget()->size() + client);
-        Diagram1->setText(QStringLiteral("Diagram ") + bitmap);
+        Diagram1->setText(QStringLiteral("Diagram ") + pictureFile);
         Diagram1->setEnabled(true);
     } else {
-        if (!base.isEmpty() && isFile(metafile))
-            ShowKindMessage(metafile + QStringLiteral(" is a Windows metafile, which this"
-                                                      " version cannot show."),
-                            mkError, true);
         Diagram1->setText(QStringLiteral("Diagram"));
         Diagram1->setEnabled(false);
     }

@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(copy.size(), QSize(30, 20));
         QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
 
-        // A picture that cannot be read, and a metafile, are reported.
+        // A picture that cannot be read is reported, a bitmap or a metafile.
         script.clear();
         WriteFile(W("bad.bmp"), "not a bitmap");
         window->ReadaFile(W("bad.bmp"));
@@ -224,8 +224,9 @@ private slots:
         WriteFile(W("meta.wmf"), "meta");
         window->ReadaFile(W("meta.wmf"));
         QCOMPARE(script.records().last().text,
-                 W("meta.WMF") + QStringLiteral(" is a Windows metafile, which this version"
-                                                " cannot show."));
+                 QStringLiteral("The picture ") + W("meta.WMF")
+                     + QStringLiteral(" could not be read."));
+        QCOMPARE(OfKind(DiagramWindow).size(), 0);
     }
 
     void dottedDirectoryFindsNoCompanions()

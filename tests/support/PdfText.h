@@ -5,6 +5,7 @@
 // its page and position in points from the page's top left corner. Both go
 // through pdftotext of poppler-utils.
 
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRegularExpression>
@@ -66,6 +67,34 @@ inline QList<PdfWord> PdfWords(const QString& path)
         words.append(word);
     }
     return words;
+}
+
+// One page drawn at dpi (pdftoppm); a null image when it cannot be drawn.
+inline QImage PdfPageImage(const QString& path, int page, int dpi)
+{
+    const QString base = path + QStringLiteral(".page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                   QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   QStringLiteral("-png"), QStringLiteral("-singlefile"), path, base});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(base + QStringLiteral(".png"));
+}
+
+// How many raster images the document holds (pdfimages); -1 when it cannot
+// be read. Pictures printed as vectors hold none.
+inline int PdfImageCount(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    // Two heading lines, then one line per image.
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return int(lines.size()) - 2;
 }
 
 }  // namespace kvltest

@@ -39,13 +39,6 @@ public:
     {
         painter_.drawImage(QRect(x, y, width, height), picture);
     }
-    void StretchDrawVectors(int x, int y, int width, int height,
-                            const VectorPicture& picture) override
-    {
-        painter_.save();
-        picture(painter_, QRectF(x, y, width, height));
-        painter_.restore();
-    }
     void FrameRect(int left, int top, int right, int bottom) override
     {
         painter_.save();

@@ -120,6 +120,12 @@ void TCanvas::StretchDrawVectors(int x, int y, int width, int height,
 {
     if (width <= 0 || height <= 0)
         return;
+    if (QPainter* painter = Painter()) {
+        painter->save();
+        picture(*painter, QRectF(x, y, width, height));
+        painter->restore();
+        return;
+    }
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

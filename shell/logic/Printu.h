@@ -29,12 +29,11 @@ public:
     virtual int TextWidth(const QString& text) = 0;
     virtual int TextHeight(const QString& text) = 0;
     virtual void StretchDraw(int x, int y, int width, int height, const QImage& picture) = 0;
-    // A picture that draws itself (a metafile) into a rectangle. The
-    // printer's canvas keeps its vectors; this default draws it into an
-    // image of the rectangle's size and stretches that.
+    // A picture that draws itself (a metafile) into a rectangle: as vectors
+    // on the canvas's painter, else into an image of the rectangle's size
+    // that is stretched.
     using VectorPicture = std::function<void(QPainter&, const QRectF&)>;
-    virtual void StretchDrawVectors(int x, int y, int width, int height,
-                                    const VectorPicture& picture);
+    void StretchDrawVectors(int x, int y, int width, int height, const VectorPicture& picture);
     // A black frame of one pixel, a black line, and a circle (filled black,
     // or only its outline).
     virtual void FrameRect(int left, int top, int right, int bottom) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
+#include "forms/Formik.h"
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
 #include "shell/PrintDlg.h"
@@ -9,6 +10,8 @@
 
 #include <QFontInfo>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QTabBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -203,6 +206,52 @@ private slots:
         QCOMPARE(onPaper.size(), 4);
         for (double x : onPaper)
             QVERIFY2(qAbs(x - onPaper.first()) < 0.05, qPrintable(QString::number(x)));
+    }
+
+    void inputFormPrintsInBothViews()
+    {
+        const QDir examples(QStringLiteral(KVL_SOURCE_DIR "/examples"));
+        for (const QString& name : examples.entryList(QDir::Files)) {
+            QFile::remove(W(name));
+            QVERIFY(QFile::copy(examples.filePath(name), W(name)));
+        }
+        QDir::setCurrent(work.path());
+        window->ReadaFile(W("FORMDEMO.KVD"), true);
+        TFORMIKForm* form = nullptr;
+        for (TChildForm* child : window->children()) {
+            if (auto* f = qobject_cast<TFORMIKForm*>(child))
+                form = f;
+        }
+        QVERIFY(form);
+        window->mdiArea()->setActiveSubWindow(form);
+        // Opened for editing, the form shows its Source view first.
+        QCOMPARE(form->Tag, int(FormSourceWindow));
+        script.answer(W("form.pdf"));
+        window->PrintSetup1->trigger();
+        script.answer(QStringLiteral("OK"));
+        window->Print1->trigger();
+        const QString source = kvltest::PdfText(W("form.pdf"));
+        QVERIFY(source.contains(QLatin1String("*FORMIK")));
+        QVERIFY(source.contains(QLatin1String("*|*Heat store")));
+
+        form->TabControl->setCurrentIndex(0);
+        QCOMPARE(form->Tag, int(FormWindow));
+        window->Print1->trigger();   // no answer left: OK, to the same file
+        const QString text = kvltest::PdfText(W("form.pdf"));
+        QVERIFY2(text.contains(QLatin1String("Start temperature")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("*FORMIK")));
+        // The centred headline stands in the middle of the print margins.
+        const QList<kvltest::PdfWord> words = kvltest::PdfWords(W("form.pdf"));
+        const auto heat = std::find_if(words.begin(), words.end(), [](const auto& w) {
+            return w.text == QLatin1String("Heat");
+        });
+        QVERIFY(heat != words.end() && (heat + 1)->text == QLatin1String("store"));
+        const QRectF paper = sharedPrinter().pageLayout().paintRect(QPageLayout::Point);
+        const double left = paper.height() / 11 / 2;
+        const double width = (heat + 1)->xMax - heat->xMin;
+        QVERIFY2(qAbs(heat->xMin - paper.left() - ((paper.width() - 1.5 * left - width) / 2 + left))
+                     <= 2,
+                 qPrintable(QString::number(heat->xMin)));
     }
 };
 

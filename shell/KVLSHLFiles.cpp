@@ -88,14 +88,16 @@ bool SameFile(const QString& a, const QString& b)
                         : first.absoluteFilePath() == second.absoluteFilePath();
 }
 
-// Whether the file can be read; an error box naming it when not.
-bool CanReadFile(const QString& fileName)
+// Whether the file can be read; an error box naming it when not (an input
+// form in the words its reader uses for a file it cannot open).
+bool CanReadFile(const QString& fileName, bool inputForm)
 {
     QFile file(resolvePath(fileName));
     if (file.open(QIODevice::ReadOnly))
         return true;
-    ShowKindMessage(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ")
-                        + file.errorString(),
+    ShowKindMessage(inputForm ? QStringLiteral("Cannot open file ") + fileName + QLatin1Char('.')
+                              : QStringLiteral("Cannot open file \"") + fileName
+                                    + QStringLiteral("\". ") + file.errorString(),
                     mkError, false);
     return false;
 }
@@ -161,7 +163,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
 
     // A file that cannot be read opens nothing and leaves every window, the
     // Windows menu and the recent-file list as they were.
-    if (!CanReadFile(fileName))
+    if (!CanReadFile(fileName, inputForm))
         return false;
 
     // Opening a deck or an input form replaces the windows of its kind and

@@ -160,7 +160,11 @@ private slots:
             setup.StoreClick();
         }
         QCOMPARE(script.records().size(), 2);
-        QVERIFY2(script.records()[0].text.contains(P("CNFGKV.KVL")), qPrintable(script.records()[0].text));
+        // The disk has no room for the backup, which is written first: the
+        // message names it, and the flags file is kept.
+        QVERIFY2(script.records()[0].text.contains(P("CNFGKV.BAK")),
+                 qPrintable(script.records()[0].text));
+        QVERIFY(script.records()[0].text.contains(QStringLiteral("CNFGKV.KVL was kept")));
         QVERIFY(script.records()[0].text.contains(QStringLiteral("No space left on device")));
         CheckReported(QStringLiteral("The settings could not be stored in "), P("KVLSHELL.DFT"));
 

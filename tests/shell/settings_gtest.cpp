@@ -491,15 +491,17 @@ TEST_F(CnfgFileTest, AFullDiskKeepsTheFlagsAndAWholeBackup)
     struct Case {
         int savesBeforeTheFault;
         QByteArray backupAfter;
+        const char* failing;  // the file the message names
     };
-    for (const Case& c : {Case{1, "H\nY\n"}, Case{0, "older"}}) {
+    for (const Case& c : {Case{1, "H\nY\n", "CNFGKV.KVL"}, Case{0, "older", "CNFGKV.BAK"}}) {
         write(QStringLiteral("CNFGKV.KVL"), "H\nY\n");
         write(QStringLiteral("CNFGKV.BAK"), "older");
         kvl::injectSaveFault(kvl::SaveStep::Flush, c.savesBeforeTheFault);
         QString error;
         EXPECT_EQ(kvl::rewriteCnfgFile(dir.path(), kvl::CnfgFlags{}, &error),
                   kvl::CnfgRewriteResult::Failed);
-        EXPECT_EQ(s(error), "No space left on device");
+        EXPECT_EQ(s(error), s(path(QString::fromLatin1(c.failing))
+                              + QStringLiteral(" could not be written: No space left on device")));
         EXPECT_EQ(read(QStringLiteral("CNFGKV.KVL")), QByteArray("H\nY\n"));
         EXPECT_EQ(read(QStringLiteral("CNFGKV.BAK")), c.backupAfter);
     }

@@ -67,6 +67,26 @@ QString resolvePath(const QString& path)
     return resolved;
 }
 
+QString commandLineFile(const QString& argument, const QString& startDir,
+                        const QString& programDir)
+{
+    QString name = argument;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty())
+        return {};
+    const auto from = [&name](const QString& dir) {
+        const QString base = dir.isEmpty() ? QStringLiteral("/") : dir;
+        return resolvePath(QDir::cleanPath(QDir(base).absoluteFilePath(name)));
+    };
+    if (QDir::isAbsolutePath(name))
+        return resolvePath(QDir::cleanPath(name));
+    const QString fromStart = from(startDir);
+    if (QFileInfo(fromStart).isFile())
+        return fromStart;
+    const QString fromProgram = from(programDir);
+    return QFileInfo(fromProgram).isFile() ? fromProgram : fromStart;
+}
+
 bool pathExists(const QString& path)
 {
     return QFileInfo::exists(resolvePath(path));

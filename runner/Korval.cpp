@@ -187,10 +187,11 @@ void KorvalRunner::Initialize(const QStringList& arguments)
         }
         deck = chosen.fileName;
     }
-    // The deck path is kept as given (resolved, never upper-cased) and made
-    // absolute, since the working directory changes to the deck's directory.
-    deck.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    deck = kvl::resolvePath(QDir::cleanPath(QDir::current().absoluteFilePath(deck)));
+    // The deck is kept under its real name (found whatever its letters) and
+    // made absolute, since the working directory changes to the deck's
+    // directory. A relative name counts from where the runner was started,
+    // else from the runner's own directory.
+    deck = kvl::commandLineFile(deck, QDir::currentPath(), ProgDir);
     DeckDir = DeckDirectoryOf(deck);
     DeckExt = DeckExtensionOf(deck);
     DeckPath = deck;

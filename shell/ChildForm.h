@@ -4,7 +4,11 @@
 // window's commands what the window holds.
 
 #include <QMdiSubWindow>
+#include <QSize>
 #include <QString>
+
+class QMdiArea;
+class QPlainTextEdit;
 
 namespace kvl {
 
@@ -49,6 +53,10 @@ public:
         Q_UNUSED(canvas);
         return 0;
     }
+    // The client size the window opens at when no rule fixes its size: the
+    // main window cascades such a window and keeps it within the MDI area.
+    // An invalid size (the default) leaves the window to size itself.
+    virtual QSize OpeningClientSize() const { return {}; }
     // Input forms in form view convert their shown values between unit
     // systems; other windows hold nothing to convert.
     virtual void ConvertUnits(int fromSystem, int toSystem)
@@ -57,5 +65,15 @@ public:
         Q_UNUSED(toSystem);
     }
 };
+
+// The client size that shows columns x lines of text in edit's font, with
+// room for its frame, margins and both scroll bars.
+QSize TextClientSize(const QPlainTextEdit* edit, int columns = 80, int lines = 25);
+
+// Places a child just added to area, before it is shown, at its
+// OpeningClientSize when it has one: each such window a title bar further
+// down and right than the one before, starting over at the top left when the
+// next would not fit, and never larger than the area.
+void PlaceNewChild(QMdiArea* area, TChildForm* child);
 
 }  // namespace kvl

@@ -31,6 +31,7 @@
 #include <QTextFragment>
 
 #include <cstdint>
+#include <utility>
 
 namespace kvl {
 
@@ -196,6 +197,29 @@ bool DocumentBytes(const QTextDocument* document, bool emptyIsOneLine, QByteArra
 
 }  // namespace
 
+QString WindowTextFromBytes(const QByteArray& bytes)
+{
+    // One pass over the bytes: each byte is the Latin-1 character of its
+    // code; a CR just before an LF belongs to the line end; a final line end
+    // starts no further line.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char* in = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const uchar c = uchar(in[i]);
+        if (c != '\r')
+            out[length++] = c;
+        else if (i + 1 == size || in[i + 1] != '\n')
+            out[length++] = LoneCarriageReturn;
+    }
+    if (length > 0 && out[length - 1] == u'\n')
+        --length;
+    text.truncate(length);
+    return text;
+}
+
 bool ReadTextForWindow(const QString& fileName, QString& text)
 {
     QFile file(resolvePath(fileName));
@@ -211,24 +235,29 @@ bool ReadTextForWindow(const QString& fileName, QString& text)
                         mkError, false);
         return false;
     }
-    text = fromLatin1Bytes(splitLines(bytes).join('\n'));
-    text.replace(QLatin1Char('\r'), QChar(LoneCarriageReturn));
+    text = WindowTextFromBytes(bytes);
     return true;
 }
 
 void LoadTextIntoEdit(QPlainTextEdit* edit, const QString& text)
 {
-    // One setPlainText with undo off: a deck of many thousand lines loads
-    // at once, and its loading is no step to undo.
+    // The document is filled in one step with undo off: a deck of many
+    // thousand lines loads at once, and its loading is no step to undo.
+    // Every change of the text area's width lays out every line again, so
+    // the vertical scroll bar that a long text needs stands from the start
+    // rather than appearing during the filling; a window shown at its size
+    // before it is filled then lays out only the lines it shows.
     QTextDocument* document = edit->document();
-    edit->hide();
+    const Qt::ScrollBarPolicy policy = edit->verticalScrollBarPolicy();
+    if (policy == Qt::ScrollBarAsNeeded)
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     document->setUndoRedoEnabled(false);
-    edit->setPlainText(text);
+    document->setPlainText(text);
     if (HoldsLoneCarriageReturn(text))
         MarkLoneCarriageReturns(document, text);
     document->setUndoRedoEnabled(true);
     document->setModified(false);
-    edit->show();
+    edit->setVerticalScrollBarPolicy(policy);
     edit->moveCursor(QTextCursor::Start);
     edit->horizontalScrollBar()->setValue(0);
     edit->verticalScrollBar()->setValue(0);
@@ -298,6 +327,14 @@ void TEditForm::SetFileName(const QString& name)
 
 bool TEditForm::Open(const QString& fileName)
 {
+    if (!ReadFile(fileName))
+        return false;
+    FillEditor();
+    return true;
+}
+
+bool TEditForm::ReadFile(const QString& fileName)
+{
     const QString extension = KindExtension(fileName);
     Tag = (extension == QLatin1String(".DCK") || extension == QLatin1String(".DEK"))
               ? DeckWindow
@@ -305,14 +342,17 @@ bool TEditForm::Open(const QString& fileName)
     FileName_ = fileName;
     Untitled_ = false;
     setWindowTitle(fileName);
-    QString text;
-    if (!ReadTextForWindow(fileName, text))
+    if (!ReadTextForWindow(fileName, PendingText_))
         return false;
     // A file of one empty line shows as an empty editor, as a file of no
     // lines does; it is written back as the line it was.
-    EmptyIsOneLine_ = text.isEmpty() && QFileInfo(resolvePath(fileName)).size() > 0;
-    LoadTextIntoEdit(Editor, text);
+    EmptyIsOneLine_ = PendingText_.isEmpty() && QFileInfo(resolvePath(fileName)).size() > 0;
     return true;
+}
+
+void TEditForm::FillEditor()
+{
+    LoadTextIntoEdit(Editor, std::exchange(PendingText_, QString()));
 }
 
 bool TEditForm::Save()

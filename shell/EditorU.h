@@ -36,6 +36,12 @@ public:
     // LF and CR LF are read. A file that cannot be read gets an error box
     // naming it and false; the caller then closes the window.
     bool Open(const QString& fileName);
+    // Open in two steps, so that the window can be shown at its size between
+    // them and a long file is laid out once, for the lines it shows:
+    // ReadFile takes the file's kind, name and text (false, with the error
+    // box, when it cannot be read); FillEditor puts the text in.
+    bool ReadFile(const QString& fileName);
+    void FillEditor();
     // Writes every line with CR LF through the atomic save. On failure (the
     // file cannot be written, or the text holds a character Latin-1 cannot
     // hold) an error box names the file and the reason, the old file stays
@@ -68,6 +74,8 @@ public:
     // Prints every line in "MS LineDraw", the size the print job set.
     void Print() override;
     bool CanPrint() const override { return true; }
+    // Opens large enough for 80 columns and 25 lines of its font.
+    QSize OpeningClientSize() const override { return TextClientSize(Editor); }
 
     QPlainTextEdit* Editor = nullptr;
     TFindDialog* FindDialog = nullptr;
@@ -87,6 +95,7 @@ protected:
 
 private:
     QString FileName_;
+    QString PendingText_;  // read by ReadFile, not yet in the editor
     bool Untitled_ = true;
     bool EmptyIsOneLine_ = false;   // read from a file of one empty line
     bool SkipCloseQuery_ = false;

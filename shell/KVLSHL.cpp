@@ -355,8 +355,10 @@ void TKVLSHELLFORM::LoadFileNameList()
     QList<QByteArray> lines;
     if (!readTextLines(path, lines))
         return;
+    // Entries written in other letters (upper-cased by an older version)
+    // are shown and kept under the files' real names.
     for (const QByteArray& line : lines)
-        FileNameList.append(fromLatin1Bytes(line));
+        FileNameList.append(resolvePath(fromLatin1Bytes(line)));
     FixFileNameList();
 }
 
@@ -440,6 +442,9 @@ TChildForm* TKVLSHELLFORM::activeChild() const
 void TKVLSHELLFORM::addChild(TChildForm* child)
 {
     MdiArea->addSubWindow(child);
+    // Placed before it is shown: a text window then lays out its lines for
+    // the size it shows them at, once.
+    PlaceNewChild(MdiArea, child);
     child->show();
     MdiArea->setActiveSubWindow(child);
     // A window that is made active while the main window is hidden does not

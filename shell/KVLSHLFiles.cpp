@@ -150,9 +150,12 @@ bool TKVLSHELLFORM::AskCloseQuestions(const QList<int>& kinds)
     return true;
 }
 
-bool TKVLSHELLFORM::ReadaFile(const QString& fileName, bool withSourceView,
+bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
                               bool questionsAsked)
 {
+    // The file is kept, shown and passed on under its real name, whatever
+    // letters a command line, a recent-file list or an index file gave.
+    const QString fileName = resolvePath(name);
     QString key = KindKey(fileName);
     const bool inputForm = IsInputFormFile(fileName, key);
     if (inputForm)
@@ -295,10 +298,14 @@ void TKVLSHELLFORM::OpenEditor(const QString& fileName)
 {
     auto* editor = new TEditForm;
     EditForm = editor;
-    if (editor->Open(fileName))
-        addChild(editor);
-    else
+    // Shown at its size before the text goes in: a long deck is then laid
+    // out once, for the lines the window shows.
+    if (!editor->ReadFile(fileName)) {
         delete editor;
+        return;
+    }
+    addChild(editor);
+    editor->FillEditor();
 }
 
 TFORMIKForm* TKVLSHELLFORM::OpenInputForm(const QString& fileName, bool withSourceView)
@@ -358,13 +365,14 @@ void TKVLSHELLFORM::OpenViewer(const QString& fileName, int kind, const QString&
 {
     auto* viewer = new TViewForm;
     viewer->SetKind(kind);
-    if (!viewer->LoadFile(fileName)) {
+    if (!viewer->ReadFile(fileName)) {
         delete viewer;
         return;
     }
     if (!caption.isEmpty())
         viewer->setWindowTitle(caption);
     addChild(viewer);
+    viewer->FillViewer();
 }
 
 void TKVLSHELLFORM::Open1Click()
@@ -490,9 +498,8 @@ void TKVLSHELLFORM::DisposeKORVALWindows(int kind, TChildForm* keep)
 void TKVLSHELLFORM::GetLSTFile(const QString& fileName, bool open)
 {
     DisposeKORVALWindows(ListingWindow);
-    const QString base = CompanionBase(fileName);
-    const QString listing = base + QStringLiteral(".LST");
-    if (!base.isEmpty() && isFile(listing) && KindKey(fileName) != QLatin1String(".KVX")) {
+    const QString listing = CompanionFile(fileName, QStringLiteral(".LST"));
+    if (!listing.isEmpty() && isFile(listing) && KindKey(fileName) != QLatin1String(".KVX")) {
         if (open)
             OpenViewer(listing, ListingWindow);
         Listing1->setText(QStringLiteral("Listing ") + listing);
@@ -540,9 +547,8 @@ void TKVLSHELLFORM::GetOUTFile(const QString& fileName)
 void TKVLSHELLFORM::GetPLTFile(const QString& fileName, bool open)
 {
     DisposeKORVALWindows(PlotWindow);
-    const QString base = CompanionBase(fileName);
-    const QString plotData = base + QStringLiteral(".PLT");
-    if (!base.isEmpty() && isFile(plotData)) {
+    const QString plotData = CompanionFile(fileName, QStringLiteral(".PLT"));
+    if (!plotData.isEmpty() && isFile(plotData)) {
         PlotDataFile = plotData;
         if (open)
             OpenViewer(plotData, ListingWindow);
@@ -554,12 +560,11 @@ void TKVLSHELLFORM::GetPLTFile(const QString& fileName, bool open)
 void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
 {
     DisposeKORVALWindows(DiagramWindow);
-    const QString base = CompanionBase(fileName);
-    const QString bitmap = base + QStringLiteral(".BMP");
-    const QString metafile = base + QStringLiteral(".WMF");
+    const QString bitmap = CompanionFile(fileName, QStringLiteral(".BMP"));
+    const QString metafile = CompanionFile(fileName, QStringLiteral(".WMF"));
     // The bitmap, else the metafile.
     const QString pictureFile = isFile(bitmap) ? bitmap : metafile;
-    if (!base.isEmpty() && isFile(pictureFile)) {
+    if (!pictureFile.isEmpty() && isFile(pictureFile)) {
         auto* diagram = new TDiagramForm;
         if (!diagram->LoadPicture(pictureFile)) {
             delete diagram;

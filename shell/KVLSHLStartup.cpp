@@ -1,7 +1,6 @@
 #include "shell/AboutBox.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
-#include "shell/logic/Lib1.h"
 #include "shell/logic/Startup.h"
 
 #include "platform/Dialogs.h"
@@ -9,11 +8,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 
 namespace kvl {
 
 int RunShell(const QString& programPath, const QStringList& arguments)
 {
+    // Creating the main window moves to the program directory; a relative
+    // name on the command line counts from where the program was started.
+    const QString startDir = QDir::currentPath();
     const StartupPaths paths = StartupPathsFrom(programPath);
     FormikMode = paths.formikMode;
     ProgramDir = paths.programDir;
@@ -37,12 +40,12 @@ int RunShell(const QString& programPath, const QStringList& arguments)
     dialogs().runModal(*mainWindow->AboutBox);
     mainWindow->FirstOpen = true;
 
-    // The command-line file, upper-cased as the original did; the resolver
-    // finds it whatever its case here. A relative name counts from the
-    // program directory, the working directory at this point.
+    // The command-line file, found whatever the case of its letters and
+    // opened under its real name: relative to the start directory, else to
+    // the program directory.
     bool opened = false;
     if (!arguments.isEmpty()) {
-        const QString name = UpperCaseStr(arguments.first());
+        const QString name = commandLineFile(arguments.first(), startDir, ProgramDir);
         if (isFile(name)) {
             mainWindow->ReadaFile(name);
             opened = true;

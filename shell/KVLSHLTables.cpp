@@ -47,9 +47,8 @@ QString RunnerPath(const QString& engineDir)
 void TKVLSHELLFORM::GetTBLFile(const QString& fileName, bool open)
 {
     DisposeKORVALWindows(TableWindow);
-    const QString base = CompanionBase(fileName);
-    const QString table = base + QStringLiteral(".TBL");
-    if (base.isEmpty() || !isFile(table)) {
+    const QString table = CompanionFile(fileName, QStringLiteral(".TBL"));
+    if (table.isEmpty() || !isFile(table)) {
         Table1->setText(QStringLiteral("Table"));
         Table1->setEnabled(false);
         return;

@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 
+#include <utility>
+
 namespace kvl {
 
 TViewForm::TViewForm(QWidget* parent) : TChildForm(ListingWindow, parent)
@@ -39,13 +41,22 @@ TViewForm::~TViewForm() = default;
 
 bool TViewForm::LoadFile(const QString& fileName)
 {
+    if (!ReadFile(fileName))
+        return false;
+    FillViewer();
+    return true;
+}
+
+bool TViewForm::ReadFile(const QString& fileName)
+{
     FileName_ = fileName;
     setWindowTitle(fileName);
-    QString text;
-    if (!ReadTextForWindow(fileName, text))
-        return false;
-    LoadTextIntoEdit(Viewer, text);
-    return true;
+    return ReadTextForWindow(fileName, PendingText_);
+}
+
+void TViewForm::FillViewer()
+{
+    LoadTextIntoEdit(Viewer, std::exchange(PendingText_, QString()));
 }
 
 QString TViewForm::FileName() const

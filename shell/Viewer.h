@@ -24,6 +24,9 @@ public:
     // Sets the file name and the caption and loads the text; an error box
     // naming the file and false when it cannot be read.
     bool LoadFile(const QString& fileName);
+    // LoadFile in two steps, as TEditForm's ReadFile and FillEditor.
+    bool ReadFile(const QString& fileName);
+    void FillViewer();
     QString FileName() const override;
     void SetKind(int kind);
     void Find();
@@ -31,6 +34,8 @@ public:
     // Prints every line in "MS LineDraw", the size the print job set.
     void Print() override;
     bool CanPrint() const override { return true; }
+    // Opens large enough for 80 columns and 25 lines of its font.
+    QSize OpeningClientSize() const override { return TextClientSize(Viewer); }
 
     QPlainTextEdit* Viewer = nullptr;
     TFindDialog* FindDialog = nullptr;   // searches down; no whole-word box
@@ -41,6 +46,7 @@ protected:
 
 private:
     QString FileName_;
+    QString PendingText_;
 };
 
 }  // namespace kvl

@@ -2,6 +2,8 @@
 
 #include "shell/logic/Lib1.h"
 
+#include "platform/PathResolver.h"
+
 namespace kvl {
 
 namespace {
@@ -28,6 +30,12 @@ QString CompanionBase(const QString& fileName)
 {
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'), NameStart(fileName));
     return dot < 0 ? QString() : fileName.left(dot);
+}
+
+QString CompanionFile(const QString& fileName, const QString& extension)
+{
+    const QString base = CompanionBase(fileName);
+    return base.isEmpty() ? QString() : resolvePath(base + extension);
 }
 
 QString BareName(const QString& path)

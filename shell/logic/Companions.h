@@ -17,6 +17,12 @@ QString KindKey(const QString& fileName);
 // which gives no companions.
 QString CompanionBase(const QString& fileName);
 
+// The companion of fileName with the given extension (".LST", ".PLT"...):
+// the companion base followed by it, under the name the file really has on
+// disk (the extension may be written in small letters there); empty when the
+// name has no companion base.
+QString CompanionFile(const QString& fileName, const QString& extension);
+
 // The bare file name (no directory).
 QString BareName(const QString& path);
 // The directory part without its trailing separator ("" for a bare name).

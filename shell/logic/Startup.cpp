@@ -18,9 +18,11 @@ StartupPaths StartupPathsFrom(const QString& absoluteProgramPath)
     const QString name = paths.exePath.mid(slash + 1);
     paths.formikMode = name.startsWith(QLatin1String("FORMIK")) && name.size() >= 7
                        && name.at(6) == QLatin1Char('.');
+    // The personality is read from the upper-cased name; the directory keeps
+    // the path's own letters, since it is shown and names the settings files.
     // A program in the root directory gives an empty directory part here,
     // as "C:" does on the original; "/" + name still finds the files.
-    paths.programDir = slash < 0 ? QString() : paths.exePath.left(slash);
+    paths.programDir = slash < 0 ? QString() : path.left(slash);
     return paths;
 }
 

@@ -8,7 +8,7 @@ namespace kvl {
 
 struct StartupPaths {
     QString exePath;     // the program file's full path, upper-cased
-    QString programDir;  // its directory without the trailing separator
+    QString programDir;  // its directory, as started, without the trailing separator
     bool formikMode = false;
 };
 

@@ -431,7 +431,9 @@ bool TTableForm::ReadTable(const QString& fileName)
                         mkError, true);
         return false;
     }
-    DeckFile = t.DeckFile;
+    // A deck name stored in other letters is kept under the deck's real name,
+    // which its window's caption carries.
+    DeckFile = resolvePath(t.DeckFile);
     if (!ReadDeckConstants(DeckFile)) {
         // The deck may have moved together with the table: try the table's
         // own name with the deck's extension.

@@ -116,7 +116,7 @@ protected:
         env.insert(QStringLiteral("KVL_DIALOG_ANSWERS"), root_ + QStringLiteral("/answers.txt"));
         env.insert(QStringLiteral("KVL_ENGINE_LOG"), engineLog);
         process->setProcessEnvironment(env);
-        process->setWorkingDirectory(dist_);
+        process->setWorkingDirectory(workDir_.isEmpty() ? dist_ : workDir_);
         process->setProgram(program.isEmpty() ? dist_ + QStringLiteral("/KORVAL.exe") : program);
         process->setArguments(args);
         process->start();
@@ -149,6 +149,7 @@ protected:
 
     QTemporaryDir tmp_;
     QString root_, dist_, decks_, runtime_;
+    QString workDir_;  // where the runner starts; the distribution directory when empty
     std::vector<std::unique_ptr<QProcess>> running_;
 };
 
@@ -186,6 +187,20 @@ TEST_F(KorvalProcess, ADeckNamedInAnotherCaseIsFoundAndKeepsItsName)
     EXPECT_TRUE(QFile::exists(decks_ + QStringLiteral("/Small.PLT")));
     EXPECT_FALSE(QFile::exists(decks_ + QStringLiteral("/SMALL.PLT")));
     EXPECT_EQ(iniLines().value(1), QStringLiteral(".dck"));
+}
+
+TEST_F(KorvalProcess, ARelativeDeckCountsFromTheStartDirectoryThenTheProgramDirectory)
+{
+    writeDeck(QStringLiteral("Small.dck"), SmallDeck);
+    writeFile(dist_ + QStringLiteral("/Beside.dck"), SmallDeck);
+    workDir_ = decks_;
+    ASSERT_EQ(run({QStringLiteral("SMALL.DCK"), QStringLiteral("/N")}), 0);
+    EXPECT_TRUE(QFile::exists(decks_ + QStringLiteral("/Small.PLT")));
+    EXPECT_EQ(iniLines().value(0), decks_);
+    // Not in the start directory: the runner's own directory holds it.
+    ASSERT_EQ(run({QStringLiteral("beside.dck"), QStringLiteral("/N")}), 0);
+    EXPECT_TRUE(QFile::exists(dist_ + QStringLiteral("/Beside.PLT")));
+    EXPECT_EQ(iniLines().value(0), dist_);
 }
 
 TEST_F(KorvalProcess, TheExampleDeckRunsAndLeavesItsFiles)

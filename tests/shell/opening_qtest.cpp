@@ -7,6 +7,7 @@
 #include "shell/KVLSHL.h"
 #include "shell/Viewer.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
 
 #include <QAction>
 #include <QDir>
@@ -199,7 +200,7 @@ private slots:
         QVERIFY(picture.save(W("RUN.bmp"), "BMP"));
         window->ReadaFile(W("RUN.DCK"));
         QCOMPARE(OfKind(DiagramWindow).size(), 1);
-        QCOMPARE(window->Diagram1->text(), QStringLiteral("Diagram ") + W("RUN.BMP"));
+        QCOMPARE(window->Diagram1->text(), QStringLiteral("Diagram ") + W("RUN.bmp"));
         QVERIFY(window->Diagram1->isEnabled());
         // Closed by the user, it comes back from the Windows menu.
         delete OfKind(DiagramWindow).first();
@@ -224,7 +225,7 @@ private slots:
         WriteFile(W("meta.wmf"), "meta");
         window->ReadaFile(W("meta.wmf"));
         QCOMPARE(script.records().last().text,
-                 QStringLiteral("The picture ") + W("meta.WMF")
+                 QStringLiteral("The picture ") + W("meta.wmf")
                      + QStringLiteral(" could not be read."));
         QCOMPARE(OfKind(DiagramWindow).size(), 0);
     }
@@ -236,7 +237,87 @@ private slots:
         WriteFile(W("a.lst"), "wrong listing\r\n");
         WriteFile(W("a.b/deck.lst"), "listing\r\n");
         window->ReadaFile(W("a.b/deck.dck"));
-        QCOMPARE(window->Listing1->text(), QStringLiteral("Listing ") + W("a.b/deck.LST"));
+        QCOMPARE(window->Listing1->text(), QStringLiteral("Listing ") + W("a.b/deck.lst"));
+    }
+
+    void upperCasedNamesAreKeptUnderTheRealNames()
+    {
+        // A directory with small letters and a ".": the upper-cased path
+        // names nothing on this file system.
+        const QString real = W("kvl.x/w/run.dck");
+        WriteFile(real, "SIMULATION 0 1 0.1\r\nEND\r\n");
+        WriteFile(W("kvl.x/w/run.lst"), "listing\r\n");
+        WriteFile(W("kvl.x/w/run.plt"), "TIME X\r\n0 1\r\n");
+        WriteFile(W("kvl.x/w/run.o1"), "output\r\n");
+        // A recent-file list written upper-cased by an older version.
+        WriteFile(programDir.filePath(QStringLiteral("KVLSHELL.FNL")),
+                  (UpperCaseStr(W("notes.txt")) + "\r\n").toLatin1());
+        MakeWindow();
+        QCOMPARE(Titles(window->RecentFileItems()), QStringList({"1. " + W("notes.txt")}));
+
+        QVERIFY(window->ReadaFile(UpperCaseStr(real)));
+        TEditForm* editor = Editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->FileName(), real);
+        QCOMPARE(editor->windowTitle(), real);
+        QCOMPARE(window->CurrentInputFile, real);
+        QCOMPARE(window->Input1->text(), QStringLiteral("Input ") + real);
+        emit window->Windows1->aboutToShow();
+        QVERIFY(Titles(window->Windows1->actions()).contains(QStringLiteral("1 ") + real));
+        QCOMPARE(window->Listing1->text(), QStringLiteral("Listing ") + W("kvl.x/w/run.lst"));
+        QCOMPARE(window->PlotDataFile, W("kvl.x/w/run.plt"));
+        QCOMPARE(Titles(window->Output1->actions()), QStringList({"run.o1"}));
+        window->Listing1->trigger();
+        QCOMPARE(OfKind(ListingWindow).first()->windowTitle(), W("kvl.x/w/run.lst"));
+        QCOMPARE(Titles(window->RecentFileItems()),
+                 QStringList({"1. " + real, "2. " + W("notes.txt")}));
+
+        // The save question names the real file.
+        window->mdiArea()->setActiveSubWindow(editor);
+        Modify(editor, QStringLiteral("* changed"));
+        script.answer(QStringLiteral("Cancel"));
+        window->Calculate1->trigger();
+        QCOMPARE(script.records().first().text,
+                 QStringLiteral("Do you wish to save file ") + real
+                     + QStringLiteral(" before calling KORVAL?"));
+        editor->Editor->document()->setModified(false);
+        window.reset();
+        QCOMPARE(ReadFile(programDir.filePath(QStringLiteral("KVLSHELL.FNL"))),
+                 (W("notes.txt") + "\r\n" + real + "\r\n").toLatin1());
+    }
+
+    void textWindowsOpenCascadedAtAUsableSize()
+    {
+        MakeWindow();
+        window->resize(1400, 1000);
+        window->ReadaFile(W("RUN.DCK"));
+        window->ReadaFile(W("notes.txt"));
+        window->ReadaFile(W("RUN.LST"));
+        const QList<TChildForm*> list = window->children();
+        QCOMPARE(list.size(), 3);
+        const QSize room = window->mdiArea()->viewport()->size();
+        for (TChildForm* child : list) {
+            auto* edit = qobject_cast<QPlainTextEdit*>(child->widget());
+            QVERIFY(edit);
+            const QFontMetrics metrics(edit->font());
+            // 80 columns and 25 lines of its font fit without scrolling.
+            QVERIFY2(edit->viewport()->width() >= 80 * metrics.horizontalAdvance(QLatin1Char('0'))
+                                                     + edit->cursorWidth(),
+                     qPrintable(child->windowTitle()));
+            QVERIFY2(edit->viewport()->height() >= 25 * metrics.lineSpacing(),
+                     qPrintable(child->windowTitle()));
+            QVERIFY(QRect(QPoint(0, 0), room).contains(child->geometry()));
+        }
+        // Each new window a title bar further down and right.
+        QVERIFY(list[1]->pos().x() > list[0]->pos().x());
+        QVERIFY(list[1]->pos().y() > list[0]->pos().y());
+        QVERIFY(list[2]->pos().y() > list[1]->pos().y());
+
+        // In a small main window the windows stay within the MDI area.
+        window->resize(500, 400);
+        window->ReadaFile(W("other.dck"));
+        const QSize small = window->mdiArea()->viewport()->size();
+        QVERIFY(QRect(QPoint(0, 0), small).contains(window->children().last()->geometry()));
     }
 
     void recentListSurvivesARestart()
@@ -245,26 +326,25 @@ private slots:
         window->ReadaFile(W("RUN.DCK"));
         window->ReadaFile(W("notes.txt"));
         window->ReadaFile(W("run.dck"));  // the same file in other letters: one entry
-        QCOMPARE(window->FileNameList, QStringList({W("notes.txt"), W("run.dck")}));
+        QCOMPARE(window->FileNameList, QStringList({W("notes.txt"), W("RUN.DCK")}));
         QCOMPARE(Titles(window->RecentFileItems()),
-                 QStringList({"1. " + W("run.dck"), "2. " + W("notes.txt")}));
+                 QStringList({"1. " + W("RUN.DCK"), "2. " + W("notes.txt")}));
         window.reset();
         QCOMPARE(ReadFile(programDir.filePath(QStringLiteral("KVLSHELL.FNL"))),
-                 (W("notes.txt") + "\r\n" + W("run.dck") + "\r\n").toLatin1());
+                 (W("notes.txt") + "\r\n" + W("RUN.DCK") + "\r\n").toLatin1());
 
         MakeWindow();
-        QCOMPARE(window->FileNameList, QStringList({W("notes.txt"), W("run.dck")}));
+        QCOMPARE(window->FileNameList, QStringList({W("notes.txt"), W("RUN.DCK")}));
         // Choosing an entry opens it and makes it the newest.
         window->RecentFileItems().at(1)->trigger();
         QCOMPARE(OfKind(TextWindow).size(), 1);
         QCOMPARE(window->FileNameList.last(), W("notes.txt"));
         // An entry whose file is gone is reported and dropped.
         QVERIFY(QFile::remove(W("RUN.DCK")));
-        QVERIFY(QFile::remove(W("run.dck")) || true);
         script.clear();
         window->RecentFileItems().at(1)->trigger();
         QCOMPARE(script.records().size(), 1);
-        QCOMPARE(script.records().first().text, W("run.dck") + " no longer exists");
+        QCOMPARE(script.records().first().text, W("RUN.DCK") + " no longer exists");
         QCOMPARE(script.records().first().buttons, QStringLiteral("OK,Cancel"));
         QCOMPARE(window->FileNameList, QStringList({W("notes.txt")}));
     }

@@ -7,6 +7,7 @@
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
 
 #include <QAction>
 #include <QDir>
@@ -121,6 +122,19 @@ private slots:
         QVERIFY(window->Listing1->isEnabled());
         QCOMPARE(window->Output1->actions().size(), 1);
         QCOMPARE(window->Output1->actions().first()->text(), QStringLiteral("heat run.O1"));
+    }
+
+    void calculatePassesTheRealNameOfADeckOpenedUpperCased()
+    {
+        MakeWindow();
+        const QString engine = W("engine");
+        WriteFile(engine + "/KORVAL.exe", Recorder(Log()), true);
+        DirectorySettings.Directories[0] = engine;
+        const QString real = W("kvl.x/w/run.dck");
+        WriteFile(real, "SIMULATION 0 1 1\r\nEND\r\n");
+        QVERIFY(window->ReadaFile(UpperCaseStr(real)));
+        window->Calculate1->trigger();
+        QCOMPARE(ReadLines(Log()).mid(1), QStringList({real}));
     }
 
     void calculateAsksToSaveFirst_data()

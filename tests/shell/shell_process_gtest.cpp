@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,13 +35,14 @@ protected:
         return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    void Start(QProcess& process, const QString& program, const QStringList& args = {})
+    void Start(QProcess& process, const QString& program, const QStringList& args = {},
+               const QString& workDir = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KVL_DIALOG_LOG"), Log());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
+        process.setWorkingDirectory(workDir.isEmpty() ? dir.path() : workDir);
         process.start(dir.filePath(program), args);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
@@ -58,14 +60,12 @@ protected:
         return lines;
     }
 
-    QString UpperDir() const
+    void Write(const QString& name, const QByteArray& bytes) const
     {
-        QString upper = dir.path();
-        for (QChar& c : upper) {
-            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                c = c.toUpper();
-        }
-        return upper;
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
     }
 };
 
@@ -80,7 +80,7 @@ TEST_F(ShellProcess, MissingSettingsFileIsReportedAndTheProgramEnds)
         EXPECT_EQ(process.exitCode(), 1) << program;
         EXPECT_EQ(LogLines(), QStringList(QStringLiteral("Error | Please copy the KVLSHELL.DFT "
                                                          "file into the ")
-                                          + UpperDir() + QStringLiteral(" directory. | OK | OK")))
+                                          + dir.path() + QStringLiteral(" directory. | OK | OK")))
             << program;
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("KVLSHELL.FNL"))));
     }
@@ -96,19 +96,39 @@ TEST_F(ShellProcess, FormikStartsWithTheAboutBoxThenTheOpenDialog)
     EXPECT_TRUE(lines.at(1).contains(QStringLiteral("| *.KVD |"))) << lines.at(1).toStdString();
 }
 
-TEST_F(ShellProcess, CommandLineFileIsFoundUpperCasedFromTheProgramDirectory)
+// In the FORMIK personality a deck is opened with a warning naming it, which
+// shows which file the command line found and under what name it is kept.
+TEST_F(ShellProcess, CommandLineFileCountsFromTheStartDirectoryThenTheProgramDirectory)
 {
-    // In the FORMIK personality a deck is opened with a warning, which shows
-    // that the lower-case relative name was found.
-    QFile deck(dir.filePath(QStringLiteral("deck.dck")));
-    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-    deck.write("SIMULATION 0 1 1\r\n");
-    deck.close();
-    QProcess process;
-    Start(process, QStringLiteral("FORMIK.EXE"), {QStringLiteral("deck.dck")});
-    const QStringList lines = WaitForLines(process, 2);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines.at(1), QStringLiteral("Error | DECK.DCK is not a FORMIK file. | OK | OK"));
+    Write(QStringLiteral("deck.dck"), "SIMULATION 0 1 1\r\n");
+    Write(QStringLiteral("my.work/Run.Dck"), "SIMULATION 0 1 1\r\n");
+    Write(QStringLiteral("my.work/deck.dck"), "SIMULATION 0 1 1\r\n");
+    struct Case {
+        const char* argument;
+        const char* workDir;   // relative to the program directory
+        const char* opened;    // relative to the program directory
+    } cases[] = {
+        {"DECK.DCK", "", "deck.dck"},
+        // from the directory the program was started in, in its real letters
+        {"RUN.DCK", "my.work", "my.work/Run.Dck"},
+        {"deck.dck", "my.work", "my.work/deck.dck"},
+        {"../MY.WORK/run.dck", "my.work", "my.work/Run.Dck"},
+        // not there: from the program directory
+        {"ERR.TXT", "my.work", "err.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        QFile::remove(Log());
+        QProcess process;
+        Start(process, QStringLiteral("FORMIK.EXE"), {QLatin1String(c.argument)},
+              dir.filePath(QLatin1String(c.workDir)));
+        const QStringList lines = WaitForLines(process, 2);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines.at(1).toStdString(),
+                  ("Error | " + dir.filePath(QLatin1String(c.opened))
+                   + " is not a FORMIK file. | OK | OK")
+                      .toStdString());
+    }
 }
 
 }  // namespace

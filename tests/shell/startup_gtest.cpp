@@ -22,27 +22,27 @@ TEST_P(StartupPathsTest, PersonalityAndProgramDirectory)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartupPathsTest,
-    ::testing::Values(PathCase{"/opt/kvl/KVLSHELL.EXE", false, "/OPT/KVL"},
-                      PathCase{"/opt/kvl/formik.exe", true, "/OPT/KVL"},
-                      PathCase{"/opt/kvl/FoRmIk.ExE", true, "/OPT/KVL"},
-                      PathCase{"/opt/kvl/FORMIK.X", true, "/OPT/KVL"},
-                      PathCase{"/opt/kvl/FORMIK2.EXE", false, "/OPT/KVL"},
-                      PathCase{"/opt/kvl/FORMIKS.EXE", false, "/OPT/KVL"},
-                      PathCase{"/opt/kvl/MYFORMIK.EXE", false, "/OPT/KVL"},
-                      PathCase{"/opt/kvl/FORMIK", false, "/OPT/KVL"},
+    ::testing::Values(PathCase{"/opt/kvl/KVLSHELL.EXE", false, "/opt/kvl"},
+                      PathCase{"/opt/kvl/formik.exe", true, "/opt/kvl"},
+                      PathCase{"/opt/kvl/FoRmIk.ExE", true, "/opt/kvl"},
+                      PathCase{"/opt/kvl/FORMIK.X", true, "/opt/kvl"},
+                      PathCase{"/opt/kvl/FORMIK2.EXE", false, "/opt/kvl"},
+                      PathCase{"/opt/kvl/FORMIKS.EXE", false, "/opt/kvl"},
+                      PathCase{"/opt/kvl/MYFORMIK.EXE", false, "/opt/kvl"},
+                      PathCase{"/opt/kvl/FORMIK", false, "/opt/kvl"},
                       // the formik name is in the directory, not the file
-                      PathCase{"/opt/formik.d/KVLSHELL.EXE", false, "/OPT/FORMIK.D"},
+                      PathCase{"/opt/formik.d/KVLSHELL.EXE", false, "/opt/formik.d"},
                       // a program in the root directory: no trailing separator
                       PathCase{"/FORMIK.EXE", true, ""},
-                      // only a to z are upper-cased
-                      PathCase{"/d\xe9p\xf4t/KVLSHELL.EXE", false, "/D\xe9P\xf4T"}));
+                      // the directory keeps its own letters, accented ones too
+                      PathCase{"/D\xe9p\xf4t/KVLSHELL.EXE", false, "/D\xe9p\xf4t"}));
 
 TEST(StartupPaths, ExePathIsUpperCasedAndUsesSlashes)
 {
     const kvl::StartupPaths paths =
         kvl::StartupPathsFrom(QStringLiteral("C:\\Kvl\\Dist\\kvlshell.exe"));
     EXPECT_EQ(paths.exePath, QStringLiteral("C:/KVL/DIST/KVLSHELL.EXE"));
-    EXPECT_EQ(paths.programDir, QStringLiteral("C:/KVL/DIST"));
+    EXPECT_EQ(paths.programDir, QStringLiteral("C:/Kvl/Dist"));
 }
 
 }  // namespace

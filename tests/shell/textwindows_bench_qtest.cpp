@@ -1,11 +1,14 @@
-// How long the editor takes to open, search and save a deck of 200 000
-// lines. It prints the times; it asserts only that the search finds the last
-// line and the deck comes back whole.
+// How long a deck of 200 000 lines takes to open, search and save, and to
+// open through the open command to a settled window beside a small deck.
+// It prints the times; it asserts only that the search finds the last line
+// and the deck comes back whole.
 
 #include "platform/Dialogs.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
+#include "shell/KVLSHL.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -13,7 +16,40 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
+#include "tests/support/TestFiles.h"
+
 using namespace kvl;
+
+namespace {
+
+constexpr int LargeLines = 200000;
+
+// A deck of the given number of lines, with a tab and two bytes beyond
+// ASCII on each line.
+QByteArray DeckBytes(int lines)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(lines) * 48);
+    for (int i = 0; i < lines; ++i) {
+        bytes += "UNIT " + QByteArray::number(i) + " TYPE " + QByteArray::number(i % 97) +
+                 "\tPARAMETERS 3 1.5E+02 \xe9\xa0 2\r\n";
+    }
+    return bytes;
+}
+
+// Lets the window do what it has queued, then paints it, as a window that
+// the user sees has done.
+void Settle(QWidget& window)
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    window.repaint();
+}
+
+}  // namespace
 
 class TextWindowsBench : public QObject {
     Q_OBJECT
@@ -26,21 +62,11 @@ private slots:
 
     void openAndSaveLargeDeck()
     {
-        constexpr int Lines = 200000;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("large.dck"));
-        QByteArray bytes;
-        bytes.reserve(Lines * 48);
-        for (int i = 0; i < Lines; ++i) {
-            bytes += "UNIT " + QByteArray::number(i) + " TYPE " + QByteArray::number(i % 97) +
-                     "\tPARAMETERS 3 1.5E+02 \xe9\xa0 2\r\n";
-        }
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(bytes), bytes.size());
-        }
+        const QByteArray bytes = DeckBytes(LargeLines);
+        QVERIFY(kvltest::WriteFile(path, bytes));
 
         TEditForm form;
         QElapsedTimer timer;
@@ -63,12 +89,47 @@ private slots:
         QVERIFY(saved);
         qInfo("200000-line deck: open %lld ms, find in the last line %lld ms, save %lld ms",
               openMs, findMs, saveMs);
-        QCOMPARE(form.Editor->textCursor().blockNumber(), Lines - 1);
+        QCOMPARE(form.Editor->textCursor().blockNumber(), LargeLines - 1);
         QCOMPARE(script.beeps(), 0);
-        QCOMPARE(form.Editor->document()->blockCount(), Lines);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == bytes);
+        QCOMPARE(form.Editor->document()->blockCount(), LargeLines);
+        QCOMPARE(kvltest::ReadFile(path), bytes);
+        QVERIFY(script.records().isEmpty());
+    }
+
+    void largeDeckOpensToASettledWindow()
+    {
+        QTemporaryDir programDir;
+        QTemporaryDir work;
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        const QString small = work.filePath(QStringLiteral("small.dck"));
+        const QString large = work.filePath(QStringLiteral("large.dck"));
+        const QByteArray largeBytes = DeckBytes(LargeLines);
+        QVERIFY(kvltest::WriteFile(small, DeckBytes(20)));
+        QVERIFY(kvltest::WriteFile(large, largeBytes));
+        auto window = kvltest::MakeMainWindow(programDir.path(), false, work.path());
+        QVERIFY(window);
+        window->resize(1280, 960);
+        Settle(*window);
+
+        const auto open = [&](const QString& path) {
+            QElapsedTimer timer;
+            timer.start();
+            window->ReadaFile(path);
+            Settle(*window);
+            return timer.elapsed();
+        };
+        open(small);  // the first window of the run: fonts and styles load
+        const qint64 smallMs = open(small);
+        const qint64 largeMs = open(large);
+        auto* editor = qobject_cast<TEditForm*>(window->activeChild());
+        QVERIFY(editor);
+        QCOMPARE(editor->Editor->document()->blockCount(), LargeLines);
+        qInfo("open to a settled window: 200000-line deck %lld ms, 20-line deck %lld ms; "
+              "the large deck takes %lld ms more, %.1f times as long",
+              largeMs, smallMs, largeMs - smallMs, double(largeMs) / double(qMax<qint64>(smallMs, 1)));
+        // The deck saved unchanged comes back byte for byte.
+        QVERIFY(editor->Save());
+        QCOMPARE(kvltest::ReadFile(large), largeBytes);
         QVERIFY(script.records().isEmpty());
     }
 };

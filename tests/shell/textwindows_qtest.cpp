@@ -191,6 +191,9 @@ private slots:
                                                << QByteArray("A\r\nB\r\n");
         QTest::newRow("CR inside a line") << QByteArray("A\rB\r\nC\r\n") << -1
                                           << QByteArray("A\rB\r\nC\r\n");
+        QTest::newRow("CR just before a line end") << QByteArray("A\r\r\nB\n\r") << -1
+                                                   << QByteArray("A\r\r\nB\r\n\r\r\n");
+        QTest::newRow("empty file") << QByteArray() << -1 << QByteArray();
         QTest::newRow("blank last line") << QByteArray("A\r\n\r\n") << -1
                                          << QByteArray("A\r\n\r\n");
         QTest::newRow("one empty line") << QByteArray("\r\n") << -1 << QByteArray("\r\n");

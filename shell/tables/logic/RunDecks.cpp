@@ -40,8 +40,10 @@ QString RunSuffix(int run)
 
 QString RunDeckName(const QString& deckFile, int run)
 {
-    const QString base = TableBaseName(UpperCaseStr(deckFile));
-    return (base + RunSuffix(run)).left(255).append(QLatin1String(".TMP")).left(255);
+    // The run deck lies beside the deck under the deck's real name; only the
+    // lines inside it are upper-cased.
+    const QString base = TableBaseName(resolvePath(deckFile));
+    return resolvePath((base + RunSuffix(run)).left(255).append(QLatin1String(".TMP")).left(255));
 }
 
 QString RunDeckLine(const QString& line, const QString& bareName, const QString& suffix,
@@ -117,7 +119,7 @@ TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
             names.append(MatchName(c.ParamName));
             values.append(FormatReal({c.FormatKind == fkFixed, c.Decimals}, v).left(20));
         }
-        const QString name = resolvePath(RunDeckName(deckFile, i));
+        const QString name = RunDeckName(deckFile, i);
         const QString suffix = RunSuffix(i);
         QList<QByteArray> out;
         out.reserve(lines.size());

@@ -25,7 +25,8 @@ struct TRunDeckResult {
 
 // The run suffix of run i: empty for run 1, else i - 1.
 QString RunSuffix(int run);
-// The name of the run deck of a run (before the resolver places it).
+// The name of the run deck of a run: beside the deck, under the deck's real
+// name followed by the run suffix and ".TMP".
 QString RunDeckName(const QString& deckFile, int run);
 
 // One line of a run deck: upper-cased, the assignment suffix inserted, and

@@ -4,6 +4,7 @@
 #include "shell/KVLSHL.h"
 #include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
 #include "shell/plots/PlotSetup.h"
 #include "shell/plots/Plotf.h"
 
@@ -252,6 +253,23 @@ private slots:
         script.answer(QStringLiteral("Cancel"));
         window->Saveas1->trigger();
         QCOMPARE(script.records().first().text, W("as.kvp"));
+    }
+
+    void saveAsProposesARealNameForADeckOpenedUpperCased()
+    {
+        // A directory with small letters and a "."; the deck opened through
+        // its upper-cased name.
+        const QString deck = W("kvl.x/w/run.dck");
+        QVERIFY(kvltest::WriteFile(deck, "END\r\n"));
+        QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.PLT"), W("kvl.x/w/run.plt")));
+        window->ReadaFile(UpperCaseStr(deck));
+        NewPlot();
+        script.clear();
+        script.answer(QStringLiteral("Cancel"));
+        window->Saveas1->trigger();
+        // The proposal lies beside the deck, under the deck's own letters.
+        const QString proposal = script.records().first().text;
+        QVERIFY2(proposal.startsWith(W("kvl.x/w/run.")), qPrintable(proposal));
     }
 };
 

@@ -199,12 +199,13 @@ protected:
 
 TEST_F(RunDeckTest, NamesAndLines)
 {
+    // beside the deck, under the deck's own letters
     EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("C:\\WORK\\House.DCK"), 1)),
-              "C:\\WORK\\HOUSE.TMP");
+              "C:/WORK/House.TMP");
     EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("C:\\WORK\\House.DCK"), 10)),
-              "C:\\WORK\\HOUSE9.TMP");
+              "C:/WORK/House9.TMP");
     // a dot in a directory name does not cut the base
-    EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("/v1.2/a.dck"), 2)), "/V1.2/A1.TMP");
+    EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("/v1.2/a.dck"), 2)), "/v1.2/a1.TMP");
 
     const QStringList names{QStringLiteral("A"), QStringLiteral("B")};
     const QStringList values{QStringLiteral("5.0000E+00"), QStringLiteral("2.5000E+02")};
@@ -241,9 +242,9 @@ TEST_F(RunDeckTest, WritesOneDeckPerRun)
     cols[0].Values = {0, 5, 250, -1e99L};
     const kvl::TRunDeckResult r = kvl::WriteRunDecks(deck, 3, cols);
     ASSERT_FALSE(r.Error) << S(r.Message);
-    const QStringList expected{dir.filePath(QStringLiteral("HOUSE.TMP")),
-                               dir.filePath(QStringLiteral("HOUSE1.TMP")),
-                               dir.filePath(QStringLiteral("HOUSE2.TMP"))};
+    const QStringList expected{dir.filePath(QStringLiteral("house.TMP")),
+                               dir.filePath(QStringLiteral("house1.TMP")),
+                               dir.filePath(QStringLiteral("house2.TMP"))};
     EXPECT_EQ(r.RunFiles, expected);
     const QByteArray cut(255, 'X');
     EXPECT_EQ(kvltest::ReadFile(expected[0]),
@@ -251,6 +252,25 @@ TEST_F(RunDeckTest, WritesOneDeckPerRun)
     EXPECT_EQ(kvltest::ReadFile(expected[1]),
               "CONSTANTS 1\r\nA=2.5000E+02\r\nASSIGN HOUSE1.LST 6\r\n" + cut + "\r\nEND\r\n");
     EXPECT_TRUE(kvltest::ReadFile(expected[2]).contains("A=-inf\r\nASSIGN HOUSE2.LST"));
+}
+
+TEST_F(RunDeckTest, RunDecksLieBesideADeckNamedUpperCased)
+{
+    // A directory with small letters and a ".", the deck named upper-cased:
+    // the run decks go beside the deck under its real name, and only the
+    // lines in them are upper-cased.
+    const QString deck = Deck(QStringLiteral("kvl.x/w/run.dck"), "a = 1\r\nassign run.lst 6\r\n");
+    std::vector<kvl::TTableColumn> cols{kvl::NewTableColumn(1, QStringLiteral("A"), 2)};
+    cols[0].Values = {0, 5, 6};
+    QString upper = deck;
+    for (QChar& c : upper)
+        c = c.toUpper();
+    const kvl::TRunDeckResult r = kvl::WriteRunDecks(upper, 2, cols);
+    ASSERT_FALSE(r.Error) << S(r.Message);
+    const QStringList expected{dir.filePath(QStringLiteral("kvl.x/w/run.TMP")),
+                               dir.filePath(QStringLiteral("kvl.x/w/run1.TMP"))};
+    EXPECT_EQ(r.RunFiles, expected);
+    EXPECT_EQ(kvltest::ReadFile(expected[1]), "A=6.0000E+00\r\nASSIGN RUN1.LST 6\r\n");
 }
 
 TEST_F(RunDeckTest, ValuesAboveLimitStop)
@@ -261,14 +281,14 @@ TEST_F(RunDeckTest, ValuesAboveLimitStop)
                                             kvl::NewTableColumn(2, QStringLiteral("B"), 3)};
         cols[0].Values = {0, 1, bad, 3};
         cols[1].Values = {0, 1, 2, 3};
-        QFile::remove(dir.filePath(QStringLiteral("A1.TMP")));
+        QFile::remove(dir.filePath(QStringLiteral("a1.TMP")));
         const kvl::TRunDeckResult r = kvl::WriteRunDecks(deck, 3, cols);
         EXPECT_TRUE(r.Error);
         EXPECT_EQ(S(r.Message), "Parameter in the col #1, run #2 isn't defined");
         // the deck of run 1 goes with the series, so the next one can start
         EXPECT_TRUE(r.RunFiles.isEmpty());
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("A.TMP"))));
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("A1.TMP"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.TMP"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a1.TMP"))));
     }
 }
 

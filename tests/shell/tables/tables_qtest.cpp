@@ -702,7 +702,7 @@ private slots:
         QCOMPARE(seam.beeps(), 0);
         SetValues(t, 2, {3, 4});
         const QStringList files = t->WriteTableDeck();
-        QCOMPARE(files, QStringList({dir->filePath("HOUSE.TMP"), dir->filePath("HOUSE1.TMP")}));
+        QCOMPARE(files, QStringList({dir->filePath("house.TMP"), dir->filePath("house1.TMP")}));
         QCOMPARE(t->RunFiles.mid(0, 2), files);
         const QByteArray run2 = kvltest::ReadFile(files[1]);
         QVERIFY(run2.contains("A=2.5000E+02\r\n"));

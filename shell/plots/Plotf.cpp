@@ -296,8 +296,9 @@ QString TPlotForm::ProposedSaveName(const QString& fallbackDataFile) const
     const QString data = DataFile.isEmpty() ? fallbackDataFile : DataFile;
     if (data.isEmpty())
         return QStringLiteral("*.KVP");
-    const QString base = CompanionBase(data);
-    return (base.isEmpty() ? data : base) + QStringLiteral(".KVP");
+    // Under the real name of a saved plot that is there already.
+    const QString beside = CompanionFile(data, QStringLiteral(".KVP"));
+    return beside.isEmpty() ? resolvePath(data + QStringLiteral(".KVP")) : beside;
 }
 
 bool TPlotForm::Save(const QString& fileName)

@@ -270,6 +270,12 @@ private slots:
         // The proposal lies beside the deck, under the deck's own letters.
         const QString proposal = script.records().first().text;
         QVERIFY2(proposal.startsWith(W("kvl.x/w/run.")), qPrintable(proposal));
+        // A saved plot there already is proposed under its own name.
+        QVERIFY(kvltest::WriteFile(W("kvl.x/w/run.kvp"), "x"));
+        script.clear();
+        script.answer(QStringLiteral("Cancel"));
+        window->Saveas1->trigger();
+        QCOMPARE(script.records().first().text, W("kvl.x/w/run.kvp"));
     }
 };
 

@@ -1,8 +1,9 @@
 #include "runner/DoneYN.h"
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "runner/Fonts.h"
-#include "runner/logic/Startup.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

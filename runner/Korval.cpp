@@ -5,7 +5,7 @@
 #include "runner/Backdrop.h"
 #include "runner/OnlineWindow.h"
 #include "runner/Prog32.h"
-#include "runner/logic/Startup.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,13 +3,15 @@
 #include "platform/AtomicSave.h"
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "runner/DoneYN.h"
 #include "runner/EventPump.h"
 #include "runner/Korval.h"
 #include "runner/PainterCanvas.h"
 #include "runner/ZoomWindow.h"
 #include "runner/logic/JpegFile.h"
-#include "runner/logic/Startup.h"
+#include "runner/logic/RunnerStartup.h"
+#include "runner/logic/Zoomu.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "runner/EventPump.h"
 #include "runner/Fonts.h"
 #include "runner/Korval.h"
-#include "runner/logic/Startup.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

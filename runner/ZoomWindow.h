@@ -4,7 +4,7 @@
 // dialog of the plotter's and the zoom window's axes, and the Select Time
 // Frame dialog of the plotter's frame arrows.
 
-#include "runner/logic/OnlineDraw.h"
+#include "runner/logic/Zoomu.h"
 
 #include <QDialog>
 #include <QImage>

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "runner/Korval.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building and testing need.
 set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
-      libbenchmark-dev libjpeg62-turbo-dev fonts-liberation
+      libjpeg62-turbo-dev fonts-liberation
       poppler-utils libwmf-dev qt6-svg-dev fonts-urw-base35
       clang libclang-rt-14-dev)
 missing=()

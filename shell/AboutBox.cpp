@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 
 #include <QDialogButtonBox>

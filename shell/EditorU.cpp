@@ -7,10 +7,10 @@
 #include "platform/TextFile.h"
 #include "shell/FindDialogs.h"
 #include "shell/KVLSHL.h"
-#include "shell/Search.h"
+#include "shell/SearchEdit.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
-#include "shell/logic/Search.h"
+#include "shell/logic/SearchBuffer.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "shell/FindDialogs.h"
 
-#include "shell/logic/Search.h"
+#include "shell/logic/SearchBuffer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

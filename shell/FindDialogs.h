@@ -21,7 +21,7 @@ public:
 
     QString FindText() const;
     void SetFindText(const QString& text);
-    // frDown, frMatchCase and frWholeWord of shell/logic/Search.h.
+    // frDown, frMatchCase and frWholeWord of shell/logic/SearchBuffer.h.
     int Options() const;
     void SetOptions(int options);
     // The viewer's dialog offers no whole-word search.

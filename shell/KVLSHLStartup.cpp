@@ -1,7 +1,7 @@
 #include "shell/AboutBox.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
-#include "shell/logic/Startup.h"
+#include "shell/logic/StartupPaths.h"
 
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"

@@ -3,9 +3,9 @@
 
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
-#include "shell/Search.h"
+#include "shell/SearchEdit.h"
 #include "shell/logic/Lib1.h"
-#include "shell/logic/Search.h"
+#include "shell/logic/SearchBuffer.h"
 #include "platform/TextFile.h"
 
 #include <QPalette>

@@ -2,9 +2,10 @@
 
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
-#include "shell/logic/Startup.h"
+#include "shell/logic/StartupPaths.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // tests in the same process, FileScriptDialogs for scripts that run the real
 // programs. Both read their answers by the same rules.
 
-#include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 
 #include "platform/TextFile.h"
 #include "platform/qt/QtDialogs.h"

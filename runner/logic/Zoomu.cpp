@@ -1,7 +1,4 @@
-// The zoom selection, the zoom window's drawing and read-out, the Select
-// Time Frame list and the Scale Axis dialog's numbers.
-
-#include "runner/logic/OnlineDraw.h"
+#include "runner/logic/Zoomu.h"
 
 #include <algorithm>
 #include <charconv>

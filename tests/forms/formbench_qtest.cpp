@@ -4,6 +4,7 @@
 
 #include "forms/Formik.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "forms/FormControls.h"
 #include "forms/Formik.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 

@@ -12,9 +12,10 @@
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
-#include "shell/logic/Search.h"
+#include "shell/logic/SearchBuffer.h"
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"
+#include "platform/qt/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,6 +11,7 @@
 #include "shell/SetupDlg.h"
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Printu.h"
 

@@ -2,6 +2,7 @@
 
 #include "forms/IndexDlg.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 

@@ -2,7 +2,7 @@
 // input holds KORVAL.INI, then after a zero byte err.txt.
 
 #include "runner/logic/EngineCalls.h"
-#include "runner/logic/Startup.h"
+#include "runner/logic/RunnerStartup.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

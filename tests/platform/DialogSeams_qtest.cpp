@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

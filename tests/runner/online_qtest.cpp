@@ -9,6 +9,7 @@
 #include "runner/OnlineWindow.h"
 #include "runner/ZoomWindow.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "runner/logic/JpegFile.h"
 #include "runner/logic/OnlineDraw.h"
 #include "runner/logic/OnlinePlot.h"

@@ -4,12 +4,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "runner/Backdrop.h"
 #include "runner/DoneYN.h"
 #include "runner/EventPump.h"
 #include "runner/Korval.h"
 #include "runner/Prog32.h"
-#include "runner/logic/Startup.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "platform/NamedLock.h"
 #include "runner/logic/EngineCalls.h"
-#include "runner/logic/Startup.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The zoom selection, the zoom window's drawing and read-out, the time-frame
 // list and the Scale Axis dialog's numbers, through the recording canvas.
 
-#include "runner/logic/OnlineDraw.h"
+#include "runner/logic/Zoomu.h"
 
 #include <gtest/gtest.h>
 

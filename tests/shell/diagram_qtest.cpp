@@ -3,6 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/Diagramf.h"
 #include "shell/KVLSHL.h"
 

@@ -6,7 +6,8 @@
 
 #include "forms/logic/FormWriter.h"
 #include "platform/Dialogs.h"
-#include "runner/logic/Startup.h"
+#include "platform/qt/ScriptedDialogs.h"
+#include "runner/logic/RunnerStartup.h"
 #include "shell/EditorU.h"
 #include "shell/SetupDlg.h"
 #include "shell/logic/Globals.h"

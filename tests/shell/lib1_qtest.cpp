@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/Lib1Widgets.h"
 
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 // list file and the settings file check.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/AboutBox.h"
 #include "shell/ChildForm.h"
 #include "shell/KVLSHL.h"

@@ -2,6 +2,7 @@
 // with the dialogs answered by the scripted seam.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
 #include "shell/KVLSHL.h"

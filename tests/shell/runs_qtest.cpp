@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/Compilin.h"
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"

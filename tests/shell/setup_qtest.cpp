@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/SetupDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"

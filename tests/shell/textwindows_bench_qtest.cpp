@@ -4,6 +4,7 @@
 // and the deck comes back whole.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
 #include "shell/KVLSHL.h"

@@ -4,6 +4,7 @@
 // the viewer and the editor font from the settings.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
 #include "shell/Viewer.h"

@@ -1,6 +1,7 @@
 // Modify Plot on a real plot window, answered through the dialog seam.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/plots/ModPlot.h"
 #include "shell/plots/Plotf.h"
 

@@ -1,6 +1,7 @@
 // The Plot menu, saving plots and opening saved plots through the main window.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/KVLSHL.h"
 #include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"

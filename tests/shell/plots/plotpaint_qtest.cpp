@@ -3,6 +3,7 @@
 // change of the plot draws the data anew. The picture is the plot.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/plots/PlotCanvasQt.h"
 #include "shell/plots/PlotSetup.h"
 #include "shell/plots/Plotf.h"

@@ -2,6 +2,7 @@
 // modal questions answered by the dialog seam.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/plots/PlotSetup.h"
 #include "shell/plots/Plotf.h"
 #include "tests/support/TestFiles.h"

@@ -2,6 +2,7 @@
 // reopening, and Run Table with a stand-in runner that records its runs.
 
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/Compilin.h"
 #include "shell/KVLSHL.h"
 #include "shell/PrintDlg.h"

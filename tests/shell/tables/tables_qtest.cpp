@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 #include "shell/tables/DeckConst.h"
 #include "shell/tables/NewTable.h"

@@ -1,4 +1,4 @@
-#include "shell/logic/Startup.h"
+#include "shell/logic/StartupPaths.h"
 
 #include <gtest/gtest.h>
 

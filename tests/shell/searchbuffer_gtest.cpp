@@ -1,7 +1,7 @@
 // The text search over a buffer: directions, selection bounds, letter case
 // of Latin-1 letters and the whole-word rules.
 
-#include "shell/logic/Search.h"
+#include "shell/logic/SearchBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runner/logic/Startup.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include "platform/NamedLock.h"
 #include "platform/PathResolver.h"

@@ -1,4 +1,4 @@
-#include "shell/logic/Search.h"
+#include "shell/logic/SearchBuffer.h"
 
 namespace kvl {
 

@@ -1,6 +1,6 @@
-#include "shell/Search.h"
+#include "shell/SearchEdit.h"
 
-#include "shell/logic/Search.h"
+#include "shell/logic/SearchBuffer.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

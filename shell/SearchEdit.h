@@ -11,7 +11,7 @@ class QTextDocument;
 namespace kvl {
 
 // Searches the whole text of edit from its selection (options as in
-// shell/logic/Search.h). On a hit selects it (anchor at the hit, cursor just
+// shell/logic/SearchBuffer.h). On a hit selects it (anchor at the hit, cursor just
 // after it), scrolls it into view and returns true. False for an empty
 // search text, an empty control or no hit; nothing changes then.
 bool FindTextInEdit(QPlainTextEdit* edit, const QString& text, int options);

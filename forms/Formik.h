@@ -7,6 +7,7 @@
 #include "forms/logic/FormItem.h"
 #include "forms/logic/FormWriter.h"
 #include "shell/ChildForm.h"
+#include "shell/DeckEditor.h"
 
 #include <QFont>
 #include <QPointer>
@@ -16,9 +17,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QMenu;
-class QAction;
-class QPlainTextEdit;
 class QScrollArea;
 class QTabBar;
 class QToolButton;
@@ -32,8 +30,6 @@ class TOpenFile;
 class TmyImage;
 class Tmygroupbox;
 class TAppButton;
-class TFindDialog;
-class TReplaceDialog;
 
 // One item of the form with the controls made for it. Controls belong to
 // the scroll box's content and are freed with it.
@@ -111,11 +107,8 @@ public:
     void ShowSourceTabs(bool sourceSelected);
     // Switches to the view of the current tab.
     void TabControlChange();
-    // Source view commands.
-    void Find();
-    void Replace(bool all);
-    void Comment1Click();
-    void PopupMenu1Popup();
+    // Source view: the editor font of the settings and the colours of the
+    // lines.
     void Colorize();
 
     // Shows or hides the first group, check-box group or radio group of
@@ -160,16 +153,8 @@ public:
     QScrollArea* ScrollBox = nullptr;
     QWidget* ScrollContent = nullptr;
     QToolButton* myAppButton1 = nullptr;
-    QPlainTextEdit* Editor = nullptr;
-    TFindDialog* FindDialog = nullptr;
-    TReplaceDialog* ReplaceDialog = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Comment1 = nullptr;
-    QAction* Undo1 = nullptr;
-    QAction* Cut1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* Paste1 = nullptr;
-    QAction* SelectAll1 = nullptr;
+    // The Source text with its find and replace dialogs and context menu.
+    TDeckEditor* Editor = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -178,7 +163,6 @@ protected:
 private:
     void CreateSourceView();
     TWriterItem WriterItem(const TFormEntry& entry) const;
-    void FindFrom(TFindDialog* dialog);
     void LoadEditor(const QString& fileName);
     bool FormKeyDown(QKeyEvent* event);
     QList<QWidget*> Inputs() const;

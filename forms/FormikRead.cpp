@@ -713,6 +713,9 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             if (status && status->isVisible())
                 status->Update(lineNo);
         });
+    // What stopped or troubled the reading, told before anything is laid out.
+    for (const TFormReadMessage& message : read.Messages)
+        ShowKindMessage(message.Text, mkError, message.Beep);
     Slots = read.Slots;
     BeforeCommand = read.BeforeCommand;
     AfterCommand = read.AfterCommand;

@@ -10,23 +10,16 @@
 #include "forms/Formik.h"
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"
+#include "shell/DeckEditor.h"
 #include "shell/EditorU.h"
 #include "shell/logic/Printu.h"
-#include "shell/FindDialogs.h"
 #include "shell/KVLSHL.h"
-#include "shell/SearchEdit.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
-#include "shell/logic/SearchBuffer.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QMdiArea>
-#include <QMenu>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
@@ -39,7 +32,6 @@ namespace kvl {
 namespace {
 
 const QString TempFile = QStringLiteral("~temp.kvd");
-const QString CommentPrefix = QStringLiteral("*\\");
 
 QTextCharFormat ClassFormat(int colorIndex, int styleIndex)
 {
@@ -95,50 +87,19 @@ int Top(const QWidget* w)
 
 void TFORMIKForm::CreateSourceView()
 {
-    Editor = new QPlainTextEdit(widget());
-    Editor->setObjectName(QStringLiteral("Editor"));
-    Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Editor = new TDeckEditor(widget());
     Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Editor->UndoCommentOnlyWhenSelected = true;
     Editor->hide();
-    Editor->setContextMenuPolicy(Qt::CustomContextMenu);
     Editor->viewport()->setMouseTracking(true);
     Editor->viewport()->installEventFilter(this);
     static_cast<QVBoxLayout*>(widget()->layout())->addWidget(Editor);
     new TSourceColors(Editor->document());
-
-    FindDialog = new TFindDialog(this);
-    ReplaceDialog = new TReplaceDialog(this);
-    connect(FindDialog, &TFindDialog::findNext, this, [this] { FindFrom(FindDialog); });
-    connect(ReplaceDialog, &TFindDialog::findNext, this, [this] { FindFrom(ReplaceDialog); });
-    connect(ReplaceDialog, &TReplaceDialog::replace, this, [this] { Replace(false); });
-    connect(ReplaceDialog, &TReplaceDialog::replaceAll, this, [this] { Replace(true); });
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto add = [this](const char* name, const QString& caption) {
-        QAction* action = PopupMenu1->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    Comment1 = add("Comment1", QStringLiteral("Comment"));
-    PopupMenu1->addSeparator();
-    Undo1 = add("Undo1", QStringLiteral("Undo"));
-    PopupMenu1->addSeparator();
-    Cut1 = add("Cut1", QStringLiteral("Cut"));
-    Copy1 = add("Copy1", QStringLiteral("Copy"));
-    Paste1 = add("Paste1", QStringLiteral("Paste"));
-    PopupMenu1->addSeparator();
-    SelectAll1 = add("SelectAll1", QStringLiteral("Select All"));
-    connect(Comment1, &QAction::triggered, this, &TFORMIKForm::Comment1Click);
-    connect(Undo1, &QAction::triggered, Editor, &QPlainTextEdit::undo);
-    connect(Cut1, &QAction::triggered, Editor, &QPlainTextEdit::cut);
-    connect(Copy1, &QAction::triggered, Editor, &QPlainTextEdit::copy);
-    connect(Paste1, &QAction::triggered, Editor, &QPlainTextEdit::paste);
-    connect(SelectAll1, &QAction::triggered, Editor, &QPlainTextEdit::selectAll);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TFORMIKForm::PopupMenu1Popup);
-    connect(Editor, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(Editor->mapToGlobal(at)); });
+    connect(Editor, &TDeckEditor::replaced, this, [] {
+        if (TKVLSHELLFORM* shell = KVLSHELLFORM())
+            shell->UpdateMenu();
+    });
 
     connect(TabControl, &QTabBar::currentChanged, this, [this] {
         if (!SettingTabs)
@@ -257,53 +218,6 @@ void TFORMIKForm::Colorize()
     if (auto* colors = Editor->document()->findChild<QSyntaxHighlighter*>())
         colors->rehighlight();
     Editor->document()->setModified(modified);
-}
-
-// ---------------------------------------------------------------- find
-
-void TFORMIKForm::Find()
-{
-    FindFrom(FindDialog);
-}
-
-void TFORMIKForm::FindFrom(TFindDialog* dialog)
-{
-    const QString text = dialog->FindText().left(ShortStringCapacity);
-    if (FindTextInEdit(Editor, text, dialog->Options()))
-        Editor->viewport()->update();
-    else
-        ErrorBeep();
-    FindDialog->SetFindText(text);
-    ReplaceDialog->SetFindText(text);
-}
-
-void TFORMIKForm::Replace(bool all)
-{
-    const int options = frDown | (ReplaceDialog->Options() & (frMatchCase | frWholeWord));
-    ReplaceInEditor(Editor, ReplaceDialog->FindText(), ReplaceDialog->ReplaceText(), options,
-                    all);
-    if (TKVLSHELLFORM* shell = KVLSHELLFORM())
-        shell->UpdateMenu();
-}
-
-void TFORMIKForm::Comment1Click()
-{
-    ToggleComment(Editor);
-}
-
-void TFORMIKForm::PopupMenu1Popup()
-{
-    const bool selected = Editor->textCursor().hasSelection();
-    Undo1->setEnabled(Editor->document()->isUndoAvailable());
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    Paste1->setEnabled(clip && clip->hasText());
-    Cut1->setEnabled(selected);
-    Copy1->setEnabled(selected);
-    Comment1->setEnabled(selected);
-    const QTextBlock first = Editor->document()->findBlock(Editor->textCursor().selectionStart());
-    Comment1->setText(selected && first.text().startsWith(CommentPrefix)
-                          ? QStringLiteral("Undo Comment")
-                          : QStringLiteral("Comment"));
 }
 
 // ---------------------------------------------------------------- keys

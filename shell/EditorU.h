@@ -1,24 +1,20 @@
 #pragma once
 
-// The text editor window: decks (.DCK, .DEK) and any other text file, with
-// its find and replace dialogs, the comment toggle and its context menu.
+// The text editor window: decks (.DCK, .DEK) and any other text file, in the
+// deck editor that the input form's Source view uses too.
 
 #include "shell/ChildForm.h"
+#include "shell/DeckEditor.h"
 
 #include <QPointer>
 #include <QString>
 
-class QAction;
 class QCloseEvent;
-class QMenu;
 class QPaintEvent;
 class QPlainTextEdit;
 class QShowEvent;
 
 namespace kvl {
-
-class TFindDialog;
-class TReplaceDialog;
 
 class TEditForm : public TChildForm {
     Q_OBJECT
@@ -59,16 +55,6 @@ public:
     // newly opened file or a run).
     void CloseWithoutQuery();
 
-    void Find();                          // with FindDialog
-    void FindFrom(TFindDialog* dialog);   // with the given dialog
-    void Replace(bool all);               // with ReplaceDialog
-    void Comment1Click();
-    void PopupMenu1Popup();
-    void Undo1Click();
-    void Cut1Click();
-    void Copy1Click();
-    void Paste1Click();
-    void SelectAll1Click();
     // Takes the editor font from the settings when it differs.
     void ApplyEditorFont();
     // Prints every line in "MS LineDraw", the size the print job set.
@@ -77,16 +63,8 @@ public:
     // Opens large enough for 80 columns and 25 lines of its font.
     QSize OpeningClientSize() const override { return TextClientSize(Editor); }
 
-    QPlainTextEdit* Editor = nullptr;
-    TFindDialog* FindDialog = nullptr;
-    TReplaceDialog* ReplaceDialog = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Comment1 = nullptr;
-    QAction* Undo1 = nullptr;
-    QAction* Cut1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* Paste1 = nullptr;
-    QAction* SelectAll1 = nullptr;
+    // The text with its find and replace dialogs and its context menu.
+    TDeckEditor* Editor = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,13 +83,6 @@ private:
 // window closes.
 extern QPointer<TEditForm> EditForm;
 
-// Replace and Replace All in a text editor, forwards from its selection;
-// Replace beeps when it finds nothing. Shared with the input form's Source.
-void ReplaceInEditor(QPlainTextEdit* editor, const QString& text, const QString& replacement,
-                     int options, bool all);
-// The comment toggle on the lines of the selection ("*\" in front of each,
-// or taken away when the first line has it).
-void ToggleComment(QPlainTextEdit* editor);
 // The number given to the last untitled editor window.
 int UntitledCounter();
 

@@ -226,7 +226,7 @@ void TKVLSHELLFORM::Undo1Click()
 {
     TChildForm* child = activeChild();
     if (TEditForm* editor = AsEditor(child))
-        editor->Undo1Click();
+        editor->Editor->undo();
     else if (TFORMIKForm* form = AsSourceView(child))
         form->Editor->undo();
 }
@@ -235,7 +235,7 @@ void TKVLSHELLFORM::Cut1Click()
 {
     TChildForm* child = activeChild();
     if (TEditForm* editor = AsEditor(child)) {
-        editor->Cut1Click();
+        editor->Editor->cut();
     } else if (TInput* box = FocusedValueBox(child)) {
         box->cut();
     } else if (TFORMIKForm* form = AsSourceView(child)) {
@@ -251,7 +251,7 @@ void TKVLSHELLFORM::Copy1Click()
 {
     TChildForm* child = activeChild();
     if (TEditForm* editor = AsEditor(child))
-        editor->Copy1Click();
+        editor->Editor->copy();
     else if (TViewForm* viewer = AsViewer(child))
         viewer->Viewer->copy();
     else if (TInput* box = FocusedValueBox(child))
@@ -266,7 +266,7 @@ void TKVLSHELLFORM::Paste1Click()
 {
     TChildForm* child = activeChild();
     if (TEditForm* editor = AsEditor(child))
-        editor->Paste1Click();
+        editor->Editor->paste();
     else if (TInput* box = FocusedValueBox(child))
         box->paste();
     else if (TFORMIKForm* form = AsSourceView(child))
@@ -282,9 +282,9 @@ void TKVLSHELLFORM::Find1Click()
     if (!child)
         return;
     if (TEditForm* editor = AsEditor(child))
-        ShowModeless(editor->FindDialog);
+        ShowModeless(editor->Editor->FindDialog);
     else if (TFORMIKForm* form = AsSourceView(child))
-        ShowModeless(form->FindDialog);
+        ShowModeless(form->Editor->FindDialog);
     else if (TViewForm* viewer = AsViewer(child))
         ShowModeless(viewer->FindDialog);
     LastSearchFind = true;
@@ -299,9 +299,9 @@ void TKVLSHELLFORM::Replace1Click()
         return;
     QWidget* dialog = nullptr;
     if (TEditForm* editor = AsEditor(child))
-        dialog = editor->ReplaceDialog;
+        dialog = editor->Editor->ReplaceDialog;
     else if (TFORMIKForm* form = AsSourceView(child))
-        dialog = form->ReplaceDialog;
+        dialog = form->Editor->ReplaceDialog;
     if (dialog) {
         ShowModeless(dialog);
         LastSearchFind = false;
@@ -317,14 +317,14 @@ void TKVLSHELLFORM::SearchAgain1Click()
         return;
     if (TEditForm* editor = AsEditor(child)) {
         if (LastSearchFind)
-            editor->Find();
+            editor->Editor->Find();
         else if (LastSearchReplace)
-            editor->Replace(false);
+            editor->Editor->Replace(false);
     } else if (TFORMIKForm* form = AsSourceView(child)) {
         if (LastSearchFind)
-            form->Find();
+            form->Editor->Find();
         else if (LastSearchReplace)
-            form->Replace(false);
+            form->Editor->Replace(false);
     } else if (TViewForm* viewer = AsViewer(child)) {
         viewer->Find();
     }

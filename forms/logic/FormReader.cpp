@@ -1,6 +1,6 @@
 // The input-form reader: one pass over the file's lines that makes the item
-// records, reads check-box and radio blocks as units, and reports every input
-// error with its message.
+// records, reads check-box and radio blocks as units, and notes every input
+// error with its message for the caller to show.
 
 #include "forms/logic/FormReader.h"
 
@@ -90,7 +90,7 @@ private:
     QString nextLine();
     bool atEnd() const { return next_ >= lines_.size(); }
 
-    void error(const QString& text, bool beep = true) { ShowKindMessage(text, mkError, beep); }
+    void error(const QString& text, bool beep = true) { r_.Messages.append({text, beep}); }
     void endAtOnce()
     {
         r_.EndedAtOnce = true;
@@ -170,7 +170,6 @@ TFormItem& Reader::newItem(uint8_t kind, const QString& markup)
 TFormReadResult Reader::run()
 {
     r_.Slots.Tabs[0] = std::max(r_.Slots.Tabs[0], 0);
-    InputError = 0;
     r_.Encoded = IsEncodedFormName(fileName_);
     const QString path = resolvePath(fileName_);
     if (!isFile(path) || !readShortStringLines(path, lines_)) {
@@ -212,7 +211,6 @@ TFormReadResult Reader::run()
         r_.Arrange = true;
         checkGroupNames();
     }
-    InputError = r_.InputError;
     return r_;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The reader of input-form files: turns a file into the item list with its
-// group structure, showing every input error itself through
-// ShowKindMessage. It measures nothing and makes no control: placing the
-// items is the window's work, on the records this returns.
+// group structure and the messages of its input errors. It shows nothing,
+// measures nothing and makes no control: showing the messages and placing
+// the items is the window's work, on the records this returns.
 
 #include "forms/logic/FormItem.h"
 
@@ -17,6 +17,12 @@ namespace kvl {
 // Called with the number of every line read (for the run-status window).
 using TReadProgress = std::function<void(int lineNo)>;
 
+// A message of the reading, for an error box; Beep: with a beep first.
+struct TFormReadMessage {
+    QString Text;
+    bool Beep = true;
+};
+
 struct TFormReadResult {
     QList<TFormItem> Items;       // file order
     TFormSlots Slots;             // as the setting lines left them: a second reading starts here
@@ -26,9 +32,11 @@ struct TFormReadResult {
     uint32_t BackgroundColor = 0;
     bool Encoded = false;         // the lines were decoded (.KVX)
     int LineCount = 0;            // lines read
-    int InputError = 0;           // 0, or 100 after an input error (also in kvl::InputError)
+    int InputError = 0;           // 0, or 100 after an input error
+    // What the reading has to tell, in the order it was found.
+    QList<TFormReadMessage> Messages;
 
-    bool Opened = false;          // false: "Cannot open file ..." was shown
+    bool Opened = false;          // false: the message is "Cannot open file ..."
     // An error that ends the reading at once (file not opened, bad setting
     // line, unknown COLOR, group nesting and close errors): no arranging and
     // no release.
@@ -36,7 +44,7 @@ struct TFormReadResult {
     // The loop ended on an input error: the window is released when it shows
     // no Source view.
     bool Release = false;
-    // "This file is missing a group close command." was shown.
+    // The message "This file is missing a group close command." is the last.
     bool MissingGroupClose = false;
     // The reading is complete: the window arranges the form. The group names
     // have been checked; the button of the first undefined name, if any, is
@@ -48,7 +56,7 @@ struct TFormReadResult {
 
 // Reads an input-form file. The file is encoded when its extension is .KVX.
 // formSlots: the form's slots and tabs before this reading (DefaultFormSlots()
-// for a new window). Sets kvl::InputError as the result does.
+// for a new window).
 TFormReadResult ReadFormFile(const QString& fileName, const TFormSlots& formSlots,
                              const TReadProgress& progress = {});
 

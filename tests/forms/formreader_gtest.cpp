@@ -6,6 +6,7 @@
 
 #include "platform/Dialogs.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         kvl::setDialogs(&log);
-        kvl::InputError = 55;  // every reading starts from 0
+        kvl::InputError = 55;  // the reader leaves the global alone: the window sets it
         write("MAT.LST", "3\r\nSteel,7850,ST\r\nAluminium,2700,AL\r\nCopper,8960,CU\r\n");
         write("logo.bmp", "BM");
     }
@@ -93,9 +94,18 @@ protected:
         const QString path = write(name, bytes);
         const QString old = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        TFormReadResult r = kvl::ReadFormFile(path, kvl::DefaultFormSlots(),
-                                              [this](int n) { progress << n; });
+        TFormReadResult r = readFile(path, kvl::DefaultFormSlots());
         QDir::setCurrent(old);
+        return r;
+    }
+
+    // Reads a form and shows its messages as the window does, so that the
+    // log holds them with their beeps.
+    TFormReadResult readFile(const QString& path, const kvl::TFormSlots& formSlots)
+    {
+        TFormReadResult r = kvl::ReadFormFile(path, formSlots, [this](int n) { progress << n; });
+        for (const kvl::TFormReadMessage& message : r.Messages)
+            kvl::ShowKindMessage(message.Text, kvl::mkError, message.Beep);
         return r;
     }
 
@@ -124,7 +134,7 @@ TEST_F(ReaderTest, EveryItemKindWithItsFields)
     });
     ASSERT_TRUE(r.Arrange);
     EXPECT_EQ(r.InputError, 0);
-    EXPECT_EQ(kvl::InputError, 0);
+    EXPECT_EQ(kvl::InputError, 55);
     EXPECT_TRUE(log.texts.isEmpty()) << s(log.texts.join(q(" / ")));
     ASSERT_EQ(r.Items.size(), 8);
 
@@ -294,7 +304,7 @@ TEST_F(ReaderTest, ItemInputErrorsShowDeckAndMarkupLinesAndEndTheLoop)
                                     + q(c.markup)));
         EXPECT_EQ(s(log.order), "bm");
         EXPECT_EQ(r.InputError, 100);
-        EXPECT_EQ(kvl::InputError, 100);
+        EXPECT_EQ(kvl::InputError, 55);
         EXPECT_TRUE(r.Release);
         EXPECT_FALSE(r.Arrange);
         EXPECT_FALSE(r.EndedAtOnce);
@@ -373,7 +383,7 @@ TEST_F(ReaderTest, SettingsApplyToTheItemsThatFollow)
                                            "*|<SIZE2 14\r\n"
                                            "*|<TAB1 DEF\r\n"
                                            "*|*Two\r\n");
-    const TFormReadResult r = kvl::ReadFormFile(path, startSlots);
+    const TFormReadResult r = readFile(path, startSlots);
     ASSERT_EQ(r.Items.size(), 2);
     EXPECT_EQ(r.Items[0].Slots.Font(2).Size, 10);
     EXPECT_EQ(r.Items[0].Tabs, (std::array<int, 4>{0, -999, 200, -999}));
@@ -386,7 +396,7 @@ TEST_F(ReaderTest, SettingsApplyToTheItemsThatFollow)
 TEST_F(ReaderTest, FileAndPictureFailures)
 {
     const QString missing = dir.filePath(q("NOFORM.KVD"));
-    TFormReadResult r = kvl::ReadFormFile(missing, kvl::DefaultFormSlots());
+    TFormReadResult r = readFile(missing, kvl::DefaultFormSlots());
     EXPECT_FALSE(r.Opened);
     EXPECT_TRUE(r.EndedAtOnce);
     EXPECT_EQ(r.InputError, 0);
@@ -565,7 +575,7 @@ TEST_F(ReaderTest, UndefinedGroupNamesStopAfterTheButton)
     });
     EXPECT_TRUE(r.Arrange);
     EXPECT_EQ(r.InputError, 100);
-    EXPECT_EQ(kvl::InputError, 100);
+    EXPECT_EQ(kvl::InputError, 55);
     EXPECT_EQ(log.texts, (QStringList{q("Group X is not defined."),
                                       q("Group Y is not defined.")}));
     EXPECT_EQ(r.StopItem, 0);

@@ -674,19 +674,19 @@ void FormSourceTest::findReplaceAndComment()
     TFORMIKForm* form = Open("A.KVD", Lines({"X = 1", "*|X|m|ft|0|1|0|10|0", "Y = 1"}), true);
     QVERIFY(form);
     form->TabControl->setCurrentIndex(1);
-    form->FindDialog->SetFindText("= 1");
-    form->FindDialog->SetOptions(frDown);
-    form->Find();
+    form->Editor->FindDialog->SetFindText("= 1");
+    form->Editor->FindDialog->SetOptions(frDown);
+    form->Editor->Find();
     QCOMPARE(form->Editor->textCursor().selectedText(), QString("= 1"));
-    QCOMPARE(form->ReplaceDialog->FindText(), QString("= 1"));
-    form->FindDialog->SetFindText("absent");
-    form->Find();
+    QCOMPARE(form->Editor->ReplaceDialog->FindText(), QString("= 1"));
+    form->Editor->FindDialog->SetFindText("absent");
+    form->Editor->Find();
     QCOMPARE(script.beeps(), 1);
 
-    form->ReplaceDialog->SetFindText("= 1");
-    form->ReplaceDialog->SetReplaceText("= 5");
+    form->Editor->ReplaceDialog->SetFindText("= 1");
+    form->Editor->ReplaceDialog->SetReplaceText("= 5");
     form->Editor->moveCursor(QTextCursor::Start);
-    form->Replace(true);
+    form->Editor->Replace(true);
     QCOMPARE(form->Editor->toPlainText(), QString("X = 5\n*|X|m|ft|0|1|0|10|0\nY = 5"));
 
     // The comment toggle: the first line decides, the others follow.
@@ -695,17 +695,17 @@ void FormSourceTest::findReplaceAndComment()
     sel.setPosition(form->Editor->document()->findBlockByNumber(2).position() + 1,
                     QTextCursor::KeepAnchor);
     form->Editor->setTextCursor(sel);
-    form->PopupMenu1Popup();
-    QCOMPARE(form->Comment1->text(), QString("Comment"));
-    form->Comment1->trigger();
+    form->Editor->PopupMenu1Popup();
+    QCOMPARE(form->Editor->Comment1->text(), QString("Comment"));
+    form->Editor->Comment1->trigger();
     QCOMPARE(form->Editor->toPlainText(), QString("*\\X = 5\n*\\*|X|m|ft|0|1|0|10|0\n*\\Y = 5"));
     QTextCursor middle(form->Editor->document()->findBlockByNumber(1));
     middle.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 2);
     middle.removeSelectedText();
     form->Editor->setTextCursor(sel);
-    form->PopupMenu1Popup();
-    QCOMPARE(form->Comment1->text(), QString("Undo Comment"));
-    form->Comment1->trigger();
+    form->Editor->PopupMenu1Popup();
+    QCOMPARE(form->Editor->Comment1->text(), QString("Undo Comment"));
+    form->Editor->Comment1->trigger();
     QCOMPARE(form->Editor->toPlainText(), QString("X = 5\n*|X|m|ft|0|1|0|10|0\nY = 5"));
 }
 

@@ -568,8 +568,8 @@ private slots:
         QVERIFY(!window->LastSearchFind && window->LastSearchReplace);
         // Search Again repeats the replace with the editor's own dialog.
         TEditForm* editor = Editor();
-        editor->ReplaceDialog->SetFindText(QStringLiteral("notes"));
-        editor->ReplaceDialog->SetReplaceText(QStringLiteral("NOTES"));
+        editor->Editor->ReplaceDialog->SetFindText(QStringLiteral("notes"));
+        editor->Editor->ReplaceDialog->SetReplaceText(QStringLiteral("NOTES"));
         editor->Editor->moveCursor(QTextCursor::Start);
         window->SearchAgain1->trigger();
         QCOMPARE(editor->Editor->toPlainText(), QStringLiteral("NOTES"));
@@ -661,8 +661,8 @@ private slots:
         // Find: type, search, close; reopened, typing replaces the old text.
         for (QAction* command : {window->Find1, window->Replace1}) {
             TFindDialog* dialog = command == window->Find1
-                                      ? editor->FindDialog
-                                      : static_cast<TFindDialog*>(editor->ReplaceDialog);
+                                      ? editor->Editor->FindDialog
+                                      : static_cast<TFindDialog*>(editor->Editor->ReplaceDialog);
             command->trigger();
             QVERIFY(dialog->isVisible());
             QTest::keyClicks(dialog->FindEdit, QStringLiteral("END"));

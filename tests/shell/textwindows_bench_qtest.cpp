@@ -76,12 +76,12 @@ private slots:
         qint64 openMs = 0;
         qint64 findMs = 0;
         qint64 saveMs = 0;
-        form.FindDialog->SetFindText(QStringLiteral("unit 199999 "));
+        form.Editor->FindDialog->SetFindText(QStringLiteral("unit 199999 "));
         QBENCHMARK_ONCE {
             timer.start();
             opened = form.Open(path);
             openMs = timer.restart();
-            form.Find();
+            form.Editor->Find();
             findMs = timer.restart();
             saved = form.Save();
             saveMs = timer.elapsed();

@@ -251,9 +251,9 @@ private slots:
             form->Editor->paste();
             QGuiApplication::clipboard()->clear();
         } else {
-            form->ReplaceDialog->SetFindText(QStringLiteral("B"));
-            form->ReplaceDialog->SetReplaceText(symbol);
-            form->ReplaceDialog->ReplaceAllButton->click();
+            form->Editor->ReplaceDialog->SetFindText(QStringLiteral("B"));
+            form->Editor->ReplaceDialog->SetReplaceText(symbol);
+            form->Editor->ReplaceDialog->ReplaceAllButton->click();
         }
         QVERIFY(form->IsModified());
         QVERIFY(form->Editor->document()->firstBlock().text().count(symbol) == 2);
@@ -415,14 +415,14 @@ private slots:
         TEditForm* form = NewEditor();
         form->Editor->setPlainText(text);
         Select(form->Editor, anchor, position);
-        form->PopupMenu1Popup();
-        QCOMPARE(form->Comment1->text(), caption);
-        QCOMPARE(form->Comment1->isEnabled(), anchor != position);
-        form->Comment1->trigger();
+        form->Editor->PopupMenu1Popup();
+        QCOMPARE(form->Editor->Comment1->text(), caption);
+        QCOMPARE(form->Editor->Comment1->isEnabled(), anchor != position);
+        form->Editor->Comment1->trigger();
         QCOMPARE(form->Editor->toPlainText(), expected);
         if (expected != text) {
             // The whole toggle is one step to undo.
-            form->Undo1Click();
+            form->Editor->undo();
             QCOMPARE(form->Editor->toPlainText(), text);
         }
     }
@@ -431,27 +431,27 @@ private slots:
     {
         TEditForm* form = NewEditor();
         QGuiApplication::clipboard()->clear();
-        form->PopupMenu1Popup();
-        for (QAction* item : {form->Undo1, form->Cut1, form->Copy1, form->Paste1,
-                              form->Comment1})
+        form->Editor->PopupMenu1Popup();
+        for (QAction* item : {form->Editor->Undo1, form->Editor->Cut1, form->Editor->Copy1, form->Editor->Paste1,
+                              form->Editor->Comment1})
             QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
-        QVERIFY(form->SelectAll1->isEnabled());
+        QVERIFY(form->Editor->SelectAll1->isEnabled());
 
         QTest::keyClicks(form->Editor, QStringLiteral("UNIT 1"));
-        form->SelectAll1->trigger();
-        form->PopupMenu1Popup();
-        for (QAction* item : {form->Undo1, form->Cut1, form->Copy1, form->Comment1})
+        form->Editor->SelectAll1->trigger();
+        form->Editor->PopupMenu1Popup();
+        for (QAction* item : {form->Editor->Undo1, form->Editor->Cut1, form->Editor->Copy1, form->Editor->Comment1})
             QVERIFY2(item->isEnabled(), qPrintable(item->text()));
-        QVERIFY(!form->Paste1->isEnabled());
-        form->Copy1->trigger();
+        QVERIFY(!form->Editor->Paste1->isEnabled());
+        form->Editor->Copy1->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("UNIT 1"));
-        form->PopupMenu1Popup();
-        QVERIFY(form->Paste1->isEnabled());
+        form->Editor->PopupMenu1Popup();
+        QVERIFY(form->Editor->Paste1->isEnabled());
 
-        form->Cut1->trigger();
+        form->Editor->Cut1->trigger();
         QVERIFY(form->Editor->toPlainText().isEmpty());
-        form->Paste1->trigger();
-        form->Paste1->trigger();
+        form->Editor->Paste1->trigger();
+        form->Editor->Paste1->trigger();
         QCOMPARE(form->Editor->toPlainText(), QStringLiteral("UNIT 1UNIT 1"));
         QGuiApplication::clipboard()->clear();
     }
@@ -509,7 +509,7 @@ private slots:
         TEditForm* form = NewEditor();
         form->Editor->setPlainText(text);
         Select(form->Editor, selStart, selEnd);
-        TFindDialog* dialog = form->FindDialog;
+        TFindDialog* dialog = form->Editor->FindDialog;
         dialog->show();
         dialog->findChild<QLineEdit*>(QStringLiteral("FindText"))->setText(find);
         dialog->findChild<QCheckBox*>(QStringLiteral("MatchCase"))->setChecked(matchCase);
@@ -529,8 +529,8 @@ private slots:
             QCOMPARE(cursor.position(), hit + length);
         }
         const QString used = find.left(255);
-        QCOMPARE(form->FindDialog->FindText(), used);
-        QCOMPARE(form->ReplaceDialog->FindText(), used);
+        QCOMPARE(form->Editor->FindDialog->FindText(), used);
+        QCOMPARE(form->Editor->ReplaceDialog->FindText(), used);
         QVERIFY(script.records().isEmpty());
     }
 
@@ -590,7 +590,7 @@ private slots:
         TEditForm* form = NewEditor();
         form->Editor->setPlainText(text);
         Select(form->Editor, selStart, selEnd);
-        TReplaceDialog* dialog = form->ReplaceDialog;
+        TReplaceDialog* dialog = form->Editor->ReplaceDialog;
         dialog->show();
         dialog->findChild<QLineEdit*>(QStringLiteral("FindText"))->setText(find);
         dialog->findChild<QLineEdit*>(QStringLiteral("ReplaceText"))->setText(with);
@@ -611,19 +611,19 @@ private slots:
         TEditForm* form = NewEditor();
         form->Editor->setPlainText(QStringLiteral("UNIT 1\nUNIT 2"));
         Select(form->Editor, 7, 11);
-        form->ReplaceDialog->SetFindText(QStringLiteral("UNIT"));
-        form->ReplaceDialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
+        form->Editor->ReplaceDialog->SetFindText(QStringLiteral("UNIT"));
+        form->Editor->ReplaceDialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
         // The replace dialog offers no direction: it searches forwards only.
         QCOMPARE(script.beeps(), 1);
         Select(form->Editor, 0, 0);
-        form->ReplaceDialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
+        form->Editor->ReplaceDialog->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
         QCOMPARE(form->Editor->textCursor().anchor(), 0);
-        QCOMPARE(form->FindDialog->FindText(), QStringLiteral("UNIT"));
+        QCOMPARE(form->Editor->FindDialog->FindText(), QStringLiteral("UNIT"));
         // Search Again repeats with the dialog's text and options.
-        form->Find();
+        form->Editor->Find();
         QCOMPARE(form->Editor->textCursor().anchor(), 7);
-        form->ReplaceDialog->SetReplaceText(QStringLiteral("T"));
-        form->Replace(false);
+        form->Editor->ReplaceDialog->SetReplaceText(QStringLiteral("T"));
+        form->Editor->Replace(false);
         QCOMPARE(form->Editor->toPlainText(), QStringLiteral("UNIT 1\nT 2"));
     }
 
@@ -678,7 +678,7 @@ private slots:
         auto* view = new TViewForm;
         area->addSubWindow(view);
         view->show();
-        for (QPlainTextEdit* edit : {form->Editor, view->Viewer}) {
+        for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(form->Editor), view->Viewer}) {
             // "Times New Roman" through the font table.
             QCOMPARE(edit->font().family(), QStringLiteral("Liberation Serif"));
             QCOMPARE(edit->font().pointSize(), 14);
@@ -688,7 +688,7 @@ private slots:
         OptionSettings.EditorFontSize = 9;
         form->update();
         view->update();
-        for (QPlainTextEdit* edit : {form->Editor, view->Viewer}) {
+        for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(form->Editor), view->Viewer}) {
             QTRY_COMPARE(edit->font().family(), QStringLiteral("Liberation Sans"));
             QCOMPARE(edit->font().pointSize(), 9);
         }

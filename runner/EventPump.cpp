@@ -17,7 +17,7 @@ void EventPump::processNow()
     if (beforeProcessing)
         beforeProcessing();
     QCoreApplication::processEvents();
-    next_ = Clock::now() + budget_;
+    next_ = coarseNow() + budget_;
 }
 
 void EventPump::setBudget(std::chrono::milliseconds budget)

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 
+#include <time.h>
+
 namespace korval {
 
 class EventPump {
@@ -22,7 +24,7 @@ public:
     // has run out. True when it did.
     bool poll()
     {
-        if (Clock::now() < next_)
+        if (coarseNow() < next_)
             return false;
         processNow();
         return true;
@@ -40,6 +42,18 @@ public:
     static std::chrono::milliseconds budget();
 
 private:
+    // The monotonic clock read at its tick's resolution (a few ms): reading
+    // the exact clock before every step costs as much as a fast engine step
+    // here, the coarse one a few nanoseconds, and the budget is kept to
+    // within a tick. Both read the same clock, so their times compare.
+    static Clock::time_point coarseNow()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return Clock::time_point(std::chrono::seconds(now.tv_sec) +
+                                 std::chrono::nanoseconds(now.tv_nsec));
+    }
+
     Clock::time_point next_;
     std::chrono::milliseconds budget_;
 };

@@ -131,7 +131,13 @@ void TProg32::StartRun()
                 Elapsed->setText(QString::number(seconds) + QStringLiteral(" sec"));
                 Elapsed->repaint();
             }
+            // A progress bar repaints itself at once on every visible
+            // change, which at hundreds of changes a second costs more than
+            // the run; with updates held off it is drawn with the next look
+            // at the messages instead, while its value is always the step's.
+            Gauge1->setUpdatesEnabled(false);
             Gauge1->setValue(qMin(percent, 100));
+            Gauge1->setUpdatesEnabled(true);
         }
     }
     engine.Stopped = true;

@@ -259,6 +259,48 @@ private slots:
         QVERIFY(stepCalls < 1000000);
     }
 
+    // However fast the steps before, once they turn slow every message is
+    // looked at within the budget, and Abort is answered in time.
+    void slowStepsAfterFastOnesKeepTheBudget()
+    {
+        EventPump::setBudget(EventPump::DefaultBudget);
+        stopTime = 1e6;
+        KorvalRunner& runner = makeRunner(true, true);
+        constexpr int SlowFrom = 50000;
+        constexpr int AbortAt = SlowFrom + 100;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 posted = -1;   // when the waiting probe was posted
+        qint64 longestWait = 0;
+        onStep = [&](int step) {
+            if (step < SlowFrom)
+                return 0;
+            // From here on steps of 5 ms, each posting a probe message when
+            // none is waiting; the last one presses Abort.
+            if (posted < 0) {
+                posted = clock.elapsed();
+                QTimer::singleShot(0, [&] {
+                    longestWait = qMax(longestWait, clock.elapsed() - posted);
+                    posted = -1;
+                    if (stepCalls >= AbortAt)
+                        QTest::mouseClick(runner.progressWindow()->Button1, Qt::LeftButton);
+                });
+            }
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 5000000) {
+            }
+            return 0;
+        };
+        runner.RunInProgressWindow();
+        EventPump::setBudget(std::chrono::milliseconds(0));
+        QVERIFY(runner.exiting());
+        QCOMPARE(calls.last(), -1);
+        QVERIFY(stepCalls >= AbortAt);
+        QVERIFY2(stepCalls < AbortAt + 20, qPrintable(QString::number(stepCalls)));
+        QVERIFY2(longestWait < 100, qPrintable(QString::number(longestWait)));
+    }
+
     void withoutStatusTheWindowStaysHiddenAndTheRunEnds()
     {
         KorvalRunner& runner = makeRunner(false, true);

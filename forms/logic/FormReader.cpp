@@ -7,7 +7,6 @@
 #include "forms/logic/FormFormat.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
-#include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
 #include <QFileInfo>

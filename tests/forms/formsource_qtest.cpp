@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTabBar>
@@ -217,6 +218,7 @@ private slots:
     void pageKeysOnALongForm();
     void sourceColours();
     void findReplaceAndComment();
+    void contextMenuOpensAtTheClick();
     void sourceViewSavesWhatTheFormChanged();
     void closeFromSourceWritesTheTextAsLeft();
     void unchangedValuesKeepTheirPrecision_data();
@@ -707,6 +709,21 @@ void FormSourceTest::findReplaceAndComment()
     QCOMPARE(form->Editor->Comment1->text(), QString("Undo Comment"));
     form->Editor->Comment1->trigger();
     QCOMPARE(form->Editor->toPlainText(), QString("X = 5\n*|X|m|ft|0|1|0|10|0\nY = 5"));
+}
+
+void FormSourceTest::contextMenuOpensAtTheClick()
+{
+    TFORMIKForm* form = Open("A.KVD", Lines({"X = 1", "*|X|m|ft|0|1|0|10|0"}), true);
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(1);
+    // The click comes in the text area's coordinates, inside the frame.
+    const QPoint at(30, 20);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at,
+                            form->Editor->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(form->Editor->viewport(), &click);
+    QTRY_VERIFY(form->Editor->PopupMenu1->isVisible());
+    QCOMPARE(form->Editor->PopupMenu1->pos(), form->Editor->viewport()->mapToGlobal(at));
+    form->Editor->PopupMenu1->hide();
 }
 
 void FormSourceTest::sourceViewSavesWhatTheFormChanged()

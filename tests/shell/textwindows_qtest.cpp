@@ -432,15 +432,16 @@ private slots:
         TEditForm* form = NewEditor();
         QGuiApplication::clipboard()->clear();
         form->Editor->PopupMenu1Popup();
-        for (QAction* item : {form->Editor->Undo1, form->Editor->Cut1, form->Editor->Copy1, form->Editor->Paste1,
-                              form->Editor->Comment1})
+        TDeckEditor* editor = form->Editor;
+        for (QAction* item :
+             {editor->Undo1, editor->Cut1, editor->Copy1, editor->Paste1, editor->Comment1})
             QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
         QVERIFY(form->Editor->SelectAll1->isEnabled());
 
         QTest::keyClicks(form->Editor, QStringLiteral("UNIT 1"));
         form->Editor->SelectAll1->trigger();
         form->Editor->PopupMenu1Popup();
-        for (QAction* item : {form->Editor->Undo1, form->Editor->Cut1, form->Editor->Copy1, form->Editor->Comment1})
+        for (QAction* item : {editor->Undo1, editor->Cut1, editor->Copy1, editor->Comment1})
             QVERIFY2(item->isEnabled(), qPrintable(item->text()));
         QVERIFY(!form->Editor->Paste1->isEnabled());
         form->Editor->Copy1->trigger();
@@ -678,7 +679,8 @@ private slots:
         auto* view = new TViewForm;
         area->addSubWindow(view);
         view->show();
-        for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(form->Editor), view->Viewer}) {
+        for (QPlainTextEdit* edit :
+             {static_cast<QPlainTextEdit*>(form->Editor), view->Viewer}) {
             // "Times New Roman" through the font table.
             QCOMPARE(edit->font().family(), QStringLiteral("Liberation Serif"));
             QCOMPARE(edit->font().pointSize(), 14);
@@ -688,7 +690,8 @@ private slots:
         OptionSettings.EditorFontSize = 9;
         form->update();
         view->update();
-        for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(form->Editor), view->Viewer}) {
+        for (QPlainTextEdit* edit :
+             {static_cast<QPlainTextEdit*>(form->Editor), view->Viewer}) {
             QTRY_COMPARE(edit->font().family(), QStringLiteral("Liberation Sans"));
             QCOMPARE(edit->font().pointSize(), 9);
         }

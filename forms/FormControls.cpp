@@ -1,7 +1,7 @@
 #include "forms/FormControls.h"
 
 #include "forms/Formik.h"
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Globals.h"
 
 #include "platform/Dialogs.h"
@@ -70,8 +70,8 @@ void StartApplicationLink(int linkNumber, const QString& argument)
         while (command.startsWith(QLatin1Char(' ')))
             command.remove(0, 1);
     }
-    if (TKVLSHELLFORM* shell = KVLSHELLFORM())
-        shell->RunProgramOK(command);
+    if (TChildHost* host = ChildHost())
+        host->RunProgramOK(command);
 }
 
 // ---------------------------------------------------------------- TDescriptor

@@ -3,7 +3,7 @@
 #include "platform/Fonts.h"
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -151,8 +151,8 @@ void TFORMIKForm::FormActivate()
                                                                      : FormWindow;
     ScrollBox->setVisible(Tag == FormWindow);
     Editor->setVisible(Tag == FormSourceWindow);
-    if (TKVLSHELLFORM* shell = KVLSHELLFORM())
-        shell->UpdateMenu();
+    if (TChildHost* host = ChildHost())
+        host->UpdateMenu();
 }
 
 bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)

@@ -8,8 +8,7 @@
 #include "forms/Formik.h"
 #include "forms/logic/FormReader.h"
 #include "shell/Compilin.h"
-#include "shell/KVLSHL.h"
-#include "shell/SetupDlg.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -98,12 +97,8 @@ QPixmap DrawTextPicture(const QString& text)
 // its own bitmap, or the default picture.
 QIcon LinkButtonIcon(const TLinkField& link)
 {
-    TKVLSHELLFORM* shell = KVLSHELLFORM();
-    const auto glyph = [shell](int index) {
-        if (!shell || !shell->SetupDlg)
-            return QIcon();
-        return shell->SetupDlg->linkGlyph(index);
-    };
+    TChildHost* host = ChildHost();
+    const auto glyph = [host](int index) { return host ? host->LinkGlyph(index) : QIcon(); };
     if (link.LinkNumber >= 1 && link.LinkNumber <= 4)
         return glyph(link.LinkNumber);
     if (!link.BitmapFile.isEmpty()) {

@@ -13,7 +13,7 @@
 #include "shell/DeckEditor.h"
 #include "shell/EditorU.h"
 #include "shell/logic/Printu.h"
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -97,8 +97,8 @@ void TFORMIKForm::CreateSourceView()
     static_cast<QVBoxLayout*>(widget()->layout())->addWidget(Editor);
     new TSourceColors(Editor->document());
     connect(Editor, &TDeckEditor::replaced, this, [] {
-        if (TKVLSHELLFORM* shell = KVLSHELLFORM())
-            shell->UpdateMenu();
+        if (TChildHost* host = ChildHost())
+            host->UpdateMenu();
     });
 
     connect(TabControl, &QTabBar::currentChanged, this, [this] {
@@ -156,7 +156,7 @@ void TFORMIKForm::ShowSourceTabs(bool sourceSelected)
 void TFORMIKForm::TabControlChange()
 {
     SourceShown = TabControl->count() > 1 && TabControl->currentIndex() == 1;
-    TKVLSHELLFORM* shell = KVLSHELLFORM();
+    TChildHost* host = ChildHost();
     if (SourceShown) {
         // A form that could not be read has nothing to add to its text.
         if (DCKChanged() && InputError == 0 && !ReadFailed) {
@@ -185,8 +185,8 @@ void TFORMIKForm::TabControlChange()
         Editor->setTextCursor(caret);
         if (OptionSettings.EditorFontSize == 0)
             OptionSettings.EditorFontSize = 10;
-        if (shell)
-            shell->UpdateMenu();
+        if (host)
+            host->UpdateMenu();
     } else {
         ScrollBox->verticalScrollBar()->setValue(0);
         InputError = 0;
@@ -204,8 +204,8 @@ void TFORMIKForm::TabControlChange()
         Tag = FormWindow;
         Editor->hide();
         ScrollBox->show();
-        if (shell)
-            shell->UpdateMenu();
+        if (host)
+            host->UpdateMenu();
     }
 }
 

@@ -4,7 +4,7 @@
 #include "platform/PathResolver.h"
 #include "platform/Process.h"
 #include "platform/TextFile.h"
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Companions.h"
 #include "shell/logic/Lib1.h"
 
@@ -150,8 +150,8 @@ void TIndexDlg::OKBtnClick()
             entry.FileName = dir + QLatin1Char('/') + entry.FileName;
     }
     Busy = true;
-    if (TKVLSHELLFORM* main = KVLSHELLFORM())
-        main->ReadaFile(entry.FileName);
+    if (TChildHost* host = ChildHost())
+        host->ReadaFile(entry.FileName);
     Busy = false;
     accept();
 }

@@ -1,4 +1,5 @@
 #include "shell/ChildForm.h"
+#include "shell/ChildHost.h"
 
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -17,7 +18,19 @@ namespace {
 // cascade started over.
 int CascadeStep = 0;
 
+TChildHost* TheHost = nullptr;
+
 }  // namespace
+
+TChildHost* ChildHost()
+{
+    return TheHost;
+}
+
+void SetChildHost(TChildHost* host)
+{
+    TheHost = host;
+}
 
 TChildForm::TChildForm(int kind, QWidget* parent) : QMdiSubWindow(parent), Tag(kind)
 {

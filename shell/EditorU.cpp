@@ -6,7 +6,7 @@
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/FindDialogs.h"
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -126,8 +126,8 @@ TEditForm::TEditForm(QWidget* parent) : TChildForm(DeckWindow, parent)
     Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidget(Editor);
     connect(Editor, &TDeckEditor::replaced, this, [] {
-        if (TKVLSHELLFORM* main = KVLSHELLFORM())
-            main->UpdateMenu();
+        if (TChildHost* host = ChildHost())
+            host->UpdateMenu();
     });
 
     ApplyEditorFont();
@@ -216,8 +216,8 @@ bool TEditForm::FormCloseQuery()
     if (answer == Yes) {
         // As File > Save does: an untitled window never replaces a file of
         // its "NoName" name without the save dialog's question.
-        if (TKVLSHELLFORM* main = KVLSHELLFORM())
-            return main->SaveEditor(this);
+        if (TChildHost* host = ChildHost())
+            return host->SaveEditor(this);
         return Save();
     }
     return answer == No;

@@ -87,6 +87,7 @@ TKVLSHELLFORM* KVLSHELLFORM()
 TKVLSHELLFORM::TKVLSHELLFORM(QWidget* parent) : QMainWindow(parent)
 {
     TheMainWindow = this;
+    SetChildHost(this);
     setObjectName(QStringLiteral("KVLSHELLFORM"));
     setWindowTitle(QStringLiteral("KVLSHELL"));
     MdiArea = new QMdiArea(this);
@@ -106,6 +107,8 @@ TKVLSHELLFORM::~TKVLSHELLFORM()
     FormDestroy();
     if (TheMainWindow == this)
         TheMainWindow = nullptr;
+    if (ChildHost() == this)
+        SetChildHost(nullptr);
 }
 
 void TKVLSHELLFORM::BuildMenus()
@@ -453,6 +456,17 @@ void TKVLSHELLFORM::addChild(TChildForm* child)
         ActiveChild = child;
         UpdateMenu();
     }
+}
+
+void TKVLSHELLFORM::ShowTableItem(const QString& tableFile)
+{
+    Table1->setText(QStringLiteral("Table ") + tableFile);
+    Table1->setEnabled(true);
+}
+
+QIcon TKVLSHELLFORM::LinkGlyph(int index) const
+{
+    return SetupDlg ? SetupDlg->linkGlyph(index) : QIcon();
 }
 
 void TKVLSHELLFORM::UpdateMenu()

@@ -4,6 +4,7 @@
 // the active child and the menu states that follow its kind.
 
 #include "shell/ChildForm.h"
+#include "shell/ChildHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,7 +28,7 @@ class TFORMIKForm;
 class TPlotSetup;
 class TPlotForm;
 
-class TKVLSHELLFORM : public QMainWindow {
+class TKVLSHELLFORM : public QMainWindow, public TChildHost {
     Q_OBJECT
 public:
     explicit TKVLSHELLFORM(QWidget* parent = nullptr);
@@ -42,7 +43,7 @@ public:
     // Writes the recent-file list; runs when the main window is destroyed.
     void FormDestroy();
 
-    void UpdateMenu();
+    void UpdateMenu() override;
     void FixFileNameList();
 
     // Menu commands of the main window.
@@ -67,7 +68,7 @@ public:
     // windows this file replaces; other callers let it ask them. False when
     // a close question was refused and nothing was opened.
     bool ReadaFile(const QString& fileName, bool withSourceView = false,
-                   bool questionsAsked = false);
+                   bool questionsAsked = false) override;
     void Open1Click();
     void New1Click();
     // Closes every window of a kind without its close question, but keep.
@@ -88,7 +89,7 @@ public:
     // start failure is reported here, or handed back in failure for the
     // caller to report once it has tidied up. False when nothing could be
     // started.
-    bool RunProgramOK(const QString& commandLine, QString* failure = nullptr);
+    bool RunProgramOK(const QString& commandLine, QString* failure = nullptr) override;
     // The same for a program and its arguments; commandLine names the
     // command in a failure message.
     bool RunProgramOK(const QString& program, const QStringList& args,
@@ -122,7 +123,7 @@ public:
 
     // Saving and the edit commands.
     void Save1Click();
-    void Saveas1Click();
+    void Saveas1Click() override;
     void Undo1Click();
     void Cut1Click();
     void Copy1Click();
@@ -135,7 +136,7 @@ public:
     // Saves an editor window; an untitled one whose "NoName" file exists
     // already asks for a name with the save dialog first. False when it was
     // not saved (cancelled or failed).
-    bool SaveEditor(TEditForm* editor);
+    bool SaveEditor(TEditForm* editor) override;
 
     // State of the open and save dialogs between their uses.
     QString OpenDialogFileName = QStringLiteral("*.DCK");
@@ -145,10 +146,12 @@ public:
 
     // Children.
     QMdiArea* mdiArea() const { return MdiArea; }
-    QList<TChildForm*> children() const;
+    QList<TChildForm*> children() const override;
     // The active child, or nullptr when none is recorded or no child is open.
-    TChildForm* activeChild() const;
-    void addChild(TChildForm* child);
+    TChildForm* activeChild() const override;
+    void addChild(TChildForm* child) override;
+    void ShowTableItem(const QString& tableFile) override;
+    QIcon LinkGlyph(int index) const override;
 
     // Shared state offered to the other commands.
     QString CurrentInputFile;

@@ -3,7 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
 #include "shell/ChildForm.h"
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Lib1.h"
 #include "shell/logic/Printu.h"
 
@@ -153,11 +153,11 @@ void TPrintDlg::FormActivate()
     SrcList->clear();
     DstList->clear();
     Windows.clear();
-    TKVLSHELLFORM* main = KVLSHELLFORM();
-    if (!main)
+    TChildHost* host = ChildHost();
+    if (!host)
         return;
-    TChildForm* active = main->activeChild();
-    for (TChildForm* child : main->children()) {
+    TChildForm* active = host->activeChild();
+    for (TChildForm* child : host->children()) {
         if (!child->CanPrint())
             continue;
         auto* item = new PrintListItem(PrintListName(child->windowTitle()));

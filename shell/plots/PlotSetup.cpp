@@ -1,6 +1,6 @@
 #include "shell/plots/PlotSetup.h"
 
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/Lib1Widgets.h"
 #include "shell/logic/Lib1.h"
 #include "shell/plots/PlotCanvasQt.h"
@@ -647,8 +647,8 @@ void TPlotSetup::MakePlot()
     form->PlotDef = std::move(plot);
     MadePlot = form;
     if (fresh) {
-        if (KVLSHELLFORM())
-            KVLSHELLFORM()->addChild(form);
+        if (TChildHost* host = ChildHost())
+            host->addChild(form);
         else
             form->show();
     }

@@ -3,7 +3,7 @@
 #include "platform/AtomicSave.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Companions.h"
 #include "shell/logic/Printu.h"
 #include "shell/logic/Lib1.h"
@@ -363,8 +363,8 @@ bool TPlotForm::FormCloseQuery()
     SavingPlot = this;
     if (SaveAsCommand)
         SaveAsCommand();
-    else if (KVLSHELLFORM())
-        KVLSHELLFORM()->Saveas1Click();
+    else if (TChildHost* host = ChildHost())
+        host->Saveas1Click();
     SavingPlot = nullptr;
     // A Save As that was cancelled or failed keeps the plot open rather than
     // losing it.

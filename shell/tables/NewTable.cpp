@@ -1,6 +1,6 @@
 #include "shell/tables/NewTable.h"
 
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Lib1.h"
 #include "shell/tables/Table.h"
 #include "shell/tables/logic/DeckConst.h"
@@ -345,10 +345,9 @@ void TNewTableDlg::NewTable()
     form->DeckFile = DeckFile;
     form->TableFile = (TableBaseName(DeckFile) + QStringLiteral(".TBL")).left(255);
     form->setWindowTitle(form->TableFile);
-    if (TKVLSHELLFORM* main = KVLSHELLFORM()) {
-        main->addChild(form);
-        main->Table1->setText(QStringLiteral("Table ") + form->TableFile);
-        main->Table1->setEnabled(true);
+    if (TChildHost* host = ChildHost()) {
+        host->addChild(form);
+        host->ShowTableItem(form->TableFile);
     }
     Done_ = true;
     accept();

@@ -4,7 +4,7 @@
 #include "platform/AtomicSave.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
-#include "shell/KVLSHL.h"
+#include "shell/ChildHost.h"
 #include "shell/logic/Companions.h"
 #include "shell/logic/Lib1.h"
 #include "shell/logic/Printu.h"
@@ -220,8 +220,8 @@ TTableForm::TTableForm(QWidget* parent) : TChildForm(TableWindow, parent)
     ColCount_ = std::max(1, TableParams + 1);
     Model_->Reset();
     QPoint at(10, 20);
-    if (TKVLSHELLFORM* main = KVLSHELLFORM()) {
-        if (TChildForm* last = main->activeChild())
+    if (TChildHost* host = ChildHost()) {
+        if (TChildForm* last = host->activeChild())
             at = last->pos() + QPoint(24, 24);
     }
     move(at);
@@ -452,10 +452,9 @@ bool TTableForm::ReadTable(const QString& fileName)
     const QSize client(t.Right - t.Left, t.Bottom - t.Top);
     WantedClient_ = client.width() > 0 && client.height() > 0 ? client : CellsSize();
     ApplyWantedClient();
-    if (TKVLSHELLFORM* main = KVLSHELLFORM()) {
-        main->Table1->setText(QStringLiteral("Table ") + TableFile);
-        main->Table1->setEnabled(true);
-        main->UpdateMenu();
+    if (TChildHost* host = ChildHost()) {
+        host->ShowTableItem(TableFile);
+        host->UpdateMenu();
     }
     Modified = false;
     return true;

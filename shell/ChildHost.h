@@ -1,0 +1,55 @@
+#pragma once
+
+// What a child window or a dialog may ask of the window that hosts the
+// children. The main window implements it and registers itself when it is
+// made; children and dialogs reach it only through ChildHost(), never the
+// main window's own class, so the child windows build without it.
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+namespace kvl {
+
+class TChildForm;
+class TEditForm;
+
+class TChildHost {
+public:
+    virtual ~TChildHost() = default;
+
+    // The children, in the order they were made.
+    virtual QList<TChildForm*> children() const = 0;
+    // The active child, or nullptr when none is recorded or no child is open.
+    virtual TChildForm* activeChild() const = 0;
+    // Adds a new window to the children, shows it and makes it active.
+    virtual void addChild(TChildForm* child) = 0;
+    // Sets the menu items for the active child.
+    virtual void UpdateMenu() = 0;
+    // Opens a file in the window of its kind (as the File menu's Open does
+    // once the file is chosen). False when nothing was opened.
+    virtual bool ReadaFile(const QString& fileName, bool withSourceView = false,
+                           bool questionsAsked = false) = 0;
+    // Starts a command and waits for its end while the windows stay live;
+    // a start failure is reported, or handed back in failure. False when
+    // nothing could be started.
+    virtual bool RunProgramOK(const QString& commandLine, QString* failure = nullptr) = 0;
+    // Saves an editor as File > Save does: an untitled one whose name is
+    // taken asks for a name first. False when it was not saved.
+    virtual bool SaveEditor(TEditForm* editor) = 0;
+    // File > Save As for the active child (or the plot being closed).
+    virtual void Saveas1Click() = 0;
+    // The Windows menu's Table item names this table file and is offered.
+    virtual void ShowTableItem(const QString& tableFile) = 0;
+    // The picture of the Setup dialog's link button index (0 for the
+    // default picture); a null icon when there is no Setup dialog.
+    virtual QIcon LinkGlyph(int index) const = 0;
+};
+
+// The registered host, or nullptr when there is none (windows made on their
+// own, as tests do).
+TChildHost* ChildHost();
+// Registers host (nullptr to unregister).
+void SetChildHost(TChildHost* host);
+
+}  // namespace kvl

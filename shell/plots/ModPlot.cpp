@@ -11,12 +11,10 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -25,57 +23,19 @@ namespace kvl {
 TModPlot::TModPlot(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Modify Plot"));
-    const QStringList digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    const auto named = [](QWidget* w, const QString& name) {
-        w->setObjectName(name);
-        return w;
-    };
-    const auto axisGroup = [&](const QString& title, const QString& a, QLineEdit*& label,
-                               QComboBox*& style, QComboBox*& digitBox, QLineEdit*& min,
-                               QLineEdit*& max, QRadioButton*& linear, QRadioButton*& log,
-                               QLineEdit*& ticks, QCheckBox*& grid, const QString& gridName) {
+    const auto axisGroup = [&](const QString& title, char axis, QLineEdit*& label,
+                               QCheckBox*& grid, const QString& gridName) {
         auto* group = new QGroupBox(title, this);
         auto* g = new QGridLayout(group);
         label = new QLineEdit(group);
-        named(label, a + QStringLiteral("AxisLabel"));
-        style = new QComboBox(group);
-        style->addItems({QStringLiteral("E"), QStringLiteral("F")});
-        named(style, a + QStringLiteral("Style"));
-        digitBox = new QComboBox(group);
-        digitBox->addItems(digits);
-        named(digitBox, a + QStringLiteral("Digits"));
-        min = new QLineEdit(group);
-        named(min, QStringLiteral("Min") + a + QStringLiteral("V"));
-        max = new QLineEdit(group);
-        named(max, QStringLiteral("Max") + a + QStringLiteral("V"));
-        linear = new QRadioButton(QStringLiteral("Linear"), group);
-        named(linear, QStringLiteral("Linear") + a);
-        log = new QRadioButton(QStringLiteral("Log"), group);
-        named(log, QStringLiteral("Log") + a);
-        ticks = new QLineEdit(QStringLiteral("5"), group);
-        named(ticks, QStringLiteral("TicksV") + a);
-        grid = new QCheckBox(QStringLiteral("Gridlines"), group);
-        named(grid, gridName);
+        label->setObjectName(QLatin1Char(axis) + QStringLiteral("AxisLabel"));
+        grid = AddAxisBoxes(g, 1, 0, axis, {QStringLiteral("E"), QStringLiteral("F")}, gridName);
         g->addWidget(label, 0, 0, 1, 4);
-        g->addWidget(new QLabel(QStringLiteral("Format"), group), 1, 0);
-        g->addWidget(style, 1, 1);
-        g->addWidget(digitBox, 1, 2);
-        g->addWidget(new QLabel(QStringLiteral("Minimum"), group), 2, 0);
-        g->addWidget(min, 2, 1, 1, 2);
-        g->addWidget(new QLabel(QStringLiteral("Maximum"), group), 3, 0);
-        g->addWidget(max, 3, 1, 1, 2);
-        g->addWidget(linear, 4, 0);
-        g->addWidget(log, 4, 1);
-        g->addWidget(new QLabel(QStringLiteral("No. of Ticks"), group), 5, 0);
-        g->addWidget(ticks, 5, 1);
-        g->addWidget(grid, 5, 2);
         return group;
     };
-    auto* xGroup = axisGroup(QStringLiteral("X-Axis"), QStringLiteral("X"), XAxisLabel, XStyle,
-                             XDigits, MinXV, MaxXV, LinearX, LogX, TicksVX, XGridlines,
+    auto* xGroup = axisGroup(QStringLiteral("X-Axis"), 'X', XAxisLabel, XGridlines,
                              QStringLiteral("XGridlines"));
-    auto* yGroup = axisGroup(QStringLiteral("Y-Axis"), QStringLiteral("Y"), YAxisLabel, YStyle,
-                             YDigits, MinYV, MaxYV, LinearY, LogY, TicksVY, YGridLines,
+    auto* yGroup = axisGroup(QStringLiteral("Y-Axis"), 'Y', YAxisLabel, YGridLines,
                              QStringLiteral("YGridLines"));
 
     PlotLineBox = new QComboBox(this);
@@ -83,50 +43,16 @@ TModPlot::TModPlot(QWidget* parent) : QDialog(parent)
     PlotLineBox->setEditable(true);
     Delete = new QPushButton(QStringLiteral("Delete"), this);
     Delete->setObjectName(QStringLiteral("Delete"));
-    PaintLine = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) { PaintLineSwatch(p, box, LineStyle); }, this);
-    PaintSymbol = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) { PaintSymbolSwatch(p, box, Symbol); }, this);
-    PaintColor = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) { PaintColorSwatch(p, box, ColorIndex); }, this);
-    SmoothingBox = new QCheckBox(QStringLiteral("Smoothing"), this);
-    SmoothingBox->setObjectName(QStringLiteral("SmoothingBox"));
-    LegendBox = new QCheckBox(QStringLiteral("Legend"), this);
-    LegendBox->setObjectName(QStringLiteral("LegendBox"));
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    MakeLineBoxes(this, QStringLiteral("Legend"));
 
     auto* lines = new QGridLayout;
     lines->addWidget(new QLabel(QStringLiteral("Plot"), this), 0, 0);
     lines->addWidget(PlotLineBox, 0, 1, 1, 2);
     lines->addWidget(Delete, 0, 3);
-    const auto picker = [&](const QString& label, TPlotSwatch* swatch, const char* name,
-                            void (TModPlot::*up)(), void (TModPlot::*down)(), int row) {
-        QToolButton* d = nullptr;
-        QToolButton* u = AddPicker(lines, row, label, swatch, QString::fromLatin1(name), &d);
-        connect(u, &QToolButton::clicked, this, up);
-        connect(d, &QToolButton::clicked, this, down);
-    };
-    picker(QStringLiteral("Line"), PaintLine, "SpinLine", &TModPlot::SpinLineUpClick,
-           &TModPlot::SpinLineDownClick, 1);
-    picker(QStringLiteral("Symbol"), PaintSymbol, "SpinSymbol", &TModPlot::SpinSymbolUpClick,
-           &TModPlot::SpinSymbolDownClick, 2);
-    picker(QStringLiteral("Color"), PaintColor, "SpinColor", &TModPlot::SpinColorUpClick,
-           &TModPlot::SpinColorDownClick, 3);
+    AddLinePickers(lines, 1, this);
     lines->addWidget(SmoothingBox, 4, 0, 1, 2);
     lines->addWidget(LegendBox, 4, 2, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    auto* top = new QGridLayout(this);
-    top->addWidget(xGroup, 0, 0);
-    top->addWidget(yGroup, 0, 1);
-    top->addLayout(lines, 1, 0);
-    top->addLayout(buttons, 1, 1, Qt::AlignBottom);
+    LayOut(this, xGroup, yGroup, lines);
 
     connect(PlotLineBox, &QComboBox::activated, this, [this] {
         PlotLineBoxClick();
@@ -168,16 +94,11 @@ void TModPlot::FormActivate()
     CurrentLine = count;
     XAxisLabel->setText(p.XTitle);
     YAxisLabel->setText(p.YTitle);
-    (p.LogAxis[0] ? LogX : LinearX)->setChecked(true);
-    (p.LogAxis[1] ? LogY : LinearY)->setChecked(true);
     MinXV->setText(FormatReal(p.AxisFormat[0], p.AxisMin[0]));
     MaxXV->setText(FormatReal(p.AxisFormat[0], p.AxisMax[0]));
     MinYV->setText(FormatReal(p.AxisFormat[1], p.AxisMin[1]));
     MaxYV->setText(FormatReal(p.AxisFormat[1], p.AxisMax[1]));
-    XStyle->setCurrentIndex(p.AxisFormat[0].Fixed ? 1 : 0);
-    YStyle->setCurrentIndex(p.AxisFormat[1].Fixed ? 1 : 0);
-    XDigits->setCurrentIndex(std::clamp<int>(p.AxisFormat[0].Decimals, 0, 9));
-    YDigits->setCurrentIndex(std::clamp<int>(p.AxisFormat[1].Decimals, 0, 9));
+    ShowAxisFormats(p);
     SetPlotLineInfo();
 }
 
@@ -194,9 +115,7 @@ void TModPlot::SetPlotLineInfo()
         Symbol = l.Symbol;
         ColorIndex = l.ColorIndex;
     }
-    PaintLine->update();
-    PaintSymbol->update();
-    PaintColor->update();
+    RepaintSwatches();
 }
 
 void TModPlot::OKBtnClick()
@@ -296,42 +215,6 @@ void TModPlot::DeleteClick()
     }
     Done_ = true;
     accept();
-}
-
-void TModPlot::SpinLineDownClick()
-{
-    LineStyle = StepPicker(LineStyle, 1, 4);
-    PaintLine->update();
-}
-
-void TModPlot::SpinLineUpClick()
-{
-    LineStyle = StepPicker(LineStyle, -1, 4);
-    PaintLine->update();
-}
-
-void TModPlot::SpinSymbolDownClick()
-{
-    Symbol = StepPicker(Symbol, 1, 16);
-    PaintSymbol->update();
-}
-
-void TModPlot::SpinSymbolUpClick()
-{
-    Symbol = StepPicker(Symbol, -1, 16);
-    PaintSymbol->update();
-}
-
-void TModPlot::SpinColorDownClick()
-{
-    ColorIndex = StepPicker(ColorIndex, 1, 16);
-    PaintColor->update();
-}
-
-void TModPlot::SpinColorUpClick()
-{
-    ColorIndex = StepPicker(ColorIndex, -1, 16);
-    PaintColor->update();
 }
 
 }  // namespace kvl

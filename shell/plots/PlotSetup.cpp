@@ -3,7 +3,6 @@
 #include "shell/ChildHost.h"
 #include "shell/Lib1Widgets.h"
 #include "shell/logic/Lib1.h"
-#include "shell/plots/PlotCanvasQt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,14 +10,11 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -26,85 +22,6 @@ namespace kvl {
 
 int PlotCount = 0;
 TPlotDef PlotTemplate;
-
-TPlotSwatch::TPlotSwatch(std::function<void(QPainter&, const QRect&)> paint, QWidget* parent)
-    : QWidget(parent), paint_(std::move(paint))
-{
-    setFixedSize(57, 18);
-}
-
-void TPlotSwatch::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QRect box(0, 0, width() - 1, height() - 1);
-    p.fillRect(rect(), Qt::white);
-    paint_(p, box);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(box);
-}
-
-void PaintLineSwatch(QPainter& p, const QRect& box, int style)
-{
-    if (style == 0) {
-        p.setPen(Qt::black);
-        p.setFont(TQtPlotCanvas::PlotQFont({12, false, false}));
-        p.drawText(5, 2 + p.fontMetrics().ascent(), QStringLiteral("None"));
-        return;
-    }
-    const int y = box.center().y();
-    if (style == 3) {
-        p.setPen(QPen(Qt::black, 1));
-        for (int x = box.left() + 5; x <= box.right() - 5; x += 10)
-            p.drawLine(x, y, x + 5, y);
-    } else {
-        p.setPen(QPen(Qt::black, style));
-        p.drawLine(box.left() + 5, y, box.right() - 5, y);
-    }
-}
-
-void PaintSymbolSwatch(QPainter& p, const QRect& box, int symbol)
-{
-    if (symbol == 0) {
-        p.setPen(Qt::black);
-        p.setFont(TQtPlotCanvas::PlotQFont({12, false, false}));
-        p.drawText(5, 2 + p.fontMetrics().ascent(), QStringLiteral("None"));
-        return;
-    }
-    TQtPlotCanvas canvas(p, QRegion(box));
-    DrawSymbol(canvas, box.center().x(), box.center().y(), symbol, 0);
-}
-
-void PaintColorSwatch(QPainter& p, const QRect& box, int colorIndex)
-{
-    p.fillRect(box, ColorToQColor(PlotColor(colorIndex)));
-}
-
-int StepPicker(int value, int delta, int count)
-{
-    return ((value + delta) % count + count) % count;
-}
-
-QToolButton* AddPicker(QGridLayout* grid, int row, const QString& label, TPlotSwatch* swatch,
-                       const QString& spinName, QToolButton** down)
-{
-    grid->addWidget(new QLabel(label), row, 0);
-    grid->addWidget(swatch, row, 1);
-    auto* spin = new QVBoxLayout;
-    spin->setSpacing(0);
-    auto* up = new QToolButton;
-    up->setArrowType(Qt::UpArrow);
-    up->setObjectName(spinName + QStringLiteral("Up"));
-    up->setFixedSize(16, 9);
-    *down = new QToolButton;
-    (*down)->setArrowType(Qt::DownArrow);
-    (*down)->setObjectName(spinName + QStringLiteral("Down"));
-    (*down)->setFixedSize(16, 9);
-    spin->addWidget(up);
-    spin->addWidget(*down);
-    grid->addLayout(spin, row, 2);
-    return up;
-}
 
 namespace {
 
@@ -210,65 +127,24 @@ TPlotSetup::TPlotSetup(QWidget* parent) : QDialog(parent)
         c->addItems(items);
         return c;
     };
-    const QStringList digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    const auto axisGroup = [&](const QString& title, QListWidget*& list, QComboBox*& style,
-                               QComboBox*& digitBox, QLineEdit*& min, QLineEdit*& max,
-                               QRadioButton*& linear, QRadioButton*& log, QLineEdit*& ticks,
-                               const char* axis) {
+    const auto axisGroup = [&](const QString& title, QListWidget*& list, char axis) {
         auto* group = new QGroupBox(title, this);
         auto* grid = new QGridLayout(group);
         list = new QListWidget(group);
-        list->setObjectName(QStringLiteral("ListBox%1").arg(QLatin1String(axis)));
-        style = combo(axis[0] == 'X' ? "XStyle" : "YStyle", {"F", "E"});
-        digitBox = combo(axis[0] == 'X' ? "XDigits" : "YDigits", digits);
-        min = edit(axis[0] == 'X' ? "MinXV" : "MinYV");
-        max = edit(axis[0] == 'X' ? "MaxXV" : "MaxYV");
-        linear = new QRadioButton(QStringLiteral("Linear"), group);
-        log = new QRadioButton(QStringLiteral("Log"), group);
-        linear->setObjectName(QStringLiteral("Linear%1").arg(QLatin1String(axis)));
-        log->setObjectName(QStringLiteral("Log%1").arg(QLatin1String(axis)));
-        ticks = edit(axis[0] == 'X' ? "TicksVX" : "TicksVY", QStringLiteral("5"));
+        list->setObjectName(QStringLiteral("ListBox") + QLatin1Char(axis));
+        AddAxisBoxes(grid, 0, 1, axis, {QStringLiteral("F"), QStringLiteral("E")});
         grid->addWidget(list, 0, 0, 6, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Format"), group), 0, 1);
-        grid->addWidget(style, 0, 2);
-        grid->addWidget(digitBox, 0, 3);
-        grid->addWidget(new QLabel(QStringLiteral("Minimum"), group), 1, 1);
-        grid->addWidget(min, 1, 2, 1, 2);
-        grid->addWidget(new QLabel(QStringLiteral("Maximum"), group), 2, 1);
-        grid->addWidget(max, 2, 2, 1, 2);
-        grid->addWidget(linear, 3, 1);
-        grid->addWidget(log, 3, 2);
-        grid->addWidget(new QLabel(QStringLiteral("No. of Ticks"), group), 4, 1);
-        grid->addWidget(ticks, 4, 2, 1, 2);
         return group;
     };
-    auto* xGroup = axisGroup(QStringLiteral("X-Axis"), ListBoxX, XStyle, XDigits, MinXV, MaxXV,
-                             LinearX, LogX, TicksVX, "X");
-    auto* yGroup = axisGroup(QStringLiteral("Y-Axis"), ListBoxY, YStyle, YDigits, MinYV, MaxYV,
-                             LinearY, LogY, TicksVY, "Y");
+    auto* xGroup = axisGroup(QStringLiteral("X-Axis"), ListBoxX, 'X');
+    auto* yGroup = axisGroup(QStringLiteral("Y-Axis"), ListBoxY, 'Y');
     ListBoxY->setSelectionMode(QAbstractItemView::MultiSelection);
 
     PlotFileList = combo("PlotFileList", {});
     FromRowV = edit("FromRowV", QStringLiteral("1"));
     ToRowV = edit("ToRowV", QStringLiteral("20"));
-    PaintLine = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) { PaintLineSwatch(p, box, LineStyle); }, this);
-    PaintSymbol = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) { PaintSymbolSwatch(p, box, Symbol); }, this);
-    PaintColor = new TPlotSwatch(
-        [this](QPainter& p, const QRect& box) { PaintColorSwatch(p, box, ColorIndex); }, this);
-    PaintLine->setObjectName(QStringLiteral("PaintLine"));
-    PaintSymbol->setObjectName(QStringLiteral("PaintSymbol"));
-    PaintColor->setObjectName(QStringLiteral("PaintColor"));
-    SmoothingBox = new QCheckBox(QStringLiteral("Smoothing"), this);
-    SmoothingBox->setObjectName(QStringLiteral("SmoothingBox"));
-    LegendBox = new QCheckBox(QStringLiteral("LegendBox"), this);
-    LegendBox->setObjectName(QStringLiteral("LegendBox"));
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    LineStyle = 1;  // a new plot's lines start thin
+    MakeLineBoxes(this, QStringLiteral("LegendBox"));
 
     auto* rows = new QGridLayout;
     rows->addWidget(PlotFileList, 0, 0, 1, 4);
@@ -276,31 +152,10 @@ TPlotSetup::TPlotSetup(QWidget* parent) : QDialog(parent)
     rows->addWidget(FromRowV, 1, 1);
     rows->addWidget(new QLabel(QStringLiteral("To Row"), this), 1, 2);
     rows->addWidget(ToRowV, 1, 3);
-    const auto picker = [&](const QString& label, TPlotSwatch* swatch, const char* name,
-                            void (TPlotSetup::*up)(), void (TPlotSetup::*down)(), int row) {
-        QToolButton* d = nullptr;
-        QToolButton* u = AddPicker(rows, row, label, swatch, QString::fromLatin1(name), &d);
-        connect(u, &QToolButton::clicked, this, up);
-        connect(d, &QToolButton::clicked, this, down);
-    };
-    picker(QStringLiteral("Line"), PaintLine, "SpinLine", &TPlotSetup::SpinLineUpClick,
-           &TPlotSetup::SpinLineDownClick, 2);
-    picker(QStringLiteral("Symbol"), PaintSymbol, "SpinSymbol", &TPlotSetup::SpinSymbolUpClick,
-           &TPlotSetup::SpinSymbolDownClick, 3);
-    picker(QStringLiteral("Color"), PaintColor, "SpinColor", &TPlotSetup::SpinColorUpClick,
-           &TPlotSetup::SpinColorDownClick, 4);
+    AddLinePickers(rows, 2, this);
     rows->addWidget(SmoothingBox, 5, 0, 1, 2);
     rows->addWidget(LegendBox, 5, 2, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-
-    auto* top = new QGridLayout(this);
-    top->addWidget(xGroup, 0, 0);
-    top->addWidget(yGroup, 0, 1);
-    top->addLayout(rows, 1, 0);
-    top->addLayout(buttons, 1, 1, Qt::AlignBottom);
+    LayOut(this, xGroup, yGroup, rows);
 
     connect(PlotFileList, &QComboBox::activated, this, [this] { PlotFileListChange(); });
     connect(ListBoxX, &QListWidget::itemClicked, this, [this] { ListBoxXClick(); });
@@ -478,21 +333,14 @@ void TPlotSetup::FormActivate()
             if (l.YColumn >= 0 && l.YColumn < ListBoxY->count())
                 ListBoxY->setCurrentRow(l.YColumn, QItemSelectionModel::NoUpdate);
         }
-        (p.LogAxis[0] ? LogX : LinearX)->setChecked(true);
-        (p.LogAxis[1] ? LogY : LinearY)->setChecked(true);
+        ShowAxisFormats(p);
         LogX->setEnabled(false);
         LogY->setEnabled(false);
-        XStyle->setCurrentIndex(p.AxisFormat[0].Fixed ? 0 : 1);
-        YStyle->setCurrentIndex(p.AxisFormat[1].Fixed ? 0 : 1);
-        XDigits->setCurrentIndex(std::clamp<int>(p.AxisFormat[0].Decimals, 0, 9));
-        YDigits->setCurrentIndex(std::clamp<int>(p.AxisFormat[1].Decimals, 0, 9));
         MinMax(1);
         MinMax(2);
     }
     OKBtn->setEnabled(!ListBoxY->selectedItems().isEmpty());
-    PaintLine->update();
-    PaintSymbol->update();
-    PaintColor->update();
+    RepaintSwatches();
 }
 
 void TPlotSetup::FormClose()
@@ -675,42 +523,6 @@ void TPlotSetup::CancelBtnClick()
 {
     Data.ColData.clear();
     reject();
-}
-
-void TPlotSetup::SpinLineDownClick()
-{
-    LineStyle = StepPicker(LineStyle, 1, 4);
-    PaintLine->update();
-}
-
-void TPlotSetup::SpinLineUpClick()
-{
-    LineStyle = StepPicker(LineStyle, -1, 4);
-    PaintLine->update();
-}
-
-void TPlotSetup::SpinSymbolDownClick()
-{
-    Symbol = StepPicker(Symbol, 1, 16);
-    PaintSymbol->update();
-}
-
-void TPlotSetup::SpinSymbolUpClick()
-{
-    Symbol = StepPicker(Symbol, -1, 16);
-    PaintSymbol->update();
-}
-
-void TPlotSetup::SpinColorDownClick()
-{
-    ColorIndex = StepPicker(ColorIndex, 1, 16);
-    PaintColor->update();
-}
-
-void TPlotSetup::SpinColorUpClick()
-{
-    ColorIndex = StepPicker(ColorIndex, -1, 16);
-    PaintColor->update();
 }
 
 }  // namespace kvl

@@ -4,6 +4,7 @@
 // one, and makes a plot window with one line per chosen Y column, or adds
 // such lines to an open plot (overlay). The dialog lives for the whole run.
 
+#include "shell/plots/PlotPickers.h"
 #include "shell/plots/Plotf.h"
 #include "shell/plots/logic/AutoScale.h"
 #include "shell/plots/logic/PlotData.h"
@@ -16,15 +17,9 @@
 
 #include <functional>
 
-class QCheckBox;
 class QComboBox;
-class QGridLayout;
-class QPainter;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
 
 namespace kvl {
 
@@ -32,31 +27,6 @@ namespace kvl {
 // record every plot window's record is copied from.
 extern int PlotCount;
 extern TPlotDef PlotTemplate;
-
-// A 57 x 18 white picture box with a black frame, drawn by its owner.
-class TPlotSwatch final : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPlotSwatch(std::function<void(QPainter&, const QRect&)> paint,
-                         QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::function<void(QPainter&, const QRect&)> paint_;
-};
-
-// The picture boxes of the line style, symbol and colour pickers, and the
-// step of their spin buttons (wrapping within 0 to count - 1).
-void PaintLineSwatch(QPainter& p, const QRect& box, int style);
-void PaintSymbolSwatch(QPainter& p, const QRect& box, int symbol);
-void PaintColorSwatch(QPainter& p, const QRect& box, int colorIndex);
-int StepPicker(int value, int delta, int count);
-// Adds a picker row to grid: label, swatch and its two spin arrows named
-// spinName + "Up" / "Down"; returns the up arrow, down gets the other.
-QToolButton* AddPicker(QGridLayout* grid, int row, const QString& label,
-                       TPlotSwatch* swatch, const QString& spinName, QToolButton** down);
 
 // Reads a "No. of Ticks" box of Plot Setup or Modify Plot. NotWhole: the
 // text is not a whole number and the conversion message was shown;
@@ -76,7 +46,7 @@ bool CheckLogMinimum(QLineEdit* box, long double minimum, bool log);
 // selected, so a message names it. Returns Ok when the work was done.
 Button RunPlotDialog(QDialog& dialog, bool& done, const std::function<void()>& okClick);
 
-class TPlotSetup : public QDialog {
+class TPlotSetup : public QDialog, public TPlotPickers {
     Q_OBJECT
 public:
     explicit TPlotSetup(QWidget* parent = nullptr);
@@ -96,9 +66,6 @@ public:
 
     QString StartPlotFile;
     TPlotData Data;  // HasLabels, HasUnits, Rows, Columns, Labels, Units, ColMin/Max, ColData
-    int LineStyle = 1;
-    int Symbol = 0;
-    int ColorIndex = 0;
 
     void FormActivate();
     void FormClose();
@@ -113,39 +80,12 @@ public:
     TAxisScale ScaleMinMax(int axis) const;
     void OKBtnClick();
     void CancelBtnClick();
-    void SpinLineDownClick();
-    void SpinLineUpClick();
-    void SpinSymbolDownClick();
-    void SpinSymbolUpClick();
-    void SpinColorDownClick();
-    void SpinColorUpClick();
 
     QListWidget* ListBoxX = nullptr;
     QListWidget* ListBoxY = nullptr;
-    QComboBox* XStyle = nullptr;
-    QComboBox* YStyle = nullptr;
-    QComboBox* XDigits = nullptr;
-    QComboBox* YDigits = nullptr;
-    QLineEdit* MinXV = nullptr;
-    QLineEdit* MaxXV = nullptr;
-    QLineEdit* MinYV = nullptr;
-    QLineEdit* MaxYV = nullptr;
-    QRadioButton* LinearX = nullptr;
-    QRadioButton* LogX = nullptr;
-    QRadioButton* LinearY = nullptr;
-    QRadioButton* LogY = nullptr;
-    QLineEdit* TicksVX = nullptr;
-    QLineEdit* TicksVY = nullptr;
     QComboBox* PlotFileList = nullptr;
     QLineEdit* FromRowV = nullptr;
     QLineEdit* ToRowV = nullptr;
-    TPlotSwatch* PaintLine = nullptr;
-    TPlotSwatch* PaintSymbol = nullptr;
-    TPlotSwatch* PaintColor = nullptr;
-    QCheckBox* SmoothingBox = nullptr;
-    QCheckBox* LegendBox = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
 
 private:
     void FillPlotFileList();

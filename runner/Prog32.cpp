@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "runner/EventPump.h"
+#include "runner/Gauge.h"
 #include "runner/Fonts.h"
 #include "runner/Korval.h"
 #include "runner/logic/RunnerStartup.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,11 +27,10 @@ TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     Elapsed = new QLabel(QStringLiteral("12.3 sec"), this);
     Elapsed->setObjectName(QStringLiteral("Elapsed"));
-    Gauge1 = new QProgressBar(this);
+    Gauge1 = new TGauge(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: red; }"));
     Button2 = new QPushButton(QStringLiteral("Pause"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button1 = new QPushButton(QStringLiteral("Abort"), this);
@@ -131,13 +130,7 @@ void TProg32::StartRun()
                 Elapsed->setText(QString::number(seconds) + QStringLiteral(" sec"));
                 Elapsed->repaint();
             }
-            // A progress bar repaints itself at once on every visible
-            // change, which at hundreds of changes a second costs more than
-            // the run; with updates held off it is drawn with the next look
-            // at the messages instead, while its value is always the step's.
-            Gauge1->setUpdatesEnabled(false);
             Gauge1->setValue(qMin(percent, 100));
-            Gauge1->setUpdatesEnabled(true);
         }
     }
     engine.Stopped = true;

@@ -10,12 +10,12 @@
 #include <cstdint>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace korval {
 
 class KorvalRunner;
+class TGauge;
 
 class TProg32 final : public QDialog {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Elapsed = nullptr;
-    QProgressBar* Gauge1 = nullptr;
+    TGauge* Gauge1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QLabel* VerNo = nullptr;

@@ -8,6 +8,7 @@
 #include "runner/Backdrop.h"
 #include "runner/DoneYN.h"
 #include "runner/EventPump.h"
+#include "runner/Gauge.h"
 #include "runner/Korval.h"
 #include "runner/Prog32.h"
 #include "runner/logic/RunnerStartup.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -257,6 +257,40 @@ private slots:
         QVERIFY(pressedAfter >= 0);
         QVERIFY2(pressedAfter < 100, qPrintable(QString::number(pressedAfter)));
         QVERIFY(stepCalls < 1000000);
+    }
+
+    // The gauge takes every value at once but draws at its own pace: a burst
+    // of values costs one picture, and the last value is drawn in the end.
+    void gaugeDrawsItsLastValueAtItsOwnPace()
+    {
+        TGauge gauge;
+        gauge.resize(200, 24);
+        gauge.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gauge));
+        QTest::qWait(TGauge::RefreshInterval + 20);
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } counter;
+        gauge.installEventFilter(&counter);
+        for (int v = 1; v <= 75; ++v) {
+            gauge.setValue(v);
+            QCOMPARE(gauge.value(), v);
+            QCoreApplication::processEvents();
+        }
+        gauge.setValue(101);  // beyond the range: ignored
+        QCOMPARE(gauge.value(), 75);
+        QVERIFY2(counter.paints <= 1, qPrintable(QString::number(counter.paints)));
+        QTRY_VERIFY(counter.paints >= 2);
+        const QImage picture = gauge.grab().toImage();
+        const int y = picture.height() / 4;
+        QCOMPARE(picture.pixelColor(int(picture.width() * 0.70), y), QColor(Qt::red));
+        QVERIFY(picture.pixelColor(int(picture.width() * 0.80), y) != QColor(Qt::red));
     }
 
     // However fast the steps before, once they turn slow every message is

@@ -200,11 +200,12 @@ void TKVLSHELLFORM::BuildMenus()
     AboutKVLSHELL1 = AddItem(Help1, "AboutKVLSHELL1", QStringLiteral("&About KVLSHELL"));
     Website = AddItem(Help1, "Website", QStringLiteral("KORVAL Website"));
 
-    // Handlers that are built. Every other command stays disabled until its
-    // handler exists, whatever the window kind would allow.
-    const auto bind = [this](QAction* item, void (TKVLSHELLFORM::*handler)()) {
+    // The commands that stand ready from the start; the others wait for the
+    // settings (FormCreate binds them) and for the active window's kind.
+    QList<QAction*> ready;
+    const auto bind = [this, &ready](QAction* item, void (TKVLSHELLFORM::*handler)()) {
         connect(item, &QAction::triggered, this, handler);
-        Available.insert(item);
+        ready.append(item);
     };
     bind(Exit1, &TKVLSHELLFORM::Exit1Click);
     bind(Print1, &TKVLSHELLFORM::Print1Click);
@@ -224,25 +225,15 @@ void TKVLSHELLFORM::BuildMenus()
     for (QMenu* menu : {File1, Edit1, KORVAL1, FORMIK1, Parametrics1, Utilities1, Plot1,
                         Windows1, Help1}) {
         for (QAction* item : menu->actions()) {
-            if (!item->isSeparator() && !item->menu() && !Available.contains(item))
+            if (!item->isSeparator() && !item->menu() && !ready.contains(item))
                 item->setEnabled(false);
         }
     }
 }
 
-bool TKVLSHELLFORM::IsAvailable(QAction* item) const
-{
-    return Available.contains(item);
-}
-
-void TKVLSHELLFORM::MarkAvailable(QAction* item)
-{
-    Available.insert(item);
-}
-
 void TKVLSHELLFORM::SetItem(QAction* item, bool on)
 {
-    item->setEnabled(on && IsAvailable(item));
+    item->setEnabled(on);
 }
 
 void TKVLSHELLFORM::SetMenu(QMenu* menu, bool on)
@@ -327,8 +318,6 @@ void TKVLSHELLFORM::ApplyFormikPersonality()
     SecondaryUnitsItem->setChecked(OptionSettings.UnitSystem != 1);
     connect(PrimaryUnitsItem, &QAction::triggered, this, &TKVLSHELLFORM::SIUnitsClick);
     connect(SecondaryUnitsItem, &QAction::triggered, this, &TKVLSHELLFORM::EngUnitsClick);
-    Available.insert(PrimaryUnitsItem);
-    Available.insert(SecondaryUnitsItem);
 
     auto* aboutSeparator = new QAction(this);
     aboutSeparator->setSeparator(true);
@@ -337,7 +326,6 @@ void TKVLSHELLFORM::ApplyFormikPersonality()
     InsertAt(Windows1, 8, aboutSeparator);
     InsertAt(Windows1, 9, AboutFORMIKItem);
     connect(AboutFORMIKItem, &QAction::triggered, this, &TKVLSHELLFORM::AboutKVLSHELL1Click);
-    Available.insert(AboutFORMIKItem);
 }
 
 int TKVLSHELLFORM::FixedFileItems() const

@@ -8,7 +8,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 
 class QAction;
@@ -196,12 +195,6 @@ public:
     // The items of the recent files, newest first.
     QList<QAction*> RecentFileItems() const;
 
-    // Whether a command's handler is built; commands that are not stay
-    // disabled whatever the window kind says.
-    bool IsAvailable(QAction* item) const;
-    // Records that a command's handler is built (called where it is bound).
-    void MarkAvailable(QAction* item);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -235,7 +228,6 @@ private:
 
     QMdiArea* MdiArea = nullptr;
     QPointer<TChildForm> ActiveChild;
-    QSet<QAction*> Available;
     QList<QAction*> WindowListItems;
     bool Created = false;
     bool Destroyed = false;

@@ -108,7 +108,6 @@ void TKVLSHELLFORM::BindFileCommands()
 {
     const auto bind = [this](QAction* item, void (TKVLSHELLFORM::*handler)()) {
         connect(item, &QAction::triggered, this, handler);
-        MarkAvailable(item);
     };
     bind(Open1, &TKVLSHELLFORM::Open1Click);
     bind(New1, &TKVLSHELLFORM::New1Click);
@@ -138,7 +137,6 @@ void TKVLSHELLFORM::BindFileCommands()
     bind(ModifyPlot1, &TKVLSHELLFORM::ModifyPlot1Click);
     for (QAction* item : {Open1, New1, Tile1, Cascade1, EditFORMIKfile1})
         item->setEnabled(true);
-    MarkAvailable(Output1->menuAction());
 }
 
 bool TKVLSHELLFORM::AskCloseQuestions(const QList<int>& kinds)

@@ -69,7 +69,6 @@ void TKVLSHELLFORM::BindRunCommands()
         if (!item)
             return;
         connect(item, &QAction::triggered, this, handler);
-        MarkAvailable(item);
         item->setEnabled(true);
     };
     bind(Calculate1, &TKVLSHELLFORM::Calculate1Click);

@@ -258,10 +258,8 @@ private slots:
                                        w.InsertDeleteRuns1, w.InsertDeleteVars1,
                                        w.OverlayPlot1,   w.ModifyPlot1};
         QCOMPARE(states.size(), items.size());
-        for (QAction* item : items) {
-            w.MarkAvailable(item);
+        for (QAction* item : items)
             item->setEnabled(true);
-        }
         // Items a kind leaves alone ("=") keep the enabled state set here.
         w.addChild(new FakeChild(kind, file));
         for (int i = 0; i < items.size(); ++i) {
@@ -270,7 +268,7 @@ private slots:
             QVERIFY2(items.at(i)->isEnabled() == expected,
                      qPrintable(items.at(i)->objectName() + QStringLiteral(" for ") + file));
         }
-        QCOMPARE(w.Save1->isEnabled(), w.IsAvailable(w.Save1));
+        QVERIFY(w.Save1->isEnabled());
         QVERIFY(w.Edit1->menuAction()->isEnabled());
         QVERIFY(w.Parametrics1->menuAction()->isEnabled());
     }
@@ -281,10 +279,8 @@ private slots:
         QVERIFY(window);
         TKVLSHELLFORM& w = *window;
         for (QAction* item : {w.Save1, w.Saveas1, w.Print1, w.RunTable1, w.OverlayPlot1,
-                              w.ModifyPlot1, w.Calculate1, w.NewTable1, w.CompileModule1}) {
-            w.MarkAvailable(item);
+                              w.ModifyPlot1, w.Calculate1, w.NewTable1, w.CompileModule1})
             item->setEnabled(true);
-        }
         w.UpdateMenu();
         for (QAction* item : {w.Save1, w.Saveas1, w.Print1, w.RunTable1, w.OverlayPlot1,
                               w.ModifyPlot1})
@@ -304,38 +300,6 @@ private slots:
         QVERIFY(!w.activeChild());
         w.UpdateMenu();
         QVERIFY(!w.Save1->isEnabled());
-    }
-
-    void commandsWithoutHandlersStayDisabled_data()
-    {
-        QTest::addColumn<bool>("formik");
-        QTest::addColumn<int>("kind");
-        for (int kind : {1000, 2000, 2100, 3000, 4000, 5000, 6000, 7000, 8000}) {
-            QTest::addRow("shell %d", kind) << false << kind;
-            QTest::addRow("formik %d", kind) << true << kind;
-        }
-    }
-    void commandsWithoutHandlersStayDisabled()
-    {
-        QFETCH(bool, formik);
-        QFETCH(int, kind);
-        auto window = Make(formik);
-        QVERIFY(window);
-        TKVLSHELLFORM& w = *window;
-        w.addChild(new FakeChild(kind, QStringLiteral("a.dck")));
-        // Whatever the kind allows, a command whose handler is not built is
-        // never offered.
-        QList<QAction*> items;
-        for (QMenu* menu : {w.File1, w.Edit1, w.KORVAL1, w.FORMIK1, w.Parametrics1,
-                            w.Utilities1, w.Plot1, w.Windows1, w.Help1, w.Output1})
-            items += menu->actions();
-        for (QAction* item : items) {
-            if (item->isSeparator() || item->menu() || w.IsAvailable(item))
-                continue;
-            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName() + item->text()));
-        }
-        for (QAction* item : {w.Exit1, w.PrintSetup1, w.AboutKVLSHELL1})
-            QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
     }
 
     void aboutBoxTexts_data()

@@ -8,7 +8,7 @@
 #include "shell/logic/Companions.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
-#include "shell/tables/DeckConst.h"
+#include "shell/tables/logic/DeckConst.h"
 #include "shell/tables/NewTable.h"
 #include "shell/tables/Table.h"
 

@@ -9,7 +9,7 @@
 #include "shell/logic/Globals.h"
 #include "shell/tables/NewTable.h"
 #include "shell/tables/Table.h"
-#include "shell/tables/DeckConst.h"
+#include "shell/tables/logic/DeckConst.h"
 #include "shell/tables/logic/TableData.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
-#include "shell/tables/DeckConst.h"
+#include "shell/tables/logic/DeckConst.h"
 #include "shell/tables/NewTable.h"
 #include "shell/tables/Table.h"
 #include "shell/logic/Printu.h"

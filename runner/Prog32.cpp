@@ -66,6 +66,7 @@ void TProg32::FormCreate()
     StepCounter = 1;
     LastSeconds = 0;
     LastPercent = 0;
+    NextPercentAt = 0;
     setPixelStableFonts(Label1, VerNo);
     VerNo->setText(VersionText);
 }
@@ -121,6 +122,9 @@ void TProg32::StartRun()
         if (runner_.exiting())
             return;
         ++StepCounter;
+        if (StepCounter < NextPercentAt)
+            continue;
+        NextPercentAt = NextPercentCounter(StepCounter, engine.NSteps);
         const int percent = ProgressPercent(StepCounter, engine.NSteps);
         if (percent > LastPercent) {
             LastPercent = percent;

@@ -52,6 +52,7 @@ private:
     int StepCounter = 1;
     bool Paused = false;
     int LastPercent = 0;
+    int NextPercentAt = 0;  // the counter at which the percentage next grows
     uint32_t LastSeconds = 0;
     uint32_t StartTick = 0;
     bool released_ = false;

@@ -40,6 +40,25 @@ int ProgressPercent(int counter, int nSteps)
     return int(q) - 1;
 }
 
+int NextPercentCounter(int counter, int nSteps)
+{
+    const int last = nSteps + 1;
+    const int percent = ProgressPercent(counter, nSteps);
+    if (nSteps <= 0 || counter >= last || ProgressPercent(last, nSteps) <= percent)
+        return last + 1;
+    // The percentage never falls as the counter grows: search for the step.
+    int below = counter;  // percentage not above
+    int above = last;     // percentage above
+    while (above - below > 1) {
+        const int middle = below + (above - below) / 2;
+        if (ProgressPercent(middle, nSteps) > percent)
+            above = middle;
+        else
+            below = middle;
+    }
+    return above;
+}
+
 int32_t EngineSession::call(int32_t status)
 {
     int32_t engineStatus = status;

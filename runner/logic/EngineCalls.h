@@ -33,6 +33,10 @@ std::optional<int> ComputeNSteps(long double start, long double stop, long doubl
 // The gauge's percentage after a step: the nearest whole number to
 // 100 x counter / nSteps, less 1 (the counter has already moved on).
 int ProgressPercent(int counter, int nSteps);
+// The first counter above `counter`, up to nSteps + 1, whose percentage is
+// above that of `counter`; nSteps + 2 when there is none. The run loop works
+// the percentage out only there, not after every step.
+int NextPercentCounter(int counter, int nSteps);
 
 class EngineSession {
 public:

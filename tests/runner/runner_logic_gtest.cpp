@@ -207,6 +207,25 @@ TEST(EngineCalls, GaugePercentages)
                 << c << "/" << n;
 }
 
+TEST(EngineCalls, NextPercentCounterIsTheNextChange)
+{
+    // Against a walk over every counter, for counts from 1 to 400 and a few
+    // large ones around the run benchmark's.
+    auto walk = [](int c, int n) {
+        int next = c + 1;
+        while (next <= n + 1 && ProgressPercent(next, n) <= ProgressPercent(c, n))
+            ++next;
+        return next;
+    };
+    for (int n = 1; n <= 400; ++n)
+        for (int c = 1; c <= n + 1; ++c)
+            ASSERT_EQ(NextPercentCounter(c, n), walk(c, n)) << c << "/" << n;
+    for (int n : {199999, 200000, 200001, 1000003})
+        for (int c : {1, 2, 999, 1000, 1001, n / 2, n - 1, n, n + 1})
+            ASSERT_EQ(NextPercentCounter(c, n), walk(c, n)) << c << "/" << n;
+    EXPECT_EQ(NextPercentCounter(1, 0), 2);
+}
+
 TEST(EngineCalls, ErrorTextsFromTheErrorFile)
 {
     const QString file = QStringLiteral(KVL_TEST_DATA "/err.txt");

@@ -19,31 +19,16 @@
 
 using namespace kvl;
 
-class CreateIdTest : public QObject {
+class CreateIdTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
-private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        window = kvltest::MakeMainWindow(programDir.path(), false);
-        QVERIFY(window);
+        QVERIFY(FreshStart());
+        QVERIFY(OpenWindow());
         QVERIFY(kvltest::WriteFile(W("forms/a.kvd"), "*FORMIK\r\nASSIGN out.dat 12\r\n"));
         QVERIFY(kvltest::WriteFile(W("forms/out.dat"), "data\r\n"));
         QVERIFY(kvltest::WriteFile(programDir.filePath(QStringLiteral("FORMIK.EXE")), "shell"));

@@ -23,38 +23,22 @@
 
 using namespace kvl;
 
-class FormShellTest : public QObject {
+class FormShellTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
     TFORMIKForm* Form() const { return qobject_cast<TFORMIKForm*>(window->activeChild()); }
 
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        QDir(work.path()).removeRecursively();
-        QDir().mkpath(work.path());
+        QVERIFY(FreshStart());
         const QDir examples(QStringLiteral(KVL_SOURCE_DIR "/examples"));
         for (const QString& name : examples.entryList(QDir::Files))
             QVERIFY(QFile::copy(examples.filePath(name), W(name)));
-        window = kvltest::MakeMainWindow(programDir.path(), false, work.path());
-        QVERIFY(window);
+        QVERIFY(OpenWindow());
     }
 
     void saveWritesTheFormBack()

@@ -41,17 +41,10 @@ QRect Area(const QImage& image, QRgb colour)
 
 }  // namespace
 
-class DiagramTest : public QObject {
+class DiagramTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
     TDiagramForm* Diagram() const
     {
         for (TChildForm* child : window->children()) {
@@ -82,19 +75,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        window = kvltest::MakeMainWindow(programDir.path(), false);
-        QVERIFY(window);
+        QVERIFY(FreshStart());
+        QVERIFY(OpenWindow());
     }
 
     void metafileShowsItsShapesFilled()

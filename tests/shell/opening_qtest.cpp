@@ -48,24 +48,10 @@ QStringList Titles(const QList<QAction*>& items)
 
 }  // namespace
 
-class OpeningTest : public QObject {
+class OpeningTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
-    void MakeWindow(bool formik = false)
-    {
-        window.reset();
-        window = kvltest::MakeMainWindow(programDir.path(), formik, work.path());
-        QVERIFY(window);
-    }
-
     QList<TChildForm*> OfKind(int kind) const
     {
         QList<TChildForm*> list;
@@ -94,19 +80,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        QDir(work.path()).removeRecursively();
-        QDir().mkpath(work.path());
+        QVERIFY(FreshStart());
         WriteFile(W("RUN.DCK"), "SIMULATION 0 1 0.1\r\nEND\r\n");
         WriteFile(W("RUN.LST"), "listing\r\n");
         WriteFile(W("RUN.PLT"), "TIME X\r\n0 1\r\n");

@@ -42,31 +42,16 @@ QStringList Names(QListWidget* list)
 
 }  // namespace
 
-class PrintTest : public QObject {
+class PrintTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
-private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        window = kvltest::MakeMainWindow(programDir.path(), false);
-        QVERIFY(window);
+        QVERIFY(FreshStart());
+        QVERIFY(OpenWindow());
         for (const char* name : {"b.txt", "a.txt", "c.for", "RUN.DCK"}) {
             QVERIFY(kvltest::WriteFile(W(QLatin1String(name)), "line one\r\nline two\r\n"));
             window->ReadaFile(W(QLatin1String(name)));

@@ -54,24 +54,11 @@ QByteArray Recorder(const QString& log)
 
 }  // namespace
 
-class RunsTest : public QObject {
+class RunsTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
     QString Log() const { return work.filePath(QStringLiteral("started.log")); }
-
-    void MakeWindow(bool formik = false)
-    {
-        window.reset();
-        window = kvltest::MakeMainWindow(programDir.path(), formik, work.path());
-        QVERIFY(window);
-    }
 
     TEditForm* OpenDeck(const QString& path)
     {
@@ -81,19 +68,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        QDir(work.path()).removeRecursively();
-        QDir().mkpath(work.path());
+        QVERIFY(FreshStart());
         for (QString& dir : DirectorySettings.Directories)
             dir.clear();
         for (QString& command : Commands)

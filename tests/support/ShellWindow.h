@@ -3,11 +3,14 @@
 // The shell's main window as start-up makes it, for tests that drive its
 // commands: created and shown in the chosen personality.
 
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -30,5 +33,54 @@ inline std::unique_ptr<kvl::TKVLSHELLFORM> MakeMainWindow(const QString& program
         QDir::setCurrent(workDir);
     return window;
 }
+
+// The fixture of a test class that drives the main window: a program
+// directory with the default settings, a working directory, the window, and
+// the dialog seam answered by script. The class inherits it beside QObject
+// and calls it from its own slots: InstallScript from initTestCase,
+// ReleaseScript from cleanupTestCase, FreshStart from init.
+class ShellFixture {
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    kvl::ScriptedDialogs script;
+    std::unique_ptr<kvl::TKVLSHELLFORM> window;
+
+    ~ShellFixture() = default;
+
+    QString W(const QString& name) const { return work.filePath(name); }
+
+    void InstallScript() { kvl::setDialogs(&script); }
+    void ReleaseScript()
+    {
+        window.reset();
+        kvl::setDialogs(nullptr);
+    }
+
+    // Before each test: no window, no answers or records, a fresh program
+    // directory and an empty working directory. False when the program
+    // directory could not be made.
+    bool FreshStart()
+    {
+        window.reset();
+        script.clear();
+        if (!FreshProgramDir(programDir.path()))
+            return false;
+        QDir(work.path()).removeRecursively();
+        QDir().mkpath(work.path());
+        return true;
+    }
+
+    // Makes the main window in the program directory and works in the
+    // working directory; false when the window could not be made.
+    bool OpenWindow(bool formik = false)
+    {
+        window.reset();
+        window = MakeMainWindow(programDir.path(), formik, work.path());
+        return bool(window);
+    }
+    // The same within a test, which fails when the window cannot be made.
+    void MakeWindow(bool formik = false) { QVERIFY(OpenWindow(formik)); }
+};
 
 }  // namespace kvltest

@@ -23,17 +23,10 @@
 
 using namespace kvl;
 
-class PlotMenuTest : public QObject {
+class PlotMenuTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
     QList<TPlotForm*> Plots() const
     {
         QList<TPlotForm*> plots;
@@ -57,23 +50,14 @@ private:
     }
 
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        QDir(work.path()).removeRecursively();
-        QDir().mkpath(work.path());
+        QVERIFY(FreshStart());
         QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.PLT"), W("RUN.PLT")));
         QVERIFY(kvltest::WriteFile(W("RUN.DCK"), "END\r\n"));
-        window = kvltest::MakeMainWindow(programDir.path(), false, work.path());
-        QVERIFY(window);
+        QVERIFY(OpenWindow());
         window->ReadaFile(W("RUN.DCK"));
     }
 

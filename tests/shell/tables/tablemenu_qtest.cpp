@@ -30,17 +30,10 @@
 
 using namespace kvl;
 
-class TableMenuTest : public QObject {
+class TableMenuTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
     // New Table for the active deck with constants A and B and two runs.
     void NewTable()
     {
@@ -60,22 +53,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        QDir(work.path()).removeRecursively();
-        QDir().mkpath(work.path());
+        QVERIFY(FreshStart());
         QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/house.dck"), W("house.dck")));
-        window = kvltest::MakeMainWindow(programDir.path(), false, work.path());
-        QVERIFY(window);
+        QVERIFY(OpenWindow());
         window->ReadaFile(W("house.dck"));
     }
 

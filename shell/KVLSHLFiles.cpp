@@ -206,10 +206,12 @@ bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
     TChildForm* own = nullptr;
     bool opened = true;
     if (editorFile) {
-        // Loaded before anything is replaced: a file that fails to load
-        // leaves the windows as they were.
+        // Read before anything is replaced: a file that fails to load
+        // leaves the windows as they were. The text goes in once the window
+        // stands at its size, so that a long deck is laid out once, for the
+        // lines the window shows.
         auto* editor = new TEditForm;
-        if (!editor->Open(fileName)) {
+        if (!editor->ReadFile(fileName)) {
             delete editor;
             return false;
         }
@@ -224,6 +226,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
         }
         EditForm = editor;
         addChild(editor);
+        editor->FillEditor();
         own = editor;
         if (deck) {
             Input1->setText(QStringLiteral("Input ") + fileName);

@@ -30,6 +30,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <cmath>
@@ -47,15 +48,7 @@ QByteArray Lines(std::initializer_list<const char*> lines)
     return bytes;
 }
 
-QStringList Messages(const ScriptedDialogs& script)
-{
-    QStringList list;
-    for (const auto& record : script.records()) {
-        if (record.kind == QLatin1String("message"))
-            list.append(record.text);
-    }
-    return list;
-}
+using kvltest::Messages;
 
 TFormEntry* Entry(TFORMIKForm* form, int kind, int nth = 0)
 {
@@ -122,17 +115,10 @@ const QByteArray TwoValues = Lines({
 
 }  // namespace
 
-class FormSourceTest : public QObject {
+class FormSourceTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
     TFORMIKForm* Open(const QString& name, const QByteArray& bytes, bool editing)
     {
         if (!kvltest::WriteFile(W(name), bytes))
@@ -165,37 +151,16 @@ private:
         QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
     }
 
-    void CopyExample(const QString& name)
-    {
-        QFile::remove(W(name));
-        QVERIFY(QFile::copy(
-            QDir::cleanPath(QStringLiteral(KVL_TEST_DATA "/../../../examples/") + name), W(name)));
-    }
-
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
+        QVERIFY(FreshStart());
         OptionSettings.UnitSystem = 1;
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        QDir(work.path()).removeRecursively();
-        QDir().mkpath(work.path());
-        FormikMode = true;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->resize(1000, 700);
-        window->show();
+        QVERIFY(OpenWindow(true, QSize(1000, 700)));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QDir::setCurrent(work.path());
         script.clear();
     }
     void cleanup() { OptionSettings.UnitSystem = 1; }

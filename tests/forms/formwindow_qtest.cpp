@@ -28,6 +28,7 @@
 
 #include "tests/support/PdfText.h"
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <cmath>
@@ -82,15 +83,7 @@ T* ButtonOf(TFORMIKForm* form, const QString& caption)
     return nullptr;
 }
 
-QStringList Messages(const ScriptedDialogs& script)
-{
-    QStringList list;
-    for (const auto& record : script.records()) {
-        if (record.kind == QLatin1String("message"))
-            list.append(record.text);
-    }
-    return list;
-}
+using kvltest::Messages;
 
 // Where a control stands in the scroll box's visible area.
 QRect InViewport(TFORMIKForm* form, const QWidget* w)
@@ -107,17 +100,10 @@ int TextRight(const QLabel* label)
 
 }  // namespace
 
-class FormWindowTest : public QObject {
+class FormWindowTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir programDir;
-    QTemporaryDir work;
-    ScriptedDialogs script;
-    std::unique_ptr<TKVLSHELLFORM> window;
-
-    QString W(const QString& name) const { return work.filePath(name); }
-
     // Opens a form as the shell does: a new window, the reading, and on
     // success the window among the main window's children.
     TFORMIKForm* Open(const QString& fileName)
@@ -172,42 +158,17 @@ private:
         return path;
     }
 
-    void CopyExample(const QString& name)
-    {
-        QFile::remove(W(name));
-        QVERIFY(QFile::copy(
-            QDir::cleanPath(QStringLiteral(KVL_TEST_DATA "/../../../examples/") + name), W(name)));
-    }
-
 private slots:
-    void initTestCase() { setDialogs(&script); }
-    void cleanupTestCase()
-    {
-        window.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
     void init()
     {
-        window.reset();
-        script.clear();
+        QVERIFY(FreshStart());
         OptionSettings.UnitSystem = 1;
         DirectorySettings.LinkApps.fill(QString());
-        QDir(programDir.path()).removeRecursively();
-        QDir().mkpath(programDir.path());
-        QVERIFY(QFile::copy(QStringLiteral(KVL_DIST_DIR "/KVLSHELL.DFT"),
-                            programDir.filePath(QStringLiteral("KVLSHELL.DFT"))));
-        QDir(work.path()).removeRecursively();
-        QDir().mkpath(work.path());
         // The input-form personality: its run menu holds the unit-system
         // commands.
-        FormikMode = true;
-        ProgramDir = programDir.path();
-        window = std::make_unique<TKVLSHELLFORM>();
-        QVERIFY(window->FormCreate());
-        window->CreateLongLivedDialogs();
-        window->resize(1000, 700);
-        window->show();
-        QDir::setCurrent(work.path());
+        QVERIFY(OpenWindow(true, QSize(1000, 700)));
         script.clear();
     }
 

@@ -9,6 +9,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,9 +20,10 @@ namespace kvltest {
 
 // Makes the main window in programDir (see FreshProgramDir); nullptr when
 // it could not be made. The working directory becomes workDir when one is
-// given.
+// given. A size given is the window's before it shows.
 inline std::unique_ptr<kvl::TKVLSHELLFORM> MakeMainWindow(const QString& programDir, bool formik,
-                                                          const QString& workDir = QString())
+                                                          const QString& workDir = QString(),
+                                                          const QSize& size = QSize())
 {
     kvl::FormikMode = formik;
     kvl::ProgramDir = programDir;
@@ -28,10 +31,23 @@ inline std::unique_ptr<kvl::TKVLSHELLFORM> MakeMainWindow(const QString& program
     if (!window->FormCreate())
         return nullptr;
     window->CreateLongLivedDialogs();
+    if (size.isValid())
+        window->resize(size);
     window->show();
     if (!workDir.isEmpty())
         QDir::setCurrent(workDir);
     return window;
+}
+
+// The texts of the message boxes that script answered, in order.
+inline QStringList Messages(const kvl::ScriptedDialogs& script)
+{
+    QStringList list;
+    for (const auto& record : script.records()) {
+        if (record.kind == QLatin1String("message"))
+            list.append(record.text);
+    }
+    return list;
 }
 
 // The fixture of a test class that drives the main window: a program
@@ -73,14 +89,22 @@ protected:
 
     // Makes the main window in the program directory and works in the
     // working directory; false when the window could not be made.
-    bool OpenWindow(bool formik = false)
+    bool OpenWindow(bool formik = false, const QSize& size = QSize())
     {
         window.reset();
-        window = MakeMainWindow(programDir.path(), formik, work.path());
+        window = MakeMainWindow(programDir.path(), formik, work.path(), size);
         return bool(window);
     }
     // The same within a test, which fails when the window cannot be made.
     void MakeWindow(bool formik = false) { QVERIFY(OpenWindow(formik)); }
+
+    // Copies a file of the examples directory into the working directory,
+    // over one of that name; the test fails when it cannot.
+    void CopyExample(const QString& name)
+    {
+        QFile::remove(W(name));
+        QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/examples/") + name, W(name)));
+    }
 };
 
 }  // namespace kvltest

@@ -4,6 +4,7 @@
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
 #include "shell/ChildHost.h"
+#include "shell/FindDialogs.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -313,6 +314,139 @@ void TFORMIKForm::UpdateContentExtent()
     }
     ContentExtent = width;
     SetScrollRange(ScrollRange);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool TFORMIKForm::SaveCommand(TChildHost& host)
+{
+    Q_UNUSED(host);
+    if (Tag == FormWindow) {
+        // A value being typed is checked first; a refused one keeps the form
+        // from being written.
+        CheckactiveInput();
+        if (InputError != 0)
+            return false;
+        return WriteDeck(FileName(), false);
+    }
+    if (Tag == FormSourceWindow)
+        return Save() && SaveEditorLines(QStringLiteral("~temp.kvd"));
+    return false;
+}
+
+QString TFORMIKForm::SaveAsProposal(const QString& plotDataFile) const
+{
+    Q_UNUSED(plotDataFile);
+    return FileName();
+}
+
+bool TFORMIKForm::SaveAsReady()
+{
+    if (Tag == FormWindow) {
+        CheckactiveInput();
+        if (InputError != 0)
+            return false;
+    }
+    return true;
+}
+
+void TFORMIKForm::SaveAs(const QString& name, TChildHost& host)
+{
+    if (Tag == FormWindow) {
+        if (WriteDeck(name, false))
+            SetFileName(name);
+        host.ShowInputItem(name);
+        host.SetCurrentInputFile(name);
+    } else if (Tag == FormSourceWindow) {
+        host.SetCurrentInputFile(name);
+        SetFileName(name);
+        // The named file is written even when the Source text is unchanged.
+        if (SaveEditorLines(name))
+            Save();
+        SaveEditorLines(QStringLiteral("~temp.kvd"));
+    }
+}
+
+TInput* TFORMIKForm::FocusedValueBox() const
+{
+    if (Tag != FormWindow)
+        return nullptr;
+    auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
+    return box && isAncestorOf(box) ? box : nullptr;
+}
+
+void TFORMIKForm::EditUndo()
+{
+    if (Tag == FormSourceWindow)
+        Editor->undo();
+}
+
+void TFORMIKForm::EditCut()
+{
+    if (TInput* box = FocusedValueBox())
+        box->cut();
+    else if (Tag == FormSourceWindow)
+        Editor->cut();
+}
+
+void TFORMIKForm::EditCopy()
+{
+    if (TInput* box = FocusedValueBox())
+        box->copy();
+    else if (Tag == FormSourceWindow)
+        Editor->copy();
+}
+
+void TFORMIKForm::EditPaste()
+{
+    if (TInput* box = FocusedValueBox())
+        box->paste();
+    else if (Tag == FormSourceWindow)
+        Editor->paste();
+}
+
+QWidget* TFORMIKForm::FindDialogWindow() const
+{
+    return Tag == FormSourceWindow ? Editor->FindDialog : nullptr;
+}
+
+QWidget* TFORMIKForm::ReplaceDialogWindow() const
+{
+    return Tag == FormSourceWindow ? Editor->ReplaceDialog : nullptr;
+}
+
+void TFORMIKForm::SearchAgain(bool lastFind, bool lastReplace)
+{
+    if (Tag != FormSourceWindow)
+        return;
+    if (lastFind)
+        Editor->Find();
+    else if (lastReplace)
+        Editor->Replace(false);
+}
+
+bool TFORMIKForm::ReadyToRun()
+{
+    if (Tag == FormWindow) {
+        if (!CheckAssigns())
+            return false;
+        FORMIKForm = this;
+    }
+    return true;
+}
+
+bool TFORMIKForm::SaveBeforeRun(const QString& deck, TChildHost& host)
+{
+    Q_UNUSED(host);
+    if (Tag == FormWindow) {
+        if (!WriteDeck(deck, false))
+            return false;
+        // The Source view's copy follows the values just written.
+        if (TabControl && TabControl->count() == 2)
+            SaveEditorLines(QStringLiteral("~temp.kvd"));
+        return true;
+    }
+    return Save() && SaveEditorLines(QStringLiteral("~temp.kvd"));
 }
 
 }  // namespace kvl

@@ -80,6 +80,31 @@ public:
     // window open when the writing failed.
     bool FormCloseQuery() override;
 
+    // The shell's commands on the form. The form view saves and runs its
+    // values (the value being typed checked first) and its Edit commands act
+    // on the focused value box; the Source view saves its text and its Edit
+    // commands act on it.
+    bool SaveCommand(TChildHost& host) override;
+    QString SaveAsProposal(const QString& plotDataFile) const override;
+    bool SaveAsReady() override;
+    void SaveAs(const QString& name, TChildHost& host) override;
+    void EditUndo() override;
+    void EditCut() override;
+    void EditCopy() override;
+    void EditPaste() override;
+    QWidget* FindDialogWindow() const override;
+    QWidget* ReplaceDialogWindow() const override;
+    void SearchAgain(bool lastFind, bool lastReplace) override;
+    bool HoldsDeck() const override { return true; }
+    // The form view checks its file items before a run and becomes the
+    // form of the run; its commands run around it.
+    bool ReadyToRun() override;
+    bool RunDeckChanged() const override { return DCKChanged(); }
+    bool SaveBeforeRun(const QString& deck, TChildHost& host) override;
+    bool HasRunCommands() const override { return Tag == FormWindow; }
+    QString BeforeRunCommand() const override { return BeforeCommand; }
+    QString AfterRunCommand() const override { return AfterCommand; }
+
     // Writes the form's values into fileName, copying the form's file line
     // by line; the form's file becomes fileName. False after a failure,
     // which has been reported (DeckWritten tells the same).
@@ -166,6 +191,8 @@ private:
     void LoadEditor(const QString& fileName);
     bool FormKeyDown(QKeyEvent* event);
     QList<QWidget*> Inputs() const;
+    // The value box of the form view that has the focus, or nullptr.
+    TInput* FocusedValueBox() const;
     void ShowItemHelp(QWidget* focused);
     void PageDown();
     void PageUp();

@@ -1,7 +1,8 @@
 #pragma once
 
-// Base of every MDI child window of the shell. The kind tag tells the main
-// window's commands what the window holds.
+// Base of every MDI child window of the shell. The kind tag tells the menus
+// what the window holds; what a command does to a window is the window's
+// own (the virtual commands below), asked of the active child.
 
 #include <QMdiSubWindow>
 #include <QSize>
@@ -13,6 +14,7 @@ class QPlainTextEdit;
 namespace kvl {
 
 class TCanvas;
+class TChildHost;
 
 enum WindowKind : int {
     DeckWindow = 1000,
@@ -64,6 +66,67 @@ public:
         Q_UNUSED(fromSystem);
         Q_UNUSED(toSystem);
     }
+
+    // File > Save, which saves every window: writes the window to its file,
+    // asking host for a name where the window has none yet. False when it
+    // was not saved; windows that hold nothing to save do nothing.
+    virtual bool SaveCommand(TChildHost& host)
+    {
+        Q_UNUSED(host);
+        return true;
+    }
+    // File > Save As, in its order: the name the dialog proposes
+    // (plotDataFile is the data file of the last run, which names a new
+    // plot); whether the dialog may be shown now; the kind a text window
+    // takes from the extension proposed (not 0); the writing under the name
+    // chosen. Listings and outputs are read-only: they write nothing.
+    virtual QString SaveAsProposal(const QString& plotDataFile) const
+    {
+        Q_UNUSED(plotDataFile);
+        return {};
+    }
+    virtual bool SaveAsReady() { return true; }
+    virtual void SaveAsKind(int kind) { Q_UNUSED(kind); }
+    virtual void SaveAs(const QString& name, TChildHost& host)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(host);
+    }
+
+    // The Edit menu on this window; a kind does nothing for a command it
+    // does not offer.
+    virtual void EditUndo() {}
+    virtual void EditCut() {}
+    virtual void EditCopy() {}
+    virtual void EditPaste() {}
+    // The window's own modeless Find and Replace dialogs, or nullptr.
+    virtual QWidget* FindDialogWindow() const { return nullptr; }
+    virtual QWidget* ReplaceDialogWindow() const { return nullptr; }
+    // Search Again, after a Find (lastFind) or a Replace (lastReplace).
+    virtual void SearchAgain(bool lastFind, bool lastReplace)
+    {
+        Q_UNUSED(lastFind);
+        Q_UNUSED(lastReplace);
+    }
+
+    // Calculate and Run Table. Whether the window holds a deck that
+    // Calculate runs; the window's checks before the run (false stops it);
+    // whether the deck has changes to save first, and that save (deck: the
+    // deck the run uses, which the window shows).
+    virtual bool HoldsDeck() const { return false; }
+    virtual bool ReadyToRun() { return true; }
+    virtual bool RunDeckChanged() const { return false; }
+    virtual bool SaveBeforeRun(const QString& deck, TChildHost& host)
+    {
+        Q_UNUSED(deck);
+        Q_UNUSED(host);
+        return true;
+    }
+    // Whether commands run before and after each run of the window's deck;
+    // they do while the window is open, from the time the run started.
+    virtual bool HasRunCommands() const { return false; }
+    virtual QString BeforeRunCommand() const { return {}; }
+    virtual QString AfterRunCommand() const { return {}; }
 };
 
 // The client size that shows columns x lines of text in edit's font, with

@@ -5,6 +5,8 @@
 // made; children and dialogs reach it only through ChildHost(), never the
 // main window's own class, so the child windows build without it.
 
+#include "platform/Dialogs.h"
+
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -12,7 +14,6 @@
 namespace kvl {
 
 class TChildForm;
-class TEditForm;
 
 class TChildHost {
 public:
@@ -34,11 +35,17 @@ public:
     // a start failure is reported, or handed back in failure. False when
     // nothing could be started.
     virtual bool RunProgramOK(const QString& commandLine, QString* failure = nullptr) = 0;
-    // Saves an editor as File > Save does: an untitled one whose name is
-    // taken asks for a name first. False when it was not saved.
-    virtual bool SaveEditor(TEditForm* editor) = 0;
+    // The save dialog for a window that needs a name: it opens at the filter
+    // the last save dialog left (whatever request says), and the filter
+    // chosen is kept for the next.
+    virtual FileDialogResult AskSaveName(FileDialogRequest request) = 0;
     // File > Save As for the active child (or the plot being closed).
     virtual void Saveas1Click() = 0;
+    // A window saved its deck or input form under name: runs and the
+    // companion files follow it; ShowInputItem also names it in the Windows
+    // menu's Input item.
+    virtual void SetCurrentInputFile(const QString& name) = 0;
+    virtual void ShowInputItem(const QString& name) = 0;
     // The Windows menu's Table item names this table file and is offered.
     virtual void ShowTableItem(const QString& tableFile) = 0;
     // The picture of the Setup dialog's link button index (0 for the

@@ -103,4 +103,10 @@ void TDiagramForm::Print()
         Image->logicalDpiX());
 }
 
+void TDiagramForm::SaveAs(const QString& name, TChildHost& host)
+{
+    Q_UNUSED(host);
+    SavePicture(name);
+}
+
 }  // namespace kvl

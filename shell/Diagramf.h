@@ -29,6 +29,8 @@ public:
     // Prints the picture at its size in inches.
     void Print() override;
     bool CanPrint() const override { return true; }
+    // Save As writes the picture under the name chosen.
+    void SaveAs(const QString& name, TChildHost& host) override;
 
     QScrollArea* ScrollBox;
     QLabel* Image;

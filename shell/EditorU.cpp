@@ -7,10 +7,12 @@
 #include "platform/TextFile.h"
 #include "shell/FindDialogs.h"
 #include "shell/ChildHost.h"
+#include "shell/logic/Companions.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -217,10 +219,96 @@ bool TEditForm::FormCloseQuery()
         // As File > Save does: an untitled window never replaces a file of
         // its "NoName" name without the save dialog's question.
         if (TChildHost* host = ChildHost())
-            return host->SaveEditor(this);
+            return SaveCommand(*host);
         return Save();
     }
     return answer == No;
+}
+
+bool TEditForm::SaveCommand(TChildHost& host)
+{
+    // An untitled window is saved under its own name in the working
+    // directory; a file of that name that the user never chose is not
+    // overwritten without asking.
+    if (Untitled() && pathExists(FileName())) {
+        FileDialogRequest request;
+        request.caption = QStringLiteral("Saving window ") + windowTitle();
+        request.filter = QLatin1String(SaveDialogFilter);
+        request.fileName = FileName();
+        request.defaultExt = QStringLiteral("DCK");
+        request.initialDir = QDir::currentPath();
+        request.overwritePrompt = true;
+        const FileDialogResult chosen = host.AskSaveName(request);
+        if (!chosen)
+            return false;
+        SetFileName(chosen.fileName);
+    }
+    return Save();
+}
+
+QString TEditForm::SaveAsProposal(const QString& plotDataFile) const
+{
+    Q_UNUSED(plotDataFile);
+    return FileName();
+}
+
+void TEditForm::SaveAsKind(int kind)
+{
+    Tag = kind;
+}
+
+void TEditForm::SaveAs(const QString& name, TChildHost& host)
+{
+    if (Tag == TextWindow && KindKey(name) == QLatin1String(".DCK"))
+        Tag = DeckWindow;
+    SetFileName(name);
+    host.ShowInputItem(name);
+    Save();
+    host.SetCurrentInputFile(name);
+}
+
+bool TEditForm::SaveBeforeRun(const QString& deck, TChildHost& host)
+{
+    Q_UNUSED(deck);
+    return SaveCommand(host);
+}
+
+void TEditForm::EditUndo()
+{
+    Editor->undo();
+}
+
+void TEditForm::EditCut()
+{
+    Editor->cut();
+}
+
+void TEditForm::EditCopy()
+{
+    Editor->copy();
+}
+
+void TEditForm::EditPaste()
+{
+    Editor->paste();
+}
+
+QWidget* TEditForm::FindDialogWindow() const
+{
+    return Editor->FindDialog;
+}
+
+QWidget* TEditForm::ReplaceDialogWindow() const
+{
+    return Editor->ReplaceDialog;
+}
+
+void TEditForm::SearchAgain(bool lastFind, bool lastReplace)
+{
+    if (lastFind)
+        Editor->Find();
+    else if (lastReplace)
+        Editor->Replace(false);
 }
 
 void TEditForm::CloseWithoutQuery()

@@ -63,6 +63,27 @@ public:
     // Opens large enough for 80 columns and 25 lines of its font.
     QSize OpeningClientSize() const override { return TextClientSize(Editor); }
 
+    // File > Save: an untitled window whose "NoName" file exists already
+    // asks host for a name first. False when it was not saved (cancelled or
+    // failed).
+    bool SaveCommand(TChildHost& host) override;
+    // Save As proposes the window's name; the extension chosen can make a
+    // text window a deck; the window then holds the run input.
+    QString SaveAsProposal(const QString& plotDataFile) const override;
+    void SaveAsKind(int kind) override;
+    void SaveAs(const QString& name, TChildHost& host) override;
+    void EditUndo() override;
+    void EditCut() override;
+    void EditCopy() override;
+    void EditPaste() override;
+    QWidget* FindDialogWindow() const override;
+    QWidget* ReplaceDialogWindow() const override;
+    void SearchAgain(bool lastFind, bool lastReplace) override;
+    // A deck window runs; a text window does not.
+    bool HoldsDeck() const override { return Tag == DeckWindow; }
+    bool RunDeckChanged() const override { return HoldsDeck() && IsModified(); }
+    bool SaveBeforeRun(const QString& deck, TChildHost& host) override;
+
     // The text with its find and replace dialogs and its context menu.
     TDeckEditor* Editor = nullptr;
 

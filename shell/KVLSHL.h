@@ -132,10 +132,9 @@ public:
     void SearchAgain1Click();
     void Tile1Click();
     void Cascade1Click();
-    // Saves an editor window; an untitled one whose "NoName" file exists
-    // already asks for a name with the save dialog first. False when it was
-    // not saved (cancelled or failed).
-    bool SaveEditor(TEditForm* editor) override;
+    FileDialogResult AskSaveName(FileDialogRequest request) override;
+    void SetCurrentInputFile(const QString& name) override;
+    void ShowInputItem(const QString& name) override;
 
     // State of the open and save dialogs between their uses.
     QString OpenDialogFileName = QStringLiteral("*.DCK");
@@ -216,9 +215,6 @@ private:
     // Asks the close questions of the modified windows of these kinds; false
     // when one was refused.
     bool AskCloseQuestions(const QList<int>& kinds);
-    void SaveUntitledPlot(TPlotForm* plot);
-    bool SaveInputForm(TFORMIKForm* form);
-    bool SaveFormBeforeRun(TFORMIKForm* form, const QString& deck);
     void OpenEditor(const QString& fileName);
     // The new input-form window, or nullptr when the file could not be read
     // (without source view the window is then gone).

@@ -136,19 +136,12 @@ void TKVLSHELLFORM::Calculate1Click()
 {
     // The deck of the active window. Without one there is nothing to run.
     TChildForm* child = activeChild();
-    auto* editor = qobject_cast<TEditForm*>(child);
-    auto* form = qobject_cast<TFORMIKForm*>(child);
-    if (editor && editor->Tag != DeckWindow)
-        editor = nullptr;
-    if (!editor && !form)
+    if (!child || !child->HoldsDeck())
         return;
     const QString deck = child->FileName();
-    if (form && form->Tag == FormWindow) {
-        if (!form->CheckAssigns())
-            return;
-        FORMIKForm = form;
-    }
-    DeckChanged = editor ? editor->IsModified() : form->DCKChanged();
+    if (!child->ReadyToRun())
+        return;
+    DeckChanged = child->RunDeckChanged();
     if (DeckChanged) {
         const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
                                                   + QStringLiteral(" before calling KORVAL?"),
@@ -156,19 +149,21 @@ void TKVLSHELLFORM::Calculate1Click()
         if (answer == Cancel)
             return;
         // A deck that could not be saved is not run: the save has said why.
-        if (answer == Yes && !(editor ? SaveEditor(editor) : SaveFormBeforeRun(form, deck)))
+        if (answer == Yes && !child->SaveBeforeRun(deck, *this))
             return;
     }
     // The save may have given an untitled deck another name.
     const QString runDeck = child->FileName();
-    // After the run, the form is used only while its window is still open.
-    const QPointer<TFORMIKForm> runForm = form && form->Tag == FormWindow ? form : nullptr;
+    // After the run, the window's commands are used only while it is still
+    // open.
+    const QPointer<TChildForm> runWindow = child->HasRunCommands() ? child : nullptr;
 
     const QString previousDir = QDir::currentPath();
     QString& engineDir = DirectorySettings.Directories[0];
     if (!isDirectory(engineDir))
         engineDir = ProgramDir;
-    if (runForm && runForm->BeforeCommand.size() >= 5 && !RunProgramOK(runForm->BeforeCommand))
+    if (runWindow && runWindow->BeforeRunCommand().size() >= 5
+        && !RunProgramOK(runWindow->BeforeRunCommand()))
         return;
     QString runner = JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
     if (!isFile(runner)) {
@@ -187,23 +182,11 @@ void TKVLSHELLFORM::Calculate1Click()
     GetLSTFile(runDeck, false);
     GetOUTFile(runDeck);
     GetPLTFile(runDeck, false);
-    if (runForm && runForm->AfterCommand.size() >= 5 && !RunProgramOK(runForm->AfterCommand))
+    if (runWindow && runWindow->AfterRunCommand().size() >= 5
+        && !RunProgramOK(runWindow->AfterRunCommand()))
         return;
     UpdateMenu();
     QDir::setCurrent(previousDir);
-}
-
-bool TKVLSHELLFORM::SaveFormBeforeRun(TFORMIKForm* form, const QString& deck)
-{
-    if (form->Tag == FormWindow) {
-        if (!form->WriteDeck(deck, false))
-            return false;
-        // The Source view's copy follows the values just written.
-        if (form->TabControl && form->TabControl->count() == 2)
-            form->SaveEditorLines(QStringLiteral("~temp.kvd"));
-        return true;
-    }
-    return form->Save() && form->SaveEditorLines(QStringLiteral("~temp.kvd"));
 }
 
 }  // namespace kvl

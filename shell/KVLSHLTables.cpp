@@ -141,22 +141,19 @@ void TKVLSHELLFORM::RunTable1Click()
             break;
         }
     }
-    auto* editor = qobject_cast<TEditForm*>(deckWindow);
-    if (editor && editor->Tag != DeckWindow)
-        editor = nullptr;
-    auto* form = qobject_cast<TFORMIKForm*>(deckWindow);
-    DeckChanged = editor ? editor->IsModified() : form ? form->DCKChanged() : false;
+    DeckChanged = deckWindow && deckWindow->RunDeckChanged();
     if (DeckChanged) {
         const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
                                                   + QStringLiteral(" before running the table?"),
                                               mkWarningYesNoCancel, true);
         if (answer == Cancel)
             return;
-        if (answer == Yes && !(editor ? SaveEditor(editor) : SaveFormBeforeRun(form, deck)))
+        if (answer == Yes && !deckWindow->SaveBeforeRun(deck, *this))
             return;
     }
-    // The form's commands run around every run while its window is open.
-    const QPointer<TFORMIKForm> runForm = form && form->Tag == FormWindow ? form : nullptr;
+    // The window's commands run around every run while it is open.
+    const QPointer<TChildForm> runWindow =
+        deckWindow && deckWindow->HasRunCommands() ? deckWindow : nullptr;
     const QStringList runDecks = TableForm->WriteTableDeck();
     if (runDecks.isEmpty()) {
         UpdateMenu();
@@ -203,18 +200,19 @@ void TKVLSHELLFORM::RunTable1Click()
         if (status)
             status->Update(-run);
         const QString& runDeck = runDecks.at(run - 1);
-        const auto formCommand = [&runForm](const QString TFORMIKForm::*command) {
-            return runForm && (runForm->*command).size() >= 5 ? runForm->*command : QString();
+        const auto formCommand = [&runWindow](QString (TChildForm::*command)() const) {
+            return runWindow && (runWindow->*command)().size() >= 5 ? (runWindow->*command)()
+                                                                     : QString();
         };
         QString failure;
-        const QString before = formCommand(&TFORMIKForm::BeforeCommand);
+        const QString before = formCommand(&TChildForm::BeforeRunCommand);
         // The run deck is one argument, whatever blanks its path holds.
         bool started = before.isEmpty() || RunProgramOK(before, &failure);
         started = started
                   && RunProgramOK(runner, {runDeck, QStringLiteral("/N")},
                                   runner + QLatin1Char(' ') + runDeck + QStringLiteral(" /N"),
                                   &failure);
-        const QString after = formCommand(&TFORMIKForm::AfterCommand);
+        const QString after = formCommand(&TChildForm::AfterRunCommand);
         started = started && (after.isEmpty() || RunProgramOK(after, &failure));
         if (!started) {
             endSeries(failure);

@@ -102,4 +102,21 @@ void TViewForm::Print()
     PrintTextLines(*Viewer->document());
 }
 
+void TViewForm::EditCopy()
+{
+    Viewer->copy();
+}
+
+QWidget* TViewForm::FindDialogWindow() const
+{
+    return FindDialog;
+}
+
+void TViewForm::SearchAgain(bool lastFind, bool lastReplace)
+{
+    Q_UNUSED(lastFind);
+    Q_UNUSED(lastReplace);
+    Find();
+}
+
 }  // namespace kvl

@@ -36,6 +36,11 @@ public:
     bool CanPrint() const override { return true; }
     // Opens large enough for 80 columns and 25 lines of its font.
     QSize OpeningClientSize() const override { return TextClientSize(Viewer); }
+    // The Edit menu: Copy and Find; Search Again finds again whatever the
+    // last search was.
+    void EditCopy() override;
+    QWidget* FindDialogWindow() const override;
+    void SearchAgain(bool lastFind, bool lastReplace) override;
 
     QPlainTextEdit* Viewer = nullptr;
     TFindDialog* FindDialog = nullptr;   // searches down; no whole-word box

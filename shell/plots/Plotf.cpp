@@ -12,6 +12,7 @@
 #include "shell/plots/PlotSetup.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -384,6 +385,36 @@ void TPlotForm::closeEvent(QCloseEvent* event)
         return;
     }
     TChildForm::closeEvent(event);
+}
+
+bool TPlotForm::SaveCommand(TChildHost& host)
+{
+    if (!FileName().isEmpty())
+        return Save(FileName());
+    FileDialogRequest request;
+    request.caption = QStringLiteral("Saving window ") + windowTitle();
+    request.filter = QLatin1String(SaveDialogFilter);
+    request.fileName = QStringLiteral("*.KVP");
+    request.initialDir = QDir::currentPath();
+    request.overwritePrompt = true;
+    const FileDialogResult chosen = host.AskSaveName(request);
+    if (!chosen)
+        return false;
+    // The caption is the saved plot's first record.
+    setWindowTitle(chosen.fileName);
+    return Save(chosen.fileName);
+}
+
+QString TPlotForm::SaveAsProposal(const QString& plotDataFile) const
+{
+    return ProposedSaveName(plotDataFile);
+}
+
+void TPlotForm::SaveAs(const QString& name, TChildHost& host)
+{
+    Q_UNUSED(host);
+    setWindowTitle(name);
+    Save(name);
 }
 
 }  // namespace kvl

@@ -58,6 +58,11 @@ public:
     // The close question is asked whether or not the plot changed, so a
     // plot always counts as holding something to save.
     bool IsModified() const override { return true; }
+    // File > Save: under the plot's own file; a new plot asks host for a
+    // name first. Save As proposes ProposedSaveName.
+    bool SaveCommand(TChildHost& host) override;
+    QString SaveAsProposal(const QString& plotDataFile) const override;
+    void SaveAs(const QString& name, TChildHost& host) override;
     bool FormCloseQuery() override;
     // Closes without the question (the last line deleted, the windows of a
     // run disposed of).

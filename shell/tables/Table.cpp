@@ -665,4 +665,37 @@ void TTableForm::closeEvent(QCloseEvent* event)
     TChildForm::closeEvent(event);
 }
 
+bool TTableForm::SaveCommand(TChildHost& host)
+{
+    Q_UNUSED(host);
+    // A table is kept in a .TBL file whatever its name said.
+    QString name = TableFile;
+    const qsizetype dot = name.indexOf(QLatin1Char('.'), name.size() - BareName(name).size());
+    if (KindKey(name) != QLatin1String(".TBL") && dot >= 0)
+        name = name.left(dot + 1) + QStringLiteral("TBL");
+    return SaveTable(name);
+}
+
+void TTableForm::SaveAs(const QString& name, TChildHost& host)
+{
+    Q_UNUSED(host);
+    SaveTable(name);
+}
+
+void TTableForm::EditCut()
+{
+    CopytoClip();
+    Clear();
+}
+
+void TTableForm::EditCopy()
+{
+    CopytoClip();
+}
+
+void TTableForm::EditPaste()
+{
+    Paste();
+}
+
 }  // namespace kvl

@@ -84,6 +84,13 @@ public:
     QString FileName() const override { return TableFile; }
     bool IsModified() const override { return Modified; }
     bool FormCloseQuery() override;
+    // File > Save writes a .TBL file whatever the table's name says; Save
+    // As writes the name chosen. Cut, Copy and Paste act on the cells.
+    bool SaveCommand(TChildHost& host) override;
+    void SaveAs(const QString& name, TChildHost& host) override;
+    void EditCut() override;
+    void EditCopy() override;
+    void EditPaste() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -46,10 +46,35 @@ public:
         ++Asked;
         return !RefuseClose;
     }
+    // The commands the main window asks of the window, in order.
+    bool SaveCommand(TChildHost&) override
+    {
+        Calls.append(QStringLiteral("save"));
+        return true;
+    }
+    QString SaveAsProposal(const QString&) const override { return File; }
+    bool SaveAsReady() override
+    {
+        Calls.append(QStringLiteral("ready"));
+        return true;
+    }
+    void SaveAs(const QString& name, TChildHost&) override
+    {
+        Calls.append(QStringLiteral("save as ") + QFileInfo(name).fileName());
+    }
+    void EditUndo() override { Calls.append(QStringLiteral("undo")); }
+    void EditCut() override { Calls.append(QStringLiteral("cut")); }
+    void EditCopy() override { Calls.append(QStringLiteral("copy")); }
+    void EditPaste() override { Calls.append(QStringLiteral("paste")); }
+    void SearchAgain(bool lastFind, bool lastReplace) override
+    {
+        Calls.append(QStringLiteral("again %1 %2").arg(int(lastFind)).arg(int(lastReplace)));
+    }
     QString File;
     QList<QPair<int, int>> Conversions;
     bool RefuseClose = false;
     int Asked = 0;
+    QStringList Calls;
 };
 
 QStringList Captions(const QList<QAction*>& items)
@@ -271,6 +296,30 @@ private slots:
         QVERIFY(w.Save1->isEnabled());
         QVERIFY(w.Edit1->menuAction()->isEnabled());
         QVERIFY(w.Parametrics1->menuAction()->isEnabled());
+    }
+
+    void commandsGoToTheWindows()
+    {
+        auto window = Make(false);
+        QVERIFY(window);
+        TKVLSHELLFORM& w = *window;
+        auto* other = new FakeChild(TableWindow, QStringLiteral("a.tbl"));
+        auto* active = new FakeChild(DeckWindow, QStringLiteral("b.dck"));
+        w.addChild(other);
+        w.addChild(active);
+        // Save saves every window; the Edit commands and Save As act on the
+        // active one, Search Again after the Find that came before it.
+        w.Save1->trigger();
+        for (QAction* item : {w.Undo1, w.Cut1, w.Copy1, w.Paste1, w.Find1, w.SearchAgain1})
+            item->trigger();
+        script.answer(dir.filePath(QStringLiteral("c.dck")));
+        w.Saveas1->trigger();
+        QCOMPARE(other->Calls, QStringList{QStringLiteral("save")});
+        QCOMPARE(active->Calls, (QStringList{"save", "undo", "cut", "copy", "paste", "again 1 0",
+                                             "ready", "save as c.dck"}));
+        const ScriptedDialogs::Record& record = script.records().last();
+        QCOMPARE(record.kind, QStringLiteral("save"));
+        QCOMPARE(record.text, QStringLiteral("b.dck"));
     }
 
     void updateMenuWithoutChildren()

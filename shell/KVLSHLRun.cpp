@@ -1,6 +1,5 @@
 // Starting programs and waiting for them.
 
-#include "forms/Formik.h"
 #include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
@@ -13,7 +12,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QTabBar>
 #include <QFileInfo>
 #include <QStandardPaths>
 

@@ -1,9 +1,7 @@
 // Parametric tables in the main window: opening, the Parametrics menu and
 // Run Table.
 
-#include "forms/Formik.h"
 #include "shell/Compilin.h"
-#include "shell/EditorU.h"
 #include "shell/KVLSHL.h"
 #include "shell/logic/Companions.h"
 #include "shell/logic/Globals.h"
@@ -85,10 +83,8 @@ void TKVLSHELLFORM::Table1Click()
 void TKVLSHELLFORM::NewTable1Click()
 {
     TChildForm* child = activeChild();
-    if (!child || (child->Tag != DeckWindow && child->Tag != FormWindow
-                   && child->Tag != FormSourceWindow)) {
+    if (!child || !child->HoldsDeck())
         return;
-    }
     const QString file = child->FileName();
     if (ReadDeckConstants(file)) {
         TNewTableDlg dialog(this);

@@ -1,12 +1,13 @@
 # Checks that the libraries stand in layers: no cycle among the links that
-# the CMakeLists declare, and no #include of a library's header from a
-# library that does not link it (directly or through others).
+# the CMakeLists declare, no #include of a library's header from a library
+# that does not link it (directly or through others), and no source of the
+# product that no target names.
 #
 #   cmake -P scripts/check-layers.cmake
 #
 # It configures the project in a scratch directory (nothing is built), reads
 # the link graph that --graphviz writes and the source list of every target,
-# and fails with a message naming the cycle or the include.
+# and fails with a message naming the cycle, the include or the source.
 #
 # The same file serves as the hook that the scratch configure includes after
 # project(): at the end of the top directory it writes every target's
@@ -154,6 +155,22 @@ foreach(line IN LISTS source_lines)
   set("owner_${stem}" ${target})
   list(APPEND owned ${rel})
 endforeach()
+
+# Every source of the product belongs to a target: the CMakeLists name their
+# sources one by one, and a new file left out of them would only show as a
+# link error somewhere else.
+file(GLOB_RECURSE product_sources RELATIVE "${source_dir}"
+     "${source_dir}/platform/*.cpp" "${source_dir}/shell/*.cpp" "${source_dir}/forms/*.cpp"
+     "${source_dir}/runner/*.cpp" "${source_dir}/engine/*.cpp")
+set(unlisted "")
+foreach(rel IN LISTS product_sources)
+  if(NOT rel IN_LIST owned)
+    string(APPEND unlisted "  ${rel}\n")
+  endif()
+endforeach()
+if(unlisted)
+  message(FATAL_ERROR "Sources that no CMakeLists names:\n${unlisted}")
+endif()
 
 function(kvl_reaches from to result)
   set(seen ${from})

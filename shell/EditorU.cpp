@@ -3,6 +3,7 @@
 #include "shell/logic/Printu.h"
 
 #include "platform/AtomicSave.h"
+#include "platform/MappedFile.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/FindDialogs.h"
@@ -21,7 +22,12 @@
 #include <QTextDocument>
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kvl {
 
@@ -43,26 +49,52 @@ QString KindExtension(const QString& fileName)
     return UpperCaseStr(fileName.mid(dot, 4));
 }
 
+// Widens n Latin-1 bytes to UTF-16, sixteen at a time where the processor
+// can.
+void WidenLatin1(const uchar* in, qsizetype n, char16_t* out)
+{
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#endif
+    for (; k < n; ++k)
+        out[k] = in[k];
+}
+
 }  // namespace
 
 QString WindowTextFromBytes(const QByteArray& bytes)
 {
     // One pass over the bytes: each byte is the Latin-1 character of its
     // code; a CR just before an LF belongs to the line end; a final line end
-    // starts no further line.
+    // starts no further line. Between two CRs the bytes are widened as one
+    // run.
     QString text(bytes.size(), Qt::Uninitialized);
+    AdviseHugePages(text.data(), size_t(bytes.size()) * sizeof(char16_t));
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    const char* in = bytes.constData();
-    const qsizetype size = bytes.size();
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const uchar c = uchar(in[i]);
-        if (c != '\r')
-            out[length++] = c;
-        else if (i + 1 == size || in[i + 1] != '\n')
-            out[length++] = LoneCarriageReturn;
+    char16_t* const start = out;
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
+    const uchar* const end = in + bytes.size();
+    while (in < end) {
+        const void* cr = std::memchr(in, '\r', size_t(end - in));
+        const uchar* const stop = cr ? static_cast<const uchar*>(cr) : end;
+        const qsizetype run = stop - in;
+        WidenLatin1(in, run, out);
+        out += run;
+        in = stop;
+        if (in == end)
+            break;
+        if (in + 1 == end || in[1] != '\n')
+            *out++ = LoneCarriageReturn;
+        ++in;
     }
-    if (length > 0 && out[length - 1] == u'\n')
+    qsizetype length = out - start;
+    if (length > 0 && start[length - 1] == u'\n')
         --length;
     text.truncate(length);
     return text;
@@ -71,11 +103,19 @@ QString WindowTextFromBytes(const QByteArray& bytes)
 bool ReadTextForWindow(const QString& fileName, QString& text)
 {
     QFile file(resolvePath(fileName));
-    QByteArray bytes;
     bool ok = file.open(QIODevice::ReadOnly);
     if (ok) {
-        bytes = file.readAll();
+        // A big deck is decoded in place from its mapped pages; a file that
+        // cannot be mapped (empty, or no regular file) is read.
+        const MappedFile mapped(file);
+        if (mapped.data()) {
+            text = WindowTextFromBytes(QByteArray::fromRawData(mapped.data(), qsizetype(mapped.size())));
+            return true;
+        }
+        const QByteArray bytes = file.readAll();
         ok = file.error() == QFileDevice::NoError;
+        if (ok)
+            text = WindowTextFromBytes(bytes);
     }
     if (!ok) {
         ShowKindMessage(QStringLiteral("Cannot open file \"") + fileName +
@@ -83,7 +123,6 @@ bool ReadTextForWindow(const QString& fileName, QString& text)
                         mkError, false);
         return false;
     }
-    text = WindowTextFromBytes(bytes);
     return true;
 }
 

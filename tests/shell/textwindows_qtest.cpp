@@ -200,6 +200,13 @@ private slots:
         QTest::newRow("one empty line") << QByteArray("\r\n") << -1 << QByteArray("\r\n");
         QTest::newRow("one empty LF line") << QByteArray("\n") << -1 << QByteArray("\r\n");
         QTest::newRow("no line at all") << QByteArray() << -1 << QByteArray();
+        QByteArray everyByte;
+        for (int c = 1; c < 256; ++c)
+            if (c != '\r' && c != '\n')
+                everyByte += char(c);
+        QTest::newRow("long lines of every byte, a CR inside")
+            << everyByte + "\r" + everyByte + "\r\n" + everyByte.left(17) + "\r\n" << -1
+            << everyByte + "\r" + everyByte + "\r\n" + everyByte.left(17) + "\r\n";
         QTest::newRow("NUL and non-breaking blank")
             << QByteArray("A\0B\xa0" "C\r\n", 7) << -1 << QByteArray("A\0B\xa0" "C\r\n", 7);
     }

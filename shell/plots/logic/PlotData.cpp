@@ -1,5 +1,6 @@
 #include "shell/plots/logic/PlotData.h"
 
+#include "platform/MappedFile.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Lib1.h"
@@ -14,7 +15,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kvl {
@@ -175,48 +175,6 @@ qsizetype EstimateRows(const char* p, const char* end)
     const double perLine = double(q - p) / lines;
     return qsizetype(double(end - p) / std::max(perLine, 1.0) * 1.02) + 16;
 }
-
-// Big columns are asked for in huge pages: first touching millions of small
-// pages costs more than parsing the values that fill them.
-void AdviseHugePages(void* data, size_t bytes)
-{
-    constexpr uintptr_t Huge = uintptr_t(2) << 20;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + Huge - 1) & ~(Huge - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Huge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-// A read-only private mapping of a whole open file; data() is null when the
-// file is empty or cannot be mapped.
-class MappedFile {
-public:
-    explicit MappedFile(QFile& file)
-    {
-        const qint64 size = file.size();
-        if (size <= 0 || file.handle() < 0)
-            return;
-        void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                       file.handle(), 0);
-        if (p == MAP_FAILED)
-            return;
-        data_ = static_cast<const char*>(p);
-        size_ = size_t(size);
-    }
-    ~MappedFile()
-    {
-        if (data_)
-            munmap(const_cast<char*>(data_), size_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    const char* data() const { return data_; }
-    size_t size() const { return size_; }
-
-private:
-    const char* data_ = nullptr;
-    size_t size_ = 0;
-};
 
 QStringList Tokens(QString line, int limit)
 {

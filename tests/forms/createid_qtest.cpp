@@ -3,7 +3,6 @@
 #include "forms/CreateIDDlg.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
-#include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/SettingsFiles.h"
 

@@ -4,7 +4,6 @@
 #include "forms/Formik.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
-#include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Printu.h"
 

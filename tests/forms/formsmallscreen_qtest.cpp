@@ -7,7 +7,7 @@
 #include "forms/Formik.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
-#include "shell/KVLSHL.h"
+#include "tests/support/ShellWindow.h"
 #include "shell/logic/Globals.h"
 
 #include <QApplication>

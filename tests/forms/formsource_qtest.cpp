@@ -9,7 +9,6 @@
 #include "forms/Formik.h"
 #include "platform/Dialogs.h"
 #include "shell/FindDialogs.h"
-#include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 #include "shell/logic/SearchBuffer.h"

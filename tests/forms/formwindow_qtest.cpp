@@ -7,7 +7,6 @@
 #include "forms/Formik.h"
 #include "platform/Dialogs.h"
 #include "shell/Compilin.h"
-#include "shell/KVLSHL.h"
 #include "shell/SetupDlg.h"
 #include "forms/logic/FormFormat.h"
 #include "platform/TextFile.h"

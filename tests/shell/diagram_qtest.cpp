@@ -5,7 +5,6 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/Diagramf.h"
-#include "shell/KVLSHL.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -6,7 +6,7 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/AboutBox.h"
 #include "shell/ChildForm.h"
-#include "shell/KVLSHL.h"
+#include "tests/support/ShellWindow.h"
 #include "shell/logic/Globals.h"
 
 #include <QAction>

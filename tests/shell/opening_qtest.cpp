@@ -5,7 +5,6 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
-#include "shell/KVLSHL.h"
 #include "shell/Viewer.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"

@@ -5,7 +5,6 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "forms/Formik.h"
 #include "shell/EditorU.h"
-#include "shell/KVLSHL.h"
 #include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"
 

@@ -6,7 +6,6 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/Compilin.h"
 #include "shell/EditorU.h"
-#include "shell/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 

@@ -7,7 +7,6 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
-#include "shell/KVLSHL.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

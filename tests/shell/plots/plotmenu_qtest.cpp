@@ -2,7 +2,6 @@
 
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
-#include "shell/KVLSHL.h"
 #include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"

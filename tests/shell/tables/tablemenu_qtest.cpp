@@ -4,7 +4,6 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/Compilin.h"
-#include "shell/KVLSHL.h"
 #include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/tables/NewTable.h"

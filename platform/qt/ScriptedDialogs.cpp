@@ -196,22 +196,24 @@ Button ScriptedDialogs::message(const MessageRequest& request)
     return b;
 }
 
-FileDialogResult ScriptedDialogs::openFile(const FileDialogRequest& request)
+FileDialogResult ScriptedDialogs::fileDialog(const QString& kind,
+                                             const FileDialogRequest& request)
 {
-    Record r{QStringLiteral("open"), request.caption, request.fileName, kFileButtons, {},
-             request.filter, request.initialDir};
+    Record r{kind, request.caption, request.fileName, kFileButtons, {}, request.filter,
+             request.initialDir};
     const QString name = fileAnswer(take(r), request);
     keep(r, shown(name));
     return {name, request.filterIndex};
 }
 
+FileDialogResult ScriptedDialogs::openFile(const FileDialogRequest& request)
+{
+    return fileDialog(QStringLiteral("open"), request);
+}
+
 FileDialogResult ScriptedDialogs::saveFile(const FileDialogRequest& request)
 {
-    Record r{QStringLiteral("save"), request.caption, request.fileName, kFileButtons, {},
-             request.filter, request.initialDir};
-    const QString name = fileAnswer(take(r), request);
-    keep(r, shown(name));
-    return {name, request.filterIndex};
+    return fileDialog(QStringLiteral("save"), request);
 }
 
 std::optional<QString> ScriptedDialogs::chooseDirectory(const QString& caption,
@@ -381,7 +383,7 @@ Button FileScriptDialogs::message(const MessageRequest& request)
     return b;
 }
 
-FileDialogResult FileScriptDialogs::openFile(const FileDialogRequest& request)
+FileDialogResult FileScriptDialogs::fileDialog(const FileDialogRequest& request)
 {
     QString name;
     exchange(request.caption, request.fileName, kFileButtons,
@@ -392,15 +394,14 @@ FileDialogResult FileScriptDialogs::openFile(const FileDialogRequest& request)
     return {name, request.filterIndex};
 }
 
+FileDialogResult FileScriptDialogs::openFile(const FileDialogRequest& request)
+{
+    return fileDialog(request);
+}
+
 FileDialogResult FileScriptDialogs::saveFile(const FileDialogRequest& request)
 {
-    QString name;
-    exchange(request.caption, request.fileName, kFileButtons,
-             [&](const std::optional<QString>& raw) {
-                 name = fileAnswer(raw, request);
-                 return shown(name);
-             });
-    return {name, request.filterIndex};
+    return fileDialog(request);
 }
 
 std::optional<QString> FileScriptDialogs::chooseDirectory(const QString& caption,

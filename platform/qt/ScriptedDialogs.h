@@ -97,6 +97,8 @@ private:
     // nothing when the queue is empty.
     std::optional<QString> take(const Record& record, QDialog* dialog = nullptr);
     void keep(Record record, const QString& answer);
+    // An open or save dialog: kind is "open" or "save".
+    FileDialogResult fileDialog(const QString& kind, const FileDialogRequest& request);
 
     QList<Answer> answers_;
     QList<Record> records_;
@@ -136,6 +138,8 @@ private:
     // appends the log line with that answer.
     void exchange(const QString& caption, const QString& text, const QString& buttons,
                   const std::function<QString(const std::optional<QString>&)>& decide);
+    // An open or save dialog: both are answered alike.
+    FileDialogResult fileDialog(const FileDialogRequest& request);
 
     QString logPath_;
     QString answersPath_;

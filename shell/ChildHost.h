@@ -2,8 +2,11 @@
 
 // What a child window or a dialog may ask of the window that hosts the
 // children. The main window implements it and registers itself when it is
-// made; children and dialogs reach it only through ChildHost(), never the
-// main window's own class, so the child windows build without it.
+// made (a window asks before it is added: a table read from its file names
+// the Table item, a new one places itself by the active child). Children and
+// dialogs reach it through ChildHost(), or as the host a command passes
+// them, never through the main window's own class, so the child windows
+// build without it.
 
 #include "platform/Dialogs.h"
 

@@ -340,7 +340,7 @@ void TOnlineWindow::FlushDrawing()
     QPainter p(&plotArea->image);
     PainterCanvas canvas(p);
     PlotPainter painter(model, view, canvas, runner_.engine.TimeStep);
-    const QRect changed = painter.FlushPending(shiftDown());
+    const QRegion changed = painter.FlushPending(shiftDown());
     p.end();
     if (!changed.isEmpty())
         plotArea->update(changed);
@@ -348,9 +348,13 @@ void TOnlineWindow::FlushDrawing()
 
 void TOnlineWindow::RefreshScreen()
 {
-    // The screen shows no more than its refresh rate anyway.
+    // The screen shows no more than its refresh rate anyway, and a live plot
+    // reads as smoothly at 30 pictures a second, at half what the screen
+    // costs the run at 60.
+    constexpr double SmoothRate = 30;
     const QScreen* screen = this->screen();
-    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    const double hz = std::min(screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60,
+                               SmoothRate);
     const auto interval = std::chrono::microseconds(qint64(1e6 / hz));
     if (EventPump::Clock::now() - lastFlush_ >= interval)
         FlushDrawing();

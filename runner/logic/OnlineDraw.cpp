@@ -485,11 +485,11 @@ void QueueTime(PlotView& v, double simTime)
     v.pending.anything = true;
 }
 
-QRect PlotPainter::FlushPending(bool shiftDown)
+QRegion PlotPainter::FlushPending(bool shiftDown)
 {
     PendingDrawing& pending = v_.pending;
     if (!pending.anything)
-        return QRect();
+        return QRegion();
     const PlotBox& r = v_.PlotRect;
     const QRect plot(r.left, r.top, v_.PlotWidth, v_.PlotHeight);
     QRect changed;
@@ -503,17 +503,17 @@ QRect PlotPainter::FlushPending(bool shiftDown)
         }
     }
     c_.setClip(nullptr);
-    changed &= plot;
+    QRegion region(changed & plot);
     if (pending.time) {
         DrawTime(0, pending.simTime);
-        changed |= QRect(0, r.bottom + 25, v_.clientWidth, c_.textHeight(PlotFont::Time));
+        region += QRect(0, r.bottom + 25, v_.clientWidth, c_.textHeight(PlotFont::Time));
     }
     if (shiftDown || !v_.LegendShown) {
         DrawLabels(v_.ValuePoint, false, false, shiftDown);
-        changed |= QRect(0, 0, v_.clientWidth, std::max(r.top, 20 + 16 * 5));
+        region += QRect(0, 0, v_.clientWidth, std::max(r.top, 20 + 16 * 5));
     }
     pending.clear();
-    return changed;
+    return region;
 }
 
 int PointAtOrRightOf(const PlotModel& model, const PlotView& view, int x)

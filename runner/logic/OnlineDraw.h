@@ -12,6 +12,7 @@
 #include <QLine>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <array>
@@ -219,8 +220,10 @@ public:
     void DrawCurves();
     // Draws what was queued since the last flush (the segments clipped to
     // the plot, the time line, the legends' values while Shift is held) and
-    // returns the rectangle that changed (empty when nothing did).
-    QRect FlushPending(bool shiftDown);
+    // returns what changed (empty when nothing did): the curves' new part,
+    // the time line and the legends apart, so that the screen takes only
+    // those and not the whole window between them.
+    QRegion FlushPending(bool shiftDown);
     // x of point j of the viewed frame.
     int PointXOf(int j) const;
     int ValueY(const TAxisRec& axis, double v) const;

@@ -406,6 +406,31 @@ TEST_F(Drawing, TheRunDrawsANewSegmentOnlyWithinTheAxis)
     EXPECT_EQ(view.curvePen(1).width, 2);
 }
 
+// The screen takes the curves' new part and the time line apart, not the
+// whole window between them.
+TEST_F(Drawing, AFlushChangesOnlyTheNewSegmentsAndTheTimeLine)
+{
+    model.Pages[1][2].Count = 0;
+    model.Pages[1][1].Count = 1;
+    model.Pages[1][1].Data[1][1] = 45;
+    model.Pages[1][1].Data[1][2] = 48;  // near the top of the plot
+    model.PointIdx = 2;
+    PlotPainter p = painter();
+    p.Layout();
+    view.LegendShown = true;
+    QueueTime(view, 1.0);
+    QueueNewPoint(model, view);
+    const QRegion changed = p.FlushPending(false);
+    const PlotBox& r = view.PlotRect;
+    ASSERT_EQ(lines(view.curvePen(1)).size(), 1);
+    const Op& segment = lines(view.curvePen(1))[0];
+    EXPECT_TRUE(changed.contains(QPoint(segment.x1, segment.y1)));
+    EXPECT_TRUE(changed.contains(QPoint(segment.x2, segment.y2)));
+    EXPECT_TRUE(changed.contains(QPoint(5, r.bottom + 25)));      // the time line
+    EXPECT_FALSE(changed.contains(QPoint(segment.x2, r.bottom - 5)));  // below the curve
+    EXPECT_FALSE(changed.contains(QPoint(r.right - 5, r.top + 5)));   // right of it
+}
+
 TEST_F(Drawing, AxesWithoutScaleOrDivisionsDrawSafely)
 {
     model.Pages[1][1].Min = model.Pages[1][1].Max = 5;

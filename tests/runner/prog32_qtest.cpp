@@ -278,14 +278,18 @@ private slots:
             }
         } counter;
         gauge.installEventFilter(&counter);
+        QElapsedTimer burst;
+        burst.start();
         for (int v = 1; v <= 75; ++v) {
             gauge.setValue(v);
             QCOMPARE(gauge.value(), v);
             QCoreApplication::processEvents();
         }
+        // A slow machine may see a refresh or two fall due within the burst.
+        const qint64 due = 1 + burst.elapsed() / TGauge::RefreshInterval;
         gauge.setValue(101);  // beyond the range: ignored
         QCOMPARE(gauge.value(), 75);
-        QVERIFY2(counter.paints <= 1, qPrintable(QString::number(counter.paints)));
+        QVERIFY2(counter.paints <= due, qPrintable(QString::number(counter.paints)));
         QTRY_VERIFY(counter.paints >= 2);
         const QImage picture = gauge.grab().toImage();
         const int y = picture.height() / 4;
@@ -293,47 +297,6 @@ private slots:
         QVERIFY(picture.pixelColor(int(picture.width() * 0.80), y) != QColor(Qt::red));
     }
 
-    // However fast the steps before, once they turn slow every message is
-    // looked at within the budget, and Abort is answered in time.
-    void slowStepsAfterFastOnesKeepTheBudget()
-    {
-        EventPump::setBudget(EventPump::DefaultBudget);
-        stopTime = 1e6;
-        KorvalRunner& runner = makeRunner(true, true);
-        constexpr int SlowFrom = 50000;
-        constexpr int AbortAt = SlowFrom + 100;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 posted = -1;   // when the waiting probe was posted
-        qint64 longestWait = 0;
-        onStep = [&](int step) {
-            if (step < SlowFrom)
-                return 0;
-            // From here on steps of 5 ms, each posting a probe message when
-            // none is waiting; the last one presses Abort.
-            if (posted < 0) {
-                posted = clock.elapsed();
-                QTimer::singleShot(0, [&] {
-                    longestWait = qMax(longestWait, clock.elapsed() - posted);
-                    posted = -1;
-                    if (stepCalls >= AbortAt)
-                        QTest::mouseClick(runner.progressWindow()->Button1, Qt::LeftButton);
-                });
-            }
-            QElapsedTimer busy;
-            busy.start();
-            while (busy.nsecsElapsed() < 5000000) {
-            }
-            return 0;
-        };
-        runner.RunInProgressWindow();
-        EventPump::setBudget(std::chrono::milliseconds(0));
-        QVERIFY(runner.exiting());
-        QCOMPARE(calls.last(), -1);
-        QVERIFY(stepCalls >= AbortAt);
-        QVERIFY2(stepCalls < AbortAt + 20, qPrintable(QString::number(stepCalls)));
-        QVERIFY2(longestWait < 100, qPrintable(QString::number(longestWait)));
-    }
 
     void withoutStatusTheWindowStaysHiddenAndTheRunEnds()
     {

@@ -186,7 +186,9 @@ bool TOnlineWindow::stopped() const
 
 bool TOnlineWindow::shiftDown() const
 {
-    return QGuiApplication::queryKeyboardModifiers() == Qt::ShiftModifier;
+    // The state as of the last input the window took: asking the display
+    // instead costs a round trip to it at every refresh of a running plot.
+    return QGuiApplication::keyboardModifiers() == Qt::ShiftModifier;
 }
 
 void TOnlineWindow::showError(const QString& text)

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cstdint>
+#include <new>
 
 #include <sys/mman.h>
 
@@ -24,6 +25,32 @@ MappedFile::~MappedFile()
 {
     if (data_)
         munmap(const_cast<char*>(data_), size_);
+}
+
+namespace {
+
+// From this size on a buffer gets pages of its own.
+constexpr size_t PopulateFrom = size_t(256) << 10;
+
+}  // namespace
+
+void* AllocatePopulated(size_t bytes)
+{
+    if (bytes < PopulateFrom)
+        return ::operator new(bytes);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                   -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return p;
+}
+
+void FreePopulated(void* data, size_t bytes) noexcept
+{
+    if (bytes < PopulateFrom)
+        ::operator delete(data);
+    else if (data)
+        munmap(data, bytes);
 }
 
 void AdviseHugePages(void* data, size_t bytes)

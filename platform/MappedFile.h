@@ -27,6 +27,27 @@ private:
     size_t size_ = 0;
 };
 
+// Big buffers that a long run fills bit by bit: their pages are brought in
+// at once where they are allocated, faulting them in one by one as they are
+// first written costs more than the run's steps. Small buffers come from the
+// heap as usual.
+void* AllocatePopulated(size_t bytes);
+void FreePopulated(void* data, size_t bytes) noexcept;
+
+template <class T>
+struct PopulatedAllocator {
+    using value_type = T;
+    PopulatedAllocator() = default;
+    template <class U>
+    PopulatedAllocator(const PopulatedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePopulated(n * sizeof(T))); }
+    void deallocate(T* data, size_t n) noexcept { FreePopulated(data, n * sizeof(T)); }
+    friend bool operator==(const PopulatedAllocator&, const PopulatedAllocator&) { return true; }
+    friend bool operator!=(const PopulatedAllocator&, const PopulatedAllocator&) { return false; }
+};
+
 // Asks for huge pages for the whole 2 MB pages within [data, data + bytes),
 // before the buffer is first written.
 void AdviseHugePages(void* data, size_t bytes);

@@ -5,6 +5,8 @@
 // files that keep the other frames, and the plot-settings file <deck>.PTI
 // that keeps the user's display choices between runs.
 
+#include "platform/MappedFile.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QRect>
@@ -19,6 +21,10 @@ inline constexpr int MaxPages = 5;
 inline constexpr int MaxCurves = 10;
 inline constexpr double NoPauseTime = -999;
 
+// The values of one curve over a time frame: a long run's frames are
+// megabytes.
+using FrameValues = std::vector<double, kvl::PopulatedAllocator<double>>;
+
 struct TAxisRec {
     double Min = 0;
     double Max = 0;
@@ -31,7 +37,7 @@ struct TAxisRec {
     std::array<bool, MaxCurves + 1> Visible{};       // 1-based
     std::array<QByteArray, MaxCurves + 1> Labels{};  // 1-based, 16 characters at most
     // 1-based: Data[i][k] is point k of curve i; element 0 is unused.
-    std::array<std::vector<double>, MaxCurves + 1> Data{};
+    std::array<FrameValues, MaxCurves + 1> Data{};
 };
 
 struct TPageInfo {

@@ -277,7 +277,7 @@ std::optional<QList<ZoomPainter::Line>> ZoomPainter::Readout(int x) const
                 lines.append({"Axis-->", Qt::black});
                 axisLine = true;
             }
-            const std::vector<double>& d = ax.Data[i];
+            const FrameValues& d = ax.Data[i];
             const double value = d[idx] + (t - tq) / step * (d[next] - d[idx]);
             last = ChooseNumberFormat(4, value);
             lines.append({FormatNumber(last, value) + "   ", CurveColor(k)});

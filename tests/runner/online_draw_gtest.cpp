@@ -354,7 +354,7 @@ TEST_F(Drawing, CurvesAreClippedAndStartOnlyBelowTheirMaximum)
     model.Pages[1][1].Count = 2;
     model.Pages[1][1].Visible[2] = false;
     model.PointIdx = 4;
-    std::vector<double>& d = model.Pages[1][1].Data[1];
+    FrameValues& d = model.Pages[1][1].Data[1];
     d[1] = 0;
     d[2] = 25;
     d[3] = 60;  // above the maximum: no segment starts here
@@ -386,8 +386,8 @@ TEST_F(Drawing, TheRunDrawsANewSegmentOnlyWithinTheAxis)
 {
     model.Pages[1][2].Count = 0;
     model.Pages[1][1].Count = 2;
-    std::vector<double>& a = model.Pages[1][1].Data[1];
-    std::vector<double>& b = model.Pages[1][1].Data[2];
+    FrameValues& a = model.Pages[1][1].Data[1];
+    FrameValues& b = model.Pages[1][1].Data[2];
     a[1] = 10;
     a[2] = 20;
     b[1] = 10;
@@ -511,7 +511,7 @@ TEST_F(Drawing, TheRunsSegmentsAreDrawnInOneGoWithTheSamePixels)
     model.FramePoints = 5000;
     model.Pages[1][2].Count = 0;
     model.Pages[1][1].Count = 1;
-    std::vector<double>& d = model.Pages[1][1].Data[1];
+    FrameValues& d = model.Pages[1][1].Data[1];
     d.assign(5003, 0.0);
     for (int j = 1; j <= 5001; ++j)
         d[size_t(j)] = 25 + 20 * std::sin(j / 150.0) + (j % 501 == 0 ? 60 : 0);  // some beyond 50

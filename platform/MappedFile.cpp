@@ -6,6 +6,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace kvl {
 
@@ -32,16 +33,50 @@ namespace {
 // From this size on a buffer gets pages of its own.
 constexpr size_t PopulateFrom = size_t(256) << 10;
 
+// From this size on a buffer also asks for huge pages, on a mapping that
+// starts at a huge page's boundary.
+constexpr size_t Huge = size_t(2) << 20;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+void* MapHugeAligned(size_t bytes)
+{
+    // Mapped with a huge page to spare, then cut to start at its boundary,
+    // so that FreePopulated can unmap exactly what it was given.
+    const size_t length = bytes + Huge;
+    char* base = static_cast<char*>(
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (base == MAP_FAILED)
+        return nullptr;
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + Huge - 1) & ~(Huge - 1));
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t used = (bytes + page - 1) / page * page;
+    if (aligned > base)
+        munmap(base, size_t(aligned - base));
+    if (base + length > aligned + used)
+        munmap(aligned + used, size_t(base + length - (aligned + used)));
+    madvise(aligned, used, MADV_HUGEPAGE);
+    // Where the kernel cannot bring the pages in at once, they come huge at
+    // the first touch.
+    madvise(aligned, used, MADV_POPULATE_WRITE);
+    return aligned;
+}
+
 }  // namespace
 
 void* AllocatePopulated(size_t bytes)
 {
     if (bytes < PopulateFrom)
         return ::operator new(bytes);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                   -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
+    void* p = bytes >= Huge ? MapHugeAligned(bytes) : nullptr;
+    if (!p) {
+        p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                 -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+    }
     return p;
 }
 

@@ -27,10 +27,10 @@ private:
     size_t size_ = 0;
 };
 
-// Big buffers that a long run fills bit by bit: their pages are brought in
-// at once where they are allocated, faulting them in one by one as they are
-// first written costs more than the run's steps. Small buffers come from the
-// heap as usual.
+// Big buffers that a long run fills bit by bit, and big pictures: their
+// pages are brought in at once where they are allocated (huge pages from
+// 2 MB on), as faulting them in one by one as they are first written costs
+// more than the run's steps. Small buffers come from the heap as usual.
 void* AllocatePopulated(size_t bytes);
 void FreePopulated(void* data, size_t bytes) noexcept;
 

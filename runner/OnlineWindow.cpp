@@ -2,6 +2,7 @@
 
 #include "platform/AtomicSave.h"
 #include "platform/Dialogs.h"
+#include "platform/MappedFile.h"
 #include "platform/PathResolver.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "runner/DoneYN.h"
@@ -72,6 +73,32 @@ void PlotArea::paintEvent(QPaintEvent* event)
         p.drawLine(cursorX, r.top, cursorX, r.bottom - 1);
     }
 }
+
+namespace {
+
+// The plot's backing picture, megabytes in a big window, on pages of its own
+// that are there at once.
+QImage PlotPicture(QSize size)
+{
+    struct Buffer {
+        void* data;
+        size_t bytes;
+    };
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    auto* buffer = new Buffer{nullptr, size_t(bytesPerLine) * size_t(size.height())};
+    buffer->data = kvl::AllocatePopulated(buffer->bytes);
+    return QImage(
+        static_cast<uchar*>(buffer->data), size.width(), size.height(), bytesPerLine,
+        QImage::Format_RGB32,
+        [](void* info) {
+            auto* b = static_cast<Buffer*>(info);
+            kvl::FreePopulated(b->data, b->bytes);
+            delete b;
+        },
+        buffer);
+}
+
+}  // namespace
 
 void PlotArea::resizeEvent(QResizeEvent*)
 {
@@ -366,7 +393,7 @@ void TOnlineWindow::RepaintPlot()
 {
     const QSize size = plotArea->size().expandedTo(QSize(1, 1));
     if (plotArea->image.size() != size)
-        plotArea->image = QImage(size, QImage::Format_RGB32);
+        plotArea->image = PlotPicture(size);
     view.clientWidth = size.width();
     view.clientHeight = size.height();
     view.blackBackground = Black1->isChecked();

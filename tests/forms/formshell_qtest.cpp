@@ -114,11 +114,8 @@ private slots:
         script.answer(W("FORMDEMO.KVD"));
         window->EditFORMIKfile1->trigger();
         // The form, and its diagram picture FORMDEMO.BMP.
-        TFORMIKForm* form = nullptr;
-        for (TChildForm* child : window->children()) {
-            if (auto* f = qobject_cast<TFORMIKForm*>(child))
-                form = f;
-        }
+        const QList<TFORMIKForm*> forms = kvltest::ChildrenOf<TFORMIKForm>(*window);
+        TFORMIKForm* form = forms.isEmpty() ? nullptr : forms.last();
         QVERIFY(form);
         window->mdiArea()->setActiveSubWindow(form);
         QCOMPARE(form->Tag, int(FormSourceWindow));

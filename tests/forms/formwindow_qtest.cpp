@@ -120,11 +120,7 @@ private:
     TFORMIKForm* OpenInShell(const QString& fileName)
     {
         window->ReadaFile(fileName);
-        for (TChildForm* child : window->children()) {
-            if (auto* form = qobject_cast<TFORMIKForm*>(child))
-                return form;
-        }
-        return nullptr;
+        return kvltest::ChildrenOf<TFORMIKForm>(*window).value(0);
     }
 
     // Opens a form through the shell, for editing (tabs) or not.

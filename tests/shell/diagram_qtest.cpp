@@ -46,11 +46,7 @@ class DiagramTest : public QObject, public kvltest::ShellFixture {
 private:
     TDiagramForm* Diagram() const
     {
-        for (TChildForm* child : window->children()) {
-            if (auto* diagram = qobject_cast<TDiagramForm*>(child))
-                return diagram;
-        }
-        return nullptr;
+        return kvltest::ChildrenOf<TDiagramForm>(*window).value(0);
     }
 
     // Prints the window chosen in the print dialog (the active one) to a PDF

@@ -63,12 +63,7 @@ private:
 
     TEditForm* Editor(int index = 0) const
     {
-        QList<TEditForm*> editors;
-        for (TChildForm* child : window->children()) {
-            if (auto* editor = qobject_cast<TEditForm*>(child))
-                editors.append(editor);
-        }
-        return index < editors.size() ? editors.at(index) : nullptr;
+        return kvltest::ChildrenOf<TEditForm>(*window).value(index);
     }
 
     void Modify(TEditForm* editor, const QString& text)

@@ -202,11 +202,8 @@ private slots:
         }
         QDir::setCurrent(work.path());
         window->ReadaFile(W("FORMDEMO.KVD"), true);
-        TFORMIKForm* form = nullptr;
-        for (TChildForm* child : window->children()) {
-            if (auto* f = qobject_cast<TFORMIKForm*>(child))
-                form = f;
-        }
+        const QList<TFORMIKForm*> forms = kvltest::ChildrenOf<TFORMIKForm>(*window);
+        TFORMIKForm* form = forms.isEmpty() ? nullptr : forms.last();
         QVERIFY(form);
         window->mdiArea()->setActiveSubWindow(form);
         // Opened for editing, the form shows its Source view first.

@@ -39,6 +39,18 @@ inline std::unique_ptr<kvl::TKVLSHELLFORM> MakeMainWindow(const QString& program
     return window;
 }
 
+// The main window's children of one window class, in the window order.
+template <class Window>
+QList<Window*> ChildrenOf(kvl::TKVLSHELLFORM& window)
+{
+    QList<Window*> list;
+    for (kvl::TChildForm* child : window.children()) {
+        if (auto* w = qobject_cast<Window*>(child))
+            list.append(w);
+    }
+    return list;
+}
+
 // The texts of the message boxes that script answered, in order.
 inline QStringList Messages(const kvl::ScriptedDialogs& script)
 {

@@ -28,12 +28,7 @@ class PlotMenuTest : public QObject, public kvltest::ShellFixture {
 private:
     QList<TPlotForm*> Plots() const
     {
-        QList<TPlotForm*> plots;
-        for (TChildForm* child : window->children()) {
-            if (auto* plot = qobject_cast<TPlotForm*>(child))
-                plots.append(plot);
-        }
-        return plots;
+        return kvltest::ChildrenOf<TPlotForm>(*window);
     }
 
     // New Plot with Plot Setup's proposals taken as they are.

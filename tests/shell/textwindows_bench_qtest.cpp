@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "tests/support/ShellWindow.h"
+#include "tests/support/HeapName.h"
 #include "tests/support/TestFiles.h"
 
 using namespace kvl;
@@ -124,6 +125,7 @@ private slots:
         auto* editor = qobject_cast<TEditForm*>(window->activeChild());
         QVERIFY(editor);
         QCOMPARE(editor->Editor->document()->blockCount(), LargeLines);
+        qInfo("heap: %s", kvltest::HeapName().c_str());
         qInfo("open to a settled window: 200000-line deck %lld ms, 20-line deck %lld ms; "
               "the large deck takes %lld ms more, %.1f times as long",
               largeMs, smallMs, largeMs - smallMs, double(largeMs) / double(qMax<qint64>(smallMs, 1)));

@@ -6,6 +6,7 @@
 #include "shell/plots/PlotCanvasQt.h"
 #include "shell/plots/logic/PlotData.h"
 #include "shell/plots/logic/PlotDraw.h"
+#include "tests/support/HeapName.h"
 #include "tests/support/TestFiles.h"
 
 #include <QElapsedTimer>
@@ -147,6 +148,7 @@ private slots:
                 gnuplotTime = std::min(gnuplotTime, Gnuplot(gnuplot, path, dir.filePath("g.png")));
         }
         const double mb = bytes.size() / 1e6;
+        std::printf("heap: %s\n", kvltest::HeapName().c_str());
         std::printf("plot data file: %.1f MB, %d rows x %d columns\n", mb, Rows, Columns);
         std::printf("reading: %.3f s (%.0f MB/s); strtod baseline %.3f s (%.0f MB/s), ratio %.2f\n",
                     readOnly, mb / readOnly, strtodTime, mb / strtodTime, readOnly / strtodTime);

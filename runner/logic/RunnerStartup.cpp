@@ -1,5 +1,6 @@
 #include "runner/logic/RunnerStartup.h"
 
+#include "platform/AtomicSave.h"
 #include "platform/NamedLock.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
@@ -158,7 +159,15 @@ QList<QByteArray> KorvalIniLines(const KorvalIni& ini)
 
 bool WriteKorvalIni(const QString& path, const KorvalIni& ini, QString* error)
 {
-    return kvl::writeTextLines(path, KorvalIniLines(ini), error);
+    // Written at every exit, and mostly unchanged: a file that already holds
+    // these lines is left alone. A save syncs the disk, and after a long run
+    // the sync waits for the run's output files to reach it too.
+    const QByteArray bytes = kvl::joinLines(KorvalIniLines(ini));
+    QFile current(kvl::resolvePath(path));
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() &&
+        current.readAll() == bytes)
+        return true;
+    return kvl::saveFileAtomically(path, bytes, error);
 }
 
 }  // namespace korval

@@ -8,8 +8,10 @@
 
 #include <cmath>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -151,6 +153,45 @@ TEST(Startup, KorvalIniLinesAndReadingBack)
     ASSERT_TRUE(plot);
     EXPECT_EQ(plot->deckExt, QString());
     EXPECT_EQ(plot->progressLeft, -1);
+}
+
+// KORVAL.INI is written at every exit; one that already holds the same
+// lines is not written again, and one that differs is.
+TEST(Startup, KorvalIniIsRewrittenOnlyWhenItChanges)
+{
+    QTemporaryDir dir;
+    const QString path = KorvalIniPath(dir.path());
+    KorvalIni ini;
+    ini.deckDir = QStringLiteral("/decks");
+    ini.progressLeft = 10;
+    ASSERT_TRUE(WriteKorvalIni(path, ini));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    const auto setOld = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    const auto modified = [&] { return QFileInfo(path).lastModified(); };
+
+    setOld();
+    ASSERT_TRUE(WriteKorvalIni(path, ini));
+    EXPECT_EQ(modified(), old);
+
+    ini.progressLeft = 11;
+    ASSERT_TRUE(WriteKorvalIni(path, ini));
+    EXPECT_NE(modified(), old);
+    EXPECT_EQ(ReadKorvalIni(path)->progressLeft, 11);
+
+    // The same lines with something after them are not the same file.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("junk\r\n");
+    file.close();
+    setOld();
+    ASSERT_TRUE(WriteKorvalIni(path, ini));
+    EXPECT_NE(modified(), old);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("/decks\r\n\r\n11 -1\r\n0\r\n-1 -1 -1 -1\r\n"));
 }
 
 TEST(Startup, InstanceNumbersHoldOnlyTheirOwnName)

@@ -9,9 +9,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include <cstring>
 
@@ -100,6 +102,18 @@ void KorvalRunner::RunInProgressWindow()
     prog32_->show();
     prog32_->raise();
     prog32_->activateWindow();
+    // The window stands drawn on the screen before the first step. Under X it
+    // is shown some milliseconds after show(), when the server answers; a run
+    // started at once would draw it at its first look at the messages, in
+    // the run's time.
+    if (ShowStatus) {
+        QWindow* window = prog32_->windowHandle();
+        QElapsedTimer waited;
+        waited.start();
+        while (window && !window->isExposed() && waited.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        prog32_->repaint();
+    }
     prog32_->StartRun();
 }
 

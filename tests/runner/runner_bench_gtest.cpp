@@ -15,6 +15,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSize>
@@ -87,6 +89,14 @@ protected:
     {
         if (before)
             before();
+        // Each run writes its listing and plot file anew. A run that
+        // truncated the last run's 14 MB plot file would wait for its pages
+        // to reach the disk, and so time the run before it; removing them
+        // beforehand makes every run start alike.
+        const QDir dir(tmp_.path());
+        for (const QString& name :
+             dir.entryList({QStringLiteral("*.PLT"), QStringLiteral("*.LST")}, QDir::Files))
+            EXPECT_TRUE(QFile::remove(dir.filePath(name))) << name.toStdString();
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform_);

@@ -131,7 +131,7 @@ protected:
     QTemporaryDir tmp_;
     QString dist_;
     QString platform_;
-    static constexpr int Runs = 5;
+    static constexpr int Runs = 9;
 };
 
 }  // namespace

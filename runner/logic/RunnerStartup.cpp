@@ -163,9 +163,10 @@ bool WriteKorvalIni(const QString& path, const KorvalIni& ini, QString* error)
     // these lines is left alone. A save syncs the disk, and after a long run
     // the sync waits for the run's output files to reach it too.
     const QByteArray bytes = kvl::joinLines(KorvalIniLines(ini));
-    QFile current(kvl::resolvePath(path));
-    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() &&
-        current.readAll() == bytes)
+    const QString real = kvl::resolvePath(path);
+    QFile current(real);
+    if (QFileInfo(real).isFile() && current.size() == bytes.size() &&
+        current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
         return true;
     return kvl::saveFileAtomically(path, bytes, error);
 }

@@ -1,0 +1,34 @@
+#include "platform/FileKind.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace kvl {
+
+FileKind fileKind(const QString& path)
+{
+    if (path.isEmpty())
+        return FileKind::Missing;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(st.st_mode))
+        return FileKind::Regular;
+    if (S_ISDIR(st.st_mode))
+        return FileKind::Directory;
+    return FileKind::Other;
+}
+
+bool existsButNotRegular(const QString& path)
+{
+    const FileKind kind = fileKind(path);
+    return kind != FileKind::Missing && kind != FileKind::Regular;
+}
+
+QString notRegularFileText(const QString& name)
+{
+    return name + QStringLiteral(" is not a regular file.");
+}
+
+}  // namespace kvl

@@ -138,8 +138,39 @@ int startCommandLine(const QString& commandText, const QString& workDir)
     return startProgram(program, args, workDir);
 }
 
+namespace {
+
+QStringList Waits;
+
+// Records a wait for as long as it lasts, however it ends.
+class WaitRecord {
+public:
+    explicit WaitRecord(const QString& description) { Waits.append(description); }
+    ~WaitRecord() { Waits.removeLast(); }
+    WaitRecord(const WaitRecord&) = delete;
+    WaitRecord& operator=(const WaitRecord&) = delete;
+};
+
+QString describe(const QString& program, const QStringList& args)
+{
+    QStringList words{program};
+    for (const QString& arg : args) {
+        words.append(arg.contains(QLatin1Char(' ')) || arg.isEmpty()
+                         ? QLatin1Char('"') + arg + QLatin1Char('"')
+                         : arg);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QStringList waitingFor()
+{
+    return Waits;
+}
+
 WaitResult startAndWait(const QString& program, const QStringList& args,
-                        const QString& workDir)
+                        const QString& workDir, const QString& description)
 {
     WaitResult result;
     QString found;
@@ -157,6 +188,7 @@ WaitResult startAndWait(const QString& program, const QStringList& args,
         result.startResult = StartFailed;
         return result;
     }
+    const WaitRecord record(description.isEmpty() ? describe(program, args) : description);
     // waitForFinished() also returns false once the process has ended, so the
     // state decides when the wait is over.
     while (process.state() != QProcess::NotRunning) {

@@ -42,9 +42,16 @@ struct WaitResult {
                                 // ended by itself (or did not start)
 };
 // Starts and waits for the end; between 10 ms waits the event loop runs, so
-// windows stay live while the program runs.
+// windows stay live while the program runs. description names the program
+// while it runs (see waitingFor); empty: the program and its arguments.
 WaitResult startAndWait(const QString& program, const QStringList& args,
-                        const QString& workDir = QString());
+                        const QString& workDir = QString(),
+                        const QString& description = QString());
+// What startAndWait is waiting for now, outermost first (a command run
+// from the event loop of a wait nests a wait of its own); empty when no wait
+// is going on. Whatever the waits' callers hold must outlive them, so the
+// program may not end while this is not empty.
+QStringList waitingFor();
 
 // The name of a signal for messages: "Segmentation fault", "Killed"...
 QString signalName(int signal);

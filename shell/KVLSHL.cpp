@@ -567,8 +567,28 @@ void TKVLSHELLFORM::Exit1Click()
     close();
 }
 
+bool TKVLSHELLFORM::RefuseToCloseWhileWaiting()
+{
+    // A run, a table series or a command around a run waits for its program
+    // with the event loop running, and goes on with this window and its
+    // children when the program ends: they may not be freed under it.
+    const QStringList waits = waitingFor();
+    if (waits.isEmpty())
+        return false;
+    ShowKindMessage(windowTitle() + QStringLiteral(" cannot close while it waits for ")
+                        + waits.last()
+                        + QStringLiteral(" to end. Close that program first, then exit."),
+                    mkInformation, true);
+    return true;
+}
+
 void TKVLSHELLFORM::closeEvent(QCloseEvent* event)
 {
+    if (RefuseToCloseWhileWaiting()) {
+        AppClosing = false;
+        event->ignore();
+        return;
+    }
     // Every child is asked its own close question before any closes: one
     // refusal ends the questions and keeps every window and the program.
     // (Closing each in turn would go on to the next window after a refusal,

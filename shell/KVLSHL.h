@@ -199,6 +199,9 @@ protected:
 
 private:
     void BuildMenus();
+    // While the shell waits for a program, says what it waits for and
+    // returns true: the window must not close.
+    bool RefuseToCloseWhileWaiting();
     void ApplyFormikPersonality();
     void FindIndexFiles();
     void LoadFileNameList();

@@ -107,7 +107,7 @@ bool TKVLSHELLFORM::RunProgramOK(const QString& program, const QStringList& args
     const QString executable = ExecutableOf(program);
     int result = StartFileNotFound;
     if (!executable.isEmpty()) {
-        const WaitResult waited = startAndWait(executable, args);
+        const WaitResult waited = startAndWait(executable, args, QString(), commandLine);
         if (waited.signal != 0) {
             // A program that crashed (a runner whose engine crashed with it)
             // did not finish its work: that is no normal end.
@@ -150,6 +150,10 @@ void TKVLSHELLFORM::Calculate1Click()
         if (answer == Yes && !child->SaveBeforeRun(deck, *this))
             return;
     }
+    // An untitled deck has no file of its own until it is saved: a "NoName"
+    // file on disk is another deck, or none at all, so only a save lets it run.
+    if (const auto* editor = qobject_cast<const TEditForm*>(child); editor && editor->Untitled())
+        return;
     // The save may have given an untitled deck another name.
     const QString runDeck = child->FileName();
     // After the run, the window's commands are used only while it is still

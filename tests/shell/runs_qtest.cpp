@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Process.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/Compilin.h"
 #include "shell/EditorU.h"
@@ -16,12 +17,15 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace kvl;
 
@@ -203,6 +207,103 @@ private slots:
         window->Calculate1Click();
         QVERIFY(script.records().isEmpty());
         QVERIFY(!QFile::exists(Log()));
+    }
+
+    void closingIsRefusedWhileTheShellWaits_data()
+    {
+        QTest::addColumn<bool>("exitCommand");
+        QTest::newRow("File > Exit") << true;
+        QTest::newRow("close box") << false;
+    }
+    void closingIsRefusedWhileTheShellWaits()
+    {
+        // The run goes on with the window and its children when the runner
+        // ends: closing under the wait freed them, and the shell crashed.
+        QFETCH(bool, exitCommand);
+        MakeWindow();
+        const QString fifo = W("release");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        WriteFile(W("engine/KORVAL.exe"),
+                  "#!/bin/sh\nread line < '" + fifo.toLocal8Bit() + "'\n"
+                  "base=\"${1%%.*}\"; echo list > \"$base.LST\"\n",
+                  true);
+        DirectorySettings.Directories[0] = W("engine");
+        QVERIFY(OpenDeck(W("heat.dck")));
+        QStringList waitsSeen;
+        bool shownDuringWait = false;
+        int childrenDuringWait = 0;
+        QTimer::singleShot(0, window.get(), [&] {
+            waitsSeen = waitingFor();
+            if (exitCommand)
+                window->Exit1->trigger();
+            else
+                window->close();
+            shownDuringWait = window->isVisible();
+            childrenDuringWait = int(window->children().size());
+            // Lets the runner end.
+            QFile release(fifo);
+            if (release.open(QIODevice::WriteOnly))
+                release.write("\n");
+        });
+        window->Calculate1->trigger();
+        const QString runner = W("engine/KORVAL.exe") + " \"" + W("heat.dck") + "\"";
+        QCOMPARE(waitsSeen, QStringList({runner}));
+        QVERIFY(shownDuringWait);
+        QCOMPARE(childrenDuringWait, 1);
+        QCOMPARE(kvltest::Messages(script),
+                 QStringList({"KVLSHELL cannot close while it waits for " + runner
+                              + " to end. Close that program first, then exit."}));
+        QVERIFY(!AppClosing);
+        // The run ended as any other: its listing is offered.
+        QVERIFY(window->Listing1->isEnabled());
+        QVERIFY(waitingFor().isEmpty());
+        // Once nothing runs, the shell closes.
+        window->Exit1->trigger();
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->children().isEmpty());
+    }
+
+    void anUntitledDeckRunsOnlyOnceSaved_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("staleFile");
+        QTest::addColumn<bool>("ran");
+        QTest::newRow("no") << "No" << false << false;
+        QTest::newRow("no, stale NoName file") << "No" << true << false;
+        QTest::newRow("cancel, stale NoName file") << "Cancel" << true << false;
+        QTest::newRow("yes, stale NoName file") << "Yes" << true << true;
+    }
+    void anUntitledDeckRunsOnlyOnceSaved()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, staleFile);
+        QFETCH(bool, ran);
+        MakeWindow();
+        WriteFile(W("engine/KORVAL.exe"), Recorder(Log()), true);
+        DirectorySettings.Directories[0] = W("engine");
+        window->New1->trigger();
+        auto* deck = qobject_cast<TEditForm*>(window->activeChild());
+        QVERIFY(deck);
+        const QString untitled = deck->FileName();
+        const QString noName = W(untitled);
+        if (staleFile)
+            WriteFile(noName, "STALE\r\n");
+        deck->Editor->insertPlainText(QStringLiteral("SIMULATION 0 1 1"));
+        script.answer(answer);
+        // The save dialog, when Yes asks it, gets a name of the user's.
+        script.answer(W("mine.dck"));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_F8);
+        QVERIFY(!script.records().isEmpty());
+        QCOMPARE(script.records().first().text,
+                 "Do you wish to save file " + untitled + " before calling KORVAL?");
+        QCOMPARE(QFile::exists(Log()), ran);
+        if (ran)
+            QCOMPARE(ReadLines(Log()).mid(1), QStringList({W("mine.dck")}));
+        // A stale file of the untitled name is never run nor replaced.
+        if (staleFile)
+            QCOMPARE(kvltest::ReadFile(noName), QByteArray("STALE\r\n"));
     }
 
     void runProgramOkStartFailures()

@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
       libjpeg62-turbo-dev fonts-liberation
       poppler-utils libwmf-dev qt6-svg-dev fonts-urw-base35
-      clang libclang-rt-14-dev libjemalloc-dev)
+      clang libclang-rt-14-dev libjemalloc-dev
+      xvfb openbox x11-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

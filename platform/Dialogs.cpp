@@ -89,15 +89,25 @@ Button buttonFromText(const QString& text)
     return NoButton;
 }
 
+namespace {
+
+// One field of a log line on one line: a line break in it (a deck name may
+// hold one) would split the window's line and shift every later answer.
+QString oneLine(QString field)
+{
+    field.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    field.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    field.replace(QLatin1Char('\r'), QLatin1String("\\n"));
+    return field;
+}
+
+}  // namespace
+
 QString dialogLogLine(const QString& caption, const QString& text, const QString& buttons,
                       const QString& answer)
 {
-    QString flat = text;
-    flat.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-    flat.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    flat.replace(QLatin1Char('\r'), QLatin1String("\\n"));
-    return caption + QLatin1String(" | ") + flat + QLatin1String(" | ") + buttons
-           + QLatin1String(" | ") + answer;
+    return oneLine(caption) + QLatin1String(" | ") + oneLine(text) + QLatin1String(" | ")
+           + oneLine(buttons) + QLatin1String(" | ") + oneLine(answer);
 }
 
 QList<FileFilterEntry> parseFileFilter(const QString& filter)

@@ -81,7 +81,8 @@ public:
     // A window may list the captions of its own push buttons in the
     // property kSeamButtonsProperty (a QStringList, the default first): it
     // then gets the one the answer names pressed, so that it does that
-    // button's work; a window that lists none is answered "OK" or "Cancel"
+    // button's work (a disabled button is not pressed: the answer is
+    // recorded as refused and the window counts as cancelled); a window that lists none is answered "OK" or "Cancel"
     // and its caller does the work.
     virtual Button runModal(QDialog& dialog) = 0;
     // The platform's message beep; soundValue is the original's argument.
@@ -105,8 +106,8 @@ QString buttonText(Button button);
 // around ignored); NoButton for any other text.
 Button buttonFromText(const QString& text);
 
-// One log line: "caption | text | buttons | answer", line breaks in the text
-// (CR LF, LF or CR) written as the two characters \n.
+// One log line: "caption | text | buttons | answer", line breaks in any of
+// them (CR LF, LF or CR) written as the two characters \n.
 QString dialogLogLine(const QString& caption, const QString& text, const QString& buttons,
                       const QString& answer);
 

@@ -152,18 +152,39 @@ QString answeredButton(const QStringList& buttons, const std::optional<QString>&
     return buttons.first();
 }
 
+// The dialog's own push button of that caption, or nullptr.
+QPushButton* findButton(QDialog& dialog, const QString& caption)
+{
+    const QList<QPushButton*> pushButtons = dialog.findChildren<QPushButton*>();
+    for (QPushButton* button : pushButtons) {
+        if (button->text().remove(QLatin1Char('&')) == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+// A button that a person could not press is not pressed by a script either:
+// its work (a table of no parameters, say) must not be done.
+bool refused(QDialog& dialog, const QString& caption)
+{
+    const QPushButton* button = findButton(dialog, caption);
+    return button && !button->isEnabled();
+}
+
+QString refusedAnswer(const QString& caption)
+{
+    return caption + QStringLiteral(" refused: the button is disabled");
+}
+
 // Presses the dialog's own push button of that caption, so that the dialog
-// does its work as for a click; true when that accepted the dialog.
+// does its work as for a click; true when that accepted the dialog. A
+// disabled button is not pressed.
 bool pressButton(QDialog& dialog, const QString& caption)
 {
     dialog.setResult(QDialog::Rejected);
-    const QList<QPushButton*> pushButtons = dialog.findChildren<QPushButton*>();
-    for (QPushButton* button : pushButtons) {
-        if (button->text().remove(QLatin1Char('&')) == caption) {
-            button->click();
-            break;
-        }
-    }
+    QPushButton* button = findButton(dialog, caption);
+    if (button && button->isEnabled())
+        button->click();
     return dialog.result() == QDialog::Accepted;
 }
 
@@ -285,12 +306,15 @@ Button ScriptedDialogs::runModal(QDialog& dialog)
     if (raw && raw->isEmpty()) {
         accepted = dialog.result() == QDialog::Accepted;
     } else if (!buttons.isEmpty()) {
-        answer = answeredButton(buttons, raw);
-        accepted = pressButton(dialog, answer);
+        const QString press = answeredButton(buttons, raw);
+        answer = refused(dialog, press) ? refusedAnswer(press) : press;
+        accepted = pressButton(dialog, press);
     } else {
         accepted = okAnswer(raw);
     }
     dialog.setResult(accepted ? QDialog::Accepted : QDialog::Rejected);
+    // Recorded once its work is done: the messages that a button shows come
+    // before the window in the records (they took their answers after it).
     keep(r, !answer.isEmpty() ? answer : accepted ? kOk : kCancel);
     return accepted ? Ok : Cancel;
 }
@@ -469,19 +493,24 @@ Button FileScriptDialogs::runModal(QDialog& dialog)
 {
     const QStringList buttons = modalButtons(dialog);
     bool accepted = true;
+    QString press;
     exchange(dialog.windowTitle(), modalText(dialog), modalButtonsText(buttons),
              [&](const std::optional<QString>& raw) {
                  if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
                                                                              : std::nullopt)
                      return printToPdf(*pdf);
                  if (!buttons.isEmpty()) {
-                     const QString answer = answeredButton(buttons, raw);
-                     accepted = pressButton(dialog, answer);
-                     return answer;
+                     press = answeredButton(buttons, raw);
+                     return refused(dialog, press) ? refusedAnswer(press) : press;
                  }
                  accepted = okAnswer(raw);
                  return accepted ? kOk : kCancel;
              });
+    // The button's work may show messages of its own, which take the log's
+    // next lines: it runs once this window's line is written and the log is
+    // free again.
+    if (!press.isEmpty())
+        accepted = pressButton(dialog, press);
     dialog.setResult(accepted ? QDialog::Accepted : QDialog::Rejected);
     return accepted ? Ok : Cancel;
 }

@@ -67,6 +67,37 @@ public:
     QStringList pressed;
 };
 
+// A settings dialog whose Store shows a message through the seam (the file
+// it writes is read-only), and whose OK stays disabled.
+class StoreDialog : public QDialog {
+public:
+    StoreDialog()
+    {
+        setWindowTitle("Settings");
+        setProperty(kvl::kSeamButtonsProperty, QStringList{"OK", "Store", "Cancel"});
+        auto* layout = new QVBoxLayout(this);
+        for (const char* caption : {"OK", "Store", "Cancel"}) {
+            auto* button = new QPushButton(caption, this);
+            layout->addWidget(button);
+            connect(button, &QPushButton::clicked, this, [this, caption] {
+                pressed << caption;
+                if (pressed.last() == QLatin1String("Store")) {
+                    kvl::MessageRequest r;
+                    r.caption = "Deck\nName";
+                    r.text = "CNFGKV.KVL is read-only.";
+                    stored = kvl::dialogs().message(r) == kvl::Ok;
+                } else if (pressed.last() == QLatin1String("OK")) {
+                    accept();
+                }
+            });
+            if (pressed.isEmpty() && QLatin1String(caption) == QLatin1String("OK"))
+                button->setEnabled(false);
+        }
+    }
+    QStringList pressed;
+    bool stored = false;
+};
+
 QStringList readLog(const QString& path)
 {
     QFile f(path);
@@ -112,6 +143,8 @@ private slots:
     void fileSeamIsChosenByTheEnvironment();
     void scriptedPrinterChoiceNamesAPdfFile();
     void modalWindowsPressTheButtonAnswered();
+    void modalButtonsShowMessagesButDisabledOnesAreRefused_data();
+    void modalButtonsShowMessagesButDisabledOnesAreRefused();
     void qtMessageBoxShowsCaptionTextAndButtons();
     void qtOpenDialogConvertsFilterAndIndex();
 };
@@ -523,6 +556,52 @@ void DialogSeamsTest::modalWindowsPressTheButtonAnswered()
     QCOMPARE(second.pressed, QStringList({"Store", "OK"}));
     QCOMPARE(readLog(log), QStringList({"Settings | First\\nSecond | OK,Store,Cancel | Store",
                                         "Settings | First\\nSecond | OK,Store,Cancel | OK"}));
+}
+
+void DialogSeamsTest::modalButtonsShowMessagesButDisabledOnesAreRefused_data()
+{
+    QTest::addColumn<bool>("fromFiles");
+    QTest::newRow("in process") << false;
+    QTest::newRow("from files") << true;
+}
+
+void DialogSeamsTest::modalButtonsShowMessagesButDisabledOnesAreRefused()
+{
+    // Store's message is answered in its turn, after the window's own line
+    // (the file seam used to wait for ever on its own lock); the disabled OK
+    // is not pressed; a line break in a caption stays within its line.
+    QFETCH(bool, fromFiles);
+    QTemporaryDir tmp;
+    const QString log = tmp.filePath("dialogs.log");
+    const QString answers = tmp.filePath("answers.txt");
+    writeFile(answers, "Store\nOK\nOK\n");
+    kvl::FileScriptDialogs files(log, answers);
+    kvl::ScriptedDialogs scripted;
+    for (const char* answer : {"Store", "OK", "OK"})
+        scripted.answer(answer);
+    kvl::DialogSeam& seam = fromFiles ? static_cast<kvl::DialogSeam&>(files) : scripted;
+    kvl::setDialogs(&seam);
+    StoreDialog dialog;
+    const kvl::Button first = seam.runModal(dialog);
+    const kvl::Button second = seam.runModal(dialog);
+    kvl::setDialogs(nullptr);
+
+    QCOMPARE(first, kvl::Cancel);  // Store keeps the window open
+    QCOMPARE(second, kvl::Cancel);
+    QVERIFY(dialog.stored);
+    QCOMPARE(dialog.pressed, QStringList({"Store"}));
+    QStringList lines = readLog(log);
+    QStringList expected{"Settings |  | OK,Store,Cancel | Store",
+                         "Deck\\nName | CNFGKV.KVL is read-only. | OK | OK",
+                         "Settings |  | OK,Store,Cancel | OK refused: the button is disabled"};
+    if (!fromFiles) {
+        // In the process a window is recorded once its button's work is done.
+        lines.clear();
+        for (const auto& r : scripted.records())
+            lines << kvl::dialogLogLine(r.caption, r.text, r.buttons, r.answer);
+        expected.swapItemsAt(0, 1);
+    }
+    QCOMPARE(lines, expected);
 }
 
 QTEST_MAIN(DialogSeamsTest)

@@ -3,6 +3,7 @@
    library and the deck; exit code 0 when every call answered 0. */
 
 #include <dlfcn.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,5 +37,5 @@ int main(int argc, char** argv)
     }
     status = -1;
     routine(&status, settings, values, labels, titles, deckName);
-    return 0;
+    return status == 0 ? 0 : 1;
 }

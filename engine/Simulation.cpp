@@ -93,18 +93,22 @@ int32_t Simulation::fail(int32_t error, const std::string& listingText)
     return error;
 }
 
-void Simulation::closeFiles()
+bool Simulation::closeFiles()
 {
+    // fclose reports what the last write-back found (a network file system
+    // may tell only then).
+    bool ok = true;
     for (std::FILE* f : outputs_)
         if (f)
-            std::fclose(f);
+            ok = std::fclose(f) == 0 && ok;
     outputs_.clear();
     if (plotData_)
-        std::fclose(plotData_);
+        ok = std::fclose(plotData_) == 0 && ok;
     if (listing_)
-        std::fclose(listing_);
+        ok = std::fclose(listing_) == 0 && ok;
     plotData_ = listing_ = nullptr;
     running_ = false;
+    return ok;
 }
 
 std::string Simulation::resolveFile(const std::string& name) const
@@ -159,6 +163,8 @@ int32_t Simulation::initialise(double* settings, double* values, char* labels, c
     for (const auto& e : deck_.errors)
         if (e.line == 0)
             writeLine(listing_, "*** Error: " + e.text);
+    if (std::ferror(listing_))
+        return fail(OutputNotWritten, "");
     const size_t errorCount = deck_.errors.size();
     if (errorCount > 0) {
         return fail(kDeckErrorBase + int32_t(errorCount),
@@ -293,7 +299,9 @@ bool Simulation::writeRows()
     bool ok = row(plotData_, plotSlots_);
     for (size_t k = 0; k < outputs_.size(); ++k)
         ok = row(outputs_[k], deck_.outputs[k].slots) && ok;
-    return ok;
+    // The listing's own lines were written before; a failure to put them on
+    // the disk shows when its buffer goes out.
+    return ok && !std::ferror(listing_);
 }
 
 int32_t Simulation::step(double* values)
@@ -327,12 +335,14 @@ int32_t Simulation::finish()
 {
     writeLine(listing_, "Simulation completed: " + std::to_string(steps_)
                             + " time steps, last TIME = " + formatNumber(time_) + ".");
+    // What the buffers still hold goes out now: a disk that is full shows
+    // here, and the run is then no success.
     bool ok = true;
     for (std::FILE* f : outputs_)
-        ok = std::fflush(f) == 0 && ok;
-    ok = std::fflush(plotData_) == 0 && ok;
-    closeFiles();
-    return ok ? 0 : OutputNotWritten;
+        ok = std::fflush(f) == 0 && !std::ferror(f) && ok;
+    ok = std::fflush(plotData_) == 0 && !std::ferror(plotData_) && ok;
+    ok = std::fflush(listing_) == 0 && !std::ferror(listing_) && ok;
+    return closeFiles() && ok ? 0 : OutputNotWritten;
 }
 
 }  // namespace zavavu

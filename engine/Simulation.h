@@ -52,7 +52,8 @@ private:
     void fillValues(double* values) const;
     bool writeRows();
     int32_t fail(int32_t error, const std::string& listingText);
-    void closeFiles();
+    // Closes every file; false when one of them failed to close.
+    bool closeFiles();
     std::string resolveFile(const std::string& name) const;
 
     Deck deck_;

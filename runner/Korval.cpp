@@ -19,17 +19,29 @@
 
 namespace korval {
 
-namespace {
-
-void messageBox(QString caption, QString text)
+void ShowErrorBox(const QString& caption, const QString& text)
 {
     kvl::MessageRequest request;
-    request.caption = std::move(caption);
-    request.text = std::move(text);
+    request.caption = caption;
+    request.text = text;
     request.type = kvl::MessageType::Error;
     request.buttons = kvl::Ok;
     request.defaultButton = kvl::Ok;
     kvl::dialogs().message(request);
+}
+
+namespace {
+
+void messageBox(const QString& caption, const QString& text)
+{
+    ShowErrorBox(caption, text);
+}
+
+// The screen's room for windows.
+QRect screenRoom()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 }  // namespace
@@ -66,7 +78,19 @@ bool KorvalRunner::Run(const QString& programPath, const QStringList& arguments)
         return true;
     }
     QCoreApplication::setApplicationName(QStringLiteral("KORVAL"));
-    FormCreate(arguments);
+    // Read once: the open dialog and the window that runs take their lines
+    // from what start-up found.
+    QString iniError;
+    Ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
+    if (!iniError.isEmpty())
+        messageBox(QStringLiteral("Error"), iniError);
+    try {
+        FormCreate(arguments);
+    } catch (const std::bad_alloc&) {
+        // The allocations that a run's sizes govern are checked where they
+        // are made; this is what is left, a run's small needs.
+        MemoryFailure(QStringLiteral("the run"));
+    }
     return exiting_;
 }
 
@@ -87,13 +111,12 @@ void KorvalRunner::FormCreate(const QStringList& arguments)
 void KorvalRunner::RunInProgressWindow()
 {
     prog32_ = std::make_unique<TProg32>(*this);
-    QString iniError;
-    const auto ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
-    if (!iniError.isEmpty())
-        messageBox(QStringLiteral("Error"), iniError);
     prog32_->adjustSize();
-    if (ini && ini->progressLeft > 0) {
-        prog32_->move(ini->progressLeft, ini->progressTop);
+    const QRect room = screenRoom();
+    if (Ini && Ini->progressLeft > 0) {
+        prog32_->move(KeptOnScreen(Ini->progressLeft, Ini->progressTop, prog32_->width(),
+                                   prog32_->height(), room)
+                          .topLeft());
     } else {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         prog32_->move(screen.center() - prog32_->rect().center());
@@ -124,18 +147,17 @@ void KorvalRunner::RunInOnlineWindow()
     online_->move(0, 0);
     online_->resize(screen.width() - 10, screen.height() - 75);
     online_->Exit1->setText(QStringLiteral("Exit Online Plotter"));
-    online_->InitKorval();
-    QString iniError;
-    const auto ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
-    if (!iniError.isEmpty())
-        messageBox(QStringLiteral("Error"), iniError);
+    if (!online_->InitKorval())
+        return;
     bool maximised = false;
-    if (ini && ini->progressLeft < 0) {
-        if (ini->plotWidth > 0 && ini->plotHeight > 0) {
-            online_->move(ini->plotLeft, ini->plotTop);
-            online_->resize(ini->plotWidth, ini->plotHeight);
+    if (Ini && Ini->progressLeft < 0) {
+        if (Ini->plotWidth > 0 && Ini->plotHeight > 0) {
+            const QRect place = KeptOnScreen(Ini->plotLeft, Ini->plotTop, Ini->plotWidth,
+                                             Ini->plotHeight, screenRoom());
+            online_->move(place.topLeft());
+            online_->resize(place.size());
         }
-        maximised = ini->maximised == 1;
+        maximised = Ini->maximised == 1;
     }
     online_->setWindowTitle(QStringLiteral("KORVAL: ") + DeckPath);
     if (maximised)
@@ -147,12 +169,6 @@ void KorvalRunner::RunInOnlineWindow()
 
 void KorvalRunner::Initialize(const QStringList& arguments)
 {
-    const auto dir = ProgramDirectory(programPath_);
-    if (!dir) {
-        startupError(QStringLiteral("Did not find default directory."));
-        return;
-    }
-    ProgDir = *dir;
     if (!EngineLibrary.load(ProgDir + QLatin1String("/ZAVAVU.DLL"))) {
         startupError(QStringLiteral("Did not find ZAVAVU.DLL."));
         return;
@@ -173,13 +189,9 @@ void KorvalRunner::Initialize(const QStringList& arguments)
         if (arguments.size() > 1 && !AskAtEndFromArgument(arguments[1]))
             AskAtEnd = false;
     } else {
-        QString iniError;
-        const auto ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
-        if (!iniError.isEmpty())
-            messageBox(QStringLiteral("Error"), iniError);
-        if (ini) {
-            DeckDir = ini->deckDir;
-            DeckExt = ini->deckExt;
+        if (Ini) {
+            DeckDir = Ini->deckDir;
+            DeckExt = Ini->deckExt;
         } else {
             DeckExt.clear();
             DeckDir = ProgDir;
@@ -223,14 +235,22 @@ void KorvalRunner::Initialize(const QStringList& arguments)
         ReportEngineStatus(nullptr, status);
         return;
     }
-    if (engine.stepCountFault == StepCountFault::ZeroStep) {
-        startupError(QStringLiteral("The engine gave a time step of 0; "
-                                    "the run cannot be divided into steps."));
+    // The engine answered: it has its files open and gets its final call
+    // even when the runner refuses its settings.
+    switch (engine.stepCountFault) {
+    case StepCountFault::None:
+        break;
+    case StepCountFault::ZeroStep:
+        AbandonRun(QStringLiteral("The engine gave a time step of 0; "
+                                  "the run cannot be divided into steps."));
         return;
-    }
-    if (engine.stepCountFault != StepCountFault::None) {
-        startupError(QStringLiteral("The engine's start, stop and time step give no "
-                                    "valid number of steps."));
+    case StepCountFault::StopBeforeStart:
+        AbandonRun(QStringLiteral("The engine's stop time lies before its start time; "
+                                  "the run has no steps."));
+        return;
+    case StepCountFault::NoValidCount:
+        AbandonRun(QStringLiteral("The engine's start, stop and time step give no "
+                                  "valid number of steps."));
         return;
     }
     backdrop_.reset();
@@ -244,7 +264,7 @@ void KorvalRunner::ReportEngineStatus(QWidget* owner, int32_t status)
     QString text;
     if (status <= 1000) {
         QString readError;
-        text = EngineErrorText(status, QStringLiteral("err.txt"), &readError);
+        text = EngineErrorText(status, ErrorTextsPath(ProgDir), &readError);
         if (!readError.isEmpty())
             messageBox(QStringLiteral("Error"), readError);
     }
@@ -253,10 +273,42 @@ void KorvalRunner::ReportEngineStatus(QWidget* owner, int32_t status)
     ExitProgram(1);
 }
 
+void KorvalRunner::FinishRun(QWidget* owner)
+{
+    if (exiting_ || ending_)
+        return;
+    const int32_t status = engine.awaitsFinish() ? engine.Finish() : 0;
+    if (status != 0) {
+        ReportEngineStatus(owner, status);
+        return;
+    }
+    ExitProgram(0);
+}
+
+void KorvalRunner::AbandonRun(const QString& text)
+{
+    if (exiting_ || ending_)
+        return;
+    messageBox(QStringLiteral("Error"), text);
+    // The answer changes nothing: the run ends with code 1 anyway.
+    if (engine.awaitsFinish())
+        engine.Finish();
+    ExitProgram(1);
+}
+
+void KorvalRunner::MemoryFailure(const QString& what)
+{
+    AbandonRun(QStringLiteral("There is not enough memory to hold ") + what
+               + QStringLiteral(". The run ends here."));
+}
+
 void KorvalRunner::ExitProgram(int code)
 {
-    if (exiting_)
+    if (exiting_ || ending_)
         return;
+    // The boxes below may run a modal loop; nothing there ends the runner
+    // a second time.
+    ending_ = true;
     if (code == 0) {
         KorvalIni ini;
         ini.deckDir = DeckDir;
@@ -278,8 +330,14 @@ void KorvalRunner::ExitProgram(int code)
         }
         QString error;
         if (!WriteKorvalIni(KorvalIniPath(ProgDir), ini, &error))
-            messageBox(QStringLiteral("Error"), KorvalIniPath(ProgDir) + QStringLiteral(": ") + error);
+            messageBox(QStringLiteral("Error"), KorvalIniPath(ProgDir)
+                                                    + QStringLiteral(" could not be written: ")
+                                                    + error);
     }
+    // The plotter's .PTI file is written now, after KORVAL.INI, while the
+    // boxes that report a failure still work.
+    if (online_)
+        online_->WritePlotSettings();
     engine.FreeEngineArrays();
     EngineLibrary.unload();
     exiting_ = true;

@@ -11,15 +11,20 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/NamedLock.h"
 #include "runner/logic/EngineCalls.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
 namespace korval {
+
+// The runner's one error box: the caption, the text, an OK button.
+void ShowErrorBox(const QString& caption, const QString& text);
 
 class TForm1;
 class TProg32;
@@ -47,6 +52,15 @@ public:
 
     // Nothing for status 0; otherwise the engine-error box and ExitProgram(1).
     void ReportEngineStatus(QWidget* owner, int32_t status);
+    // The end of a run left normally: the final call, then ExitProgram(0),
+    // or the engine-error box and ExitProgram(1) when the engine answers
+    // that it could not finish (its files not written whole).
+    void FinishRun(QWidget* owner);
+    // A run that cannot go on: the box, the final call when the engine
+    // awaits one, ExitProgram(1).
+    void AbandonRun(const QString& text);
+    // What could not be held in memory ends the run through AbandonRun.
+    void MemoryFailure(const QString& what);
 
     // Runner state.
     QString ProgDir;
@@ -58,6 +72,8 @@ public:
     QString DeckPath;  // the path in the deck-name buffer
     EngineSession engine;
     kvl::DynamicLibrary EngineLibrary;
+    // KORVAL.INI as read once at start-up; nothing when there is none.
+    std::optional<KorvalIni> Ini;
 
     TProg32* progressWindow() const { return prog32_.get(); }
     TOnlineWindow* onlineWindow() const { return online_.get(); }
@@ -73,6 +89,7 @@ private:
     std::unique_ptr<TProg32> prog32_;
     std::unique_ptr<TOnlineWindow> online_;
     bool exiting_ = false;
+    bool ending_ = false;
     int exitCode_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicSave.h"
 #include "platform/Dialogs.h"
+#include "platform/FileKind.h"
 #include "platform/MappedFile.h"
 #include "platform/PathResolver.h"
 #include "platform/qt/ScriptedDialogs.h"
@@ -213,21 +214,23 @@ bool TOnlineWindow::stopped() const
 
 bool TOnlineWindow::shiftDown() const
 {
-    // The state as of the last input the window took: asking the display
+    // The state as the window's own input last told it: asking the display
     // instead costs a round trip to it at every refresh of a running plot.
-    return QGuiApplication::keyboardModifiers() == Qt::ShiftModifier;
+    return modifiers_ == Qt::ShiftModifier;
+}
+
+void TOnlineWindow::noteModifiers(Qt::KeyboardModifiers modifiers)
+{
+    modifiers_ = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                              | Qt::MetaModifier);
 }
 
 void TOnlineWindow::showError(const QString& text)
 {
-    kvl::MessageRequest request;
-    request.caption = QStringLiteral("Error");
-    request.text = text;
-    request.type = kvl::MessageType::Error;
-    kvl::dialogs().message(request);
+    ShowErrorBox(QStringLiteral("Error"), text);
 }
 
-void TOnlineWindow::InitKorval()
+bool TOnlineWindow::InitKorval()
 {
     EngineSession& e = runner_.engine;
     EngineBuffers buffers;
@@ -238,7 +241,23 @@ void TOnlineWindow::InitKorval()
     buffers.nSteps = e.NSteps;
     buffers.startTime = e.StartTime;
     buffers.stopTime = e.StopTime;
-    model = BuildPlotModel(buffers);
+    // The frame's points are in memory at once: a frame that the machine
+    // cannot hold is refused before it is asked for.
+    const quint64 bytes = FrameMemoryBytes(buffers);
+    const QString frame = QStringLiteral("the plotter's time frame of %1 steps (%2 MB)")
+                              .arg(FramePointsFor(e.NSteps, FrameCountFrom(
+                                  buffers.settings[14], e.StartTime, e.StopTime)))
+                              .arg(double(bytes) / (1 << 20), 0, 'f', 0);
+    if (!MemoryCanHold(bytes)) {
+        runner_.MemoryFailure(frame);
+        return false;
+    }
+    try {
+        model = BuildPlotModel(buffers);
+    } catch (const std::bad_alloc&) {
+        runner_.MemoryFailure(frame);
+        return false;
+    }
     view.DrawnWidth = 0;
     e.Stopped = false;
     usedPlotter = true;
@@ -256,6 +275,7 @@ void TOnlineWindow::InitKorval()
     FixArrows();
     ReadPlotSettings();
     FormResize();
+    return !runner_.exiting();
 }
 
 void TOnlineWindow::ReadPlotSettings()
@@ -265,6 +285,14 @@ void TOnlineWindow::ReadPlotSettings()
         return;
     const QString path = kvl::resolvePath(name);
     QFile file(path);
+    // A FIFO or a device of that name is never read: it would hold the run.
+    if (kvl::existsButNotRegular(path)) {
+        showError(kvl::notRegularFileText(path));
+        for (int p = 1; p <= MaxPages; ++p)
+            for (int a = 1; a <= 2; ++a)
+                model.Pages[p][a].Visible.fill(true);
+        return;
+    }
     if (!file.exists()) {
         for (int p = 1; p <= MaxPages; ++p)
             for (int a = 1; a <= 2; ++a)
@@ -331,6 +359,14 @@ void TOnlineWindow::FormDestroy()
         return;
     destroyed_ = true;
     RemovePageFiles(model.FrameCount, runner_.InstanceNumber);
+    WritePlotSettings();
+}
+
+void TOnlineWindow::WritePlotSettings()
+{
+    if (settingsWritten_ || !usedPlotter)
+        return;
+    settingsWritten_ = true;
     const QString name = SettingsFileName(runner_.DeckPath);
     if (name.isEmpty())
         return;
@@ -339,8 +375,8 @@ void TOnlineWindow::FormDestroy()
     display.tabIndex = model.CurPage - 1;
     display.thickLines = ThickLines1->isChecked();
     QString error;
-    if (!kvl::saveFileAtomically(name, PlotSettingsText(model, display), &error))
-        showError(error);
+    if (!SaveRunnerFile(name, PlotSettingsText(model, display), &error))
+        showError(name + QStringLiteral(" could not be written: ") + error);
 }
 
 void TOnlineWindow::withPainter(const std::function<void(PlotPainter&)>& draw)
@@ -428,7 +464,10 @@ void TOnlineWindow::ControlClick()
 void TOnlineWindow::FixArrows()
 {
     LeftArrowB->setEnabled(model.ViewFrame >= 2);
-    RightArrowB->setEnabled(model.ViewFrame < model.FrameCount);
+    // Browsing ends at the run's frame: no later frame holds data yet. While
+    // the run goes on the arrow stays there to stop it.
+    RightArrowB->setEnabled(model.ViewFrame < model.RunFrame
+                            || (running() && model.ViewFrame < model.FrameCount));
 }
 
 void TOnlineWindow::StopRun()
@@ -437,6 +476,7 @@ void TOnlineWindow::StopRun()
     WriteCurrentPage();
     runner_.engine.Stopped = true;
     ControlClick();
+    FixArrows();
 }
 
 void TOnlineWindow::Stop1Click()
@@ -457,6 +497,7 @@ void TOnlineWindow::Start1Click()
     RepaintPlot();
     e.Stopped = false;
     ControlClick();
+    FixArrows();
     // Each step only queues what it adds to the picture; the picture goes to
     // the screen when the messages are looked at, at most at the screen's
     // refresh rate.
@@ -523,6 +564,7 @@ void TOnlineWindow::Start1Click()
     e.Finished = true;
     e.Stopped = true;
     ControlClick();
+    FixArrows();
     FlushDrawing();
     QCoreApplication::processEvents();
     if (runner_.exiting())
@@ -540,10 +582,9 @@ void TOnlineWindow::EndOfRun()
     }
     if (runner_.exiting())
         return;
-    runner_.engine.Finish();
     released_ = true;
     hide();
-    runner_.ExitProgram(0);
+    runner_.FinishRun(this);
 }
 
 void TOnlineWindow::AdvanceFrame()
@@ -568,14 +609,11 @@ void TOnlineWindow::Stopat1Click()
         QStringLiteral("Enter Pause Time"), QStringLiteral("Pause simulation at time = "),
         initial);
     // Cancel gives the default text back, taken like an answer.
-    const QByteArray text = (answer ? *answer : initial).trimmed().toLatin1();
-    double value = 0;
-    const char* first = text.constData();
-    if (!text.isEmpty() && *first == '+')
-        ++first;
-    const auto [ptr, ec] = std::from_chars(first, text.constData() + text.size(), value);
-    if (text.isEmpty() || ec != std::errc() || ptr != text.constData() + text.size())
+    // "inf" and "nan" are not times: the .PTI file could not hold them.
+    const std::optional<double> read = ReadDecimal(answer ? *answer : initial);
+    if (!read)
         return;
+    const double value = *read;
     model.PauseAt = value;
     if (value > double(runner_.engine.SimTime))
         PauseReached = false;
@@ -585,10 +623,9 @@ void TOnlineWindow::Exit1Click()
 {
     if (runner_.exiting())
         return;
-    runner_.engine.Finish();
     released_ = true;
     hide();
-    runner_.ExitProgram(0);
+    runner_.FinishRun(this);
 }
 
 void TOnlineWindow::closeEvent(QCloseEvent* event)
@@ -664,7 +701,7 @@ void TOnlineWindow::LeftArrowBClick()
 void TOnlineWindow::RightArrowBClick()
 {
     if (stopped()) {
-        if (model.ViewFrame < model.FrameCount) {
+        if (model.ViewFrame < model.RunFrame) {
             ++model.ViewFrame;
             ReadPage(model.ViewFrame);
         }
@@ -685,6 +722,8 @@ void TOnlineWindow::TabControl1Change(int index)
 
 void TOnlineWindow::PlotMouseMove(const QPoint& pos, Qt::KeyboardModifiers modifiers)
 {
+    noteModifiers(modifiers);
+    modifiers = modifiers_;
     const int x = pos.x();
     const int y = pos.y();
     // Zones include their right and bottom edges, as the plot's bottom does.
@@ -880,9 +919,15 @@ void TOnlineWindow::MakeBitMap(bool toFile)
         request.overwritePrompt = false;
         const kvl::FileDialogResult chosen = kvl::dialogs().saveFile(request);
         if (chosen) {
-            const QString name = chosen.fileName.left(255);
+            // A name cut short would write another file than the one named.
+            const QString name = chosen.fileName;
             QString error;
-            if (!SaveImageAsJpeg(ExportBitmap, name, 90, &error))
+            bool saved = false;
+            if (name.size() > 255)
+                error = QStringLiteral("the name is longer than 255 characters.");
+            else
+                saved = SaveImageAsJpeg(ExportBitmap, name, 90, &error);
+            if (!saved)
                 showError(QStringLiteral("The picture could not be written to ") + name
                           + QStringLiteral(":\n") + error);
         }
@@ -914,25 +959,52 @@ void TOnlineWindow::ShiftPressed()
 
 void TOnlineWindow::ShiftReleased()
 {
-    if (!CursorShown)
+    // Labels again at once, cursor line or not: a stopped run draws no
+    // further step that would bring them back.
+    if (!CursorShown && view.LegendShown)
         return;
     plotArea->cursorX = -1;
     CursorShown = false;
     withPainter([&](PlotPainter& painter) { painter.DrawLabels(1, true, true, false); });
 }
 
+// A key event's modifiers are the state before it: under X the press of
+// Shift itself comes without Shift and its release with it. The key itself
+// says what changed.
 void TOnlineWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Shift)
+    if (event->key() == Qt::Key_Shift) {
+        noteModifiers(event->modifiers() | Qt::ShiftModifier);
         ShiftPressed();
+    } else {
+        noteModifiers(event->modifiers());
+    }
     QMainWindow::keyPressEvent(event);
 }
 
 void TOnlineWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Shift)
+    if (event->key() == Qt::Key_Shift) {
+        noteModifiers(event->modifiers() & ~Qt::ShiftModifier);
         ShiftReleased();
+    } else {
+        noteModifiers(event->modifiers());
+    }
     QMainWindow::keyReleaseEvent(event);
+}
+
+void TOnlineWindow::changeEvent(QEvent* event)
+{
+    // Keys pressed or released while another window had the focus never
+    // reached this one: on activation the display is asked once.
+    if (event->type() == QEvent::ActivationChange) {
+        const bool wasShift = shiftDown();
+        noteModifiers(isActiveWindow() ? QGuiApplication::queryKeyboardModifiers()
+                                       : Qt::KeyboardModifiers());
+        if (wasShift && !shiftDown())
+            ShiftReleased();
+    }
+    QMainWindow::changeEvent(event);
 }
 
 }  // namespace korval

@@ -55,13 +55,17 @@ public:
     explicit TOnlineWindow(KorvalRunner& runner, QWidget* parent = nullptr);
     ~TOnlineWindow() override;
 
-    // The model from the engine's buffers, then the .PTI file.
-    void InitKorval();
+    // The model from the engine's buffers, then the .PTI file. False when
+    // the run ended there (a frame that memory cannot hold).
+    bool InitKorval();
     void ReadPlotSettings();
     void WriteCurrentPage();
     void ReadPage(int frame);
     // Deletes the page files and writes the .PTI file (at the runner's end).
     void FormDestroy();
+    // Writes the .PTI file, once; the runner's end does it while its boxes
+    // can still report a failure.
+    void WritePlotSettings();
 
     void Start1Click();
     void Stop1Click();
@@ -139,6 +143,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -159,10 +164,14 @@ private:
     // last one.
     void RefreshScreen();
     bool shiftDown() const;
+    // The keyboard's modifiers as the window last learnt them.
+    void noteModifiers(Qt::KeyboardModifiers modifiers);
 
     KorvalRunner& runner_;
+    Qt::KeyboardModifiers modifiers_;
     bool released_ = false;
     bool destroyed_ = false;
+    bool settingsWritten_ = false;
     std::chrono::steady_clock::time_point lastFlush_;
 };
 

@@ -25,7 +25,9 @@ TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("Elapsed time = "), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Elapsed = new QLabel(QStringLiteral("12.3 sec"), this);
+    // The run's real time from the first drawing on: the design text
+    // "12.3 sec" would stand on every run shorter than a second.
+    Elapsed = new QLabel(QStringLiteral("0 sec"), this);
     Elapsed->setObjectName(QStringLiteral("Elapsed"));
     Gauge1 = new TGauge(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
@@ -142,8 +144,14 @@ void TProg32::StartRun()
     Button1->setText(QStringLiteral("Continue"));
     Label1->setText(QStringLiteral("Calculations completed."));
     Gauge1->setValue(100);
-    if (!runner_.AskAtEnd || !runner_.ShowStatus)
+    if (!runner_.AskAtEnd || !runner_.ShowStatus) {
         Button1Click();
+        return;
+    }
+    // The run waits for Continue: Enter or Space now go to it, not to the
+    // Pause button that had the focus during the run.
+    Button1->setFocus(Qt::OtherFocusReason);
+    Button1->setDefault(true);
 }
 
 void TProg32::Button2Click()
@@ -161,11 +169,10 @@ void TProg32::Button1Click()
 {
     if (runner_.exiting())
         return;
-    runner_.engine.Finish();
     // Released: hidden now; the runner keeps the object for KORVAL.INI.
     released_ = true;
     hide();
-    runner_.ExitProgram(0);
+    runner_.FinishRun(this);
 }
 
 }  // namespace korval

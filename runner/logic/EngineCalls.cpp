@@ -22,6 +22,8 @@ std::optional<int> ComputeNSteps(long double start, long double stop, long doubl
     const long double steps = std::nearbyint((stop - start) / step);
     if (!std::isfinite(steps) || steps >= (long double)INT_MAX || steps < (long double)INT_MIN)
         return refuse(StepCountFault::NoValidCount);
+    if (steps < 0)
+        return refuse(StepCountFault::StopBeforeStart);
     if (fault)
         *fault = StepCountFault::None;
     return int(steps) + 1;
@@ -74,6 +76,7 @@ int32_t EngineSession::InitEngine()
     settings_ = std::make_unique<double[]>(EngineSettingsSize);
     values_ = std::make_unique<double[]>(EngineValuesSize);
     const int32_t status = call(0);
+    open_ = status == 0;
     if (status != 0)
         return status;
     const double* s = settings_.get();
@@ -90,12 +93,17 @@ int32_t EngineSession::InitEngine()
 
 int32_t EngineSession::Step()
 {
-    return call(1);
+    const int32_t status = call(1);
+    // No call follows an error answer.
+    if (status != 0)
+        open_ = false;
+    return status;
 }
 
-void EngineSession::Finish()
+int32_t EngineSession::Finish()
 {
-    call(-1);
+    open_ = false;
+    return call(-1);
 }
 
 void EngineSession::FreeEngineArrays()
@@ -104,6 +112,14 @@ void EngineSession::FreeEngineArrays()
     titles_.reset();
     settings_.reset();
     values_.reset();
+}
+
+QString ErrorTextsPath(const QString& progDir)
+{
+    const QString here = QStringLiteral("err.txt");
+    if (kvl::isFile(here) || progDir.isEmpty())
+        return here;
+    return progDir + QStringLiteral("/err.txt");
 }
 
 QString EngineErrorText(int n, const QString& errFilePath, QString* readError)

@@ -22,11 +22,12 @@ inline constexpr int CurveLabelsSize = 2000;
 inline constexpr int PlotTitlesSize = 750;
 
 // Why a successful initialising call gave no step count.
-enum class StepCountFault { None, ZeroStep, NoValidCount };
+enum class StepCountFault { None, ZeroStep, StopBeforeStart, NoValidCount };
 
 // NSteps: the nearest whole number to (stop - start) / step, ties to even,
 // plus 1. A step of 0, or times whose quotient is not a finite number that an
-// int holds, give no count.
+// int holds, give no count; so does a stop that lies before the start (a
+// negative count).
 std::optional<int> ComputeNSteps(long double start, long double stop, long double step,
                                  StepCountFault* fault = nullptr);
 
@@ -52,11 +53,14 @@ public:
     int32_t InitEngine();
     // One call with status 1 (one time step); returns the answer.
     int32_t Step();
-    // The call with status -1 when a run is left normally; its answer is not
-    // used.
-    void Finish();
+    // The call with status -1 when a run is left normally; returns the
+    // answer, which tells whether the engine could write its files.
+    int32_t Finish();
     void FreeEngineArrays();
     bool buffersAllocated() const { return settings_ != nullptr; }
+    // The engine answered its initialising call and has neither answered an
+    // error since nor had its final call: it awaits Finish().
+    bool awaitsFinish() const { return open_; }
 
     const double* EngineSettings() const { return settings_.get(); }
     const double* EngineValues() const { return values_.get(); }
@@ -78,12 +82,18 @@ private:
     int32_t call(int32_t status);
 
     EngineRoutineType routine_ = nullptr;
+    bool open_ = false;
     char deckName_[160] = {};
     std::unique_ptr<double[]> settings_;
     std::unique_ptr<double[]> values_;
     std::unique_ptr<char[]> labels_;
     std::unique_ptr<char[]> titles_;
 };
+
+// Where the texts of the engine's errors are read: err.txt of the working
+// directory, else the one beside the runner, so that a run started from any
+// directory shows them.
+QString ErrorTextsPath(const QString& progDir);
 
 // The text of engine error n from the err.txt at path; "error " + n when the
 // file does not exist, empty when no line holds the key.

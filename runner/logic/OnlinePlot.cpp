@@ -12,6 +12,9 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace korval {
 
 int RoundEven(long double v)
@@ -102,6 +105,55 @@ int curveCount(double setting)
 
 }  // namespace
 
+namespace {
+
+int pageCountOf(const double* s)
+{
+    int pages = 1;
+    for (int p = 2; p <= MaxPages; ++p) {
+        // A count, not the last page with curves: pages 1..PageCount are built.
+        if (s[20 * (p - 1) + 5] > 0 || s[20 * (p - 1) + 6] > 0)
+            ++pages;
+    }
+    return pages;
+}
+
+int frameCountOf(const EngineBuffers& engine)
+{
+    // A frame holds at least one step: more frames than steps would only be
+    // empty page files to make, browse and delete.
+    return std::min(FrameCountFrom(engine.settings[14], engine.startTime, engine.stopTime),
+                    std::max(engine.nSteps, 1));
+}
+
+}  // namespace
+
+quint64 FrameMemoryBytes(const EngineBuffers& engine)
+{
+    const double* s = engine.settings;
+    quint64 curves = 0;
+    for (int p = 1; p <= pageCountOf(s); ++p)
+        for (int a = 1; a <= 2; ++a)
+            curves += quint64(curveCount(s[20 * (p - 1) + a + 4]));
+    const quint64 points = quint64(FramePointsFor(engine.nSteps, frameCountOf(engine))) + 3;
+    return points * (curves * sizeof(double) + sizeof(int));
+}
+
+bool MemoryCanHold(quint64 bytes)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0 && bytes > quint64(pages) * quint64(pageSize))
+        return false;
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+            && bytes > quint64(limit.rlim_cur))
+            return false;
+    }
+    return true;
+}
+
 PlotModel BuildPlotModel(const EngineBuffers& engine)
 {
     PlotModel m;
@@ -109,21 +161,18 @@ PlotModel BuildPlotModel(const EngineBuffers& engine)
     m.AskAtFrameEnd = s[16] >= 1;
     m.StepInFrame = 1;
     m.NextStep = 1;
-    m.PageCount = 1;
-    for (int p = 2; p <= MaxPages; ++p) {
-        // A count, not the last page with curves: pages 1..PageCount are built.
-        if (s[20 * (p - 1) + 5] > 0 || s[20 * (p - 1) + 6] > 0)
-            ++m.PageCount;
-    }
-    // A frame holds at least one step: more frames than steps would only be
-    // empty page files to make, browse and delete.
-    m.FrameCount = std::min(FrameCountFrom(s[14], engine.startTime, engine.stopTime),
-                            std::max(engine.nSteps, 1));
+    m.PageCount = pageCountOf(s);
+    m.FrameCount = frameCountOf(engine);
     m.ViewFrame = 1;
     m.RunFrame = 1;
     m.CurPage = 1;
     m.PointIdx = 1;
     m.FramePoints = FramePointsFor(engine.nSteps, m.FrameCount);
+    // Frames rounded up to whole steps may fill fewer frames than asked for
+    // (101 steps in 30 frames of 4 steps fill 25): the run has only those.
+    if (m.FramePoints > 0)
+        m.FrameCount = std::max(1, std::min(m.FrameCount,
+                                            int((engine.nSteps - 2LL) / m.FramePoints + 1)));
     for (int p = 1; p <= m.PageCount; ++p) {
         for (int a = 1; a <= 2; ++a) {
             TAxisRec& ax = m.Pages[p][a];

@@ -107,6 +107,14 @@ int FramePointsFor(int nSteps, int frameCount);
 // always kept, so a title of blanks is one blank. Stops at a zero byte.
 QByteArray TrimmedTitle(const char* text, int size = 50);
 
+// The bytes that the frame in memory takes for the run the engine's buffers
+// describe: every curve's values and the points' x coordinates.
+quint64 FrameMemoryBytes(const EngineBuffers& engine);
+// Whether this process can hold that many bytes more: within the machine's
+// memory and the process's address-space limit. A frame beyond them is
+// refused before it is asked for, since the pages are touched at once.
+bool MemoryCanHold(quint64 bytes);
+
 // Builds pages, axes, curves, labels, titles and frames from the engine's
 // buffers. Curve counts outside 0..10 are held within that range.
 PlotModel BuildPlotModel(const EngineBuffers& engine);

@@ -1,12 +1,15 @@
 #include "runner/logic/RunnerStartup.h"
 
 #include "platform/AtomicSave.h"
+#include "platform/FileKind.h"
 #include "platform/NamedLock.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace korval {
 
@@ -91,6 +94,18 @@ QString KorvalIniPath(const QString& progDir)
     return progDir + QLatin1String("/KORVAL.INI");
 }
 
+QRect KeptOnScreen(int left, int top, int width, int height, const QRect& screen)
+{
+    width = std::clamp(width, 1, std::max(screen.width(), 1));
+    height = std::clamp(height, 1, std::max(screen.height(), 1));
+    // In 64 bits: a left of 2 000 000 000 plus a width overflows an int.
+    const qint64 right = qint64(screen.left()) + screen.width() - width;
+    const qint64 bottom = qint64(screen.top()) + screen.height() - height;
+    left = int(std::clamp<qint64>(left, screen.left(), right));
+    top = int(std::clamp<qint64>(top, screen.top(), bottom));
+    return QRect(left, top, width, height);
+}
+
 namespace {
 
 QList<int> numbers(const QByteArray& line)
@@ -168,6 +183,16 @@ bool WriteKorvalIni(const QString& path, const KorvalIni& ini, QString* error)
     if (QFileInfo(real).isFile() && current.size() == bytes.size() &&
         current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
         return true;
+    return SaveRunnerFile(path, bytes, error);
+}
+
+bool SaveRunnerFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    if (kvl::existsButNotRegular(path) || kvl::existsButNotRegular(kvl::resolvePath(path))) {
+        if (error)
+            *error = kvl::notRegularFileText(path);
+        return false;
+    }
     return kvl::saveFileAtomically(path, bytes, error);
 }
 

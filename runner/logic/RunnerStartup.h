@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -72,10 +73,22 @@ struct KorvalIni {
 };
 
 QString KorvalIniPath(const QString& progDir);
+
+// A window's place from KORVAL.INI, or any other wish, made to stand on the
+// screen: no larger than the screen (nor smaller than one pixel), moved in
+// where it would stand partly or wholly outside. A damaged file then costs
+// the window's place, never its memory or its visibility.
+QRect KeptOnScreen(int left, int top, int width, int height, const QRect& screen);
 // Reads the file; nothing when it does not exist. A line that is missing or
 // holds no number leaves the default of its fields.
 std::optional<KorvalIni> ReadKorvalIni(const QString& path, QString* error = nullptr);
 QList<QByteArray> KorvalIniLines(const KorvalIni& ini);
 bool WriteKorvalIni(const QString& path, const KorvalIni& ini, QString* error = nullptr);
+
+// Every file the runner writes of its own (KORVAL.INI, the .PTI file, JPEG
+// pictures) goes through here: a name that stands for a FIFO, a device or a
+// directory, directly or through a link, is never replaced ("<name> is not a
+// regular file."); anything else is saved atomically. False with the reason.
+bool SaveRunnerFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace korval

@@ -245,13 +245,13 @@ TEST_F(KorvalProcess, EngineErrorsGiveTheirBoxAndCode1WithoutAnotherCall)
         QStringList calls;  // status in and out; the directory is left out
         bool errorTextsBesideDeck = false;
     } cases[] = {
-        // After the initialising call err.txt is read in the deck's directory.
-        // The second step computes TIME 2.
-        {"SIMULATION 0 5 1\r\nEQUATIONS 1\r\nB = 1 / (TIME - 2)\r\n",
-         {"KORVAL ERROR # 4 | error 4." + Hint + " | OK | OK"},
-         {"0 0", "1 0", "1 4"}},
+        // After the initialising call err.txt is read in the deck's directory,
+        // else beside the runner. The second step computes TIME 2.
         {"SIMULATION 0 5 1\r\nEQUATIONS 1\r\nB = 1 / (TIME - 2)\r\n",
          {"KORVAL ERROR # 4 | An equation gives no finite value." + Hint + " | OK | OK"},
+         {"0 0", "1 0", "1 4"}},
+        {"SIMULATION 0 5 1\r\nEQUATIONS 1\r\nB = 1 / (TIME - 2)\r\n",
+         {"KORVAL ERROR # 4 | Texts of our own :error." + Hint + " | OK | OK"},
          {"0 0", "1 0", "1 4"}, true},
         {"SIMULATION 0 5 1\r\nBAD\r\nEQUATIONS 1\r\nB = (\r\nPLOT 9 LEFT 0 1 B\r\n",
          {"KORVAL ERRORS | 3 errors were found in the deck." + Hint + " | OK | OK"},
@@ -263,8 +263,10 @@ TEST_F(KorvalProcess, EngineErrorsGiveTheirBoxAndCode1WithoutAnotherCall)
     for (const auto& c : cases) {
         QFile::remove(engineLogPath());
         QFile::remove(root_ + QStringLiteral("/dialog.log"));
+        // The deck's directory wins over the runner's.
         if (c.errorTextsBesideDeck)
-            QFile::copy(dist_ + QStringLiteral("/err.txt"), decks_ + QStringLiteral("/err.txt"));
+            writeFile(decks_ + QStringLiteral("/err.txt"),
+                      "{error4} Texts of our own :error\r\n\r\n");
         const QString deck = writeDeck(QStringLiteral("err.dck"), c.deck);
         EXPECT_EQ(run({deck, QStringLiteral("/N")}), 1) << c.deck;
         EXPECT_EQ(dialogs(), c.dialogs) << c.deck;
@@ -329,11 +331,14 @@ TEST_F(KorvalProcess, AnswersThatGiveNoStepsAreRefused)
         QString dialog;
         QStringList calls;
     } cases[] = {
+        // Refused after the engine answered: it still gets its final call.
         {"0 10 0", "Error | The engine gave a time step of 0; the run cannot be divided into "
-                   "steps. | OK | OK", {"0 0"}},
+                   "steps. | OK | OK", {"0 0", "-1 0"}},
+        {"10 0 1", "Error | The engine's stop time lies before its start time; the run has "
+                   "no steps. | OK | OK", {"0 0", "-1 0"}},
         {"0 10 1 -2", "KORVAL ERROR # -2 | Error was found in the deck." + Hint + " | OK | OK",
          {"0 -2"}},
-        {"0 4 1 0 2 7", "KORVAL ERROR # 7 | error 7." + Hint + " | OK | OK",
+        {"0 4 1 0 2 7", "KORVAL ERROR # 7 | Error was found in the deck." + Hint + " | OK | OK",
          {"0 0", "1 0", "1 7"}},
     };
     for (const auto& c : cases) {
@@ -346,6 +351,41 @@ TEST_F(KorvalProcess, AnswersThatGiveNoStepsAreRefused)
         for (QString& call : calls)
             call = call.section(QLatin1Char(' '), 0, 1);
         EXPECT_EQ(calls, c.calls) << c.deck;
+    }
+}
+
+TEST_F(KorvalProcess, ErrorTextsComeFromBesideTheRunnerWhenTheStartDirectoryHasNone)
+{
+    workDir_ = decks_;
+    ASSERT_FALSE(QFile::exists(decks_ + QStringLiteral("/err.txt")));
+    EXPECT_EQ(run({QStringLiteral("nosuch.dck"), QStringLiteral("/N")}), 1);
+    EXPECT_EQ(dialogs(), QStringList{"KORVAL ERROR # 1 | The deck file could not be opened."
+                                     + Hint + " | OK | OK"});
+}
+
+TEST_F(KorvalProcess, ARunWhoseOutputsCannotBeWrittenIsNoSuccess)
+{
+    // /dev/full takes no byte: every write-back fails as on a full disk.
+    // A short output fails when the final call writes it back, a long one at
+    // the step whose rows no longer fit the file's buffer.
+    struct Case {
+        const char* simulation;
+        const char* lastCall;
+    } cases[] = {{"SIMULATION 0 3 1", "-1 5"}, {"SIMULATION 0 5000 1", "1 5"}};
+    for (const auto& c : cases) {
+        QFile::remove(engineLogPath());
+        QFile::remove(root_ + QStringLiteral("/dialog.log"));
+        const QString deck = writeDeck(QStringLiteral("full.dck"),
+                                       QByteArray(c.simulation)
+                                           + "\r\nEQUATIONS 1\r\nQ = 2 * TIME\r\n"
+                                             "ASSIGN /dev/full 10 Q\r\n");
+        EXPECT_EQ(run({deck, QStringLiteral("/N")}), 1) << c.simulation;
+        EXPECT_EQ(dialogs(), QStringList{"KORVAL ERROR # 5 | An output file could not be "
+                                         "written." + Hint + " | OK | OK"})
+            << c.simulation;
+        EXPECT_EQ(engineCalls().last().section(QLatin1Char(' '), 0, 1),
+                  QString::fromLatin1(c.lastCall)) << c.simulation;
+        EXPECT_FALSE(QFile::exists(dist_ + QStringLiteral("/KORVAL.INI"))) << c.simulation;
     }
 }
 

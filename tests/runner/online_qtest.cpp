@@ -609,6 +609,7 @@ private slots:
             ini.write(c.ini);
             ini.close();
             KorvalRunner& runner = makeRunner(false);
+            runner.Ini = ReadKorvalIni(ini.fileName());
             QRect placed;
             onStep = [&](int step) {
                 if (step == 1)

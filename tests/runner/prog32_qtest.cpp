@@ -120,7 +120,8 @@ private slots:
         QCOMPARE(window.VerNo->font().pointSize(), 672 / dpi);
         QCOMPARE(window.VerNo->text(), QStringLiteral("15.3.00"));
         QCOMPARE(window.Label2->text(), QStringLiteral("Elapsed time = "));
-        QCOMPARE(window.Elapsed->text(), QStringLiteral("12.3 sec"));
+        // The run's own time from the first drawing, never a design text.
+        QCOMPARE(window.Elapsed->text(), QStringLiteral("0 sec"));
         QCOMPARE(window.Button1->text(), QStringLiteral("Abort"));
         QCOMPARE(window.Button2->text(), QStringLiteral("Pause"));
         QCOMPARE(window.Gauge1->maximum(), 100);
@@ -145,7 +146,7 @@ private slots:
         TProg32* w = runner.progressWindow();
         QCOMPARE(runner.engine.NSteps, 4);
         QCOMPARE(gauge, (QList<int>{0, 49, 74, 99}));
-        QCOMPARE(elapsed, (QList<QString>{"12.3 sec", "1 sec", "3 sec", "4 sec"}));
+        QCOMPARE(elapsed, (QList<QString>{"0 sec", "1 sec", "3 sec", "4 sec"}));
         QCOMPARE(w->Gauge1->value(), 100);
         QCOMPARE(w->Elapsed->text(), QStringLiteral("6 sec"));
         QCOMPARE(w->Button1->text(), QStringLiteral("Continue"));
@@ -174,6 +175,7 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("/d\r\n.DCK\r\n150 60\r\n0\r\n-1 -1 -1 -1\r\n");
         ini.close();
+        runner.Ini = ReadKorvalIni(ini.fileName());
         QPoint placed;
         onStep = [&](int) { placed = runner.progressWindow()->pos(); return 0; };
         runner.RunInProgressWindow();

@@ -232,6 +232,11 @@ TEST(EngineCalls, StepCountRoundsHalvesToEven)
     EXPECT_EQ(fault, StepCountFault::NoValidCount);
     EXPECT_FALSE(ComputeNSteps(0, std::numeric_limits<double>::quiet_NaN(), 1, &fault));
     EXPECT_EQ(fault, StepCountFault::NoValidCount);
+    // A stop before the start gives no steps at all; within half a step of
+    // the start it still gives the one step of the start.
+    EXPECT_FALSE(ComputeNSteps(10, 0, 1, &fault));
+    EXPECT_EQ(fault, StepCountFault::StopBeforeStart);
+    EXPECT_EQ(ComputeNSteps(10, 9.6L, 1, &fault).value_or(-99), 1);
 }
 
 TEST(EngineCalls, GaugePercentages)

@@ -8,12 +8,17 @@
 
 namespace kvl {
 
-// Writes bytes to path (through the resolver: an existing file of another
-// case is replaced, a new file gets its directory resolved). Every step is
-// checked: the writes, the flush that empties Qt's buffer (where a full disk
-// shows first), and the commit. Returns false and sets error to the reason
-// when the save failed; the old file is then untouched and the temporary
-// file removed.
+// Writes bytes to the file path names exactly: its directory is resolved,
+// its last component is taken as given (resolveForWriting), so a save to
+// a.dck never replaces A.DCK; a file the program names by rule is resolved
+// by the caller first. A link is followed: a link to a regular file stays a
+// link and its target gets the new content, written beside the target.
+// Only regular files are replaced: when the target is a FIFO, a device, a
+// socket or a directory, nothing is touched and the reason is
+// "<path> is not a regular file.". Every step is checked: the writes, the
+// sync (where a full disk shows on some file systems), the close and the
+// rename. Returns false and sets error to the reason when the save failed;
+// the old file is then untouched and the temporary file removed.
 bool saveFileAtomically(const QString& path, const QByteArray& bytes,
                         QString* error = nullptr);
 

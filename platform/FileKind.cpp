@@ -1,6 +1,6 @@
 #include "platform/FileKind.h"
 
-#include <QFile>
+#include "platform/PathResolver.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@ FileKind fileKind(const QString& path)
     if (path.isEmpty())
         return FileKind::Missing;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(encodeFileName(path).constData(), &st) != 0)
         return FileKind::Missing;
     if (S_ISREG(st.st_mode))
         return FileKind::Regular;

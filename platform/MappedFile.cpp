@@ -1,31 +1,49 @@
 #include "platform/MappedFile.h"
 
+#include "platform/FileRead.h"
+
 #include <QFile>
 
 #include <cstdint>
 #include <new>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvl {
 
 MappedFile::MappedFile(QFile& file)
 {
-    const qint64 size = file.size();
-    if (size <= 0 || file.handle() < 0)
+    struct stat st {};
+    if (file.handle() < 0 || ::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
-    if (p == MAP_FAILED)
+    size_t size = 0;
+    int code = 0;
+    const detail::ReadOutcome outcome = detail::readOpenFile(
+        file.handle(),
+        [this](size_t n) {
+            if (data_)
+                FreePopulated(data_, allocated_);
+            data_ = n > 0 ? static_cast<char*>(AllocatePopulated(n)) : nullptr;
+            allocated_ = n;
+            return data_;
+        },
+        size, code);
+    if (outcome != detail::ReadOutcome::Read || size == 0) {
+        if (data_)
+            FreePopulated(data_, allocated_);
+        data_ = nullptr;
+        allocated_ = 0;
         return;
-    data_ = static_cast<const char*>(p);
-    size_ = size_t(size);
+    }
+    size_ = size;
 }
 
 MappedFile::~MappedFile()
 {
     if (data_)
-        munmap(const_cast<char*>(data_), size_);
+        FreePopulated(data_, allocated_);
 }
 
 namespace {

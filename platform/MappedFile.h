@@ -1,8 +1,9 @@
 #pragma once
 
-// Reading big files in place. Faulting in millions of small pages one by one
-// costs more here than the parsing or decoding that reads them, so a mapped
-// file brings its pages in at once, and big buffers ask for huge pages.
+// Reading big files whole. Faulting in millions of small pages one by one
+// costs more here than the parsing or decoding that reads them, so a file is
+// read into a buffer whose pages are brought in at once, and big buffers ask
+// for huge pages.
 
 #include <cstddef>
 
@@ -10,9 +11,13 @@ class QFile;
 
 namespace kvl {
 
-// A read-only private mapping of a whole open file, its pages brought in at
-// once; data() is null when the file is empty or cannot be mapped (readers
-// then fall back to reading it).
+// The whole of an open file, read into the program's own memory (its pages
+// brought in at once). The file is not kept mapped: a mapping of a file that
+// another program shortens (a run rewriting its plot data) kills the reader
+// with SIGBUS at the first page past the new end. A file shortened while it
+// is read is read again; data() is null when the file is empty, is not a
+// regular file, cannot be read or kept shrinking, and readers then fall back
+// to reading it from its start.
 class MappedFile {
 public:
     explicit MappedFile(QFile& file);
@@ -23,8 +28,9 @@ public:
     size_t size() const { return size_; }
 
 private:
-    const char* data_ = nullptr;
+    char* data_ = nullptr;
     size_t size_ = 0;
+    size_t allocated_ = 0;
 };
 
 // Big buffers that a long run fills bit by bit, and big pictures: their

@@ -1,9 +1,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/AtomicSave.h"
-#include "platform/PathResolver.h"
-
-#include <QFile>
+#include "platform/FileRead.h"
 
 namespace kvl {
 
@@ -41,18 +39,9 @@ QByteArray joinLines(const QList<QByteArray>& lines)
 
 bool readTextLines(const QString& path, QList<QByteArray>& lines, QString* error)
 {
-    QFile file(resolvePath(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes, error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     lines = splitLines(bytes);
     return true;
 }

@@ -18,13 +18,15 @@ QList<QByteArray> splitLines(const QByteArray& bytes);
 // Each line followed by CR LF.
 QByteArray joinLines(const QList<QByteArray>& lines);
 
-// Reads the lines of a text file (path through the resolver). On failure
-// returns false and sets error to the reason.
+// Reads the lines of a text file (path through the resolver; only a regular
+// file is read, readWholeFile). On failure returns false and sets error to
+// the reason.
 bool readTextLines(const QString& path, QList<QByteArray>& lines, QString* error = nullptr);
 // The same, cutting every line at 255 bytes, as short strings hold them.
 bool readShortStringLines(const QString& path, QList<QByteArray>& lines,
                           QString* error = nullptr);
-// Writes the lines with CR LF through the atomic save.
+// Writes the lines with CR LF through the atomic save (path exactly as
+// given in its last component).
 bool writeTextLines(const QString& path, const QList<QByteArray>& lines,
                     QString* error = nullptr);
 

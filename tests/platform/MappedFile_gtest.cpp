@@ -3,8 +3,17 @@
 // own are taken.
 
 #include "platform/MappedFile.h"
+#include "platform/FileRead.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,4 +66,66 @@ TEST(MappedFiles, ReadTheWholeFileOrNothing)
     const MappedFile none(empty);
     EXPECT_EQ(none.data(), nullptr);
     EXPECT_EQ(none.size(), size_t(0));
+}
+
+TEST(MappedFiles, AFileShortenedWhileItIsReadGivesNoSignal)
+{
+    // A run rewrites its plot data while the shell reads it: the file is cut
+    // short and written again, over and over, while it is read. Every read
+    // gives bytes of the file (the whole or what stood at some moment) or a
+    // message; a mapping of the file would end the process with SIGBUS.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("RUN.PLT"));
+    QByteArray pattern(8 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        pattern[i] = char(i % 251);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(pattern), pattern.size());
+    out.close();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> rewrites{0};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        while (fd >= 0 && !stop) {
+            if (::ftruncate(fd, 4096) != 0)
+                break;
+            if (::pwrite(fd, pattern.constData() + 4096, size_t(pattern.size() - 4096), 4096) < 0)
+                break;
+            ++rewrites;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const auto isPrefix = [&pattern](const char* data, size_t size) {
+        return size <= size_t(pattern.size()) && std::memcmp(data, pattern.constData(), size) == 0;
+    };
+    int whole = 0;
+    for (int k = 0; k < 150 && !HasFailure(); ++k) {
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const MappedFile read(in);
+        if (read.data()) {
+            EXPECT_TRUE(isPrefix(read.data(), read.size()));
+            whole += read.size() == size_t(pattern.size());
+        }
+        QByteArray bytes;
+        QString error;
+        if (kvl::readWholeFile(path, bytes, &error))
+            EXPECT_TRUE(isPrefix(bytes.constData(), size_t(bytes.size())));
+        else
+            EXPECT_EQ(error, kvl::changedWhileReadText(path));
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(rewrites.load(), 0);
+    // Once left alone the file reads whole.
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const MappedFile read(in);
+    ASSERT_NE(read.data(), nullptr);
+    EXPECT_EQ(QByteArray(read.data(), qsizetype(read.size())), pattern);
+    std::printf("%d of the reads during %d rewrites were whole\n", whole, rewrites.load());
 }

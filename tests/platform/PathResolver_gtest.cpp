@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 class PathResolverTest : public ::testing::Test {
@@ -71,6 +74,120 @@ TEST_F(PathResolverTest, QuestionsGoThroughTheResolver)
     EXPECT_FALSE(kvl::isDirectory(root + "/DECKS/SUB.DIR/MODEL.DCK"));
     EXPECT_TRUE(kvl::isDirectory(root + "/decks/sub.dir"));
     EXPECT_FALSE(kvl::pathExists(root + "/decks/missing.dck"));
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return kvl::encodeFileName(path);
+}
+
+void touchNative(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ::close(fd);
+}
+
+TEST_F(PathResolverTest, ABackslashInANameOnDiskIsAPlainCharacter)
+{
+    touch("Decks/a\\b.dck");
+    touch("Decks/Sub.Dir/x.dck");
+    struct Case {
+        const char* asked;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/Decks/a\\b.dck", "/Decks/a\\b.dck"},          // exists as written
+        {"/decks/A\\B.DCK", "/Decks/a\\b.dck"},          // in other letters
+        {"/Decks/Sub.Dir\\x.dck", "/Decks/Sub.Dir/x.dck"},  // no such name: a separator
+        {"\\DECKS\\SUB.DIR\\X.DCK", "/Decks/Sub.Dir/x.dck"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(kvl::resolvePath(root + c.asked), root + c.expected);
+    }
+    EXPECT_TRUE(kvl::isFile(root + "/Decks/a\\b.dck"));
+    EXPECT_EQ(kvl::commandLineFile("a\\b.dck", root + "/Decks", root), root + "/Decks/a\\b.dck");
+    EXPECT_EQ(kvl::commandLineFile("sub.dir\\X.DCK", root + "/Decks", root),
+              root + "/Decks/Sub.Dir/x.dck");
+}
+
+TEST_F(PathResolverTest, ANameForWritingKeepsItsLastComponentAsGiven)
+{
+    touch("Decks/A.DCK");
+    struct Case {
+        const char* asked;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/Decks/a.dck", "/Decks/a.dck"},              // never A.DCK
+        {"/Decks/A.DCK", "/Decks/A.DCK"},
+        {"/DECKS/SUB.DIR/model.DCK", "/Decks/Sub.Dir/model.DCK"},  // directory resolved
+        {"/decks/both.TXT", "/Decks/both.TXT"},
+        {"/Decks/new\\name.dck", "/Decks/new\\name.dck"},  // its directory exists
+        {"/NoDir\\x.dck", "/NoDir\\x.dck"},
+        {"/decks/NoDir/X.TXT", "/Decks/NoDir/X.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(kvl::resolveForWriting(root + c.asked), root + c.expected);
+    }
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root + "/Decks"));
+    EXPECT_EQ(kvl::resolveForWriting("a.dck"), QString("a.dck"));
+    EXPECT_EQ(kvl::resolveForWriting("SUB.DIR/m.dck"), QString("Sub.Dir/m.dck"));
+    // A name formed with "\" on the original platform.
+    EXPECT_EQ(kvl::resolveForWriting("SUB.DIR\\NEW.LST"), QString("Sub.Dir/NEW.LST"));
+    EXPECT_EQ(kvl::resolveForWriting("new\\x.lst"), QString("new\\x.lst"));
+    QDir::setCurrent(old);
+}
+
+TEST(FileNames, BytesThatAreNotUtf8SurviveTheRoundTrip)
+{
+    struct Case {
+        QByteArray bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"plain.dck", true},
+        {"\xce\x94\xce\xad\xce\xbb\xcf\x84\xce\xb1.dck", true},  // Greek
+        {"caf\xc3\xa9", true},
+        {"\xf0\x9f\x98\x80.txt", true},                          // beyond the BMP
+        {"caf\xe9.dck", false},                                  // Latin-1 on disk
+        {"\xff\xfe", false},
+        {"\xc3", false},                                         // cut sequence
+        {"\xc0\xaf", false},                                     // overlong "/"
+        {"\xed\xb3\xa9", false},                                 // an encoded surrogate
+        {"a\xe9\xc3\xa9z", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const QString name = kvl::decodeFileName(c.bytes);
+        EXPECT_EQ(kvl::encodeFileName(name), c.bytes);
+        if (c.utf8) {
+            // Valid names are exactly what Qt makes of them.
+            EXPECT_EQ(name, QFile::decodeName(c.bytes));
+        } else {
+            EXPECT_NE(QFile::encodeName(QFile::decodeName(c.bytes)), c.bytes);
+        }
+    }
+}
+
+TEST_F(PathResolverTest, ANameThatIsNotUtf8IsFoundAndListed)
+{
+    const QByteArray dir = native(root + "/Decks");
+    touchNative(dir + "/caf\xe9.DCK");
+    const QString name = kvl::decodeFileName("caf\xe9.DCK");
+    EXPECT_TRUE(kvl::directoryEntries(root + "/Decks").contains(name));
+    EXPECT_TRUE(kvl::isFile(root + "/Decks/" + name));
+    // Found in other letters too, and written exactly.
+    EXPECT_EQ(kvl::resolvePath(root + "/decks/" + kvl::decodeFileName("CAF\xe9.dck")),
+              root + "/Decks/" + name);
+    EXPECT_EQ(kvl::commandLineFile(name, root + "/Decks", root), root + "/Decks/" + name);
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 #include "platform/AtomicSave.h"
+#include "platform/FileKind.h"
+#include "platform/FileRead.h"
+#include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +29,39 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+// What stands where a file is read or saved: made in the test's own folder,
+// never a system device, which a faulty save would destroy.
+struct SpecialFiles {
+    QTemporaryDir tmp;
+    QString fifo, device, directory, linkToFifo, linkToDevice;
+    SpecialFiles()
+    {
+        fifo = tmp.filePath("F.DCK");
+        EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        directory = tmp.filePath("D.DCK");
+        EXPECT_TRUE(QDir().mkdir(directory));
+        linkToFifo = tmp.filePath("KORVAL.INI");
+        EXPECT_TRUE(QFile::link(fifo, linkToFifo));
+        // A character device can be made only as root (the null device's
+        // numbers, 1 and 3, in this folder).
+        if (::geteuid() == 0) {
+            device = tmp.filePath("NULL.PTI");
+            EXPECT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666,
+                              makedev(1, 3)),
+                      0);
+            linkToDevice = tmp.filePath("link.jpg");
+            EXPECT_TRUE(QFile::link(device, linkToDevice));
+        }
+    }
+    QStringList all() const
+    {
+        QStringList names{fifo, directory, linkToFifo};
+        if (!device.isEmpty())
+            names << device << linkToDevice;
+        return names;
+    }
+};
 
 TEST(TextFile, SplitLinesAcceptsCrLfAndLf)
 {
@@ -83,6 +124,27 @@ TEST(TextFile, ReadingAMissingFileFailsWithAReason)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(TextFile, OnlyRegularFilesAreRead)
+{
+    // A FIFO without a writer: reading it the usual way would wait for ever.
+    SpecialFiles special;
+    for (const QString& name : special.all()) {
+        SCOPED_TRACE(name.toStdString());
+        QList<QByteArray> lines{"kept"};
+        QString error;
+        EXPECT_FALSE(kvl::readTextLines(name, lines, &error));
+        EXPECT_EQ(error, kvl::notRegularFileText(name));
+        EXPECT_EQ(lines, QList<QByteArray>{"kept"});
+        QByteArray bytes;
+        error.clear();
+        EXPECT_FALSE(kvl::readWholeFile(name, bytes, &error));
+        EXPECT_EQ(error, kvl::notRegularFileText(name));
+        QFile file;
+        EXPECT_FALSE(kvl::openForReading(file, name));
+        EXPECT_FALSE(file.isOpen());
+    }
+}
+
 TEST(TextFile, ReadingFindsAFileOfAnotherCase)
 {
     QTemporaryDir tmp;
@@ -120,13 +182,101 @@ TEST(AtomicSave, ReplacesTheFileAndLeavesNoTemporary)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"a.dat"});
 }
 
-TEST(AtomicSave, WritesOverAnExistingFileOfAnotherCase)
+TEST(AtomicSave, WritesExactlyTheNameGiven)
 {
     QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("Decks"));
+    writeBytes(tmp.filePath("Decks/A.DCK"), "the deck");
+    // A save to a.dck creates a.dck: A.DCK is not touched.
+    ASSERT_TRUE(kvl::saveFileAtomically(tmp.filePath("DECKS/a.dck"), "new"));
+    EXPECT_EQ(fileBytes(tmp.filePath("Decks/A.DCK")), QByteArray("the deck"));
+    EXPECT_EQ(fileBytes(tmp.filePath("Decks/a.dck")), QByteArray("new"));
+    EXPECT_EQ(QDir(tmp.filePath("Decks")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"A.DCK", "a.dck"}));
+    // A name given by rule is resolved by its caller, and then replaced.
     writeBytes(tmp.filePath("KvlShell.Dft"), "old");
-    ASSERT_TRUE(kvl::saveFileAtomically(tmp.filePath("KVLSHELL.DFT"), "new"));
-    EXPECT_EQ(fileBytes(tmp.filePath("KvlShell.Dft")), QByteArray("new"));
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"KvlShell.Dft"});
+    ASSERT_TRUE(kvl::saveFileAtomically(kvl::resolvePath(tmp.filePath("KVLSHELL.DFT")), "again"));
+    EXPECT_EQ(fileBytes(tmp.filePath("KvlShell.Dft")), QByteArray("again"));
+    EXPECT_FALSE(QFile::exists(tmp.filePath("KVLSHELL.DFT")));
+    // Saved again over itself: the permissions stay.
+    ASSERT_TRUE(QFile::setPermissions(tmp.filePath("Decks/a.dck"),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(kvl::saveFileAtomically(tmp.filePath("Decks/a.dck"), "third"));
+    EXPECT_EQ(fileBytes(tmp.filePath("Decks/a.dck")), QByteArray("third"));
+    EXPECT_EQ(QFile::permissions(tmp.filePath("Decks/a.dck")),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+TEST(AtomicSave, OnlyRegularFilesAreReplaced)
+{
+    SpecialFiles special;
+    const QStringList before =
+        QDir(special.tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                           QDir::NoDotAndDotDot);
+    for (const QString& name : special.all()) {
+        SCOPED_TRACE(name.toStdString());
+        const QFileInfo was(name);
+        QString error;
+        EXPECT_FALSE(kvl::saveFileAtomically(name, "new", &error));
+        EXPECT_EQ(error, kvl::notRegularFileText(name));
+        // Nothing replaced, nothing deleted, no temporary left.
+        const QFileInfo now(name);
+        EXPECT_EQ(now.isSymLink(), was.isSymLink());
+        EXPECT_TRUE(kvl::existsButNotRegular(name));
+    }
+    EXPECT_EQ(QDir(special.tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot),
+              before);
+    if (special.device.isEmpty())
+        GTEST_SKIP() << "a character device can be made only as root";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(special.device).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(AtomicSave, ALinkToARegularFileStaysALinkAndItsTargetGetsTheContent)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("real"));
+    const QString target = tmp.filePath("real/KORVAL.INI");
+    writeBytes(target, "old");
+    const QString link = tmp.filePath("KORVAL.INI");
+    ASSERT_TRUE(QFile::link("real/KORVAL.INI", link));  // relative to the link
+    const QString second = tmp.filePath("again.ini");
+    ASSERT_TRUE(QFile::link(link, second));              // a link to the link
+    for (const QString& name : {link, second}) {
+        const QByteArray content = name.toUtf8();
+        ASSERT_TRUE(kvl::saveFileAtomically(name, content));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(QFileInfo(second).isSymLink());
+        EXPECT_EQ(fileBytes(target), content);
+        EXPECT_EQ(fileBytes(name), content);
+    }
+    // The temporary went beside the target and is gone.
+    EXPECT_EQ(QDir(tmp.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"KORVAL.INI"});
+    // A dangling link gets its target made.
+    const QString dangling = tmp.filePath("new.ini");
+    ASSERT_TRUE(QFile::link("real/NEW.INI", dangling));
+    ASSERT_TRUE(kvl::saveFileAtomically(dangling, "made"));
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(fileBytes(tmp.filePath("real/NEW.INI")), QByteArray("made"));
+}
+
+TEST(AtomicSave, ANameThatIsNotUtf8IsSavedAndReadBack)
+{
+    QTemporaryDir tmp;
+    const QString name = tmp.path() + "/" + kvl::decodeFileName("caf\xe9.dck");
+    const QList<QByteArray> lines{"TIME", "\xe9t\xe9"};
+    ASSERT_TRUE(kvl::writeTextLines(name, lines));
+    const QByteArray native = QFile::encodeName(tmp.path()) + "/caf\xe9.dck";
+    struct stat st {};
+    EXPECT_EQ(::stat(native.constData(), &st), 0);
+    QList<QByteArray> back;
+    ASSERT_TRUE(kvl::readTextLines(name, back));
+    EXPECT_EQ(back, lines);
+    ASSERT_TRUE(kvl::writeTextLines(name, back));
+    EXPECT_EQ(kvl::directoryEntries(tmp.path()), QStringList{kvl::decodeFileName("caf\xe9.dck")});
 }
 
 TEST(AtomicSave, AFailedSaveReportsAndKeepsTheOldFile)

@@ -2,6 +2,7 @@
 
 #include "shell/logic/Lib1.h"
 
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 
 namespace kvl {
@@ -35,7 +36,33 @@ QString CompanionBase(const QString& fileName)
 QString CompanionFile(const QString& fileName, const QString& extension)
 {
     const QString base = CompanionBase(fileName);
-    return base.isEmpty() ? QString() : resolvePath(base + extension);
+    if (base.isEmpty())
+        return QString();
+    // The companion's spelling, best first: the name as formed; the
+    // extension in the small letters of the file's own ("deck.dck" has
+    // "deck.lst"); the base exactly with the extension in any letters; and
+    // only then any spelling, for a deck whose companions were written in
+    // other letters. So deck.dck and DECK.DCK side by side each find their
+    // own companions.
+    const QString formed = base + extension;
+    if (fileKind(formed) != FileKind::Missing)
+        return formed;
+    const QString ownExtension = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')));
+    if (ownExtension == ownExtension.toLower() && ownExtension != ownExtension.toUpper()) {
+        const QString small = base + extension.toLower();
+        if (fileKind(small) != FileKind::Missing)
+            return small;
+    }
+    const QString dir = DirectoryOf(base);
+    const QString bare = BareName(base);
+    for (const QString& entry : directoryEntries(dir.isEmpty() && NameStart(base) > 0
+                                                     ? QStringLiteral("/")
+                                                     : dir)) {
+        if (entry.size() == bare.size() + extension.size() && entry.startsWith(bare)
+            && entry.mid(bare.size()).compare(extension, Qt::CaseInsensitive) == 0)
+            return base.left(NameStart(base)) + entry;
+    }
+    return resolvePath(formed);
 }
 
 QString BareName(const QString& path)

@@ -20,7 +20,9 @@ QString CompanionBase(const QString& fileName);
 // The companion of fileName with the given extension (".LST", ".PLT"...):
 // the companion base followed by it, under the name the file really has on
 // disk (the extension may be written in small letters there); empty when the
-// name has no companion base.
+// name has no companion base. The base's own letters win: an exact-case
+// file is taken before any other spelling, and a file whose extension is in
+// small letters looks for its companions in small letters first.
 QString CompanionFile(const QString& fileName, const QString& extension);
 
 // The bare file name (no directory).

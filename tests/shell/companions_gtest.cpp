@@ -1,5 +1,8 @@
 #include "shell/logic/Companions.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +80,46 @@ TEST(Companions, SaveAsRows)
         EXPECT_EQ(row.entry, c.entry) << c.key;
         EXPECT_EQ(S(row.defaultExt), c.ext) << c.key;
         EXPECT_EQ(row.editorKind, c.kind) << c.key;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Companions in a folder where two decks differ only in letter case: each
+// deck finds its own listing and picture, never the other's.
+TEST(Companions, AnExactCaseCompanionWinsOverAnyOtherSpelling)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString d = tmp.path() + "/";
+    for (const char* name : {"deck.dck", "DECK.DCK", "deck.lst", "DECK.LST", "plant.dck",
+                             "plant.bmp", "PLANT.BMP", "Mixed.Dck", "Mixed.Lst", "MIXED.LST",
+                             "old.dck", "OLD.PLT", "Upper.DCK", "Upper.lst"}) {
+        QFile f(d + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* file;
+        const char* extension;
+        const char* companion;  // "" for none found: the name as formed
+    };
+    const Case cases[] = {
+        {"deck.dck", ".LST", "deck.lst"},
+        {"DECK.DCK", ".LST", "DECK.LST"},
+        {"plant.dck", ".BMP", "plant.bmp"},
+        {"PLANT.DCK", ".BMP", "PLANT.BMP"},
+        {"Mixed.Dck", ".LST", "Mixed.Lst"},   // the base's own letters first
+        {"old.dck", ".PLT", "OLD.PLT"},       // only another spelling: found
+        {"Upper.DCK", ".LST", "Upper.lst"},
+        {"deck.dck", ".TBL", "deck.TBL"},     // none: the name as formed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.extension);
+        EXPECT_EQ(S(kvl::CompanionFile(d + c.file, QLatin1String(c.extension))),
+                  S(d + c.companion));
     }
 }
 

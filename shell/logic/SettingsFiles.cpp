@@ -2,10 +2,10 @@
 
 #include "platform/AtomicSave.h"
 #include "platform/ByteCodec.h"
+#include "platform/FileKind.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <optional>
@@ -260,20 +260,11 @@ bool encodeDft(const TDftSettings& s, QByteArray& out, QString* badText)
 DftLoadResult loadDftFile(const QString& path, TDftSettings& settings, QString* error)
 {
     const QString resolved = resolvePath(path);
-    if (!isFile(resolved))
+    if (fileKind(resolved) == FileKind::Missing)
         return DftLoadResult::Missing;
-    QFile file(resolved);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    QByteArray bytes;
+    if (!readWholeFile(resolved, bytes, error))
         return DftLoadResult::Unreadable;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return DftLoadResult::Unreadable;
-    }
     switch (decodeDft(bytes, settings, [](const QString& glyph) { return isFile(glyph); })) {
     case DftReadStatus::Short: return DftLoadResult::Short;
     case DftReadStatus::Oversized: return DftLoadResult::Oversized;
@@ -292,7 +283,8 @@ bool saveDftFile(const QString& path, const TDftSettings& settings, QString* err
                                     "store").arg(badText);
         return false;
     }
-    return saveFileAtomically(path, bytes, error);
+    // The settings file is named by rule: one in other letters is replaced.
+    return saveFileAtomically(resolvePath(path), bytes, error);
 }
 
 // ---------------------------------------------------------------- CNFGKV.KVL
@@ -340,13 +332,10 @@ CnfgRewriteResult rewriteCnfgFile(const QString& dir, const CnfgFlags& flags, QS
             *error = path + QLatin1String(what) + why;
         return CnfgRewriteResult::Failed;
     };
-    QFile file(kvlPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(kvlPath, " could not be read: ", file.errorString());
-    const QByteArray old = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failed(kvlPath, " could not be read: ", file.errorString());
-    file.close();
+    QByteArray old;
+    QString reason;
+    if (!readWholeFile(kvlPath, old, &reason))
+        return failed(kvlPath, " could not be read: ", reason);
     // The backup replaces an older one and is a copy: the flags file itself
     // is only ever replaced whole.
     const QString bakPath = resolvePath(dir + QStringLiteral("/CNFGKV.BAK"));
@@ -357,6 +346,49 @@ CnfgRewriteResult rewriteCnfgFile(const QString& dir, const CnfgFlags& flags, QS
     if (!writeTextLines(kvlPath, rewriteCnfgLines(lines, flags), &why))
         return failed(kvlPath, " could not be written: ", why);
     return CnfgRewriteResult::Written;
+}
+
+QStringList decodeRecentFileLines(const QList<QByteArray>& lines)
+{
+    const QByteArray escape(RecentListEscape);
+    QStringList names;
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty())
+            continue;
+        names.append(line.startsWith(escape) ? decodeFileName(line.mid(escape.size()))
+                                             : fromLatin1Bytes(line));
+    }
+    return names;
+}
+
+QList<QByteArray> encodeRecentFileList(const QStringList& names)
+{
+    const QString escape = QLatin1String(RecentListEscape);
+    QList<QByteArray> lines;
+    for (const QString& name : names) {
+        if (name.isEmpty() || name.contains(QLatin1Char('\n')))
+            continue;
+        QByteArray plain;
+        if (!name.startsWith(escape) && toLatin1Checked(name, plain))
+            lines.append(plain);
+        else
+            lines.append(QByteArray(RecentListEscape) + encodeFileName(name));
+    }
+    return lines;
+}
+
+bool loadRecentFileList(const QString& path, QStringList& names, QString* error)
+{
+    QList<QByteArray> lines;
+    if (!readTextLines(resolvePath(path), lines, error))
+        return false;
+    names = decodeRecentFileLines(lines);
+    return true;
+}
+
+bool saveRecentFileList(const QString& path, const QStringList& names, QString* error)
+{
+    return writeTextLines(resolvePath(path), encodeRecentFileList(names), error);
 }
 
 }  // namespace kvl

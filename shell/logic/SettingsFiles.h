@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -93,5 +94,31 @@ enum class CnfgRewriteResult { Written, Missing, Failed };
 // failed and tells why.
 CnfgRewriteResult rewriteCnfgFile(const QString& dir, const CnfgFlags& flags,
                                   QString* error = nullptr);
+
+// ---------------------------------------------------------------- KVLSHELL.FNL
+
+// KVLSHELL.FNL holds one full path per line, oldest first. A line is either
+// plain, one Latin-1 character per byte, as the file always held names, or,
+// for a name that Latin-1 cannot hold (characters beyond it, or bytes of a
+// file name that are not UTF-8), "utf8:" followed by the name's own bytes on
+// disk (UTF-8, with any byte that is not part of a valid sequence as it is).
+// A name that itself begins with "utf8:" is written in the second form too,
+// so each line reads back as the name that was written. Old files, all
+// plain, read as before: on the original platform no path begins "utf8:".
+inline constexpr char RecentListEscape[] = "utf8:";
+
+// The entries of the file's lines; empty lines are no entries.
+QStringList decodeRecentFileLines(const QList<QByteArray>& lines);
+// The lines for the entries. A name holding a line feed cannot be one line
+// of the file and is left out, as is an empty name.
+QList<QByteArray> encodeRecentFileList(const QStringList& names);
+
+// Reads the file's entries (through the resolver: KVLSHELL.FNL is named by
+// rule); false with error when it cannot be read.
+bool loadRecentFileList(const QString& path, QStringList& names, QString* error = nullptr);
+// Writes the file atomically (an existing file of other letters is
+// replaced); false with error when it could not be written.
+bool saveRecentFileList(const QString& path, const QStringList& names,
+                        QString* error = nullptr);
 
 }  // namespace kvl

@@ -1,6 +1,8 @@
 #include "shell/logic/SettingsFiles.h"
 
 #include "platform/AtomicSave.h"
+#include "platform/FileKind.h"
+#include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -505,6 +509,70 @@ TEST_F(CnfgFileTest, AFullDiskKeepsTheFlagsAndAWholeBackup)
         EXPECT_EQ(read(QStringLiteral("CNFGKV.KVL")), QByteArray("H\nY\n"));
         EXPECT_EQ(read(QStringLiteral("CNFGKV.BAK")), c.backupAfter);
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- KVLSHELL.FNL
+
+namespace {
+
+class RecentListTest : public CnfgFileTest {};
+
+TEST_F(RecentListTest, EveryNameSurvivesTheFileAndARestart)
+{
+    // Saved at one exit, read at the next start, saved again at the next
+    // exit: the names, and the bytes of the file, stay.
+    const QStringList names{
+        QStringLiteral("/home/u/OLD.DCK"),
+        QString::fromUtf8("/home/u/caf\xc3\xa9.dck"),                       // Latin-1
+        QString::fromUtf8("/home/u/\xce\x94\xce\xad\xce\xbb\xcf\x84\xce\xb1.dck"),  // Greek
+        kvl::decodeFileName("/home/u/caf\xe9 latin1 bytes.dck"),           // not UTF-8
+        QStringLiteral("/home/u/a\\b.dck"),
+        QStringLiteral("utf8:relative.dck"),
+        QStringLiteral("/home/u/ends in cr\r"),
+    };
+    const QString fnl = path(QStringLiteral("KVLSHELL.FNL"));
+    ASSERT_TRUE(kvl::saveRecentFileList(fnl, names));
+    const QByteArray bytes = read(QStringLiteral("KVLSHELL.FNL"));
+    EXPECT_EQ(bytes,
+              QByteArray("/home/u/OLD.DCK\r\n"
+                         "/home/u/caf\xe9.dck\r\n"
+                         "utf8:/home/u/\xce\x94\xce\xad\xce\xbb\xcf\x84\xce\xb1.dck\r\n"
+                         "utf8:/home/u/caf\xe9 latin1 bytes.dck\r\n"
+                         "/home/u/a\\b.dck\r\n"
+                         "utf8:utf8:relative.dck\r\n"
+                         "/home/u/ends in cr\r\r\n"));
+    QStringList back;
+    ASSERT_TRUE(kvl::loadRecentFileList(fnl, back));
+    EXPECT_EQ(back, names);
+    ASSERT_TRUE(kvl::saveRecentFileList(fnl, back));
+    EXPECT_EQ(read(QStringLiteral("KVLSHELL.FNL")), bytes);
+}
+
+TEST_F(RecentListTest, LinesThatHoldNoEntryAreLeftOut)
+{
+    // An old file, Latin-1 lines with an empty one among them (LF alone
+    // too): read as before, the empty line no entry.
+    write(QStringLiteral("kvlshell.fnl"), "C:\\KORVAL\\A.DCK\r\n\r\n/d/\xe9t\xe9.dck\n\n");
+    QStringList back;
+    ASSERT_TRUE(kvl::loadRecentFileList(path(QStringLiteral("KVLSHELL.FNL")), back));
+    EXPECT_EQ(back, QStringList({QStringLiteral("C:\\KORVAL\\A.DCK"),
+                                 QString::fromUtf8("/d/\xc3\xa9t\xc3\xa9.dck")}));
+    // A name holding a line feed cannot be a line: it stays out, and is not
+    // two entries; the old file of other letters is the one replaced.
+    ASSERT_TRUE(kvl::saveRecentFileList(
+        path(QStringLiteral("KVLSHELL.FNL")),
+        {QStringLiteral("/d/one.dck"), QStringLiteral("/d/two\nlines.dck"), QString()}));
+    EXPECT_EQ(read(QStringLiteral("kvlshell.fnl")), QByteArray("/d/one.dck\r\n"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("KVLSHELL.FNL"))));
+    // A recent list that is a FIFO is not waited on.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("kvlshell.fnl"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("KVLSHELL.FNL"))).constData(), 0600),
+              0);
+    QString error;
+    EXPECT_FALSE(kvl::loadRecentFileList(path(QStringLiteral("KVLSHELL.FNL")), back, &error));
+    EXPECT_EQ(error, kvl::notRegularFileText(path(QStringLiteral("KVLSHELL.FNL"))));
 }
 
 }  // namespace

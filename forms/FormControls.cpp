@@ -1,6 +1,7 @@
 #include "forms/FormControls.h"
 
 #include "forms/Formik.h"
+#include "forms/logic/FormModel.h"
 #include "shell/ChildHost.h"
 #include "shell/logic/Globals.h"
 
@@ -124,24 +125,27 @@ bool TInput::Exit()
     if (CheckingValue)
         return true;
     InputError = 0;
-    if (!Numeric)
-        return true;
-    const QString text = this->text().left(255);
-    long double x = 0;
-    int code = 0;
-    ParseRealDot(text, x, code);
     QString message;
-    if (code != 0)
-        message = text.isEmpty() ? QStringLiteral("The input field is empty")
-                                 : QStringLiteral("Illegal character in input");
-    else if (x > MaxValue || x < MinValue)
-        message = QStringLiteral("This parameter must be >= ") + FormatReal(Format, MinValue)
-                  + QStringLiteral(" and <= ") + FormatReal(Format, MaxValue);
+    if (Item) {
+        // The model takes the box's text, however it got there.
+        if (text() != Item->BoxText)
+            SetBoxText(*Item, text(), OptionSettings.UnitSystem);
+        if (Item->Changed)
+            message = BoxRefusal(*Item, text());
+    } else if (Numeric) {
+        TFormItem item;
+        item.Kind = fkValue;
+        item.MinValue = MinValue;
+        item.MaxValue = MaxValue;
+        item.Format = Format;
+        message = BoxRefusal(item, text());
+    }
     if (message.isEmpty())
         return true;
     InputError = 100;
     CheckingValue = true;
     ShowKindMessage(message, mkErrorOk, true);
+    RefusalShown = text();
     setSelection(0, 255);
     setFocus(Qt::OtherFocusReason);
     CheckingValue = false;
@@ -152,7 +156,9 @@ bool TInput::Exit()
 
 TOpenFile::TOpenFile(QWidget* parent) : QLineEdit(parent)
 {
-    setReadOnly(false);
+    // The name is chosen in the file dialog: a name typed here would not
+    // be the file the dialog found.
+    setReadOnly(true);
 }
 
 void TOpenFile::mousePressEvent(QMouseEvent* event)
@@ -171,6 +177,11 @@ void TOpenFile::ShowOpenFileDlg()
     if (chosen) {
         FileName = chosen.fileName;
         setText(FileName);
+        setCursorPosition(0);
+        if (Item) {
+            Item->FileName = FileName;
+            Item->Changed = Item->FileName != Item->ReadFileName;
+        }
     }
     Chosen = true;
     QDir::setCurrent(remembered);
@@ -189,8 +200,10 @@ TFileInput::TFileInput(QWidget* parent) : QComboBox(parent)
 TAppButton::TAppButton(QWidget* parent) : QToolButton(parent)
 {
     setAutoRaise(true);
-    // Link buttons do not take the form's fonts.
+    // Link buttons do not take the form's fonts, nor the focus: the keys
+    // that move between the inputs of a form pass them by.
     setFont(QApplication::font());
+    setFocusPolicy(Qt::NoFocus);
     connect(this, &QToolButton::clicked, this, &TAppButton::AppButtonClicked);
 }
 

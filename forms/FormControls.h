@@ -65,10 +65,12 @@ public:
     long double Factor = 1;
     int MaxTextLength = 0;
     TRealFormat Format;
+    TFormItem* Item = nullptr;  // the model of the box's value
+    QString RefusalShown;       // the text whose refusal was shown last
 
-    // The check of a value box that loses the focus. True when the value
-    // was accepted (or the box is not numeric); otherwise the error box has
-    // been shown, InputError is 100 and the box has the focus back.
+    // The check of a box that loses the focus. True when its text was
+    // accepted (or left as it was); otherwise the error box has been shown,
+    // InputError is 100 and the box has the focus back.
     bool Exit();
 
 protected:
@@ -87,6 +89,7 @@ public:
     QString FileName;
     int UnitNumber = 0;
     bool Chosen = false;
+    TFormItem* Item = nullptr;  // the model of the box's file name
 
     void ShowOpenFileDlg();
 

@@ -3,6 +3,9 @@
 #include "platform/Fonts.h"
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
+#include "forms/logic/FormModel.h"
+#include "forms/logic/FormWriter.h"
+#include "platform/PathResolver.h"
 #include "shell/ChildHost.h"
 #include "shell/FindDialogs.h"
 #include "shell/logic/Globals.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -226,16 +230,12 @@ bool TFORMIKForm::DCKChanged() const
         switch (entry->Item.Kind) {
         case fkText:
         case fkValue:
-            if (entry->ValueBox && entry->ValueBox->isModified())
-                return true;
-            break;
         case fkList:
-            if (entry->ListCombo && entry->ListCombo->Shown
-                && entry->ListCombo->currentIndex() != entry->ListCombo->FoundIndex)
+            if (entry->Item.Changed)
                 return true;
             break;
         case fkFile:
-            if (entry->FileBox && entry->FileBox->Chosen)
+            if (entry->Item.Changed || (entry->FileBox && entry->FileBox->Chosen))
                 return true;
             break;
         default:
@@ -251,8 +251,6 @@ void TFORMIKForm::ClearModify()
     for (const auto& entry : Items) {
         if (entry->ValueBox)
             entry->ValueBox->setModified(false);
-        if (entry->ListCombo && entry->ListCombo->Shown)
-            entry->ListCombo->FoundIndex = entry->ListCombo->currentIndex();
         if (entry->FileBox)
             entry->FileBox->Chosen = false;
     }
@@ -266,34 +264,18 @@ void TFORMIKForm::ConvertUnits(int fromSystem, int toSystem)
     for (const auto& entry : Items) {
         if (entry->Item.Kind != fkValue || !entry->ValueBox)
             continue;
-        TInput* box = entry->ValueBox;
-        // The box holds its value in the deck's units at full precision and
-        // only shows it in the other system: converting and converting back
-        // gives the value that was read. A typed value is taken over first,
-        // converted once from the units it was typed in, and still counts as
-        // a change of the form.
-        if (box->isModified()) {
-            long double number = 0;
-            int code = 0;
-            ParseRealDot(box->text(), number, code);
-            if (code != 0) {
-                ErrorBeep();
-            } else {
-                box->Value = fromSystem == 2 ? number / box->Factor - box->Offset : number;
-                ChoiceChanged = true;
-            }
-        }
-        box->setModified(false);
-        long double shown = box->Value;
-        if (fromSystem == 2) {
-            if (entry->UnitsCtl)
-                entry->UnitsCtl->setText(entry->Item.Units1);
-        } else {
-            shown = (box->Value + box->Offset) * box->Factor;
-            if (entry->UnitsCtl)
-                entry->UnitsCtl->setText(entry->Item.Units2);
-        }
-        box->setText(FormatReal(box->Format, shown));
+        TFormItem& item = entry->Item;
+        // The model holds the value in the deck's units at full precision
+        // and the box only shows it: converting and converting back shows
+        // the value that was read, and a typed value is converted once from
+        // the units it was typed in.
+        if (item.Changed && !item.NumberValid)
+            ErrorBeep();
+        entry->ValueBox->setText(SwitchUnits(item, fromSystem, toSystem));
+        entry->ValueBox->setCursorPosition(0);
+        entry->ValueBox->setModified(false);
+        if (entry->UnitsCtl)
+            entry->UnitsCtl->setText(ShownUnits(item, toSystem));
     }
 }
 
@@ -324,8 +306,7 @@ bool TFORMIKForm::SaveCommand(TChildHost& host)
     if (Tag == FormWindow) {
         // A value being typed is checked first; a refused one keeps the form
         // from being written.
-        CheckactiveInput();
-        if (InputError != 0)
+        if (!CheckactiveInput())
             return false;
         return WriteDeck(FileName(), false);
     }
@@ -342,18 +323,17 @@ QString TFORMIKForm::SaveAsProposal(const QString& plotDataFile) const
 
 bool TFORMIKForm::SaveAsReady()
 {
-    if (Tag == FormWindow) {
-        CheckactiveInput();
-        if (InputError != 0)
-            return false;
-    }
+    if (Tag == FormWindow)
+        return CheckactiveInput();
     return true;
 }
 
 void TFORMIKForm::SaveAs(const QString& name, TChildHost& host)
 {
     if (Tag == FormWindow) {
-        if (WriteDeck(name, false))
+        // Save As writes from the form's own lines, whatever became of its
+        // file on the disk.
+        if (WriteDeckTo(name, false, true))
             SetFileName(name);
         host.ShowInputItem(name);
         host.SetCurrentInputFile(name);
@@ -361,8 +341,12 @@ void TFORMIKForm::SaveAs(const QString& name, TChildHost& host)
         host.SetCurrentInputFile(name);
         SetFileName(name);
         // The named file is written even when the Source text is unchanged.
-        if (SaveEditorLines(name))
+        if (SaveEditorLines(name)) {
+            QFile written(resolvePath(name));
+            if (written.open(QIODevice::ReadOnly))
+                Stamp = ContentStamp(written.readAll());
             Save();
+        }
         SaveEditorLines(QStringLiteral("~temp.kvd"));
     }
 }

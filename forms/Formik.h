@@ -10,6 +10,7 @@
 #include "shell/DeckEditor.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 
@@ -105,14 +106,25 @@ public:
     QString BeforeRunCommand() const override { return BeforeCommand; }
     QString AfterRunCommand() const override { return AfterCommand; }
 
-    // Writes the form's values into fileName, copying the form's file line
-    // by line; the form's file becomes fileName. False after a failure,
-    // which has been reported (DeckWritten tells the same).
+    // Writes the form's values into fileName from the lines the form read
+    // or last wrote; the form's file becomes fileName. False after a
+    // failure, which has been reported (DeckWritten tells the same): a value
+    // that its check refuses, a file that another program changed since the
+    // form read or wrote it, a file that could not be written.
     bool WriteDeck(const QString& fileName, bool skipSourceSave = false);
+    // The same; saveAs: the target was chosen in Save As, and is written
+    // whatever the disk holds there.
+    bool WriteDeckTo(const QString& fileName, bool skipSourceSave, bool saveAs);
     void SetFileName(const QString& fileName);
     // Before a save: the value being typed in the focused value box is
-    // checked; InputError is 100 when it was refused.
-    void CheckactiveInput();
+    // checked; false (and InputError 100) when it was refused.
+    bool CheckactiveInput();
+    // Every changed value passes its check; otherwise the first refused box
+    // takes the focus, its refusal shown unless it was shown for that text.
+    bool CheckValues();
+    // The form's file still holds what the form read or last wrote;
+    // otherwise says so.
+    bool DiskUnchanged();
     // Before a run: every file item names a file, or the user goes on.
     bool CheckAssigns();
     // Source view: a modified Source text is written to the form's file and
@@ -123,9 +135,6 @@ public:
     // The lines of the Source text; false (after a message) when one holds a
     // character that a text file cannot hold.
     bool EditorLines(QStringList& lines);
-    // The value a value box gives the deck: what the user typed, converted
-    // once to the deck's units, else the value it holds.
-    static long double HeldValue(const TInput& box);
     // The "FORMIK" and "Source" tabs of a form opened for editing, with the
     // Source text loaded from the form's file; sourceSelected shows the
     // Source view.
@@ -154,6 +163,9 @@ public:
     static QFont SlotFont(const TFormSlots& formSlots, int slot);
 
     // Form state.
+    QStringList Lines;                      // the file's lines as read or last written
+    QByteArray Stamp;                       // ContentStamp of the file as read or written
+    QHash<QString, QStringList> ListFiles;  // list-file lines by absolute path
     QString BeforeCommand;
     QString AfterCommand;
     std::vector<std::unique_ptr<TFormEntry>> Items;
@@ -187,7 +199,6 @@ protected:
 
 private:
     void CreateSourceView();
-    TWriterItem WriterItem(const TFormEntry& entry) const;
     void LoadEditor(const QString& fileName);
     bool FormKeyDown(QKeyEvent* event);
     QList<QWidget*> Inputs() const;

@@ -6,6 +6,7 @@
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
 #include "forms/Formik.h"
+#include "forms/logic/FormModel.h"
 #include "forms/logic/FormReader.h"
 #include "shell/Compilin.h"
 #include "shell/ChildHost.h"
@@ -108,6 +109,16 @@ QIcon LinkButtonIcon(const TLinkField& link)
             return QIcon(QPixmap::fromImage(image));
     }
     return glyph(0);
+}
+
+// The box edits the model of its item: every text the user gives it.
+void AttachModel(TInput* input, TFormItem& item)
+{
+    input->Item = &item;
+    TFormItem* model = &item;
+    QObject::connect(input, &QLineEdit::textEdited, input, [model](const QString& text) {
+        SetBoxText(*model, text, OptionSettings.UnitSystem);
+    });
 }
 
 }  // namespace
@@ -345,6 +356,7 @@ struct TFORMIKForm::Layout {
                 input->setMaxLength(2 * int(item.TextValue.size()));
             input->setText(item.TextValue);
             input->setModified(false);
+            AttachModel(input, entry.Item);
             const int boxWidth = GetWidth(font, item.TextValue);
             int boxLeft = 0;
             if (item.Tabs[1] >= 0 || align == saLeft) {
@@ -422,12 +434,18 @@ struct TFORMIKForm::Layout {
         input->Value = item.Value;   // the deck value; the box shows it in its system
         ApplyFont(input, font);
         SetTextColor(input, m.color);
-        input->setMaxLength(25);
-        input->setText(ShownValueText(item, OptionSettings.UnitSystem));
+        // A value kept as written (no number) may be longer than a number.
+        input->setMaxLength(std::max(25, int(item.ValueText.size())));
+        entry.Item.BoxText = entry.Item.CleanText =
+            UntouchedValueText(item, OptionSettings.UnitSystem);
+        input->setText(item.BoxText);
         input->setModified(false);
+        AttachModel(input, entry.Item);
         const int boxLeft = RightOfLabel(
             entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a, a);
         input->setGeometry(boxLeft, top, 10 * a, h + 2);
+        // A long number shows its start, as it is read.
+        input->setCursorPosition(0);
         input->show();
 
         const Metrics& u = Measure(item.Slots, 3);
@@ -496,6 +514,12 @@ struct TFORMIKForm::Layout {
         combo->addItems(item.Entries);
         if (item.FoundIndex >= 0 && item.FoundIndex < combo->count())
             combo->setCurrentIndex(item.FoundIndex);
+        entry.Item.SelectedIndex = combo->currentIndex();
+        TFormItem* model = &entry.Item;
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [model](int index) {
+            model->SelectedIndex = index;
+            model->Changed = index != model->FoundIndex;
+        });
         const int left = RightOfLabel(
             label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
         combo->setGeometry(left, top - 4, widest + 20, h + 4);
@@ -527,6 +551,7 @@ struct TFORMIKForm::Layout {
         fileBox->Tag = ChoiceBoxTag;
         fileBox->HelpNumber = item.HelpNumber;
         fileBox->FileName = item.FileName;
+        fileBox->Item = &entry.Item;
         fileBox->UnitNumber = item.UnitNumber;
         ApplyFont(fileBox, font);
         SetTextColor(fileBox, m.color);
@@ -670,6 +695,12 @@ struct TFORMIKForm::Layout {
             button->show();
             // Checked before the handler is attached: this runs no handler.
             button->setChecked(true);
+            // The model follows every change of the button's state.
+            TFormItem* model = &entry.Item;
+            const qsizetype index = box->Buttons.size() - 1;
+            model->Buttons[index].On = true;
+            QObject::connect(button, &QAbstractButton::toggled, button,
+                             [model, index](bool on) { model->Buttons[index].On = on; });
             if (auto* radio = qobject_cast<TGRadioButton*>(button))
                 radio->Attach();
             else
@@ -712,6 +743,11 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     for (const TFormReadMessage& message : read.Messages)
         ShowKindMessage(message.Text, mkError, message.Beep);
     Slots = read.Slots;
+    if (read.Opened) {
+        Lines = read.Lines;
+        Stamp = read.Stamp;
+    }
+    ListFiles = read.ListFiles;
     BeforeCommand = read.BeforeCommand;
     AfterCommand = read.AfterCommand;
 
@@ -933,6 +969,7 @@ void TFORMIKForm::ShowGroup(const QString& name, bool show)
             || UpperCaseStr(entry.GroupBox->GroupName) != key)
             continue;
         Tmygroupbox* box = entry.GroupBox;
+        entry.Item.Visible = show;
         if (show) {
             if (!box->isHidden())
                 return;

@@ -160,15 +160,11 @@ void TFORMIKForm::TabControlChange()
     if (SourceShown) {
         // A form that could not be read has nothing to add to its text.
         if (DCKChanged() && InputError == 0 && !ReadFailed) {
-            const QString saved = FileName_;
-            // The temporary file starts as the Source text, which is the text
-            // the form was read from: its lines then match the form's items
-            // whatever another window or an earlier run left there.
-            SaveEditorLines(TempFile);
-            FileName_ = TempFile;
+            // The form's values go into its own lines, which are the text
+            // the form was read from, whatever another window or an earlier
+            // run left in the temporary file.
             WriteDeck(TempFile, true);
             LoadEditor(TempFile);
-            FileName_ = saved;
             ChoiceChanged = true;
             // The refilled text differs from the file: Save, the question
             // before a run and the close question must all see it.
@@ -194,11 +190,15 @@ void TFORMIKForm::TabControlChange()
         SourceCaret = Editor->textCursor().position();
         if (Editor->document()->isModified() || FormStale) {
             const QString saved = FileName_;
+            // What the form's own file held when the form read or wrote it
+            // stays the measure of a change by another program.
+            const QByteArray stamp = Stamp;
             SaveEditorLines(TempFile);
             DisposeContent();
             InputError = 0;
             ReadDeck(TempFile);
             FileName_ = saved;
+            Stamp = stamp;
             setWindowTitle(saved);
         }
         Tag = FormWindow;

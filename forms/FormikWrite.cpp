@@ -5,6 +5,7 @@
 #include "forms/FormGroups.h"
 #include "forms/Formik.h"
 #include "forms/logic/FormFormat.h"
+#include "forms/logic/FormModel.h"
 #include "forms/logic/FormWriter.h"
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
@@ -13,7 +14,9 @@
 #include "shell/logic/Lib1.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTextBlock>
 
@@ -21,39 +24,38 @@ namespace kvl {
 
 namespace {
 
-QString ListPath(const TFormEntry& entry)
+// Brings the value texts of the changed list items up to date: a shown list
+// (leader) whose selection changed takes the value of its selected entry,
+// and the lists on the same file that show nothing (followers) the value on
+// the leader's line. The followers are grouped by list file once, so the
+// whole costs one pass over the items.
+void UpdateListValues(std::vector<std::unique_ptr<TFormEntry>>& items,
+                      const QHash<QString, QStringList>& listFiles)
 {
-    return entry.Item.ListFilePath.isEmpty() ? entry.Item.ListFile : entry.Item.ListFilePath;
-}
-
-// Brings the value texts of the list items up to date: each shown list
-// (leader) takes the value of its selected entry, and the lists on the same
-// file that show nothing (followers) the value on the leader's line.
-void UpdateListValues(std::vector<std::unique_ptr<TFormEntry>>& items)
-{
-    for (const auto& leader : items) {
-        TFileInput* combo = leader->ListCombo;
-        if (leader->Item.Kind != fkList || leader->Item.DisplayColumn < 1 || !combo)
+    QHash<QString, QList<TFormItem*>> followers;
+    for (const auto& entry : items) {
+        if (entry->Item.Kind == fkList && entry->Item.DisplayColumn == 0)
+            followers[UpperCaseStr(entry->Item.ListFile)].append(&entry->Item);
+    }
+    for (const auto& entry : items) {
+        TFormItem& leader = entry->Item;
+        if (leader.Kind != fkList || leader.DisplayColumn < 1 || !leader.Changed)
             continue;
-        combo->FoundIndex = combo->currentIndex();
         // An empty list has no selected entry: the value text stays.
-        if (combo->currentIndex() < 0)
+        if (leader.SelectedIndex < 0 || leader.SelectedIndex >= leader.Entries.size())
             continue;
-        QString value = combo->CurrentValue;
+        const QStringList lines = listFiles.value(leader.ListFilePath);
+        QString value = leader.CurrentValue;
         int index = 0;
-        LookupListFile(ListPath(*leader), leader->Item.ValueColumn, leader->Item.DisplayColumn,
-                       combo->currentText(), 0, value, index);
-        combo->CurrentValue = value.left(80);
-        for (const auto& follower : items) {
-            if (follower->Item.Kind != fkList || follower->Item.DisplayColumn != 0
-                || UpperCaseStr(follower->Item.ListFile) != UpperCaseStr(leader->Item.ListFile))
-                continue;
-            QString result = follower->Item.CurrentValue;
-            LookupListFile(ListPath(*follower), follower->Item.ValueColumn,
-                           leader->Item.ValueColumn, combo->CurrentValue, 0, result, index);
-            follower->Item.CurrentValue = result.left(80);
-            if (follower->ListCombo)
-                follower->ListCombo->CurrentValue = follower->Item.CurrentValue;
+        LookupListLines(lines, leader.ValueColumn, leader.DisplayColumn,
+                        leader.Entries.at(leader.SelectedIndex), 0, value, index);
+        leader.CurrentValue = value.left(80);
+        for (TFormItem* follower : followers.value(UpperCaseStr(leader.ListFile))) {
+            QString result = follower->CurrentValue;
+            LookupListLines(listFiles.value(follower->ListFilePath), follower->ValueColumn,
+                            leader.ValueColumn, leader.CurrentValue, 0, result, index);
+            follower->CurrentValue = result.left(80);
+            follower->Changed = true;
         }
     }
 }
@@ -66,7 +68,39 @@ void TFORMIKForm::SetFileName(const QString& fileName)
     setWindowTitle(fileName);
 }
 
+bool TFORMIKForm::CheckValues()
+{
+    for (const auto& entry : Items) {
+        if (entry->ValueBox && entry->ValueBox->text() != entry->Item.BoxText)
+            SetBoxText(entry->Item, entry->ValueBox->text(), OptionSettings.UnitSystem);
+    }
+    for (const auto& entry : Items) {
+        if (!entry->ValueBox || !entry->Item.Changed)
+            continue;
+        const QString message = BoxRefusal(entry->Item, entry->Item.BoxText);
+        if (message.isEmpty())
+            continue;
+        InputError = 100;
+        TInput* box = entry->ValueBox;
+        // What the user was told on leaving the box is not told again.
+        if (box->RefusalShown != box->text()) {
+            ShowKindMessage(message, mkErrorOk, true);
+            box->RefusalShown = box->text();
+        }
+        ScrollBox->ensureWidgetVisible(box);
+        box->setFocus(Qt::OtherFocusReason);
+        box->setSelection(0, 255);
+        return false;
+    }
+    return true;
+}
+
 bool TFORMIKForm::WriteDeck(const QString& fileName, bool skipSourceSave)
+{
+    return WriteDeckTo(fileName, skipSourceSave, false);
+}
+
+bool TFORMIKForm::WriteDeckTo(const QString& fileName, bool skipSourceSave, bool saveAs)
 {
     const bool editing = TabControl->count() > 0;
     const bool fromSource = editing && !skipSourceSave;
@@ -85,45 +119,55 @@ bool TFORMIKForm::WriteDeck(const QString& fileName, bool skipSourceSave)
         DeckWritten = false;
         return false;
     }
-
-    QStringList sourceLines;
-    if (fromSource && !EditorLines(sourceLines)) {
-        DeckWritten = false;
-        return false;
-    }
     // The Source view's text is the whole file as the user left it: the
     // values of the form view went into it when it was shown. It is written
     // as it stands, and so is the text of a form that could not be read.
     const bool asItStands = fromSource && (SourceShown || ReadFailed);
-
-    QList<TWriterItem> items;
-    if (!asItStands) {
-        items.reserve(int(Items.size()));
-        UpdateListValues(Items);
-        for (const auto& entry : Items)
-            items.append(WriterItem(*entry));
+    // A value that its check refuses is never written, on any road.
+    if (!asItStands && !CheckValues()) {
+        DeckWritten = false;
+        return false;
     }
 
-    // The Source text is saved encoded into an encoded form's file, so the
-    // lines of such a file are always decoded.
-    const bool decode = IsEncodedFormName(FileName_);
-    QString message;
-    if (!WriteFormFile(FileName_, fileName, decode, items, message,
-                       fromSource ? &sourceLines : nullptr, asItStands)) {
-        ShowKindMessage(message, mkError, true);
+    TWriteRequest request;
+    request.FormFile = FileName_;
+    request.Target = fileName;
+    if (fromSource) {
+        if (!EditorLines(request.Source)) {
+            DeckWritten = false;
+            return false;
+        }
+    } else {
+        request.Source = Lines;
+    }
+    request.AsItStands = asItStands;
+    if (!asItStands) {
+        request.Items.reserve(int(Items.size()));
+        UpdateListValues(Items, ListFiles);
+        for (const auto& entry : Items)
+            request.Items.append(WriterItemOf(entry->Item));
+    }
+    // The temporary file of the Source view is written over whatever it
+    // holds; the form's own file only while it is what the form read or
+    // last wrote, unless Save As chose it.
+    request.CheckDisk = !skipSourceSave && !saveAs;
+    request.Stamp = Stamp;
+    const TWriteResult result = WriteFormFile(request);
+    if (!result.Ok) {
+        ShowKindMessage(result.Message, mkError, true);
         DeckWritten = false;
         return false;
     }
     // Only a written form holds what it wrote: a failed write leaves the
-    // boxes as they were, so closing the form still asks.
-    for (int i = 0; i < int(items.size()); ++i) {
-        TFormEntry& entry = *Items[size_t(i)];
-        if (entry.Item.Kind == fkValue && entry.ValueBox) {
-            entry.ValueBox->Value = items[i].Number;
-            entry.ValueBox->setModified(false);
-        }
+    // values as they were, so closing the form still asks.
+    if (!asItStands)
+        Lines = result.Lines;
+    for (const auto& entry : Items)
+        MarkWritten(entry->Item, OptionSettings.UnitSystem);
+    if (!skipSourceSave) {
+        FileName_ = fileName;
+        Stamp = result.Stamp;
     }
-    FileName_ = fileName;
     DeckWritten = true;
     ClearModify();
     if (fromSource) {
@@ -138,73 +182,6 @@ bool TFORMIKForm::WriteDeck(const QString& fileName, bool skipSourceSave)
         }
     }
     return true;
-}
-
-TWriterItem TFORMIKForm::WriterItem(const TFormEntry& entry) const
-{
-    const TFormItem& item = entry.Item;
-    TWriterItem w;
-    w.Kind = item.Kind;
-    w.DeckLineNo = item.DeckLineNo;
-    w.InGroup = item.InGroup;
-    switch (item.Kind) {
-    case fkText:
-        w.HasValueBox = entry.ValueBox != nullptr;
-        if (entry.ValueBox)
-            w.BoxText = entry.ValueBox->text();
-        break;
-    case fkValue:
-        w.Number = entry.ValueBox ? HeldValue(*entry.ValueBox) : item.Value;
-        break;
-    case fkList:
-        w.IsAssign = item.IsAssign;
-        w.UnitNumber = item.UnitNumber;
-        w.CurrentValue = entry.ListCombo ? entry.ListCombo->CurrentValue : item.CurrentValue;
-        break;
-    case fkFile:
-        if (entry.FileBox) {
-            w.FileName = entry.FileBox->FileName;
-            w.UnitNumber = entry.FileBox->UnitNumber;
-        } else {
-            w.FileName = item.FileName;
-            w.UnitNumber = item.UnitNumber;
-        }
-        break;
-    case fkGroup:
-        w.Visible = entry.GroupBox ? !entry.GroupBox->isHidden() : true;
-        break;
-    case fkRadioGroup:
-        if (entry.GroupBox) {
-            const QList<QAbstractButton*>& buttons = entry.GroupBox->Buttons;
-            for (int i = 0; i < item.Buttons.size() && i < buttons.size(); ++i)
-                w.Buttons.append({item.Buttons[i].Caption, buttons[i]->isChecked()});
-        }
-        break;
-    default:
-        break;
-    }
-    return w;
-}
-
-long double TFORMIKForm::HeldValue(const TInput& box)
-{
-    // A box the user did not type in holds its value at full precision in
-    // the deck's units; its text is only that value rounded for showing.
-    if (!box.isModified())
-        return box.Value;
-    long double number = 0;
-    int code = 0;
-    ParseRealDot(box.text(), number, code);
-    if (code != 0) {
-        // The focus check refuses such text before a save; should one get
-        // here, the value last accepted is written.
-        ErrorBeep();
-        return box.Value;
-    }
-    // What was typed is converted once, from the units shown.
-    if (OptionSettings.UnitSystem == 2)
-        number = number / box.Factor - box.Offset;
-    return number;
 }
 
 bool TFORMIKForm::EditorLines(QStringList& lines)
@@ -242,11 +219,23 @@ bool TFORMIKForm::SaveEditorLines(const QString& fileName)
     return writeTextLines(fileName, lines);
 }
 
+bool TFORMIKForm::DiskUnchanged()
+{
+    QFile disk(resolvePath(FileName_));
+    if (isFile(FileName_) && disk.open(QIODevice::ReadOnly)
+        && ContentStamp(disk.readAll()) == Stamp)
+        return true;
+    ShowKindMessage(FileName_ + QStringLiteral(" was changed by another program since it was "
+                                               "opened. Use Save As to keep your entries."),
+                    mkError, true);
+    return false;
+}
+
 bool TFORMIKForm::Save()
 {
     bool ok = true;
     if (Editor->document()->isModified()) {
-        ok = SaveEditorLines(FileName_);
+        ok = DiskUnchanged() && SaveEditorLines(FileName_);
         if (ok) {
             DisposeContent();
             InputError = 0;
@@ -259,12 +248,13 @@ bool TFORMIKForm::Save()
     return ok;
 }
 
-void TFORMIKForm::CheckactiveInput()
+bool TFORMIKForm::CheckactiveInput()
 {
     InputError = 0;
     auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
     if (box && box->Tag == ValueBoxTag && isAncestorOf(box))
-        box->Exit();
+        return box->Exit();
+    return true;
 }
 
 bool TFORMIKForm::CheckAssigns()

@@ -3,10 +3,12 @@
 
 #include "forms/logic/FormFormat.h"
 
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Lib1.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -67,24 +69,51 @@ TFormSlots DefaultFormSlots()
     return s;
 }
 
-long double ShownValue(const TFormItem& item, int unitSystem)
-{
-    if (unitSystem == 2)
-        return (item.Value + item.Offset) * item.Factor;
-    return item.Value;
-}
-
-QString ShownValueText(const TFormItem& item, int unitSystem)
-{
-    return FormatReal(item.Format, ShownValue(item, unitSystem));
-}
-
 QString ShownUnits(const TFormItem& item, int unitSystem)
 {
     return unitSystem == 2 ? item.Units2 : item.Units1;
 }
 
 // ------------------------------------------------------------------ lines
+
+QList<QByteArray> SplitFormLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.append(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(bytes.mid(start));
+    return lines;
+}
+
+bool ReadFormFileLines(const QString& path, QList<QByteArray>& lines, bool* notRegular,
+                       QByteArray* bytes)
+{
+    const QString resolved = resolvePath(path);
+    if (notRegular)
+        *notRegular = existsButNotRegular(resolved);
+    if (!isFile(resolved))
+        return false;
+    QFile file(resolved);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    lines = SplitFormLines(all);
+    if (bytes)
+        *bytes = all;
+    return true;
+}
 
 bool IsMarkupLine(const QString& line)
 {
@@ -403,13 +432,15 @@ QString ListField(const QString& line, int column)
 bool ReadListFile(const QString& listFile, QStringList& lines, int* ioError)
 {
     lines.clear();
-    const QString path = resolvePath(listFile);
     QList<QByteArray> raw;
-    if (!isFile(path) || !readShortStringLines(path, raw)) {
+    bool notRegular = false;
+    if (!ReadFormFileLines(listFile, raw, &notRegular)) {
         if (ioError)
-            *ioError = pathExists(path) ? 5 : 2;
+            *ioError = notRegular ? -1 : pathExists(resolvePath(listFile)) ? 5 : 2;
         return false;
     }
+    for (QByteArray& line : raw)
+        line.truncate(FormLineCapacity);
     if (raw.isEmpty())
         return true;
     // Line 1 begins with the count; the rest of that line is ignored.
@@ -429,22 +460,21 @@ bool ReadListFile(const QString& listFile, QStringList& lines, int* ioError)
     return true;
 }
 
-bool LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
-                    const QString& keyText, long double keyNumber, QString& result,
-                    int& index)
+QString LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
+                       const QString& keyText, long double keyNumber, QString& result,
+                       int& index)
 {
     QStringList lines;
     int ioError = 0;
     if (!ReadListFile(listFile, lines, &ioError)) {
         if (ioError == 2)
-            ShowKindMessage(QStringLiteral("File ") + listFile + QStringLiteral(" was not found"),
-                            mkError, true);
-        else
-            ShowKindMessage(ErrorNumberText(ioError), mkError, true);
-        return false;
+            return QStringLiteral("File ") + listFile + QStringLiteral(" was not found");
+        if (ioError < 0)
+            return notRegularFileText(listFile);
+        return ErrorNumberText(ioError);
     }
     LookupListLines(lines, resultColumn, keyColumn, keyText, keyNumber, result, index);
-    return true;
+    return QString();
 }
 
 void LookupListLines(const QStringList& lines, int resultColumn, int keyColumn,

@@ -16,6 +16,17 @@ namespace kvl {
 // At most this many characters of a line are used.
 inline constexpr int FormLineCapacity = 255;
 
+// The lines of a form, a list file or a help file: a line ends at CR LF, at
+// LF or at CR alone, so files written on any system read line by line. A
+// last line without an end counts.
+QList<QByteArray> SplitFormLines(const QByteArray& bytes);
+
+// Reads the lines of a text file as SplitFormLines splits them, whole.
+// False when the file cannot be read; a name that is no regular file (a
+// FIFO, a device, a directory) is never opened, notRegular is then true.
+bool ReadFormFileLines(const QString& path, QList<QByteArray>& lines,
+                       bool* notRegular = nullptr, QByteArray* bytes = nullptr);
+
 // Markup kinds in the order they are tested; the first match wins.
 enum TMarkupKind : int {
     mlNone = 0,          // not a markup line (a deck line)
@@ -98,11 +109,13 @@ QString ListField(const QString& line, int column);
 // Looks keyText (or, when keyText is empty after trimming, keyNumber) up in
 // the key column of the list file and gives the result column's field of the
 // first matching line and its index from 0; "not found" and 0 when no line
-// matches. A file that cannot be opened shows its message and leaves result
-// and index unchanged; the return value is false then.
-bool LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
-                    const QString& keyText, long double keyNumber, QString& result,
-                    int& index);
+// matches. A file that cannot be opened leaves result and index unchanged
+// and returns its message ("File <name> was not found", "<name> is not a
+// regular file.", or "Error #" and the code); the message is empty after a
+// look-up.
+QString LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
+                       const QString& keyText, long double keyNumber, QString& result,
+                       int& index);
 
 // The same look-up in list lines already read (ReadListFile).
 void LookupListLines(const QStringList& lines, int resultColumn, int keyColumn,
@@ -110,7 +123,9 @@ void LookupListLines(const QStringList& lines, int resultColumn, int keyColumn,
                      int& index);
 
 // The lines of a list file after its count line: at most N lines.
-// False when the file cannot be opened.
+// False when the file cannot be opened; ioError is then 2 for a missing
+// file, 5 for one that cannot be read, and -1 for a name that is no
+// regular file.
 bool ReadListFile(const QString& listFile, QStringList& lines, int* ioError = nullptr);
 
 inline constexpr const char* NotFoundText = "not found";

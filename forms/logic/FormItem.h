@@ -90,6 +90,7 @@ struct TGroupButton {
     QList<int> Targets;       // index in the item list of the named group; -1 undefined
     bool Marked = false;      // radio button line ended with "//checked"
     int LineNo = 0;           // its line in the file
+    bool On = false;          // ticked or chosen now
 };
 
 inline constexpr int MaxGroupNames = 20;
@@ -120,9 +121,18 @@ struct TFormItem {
     QString TextValue;        // the value field as it stands
     int BoxHelpNumber = 0;    // the free-text box's help number (third field)
 
+    // -- the value as it stands now (value, text, list and file items): what
+    // the controls show and the writer writes
+    bool Changed = false;     // changed by the user since it was read or written
+    QString BoxText;          // value and text items: the box's text
+    QString CleanText;        // the box's text while unchanged
+
     // -- value item (kind 1)
-    QString ValueText;        // the statement's value text, trimmed
-    long double Value = 0;    // deck value, unit system 1
+    QString ValueText;        // the statement's value as written
+    bool ValueConverts = true;  // ValueText is a number
+    long double Value = 0;    // deck value as read, unit system 1
+    bool NumberValid = false; // a changed box holds a number
+    long double Number = 0;   // that number in the deck's units
     long double Offset = 0;
     long double Factor = 1;
     long double MinValue = 0;
@@ -139,11 +149,13 @@ struct TFormItem {
     bool IsAssign = false;
     QString CurrentValue;     // <= 80; after reading the display text (or "not found")
     int UnitNumber = 0;       // list and file items with an ASSIGN statement
-    int FoundIndex = 0;
+    int FoundIndex = 0;       // the entry selected as read or last written
+    int SelectedIndex = 0;    // the entry selected now
     QStringList Entries;      // the display column of every list line
 
     // -- file item (kind 3)
     QString FileName;         // without the quotes it may have been written in
+    QString ReadFileName;     // the name as read or last written
 
     // -- picture and link picture (kinds 4, 8)
     QString FileOrText;       // the picture source as written (quotes included for a text)
@@ -161,6 +173,7 @@ struct TFormItem {
     uint32_t BoxColor = 0;
     bool InitiallyVisible = true;   // false when the head line carried the hidden mark
                                     // (button groups too: the writer marks their lines)
+    bool Visible = true;            // shown now
     bool IsRadio = false;
     QString BeforeCommand;          // "*|<BEFORE>" and "*|<AFTER>" read inside the group
     QString AfterCommand;
@@ -169,10 +182,7 @@ struct TFormItem {
     bool Closed = false;            // kind 5: its close line was read
 };
 
-// The value and units shown in a unit system: system 2 shows
-// (value + offset) x factor and units 2, any other system the deck value.
-long double ShownValue(const TFormItem& item, int unitSystem);
-QString ShownValueText(const TFormItem& item, int unitSystem);
+// The units shown in a unit system: units 2 in system 2, else units 1.
 QString ShownUnits(const TFormItem& item, int unitSystem);
 
 }  // namespace kvl

@@ -5,6 +5,9 @@
 #include "forms/logic/FormReader.h"
 
 #include "forms/logic/FormFormat.h"
+#include "forms/logic/FormModel.h"
+#include "forms/logic/FormWriter.h"
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Lib1.h"
@@ -122,13 +125,22 @@ private:
     int itemCounter_ = 0;
     QString remembered_;
     int rememberedNo_ = 0;
+    // The statement that the last annotating markup line annotates, and
+    // that markup line's number.
+    QString annotated_;
+    int annotatedNo_ = 0;
+    int lastAnnotation_ = 0;
+    QString statement_;   // the whole line the item made last annotates
     QHash<QString, QStringList> listFiles_;  // list lines by absolute path
 };
 
 QString Reader::nextLine()
 {
-    QString line = fromLatin1Bytes(lines_[next_++]).left(FormLineCapacity);
-    line = DecodeLine(line, r_.Encoded);
+    // The whole line is kept for the writer; markup is read from its first
+    // 255 characters.
+    const QString whole = DecodeLine(fromLatin1Bytes(lines_[next_++]), r_.Encoded);
+    r_.Lines.append(whole);
+    QString line = whole.left(FormLineCapacity);
     ++lineNo_;
     if (progress_)
         progress_(lineNo_);
@@ -159,8 +171,20 @@ TFormItem& Reader::newItem(uint8_t kind, const QString& markup)
         ++r_.Items[openGroup_].RowCount;
     }
     if (kind == fkValue || kind == fkList || kind == fkFile) {
-        item.DeckLineNo = rememberedNo_;
-        item.DeckLine = remembered_.left(ShortLineCapacity);
+        // A markup line directly after another one annotates the statement
+        // that the first one annotates, not the markup line above it.
+        if (rememberedNo_ > 0 && rememberedNo_ == lastAnnotation_) {
+            item.DeckLineNo = annotatedNo_;
+            item.DeckLine = annotated_.left(ShortLineCapacity);
+            statement_ = annotated_;
+        } else {
+            item.DeckLineNo = rememberedNo_;
+            item.DeckLine = remembered_.left(ShortLineCapacity);
+            annotated_ = remembered_;
+            annotatedNo_ = rememberedNo_;
+            statement_ = remembered_;
+        }
+        lastAnnotation_ = lineNo_;
     }
     r_.Items.append(item);
     return r_.Items.last();
@@ -170,21 +194,27 @@ TFormReadResult Reader::run()
 {
     r_.Slots.Tabs[0] = std::max(r_.Slots.Tabs[0], 0);
     r_.Encoded = IsEncodedFormName(fileName_);
-    const QString path = resolvePath(fileName_);
-    if (!isFile(path) || !readShortStringLines(path, lines_)) {
-        error(QStringLiteral("Cannot open file ") + fileName_ + QLatin1Char('.'));
+    bool notRegular = false;
+    QByteArray bytes;
+    if (!ReadFormFileLines(fileName_, lines_, &notRegular, &bytes)) {
+        error(notRegular ? notRegularFileText(fileName_)
+                         : QStringLiteral("Cannot open file ") + fileName_ + QLatin1Char('.'));
         r_.EndedAtOnce = true;
         return r_;
     }
+    r_.Stamp = ContentStamp(bytes);
+    r_.Lines.reserve(lines_.size());
     r_.Opened = true;
 
     while (!atEnd() && r_.InputError == 0 && !stop_) {
         QString line = nextLine();
+        QString whole = r_.Lines.last();
         if (openGroup_ < 0)
             currentParent_ = -1;
         bool hidden = false;
         if (HasHiddenMark(line)) {
             line = line.mid(3);
+            whole.remove(0, 3);
             hidden = true;
         }
         const int number = lineNo_;  // a button block reads on past its head
@@ -192,7 +222,7 @@ TFormReadResult Reader::run()
         if (kind != mlNone)
             handleMarkup(kind, line, hidden);
         if (!line.isEmpty()) {
-            remembered_ = line;
+            remembered_ = whole;
             rememberedNo_ = number;
         }
     }
@@ -522,7 +552,10 @@ void Reader::addPicture(const QString& line, bool link)
     p.PictureAlign = align;
     if (!p.IsText) {
         p.PicturePath = QFileInfo(resolvePath(p.FileOrText)).absoluteFilePath();
-        if (p.FileOrText.isEmpty() || !isFile(p.PicturePath)) {
+        if (existsButNotRegular(p.PicturePath)) {
+            error(notRegularFileText(p.FileOrText));
+            r_.InputError = 100;
+        } else if (p.FileOrText.isEmpty() || !isFile(p.PicturePath)) {
             error(QStringLiteral("Figure file ") + p.FileOrText
                   + QStringLiteral(" was not found"));
             r_.InputError = 100;
@@ -541,6 +574,7 @@ void Reader::addTextItem(const QString& line)
         t.HasValue = true;
         const bool hasHelp = rest.contains(QLatin1Char('|'));
         t.TextValue = takeField(rest);
+        t.BoxText = t.CleanText = t.TextValue;
         int help = 0;
         if (hasHelp && ParseWholeNumber(takeField(rest), help))
             t.BoxHelpNumber = help;
@@ -552,12 +586,13 @@ void Reader::addValueItem(const QString& line)
     TFormItem& v = newItem(fkValue, line);
     v.Ordinal = ++itemCounter_;
     QString value;
-    SplitStatement(remembered_, v.VarName, value);
-    v.ValueText = value;
-    long double x = 0;
-    int code = 0;
-    ParseRealDot(value, x, code);
-    v.Value = code == 0 ? x : 0;
+    SplitStatement(statement_, v.VarName, value);
+    // A value that is no number keeps its text; the line is then written
+    // back as it stands until the user types a number.
+    const TValueToken token = ReadValueToken(statement_);
+    v.ValueText = token.Text;
+    v.ValueConverts = token.Converts;
+    v.Value = token.Converts ? token.Number : 0;
 
     QString rest = line.mid(2);
     v.Label = takeField(rest);
@@ -592,12 +627,12 @@ void Reader::addListItem(const QString& line)
     l.Units1 = l.Units2 = QStringLiteral(" ");
     bool ok = true;
     QString value;
-    if (SplitStatement(remembered_, l.VarName, value)) {
+    if (SplitStatement(statement_, l.VarName, value)) {
         l.CurrentValue = value.left(CurrentValueCapacity);
-    } else if (UpperCaseStr(remembered_.left(6)) == QLatin1String("ASSIGN")) {
-        l.VarName = remembered_.left(6);
+    } else if (UpperCaseStr(statement_.left(6)) == QLatin1String("ASSIGN")) {
+        l.VarName = statement_.left(6);
         l.IsAssign = true;
-        value = trimmed(remembered_.mid(6));
+        value = trimmed(statement_.mid(6));
         const qsizetype blank = value.indexOf(QLatin1Char(' '));
         l.CurrentValue = (blank < 0 ? value : value.left(blank)).left(CurrentValueCapacity);
         ok = ParseWholeNumber(blank < 0 ? QString() : value.mid(blank + 1), l.UnitNumber);
@@ -634,12 +669,15 @@ void Reader::addListItem(const QString& line)
     auto cached = listFiles_.find(l.ListFilePath);
     if (cached == listFiles_.end()) {
         QStringList lines;
-        if (l.ListFile.isEmpty() || !ReadListFile(l.ListFile, lines)) {
-            error(l.ListFile + QStringLiteral(" was not found"));
+        int ioError = 0;
+        if (l.ListFile.isEmpty() || !ReadListFile(l.ListFile, lines, &ioError)) {
+            error(ioError < 0 ? notRegularFileText(l.ListFile)
+                              : l.ListFile + QStringLiteral(" was not found"));
             r_.InputError = 100;
             return;
         }
         cached = listFiles_.insert(l.ListFilePath, lines);
+        r_.ListFiles.insert(l.ListFilePath, lines);
     }
     if (l.DisplayColumn < 1)
         return;
@@ -650,6 +688,7 @@ void Reader::addListItem(const QString& line)
     LookupListLines(*cached, l.DisplayColumn, l.ValueColumn, l.CurrentValue, 0, display, index);
     l.CurrentValue = display.left(CurrentValueCapacity);
     l.FoundIndex = index;
+    l.SelectedIndex = index;
 }
 
 void Reader::addFileItem(const QString& line)
@@ -663,7 +702,9 @@ void Reader::addFileItem(const QString& line)
     int help = 0;
     if (ParseWholeNumber(takeField(rest), help))
         f.HelpNumber = help;
-    if (!SplitAssign(remembered_, f.FileName, f.UnitNumber)) {
+    const bool assign = SplitAssign(statement_, f.FileName, f.UnitNumber);
+    f.ReadFileName = f.FileName;
+    if (!assign) {
         f.Complete = false;
         itemError(f);
     }

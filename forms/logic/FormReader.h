@@ -7,6 +7,7 @@
 
 #include "forms/logic/FormItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,12 @@ struct TFormReadMessage {
 
 struct TFormReadResult {
     QList<TFormItem> Items;       // file order
+    QStringList Lines;            // every line of the file, whole and decoded, hidden
+                                  // marks as stored: the lines the writer writes from
+    QByteArray Stamp;             // ContentStamp of the file's bytes
+    // The lines of every list file read, by the absolute path in the items'
+    // ListFilePath.
+    QHash<QString, QStringList> ListFiles;
     TFormSlots Slots;             // as the setting lines left them: a second reading starts here
     QString BeforeCommand;        // last "*|<BEFORE>" / "*|<AFTER>" lines
     QString AfterCommand;

@@ -1,11 +1,14 @@
 #include "forms/logic/FormWriter.h"
 
 #include "forms/logic/FormFormat.h"
+#include "forms/logic/FormModel.h"
 #include "platform/AtomicSave.h"
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Lib1.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +19,6 @@ namespace kvl {
 namespace {
 
 // Input/output codes of the messages.
-constexpr int FileNotFoundCode = 2;
-constexpr int PathNotFoundCode = 3;
 constexpr int AccessDeniedCode = 5;
 
 const QString Hidden = QString::fromLatin1(HiddenMark);
@@ -42,13 +43,6 @@ bool ButtonCaption(const QString& line, QString& caption)
     return true;
 }
 
-// The name part of a statement as written: everything before the first "=".
-QString NamePart(const QString& line)
-{
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? line : line.left(eq);
-}
-
 QString AbsoluteResolved(const QString& path)
 {
     return QFileInfo(resolvePath(path)).absoluteFilePath();
@@ -63,8 +57,67 @@ QString AssignFileText(const QString& fileName)
     return fileName;
 }
 
+TWriterItem WriterItemOf(const TFormItem& item)
+{
+    TWriterItem w;
+    w.Kind = item.Kind;
+    w.DeckLineNo = item.DeckLineNo;
+    w.InGroup = item.InGroup;
+    w.Changed = item.Changed;
+    switch (item.Kind) {
+    case fkText:
+        w.HasValueBox = item.HasValue;
+        w.BoxText = item.BoxText;
+        break;
+    case fkValue:
+        w.Number = DeckNumber(item);
+        break;
+    case fkList:
+        w.IsAssign = item.IsAssign;
+        w.UnitNumber = item.UnitNumber;
+        w.CurrentValue = item.CurrentValue;
+        break;
+    case fkFile:
+        w.FileName = item.FileName;
+        w.UnitNumber = item.UnitNumber;
+        break;
+    case fkGroup:
+    case fkCheckGroup:
+        w.Visible = item.Visible;
+        break;
+    case fkRadioGroup:
+        w.Visible = item.Visible;
+        for (const TGroupButton& button : item.Buttons)
+            w.Buttons.append({button.Caption, button.On});
+        break;
+    default:
+        break;
+    }
+    return w;
+}
+
+QString ReplaceAssignFile(const QString& line, const QString& fileName)
+{
+    qsizetype start = 6;
+    while (start < line.size() && line[start] == QLatin1Char(' '))
+        ++start;
+    qsizetype end = start;
+    if (end < line.size() && line[end] == QLatin1Char('"')) {
+        const qsizetype close = line.indexOf(QLatin1Char('"'), end + 1);
+        end = close < 0 ? line.size() : close + 1;
+    } else {
+        while (end < line.size() && line[end] != QLatin1Char(' '))
+            ++end;
+    }
+    const QString gap = start == 6 ? QStringLiteral(" ") : QString();
+    return line.left(start) + gap + AssignFileText(fileName) + line.mid(end);
+}
+
 QString RebuiltLine(const TWriterItem& item, const QString& lineAsRead)
 {
+    // A value the user left as it was keeps its line, byte for byte.
+    if (!item.Changed)
+        return lineAsRead;
     switch (item.Kind) {
     case fkText: {
         if (!item.HasValueBox)
@@ -83,17 +136,13 @@ QString RebuiltLine(const TWriterItem& item, const QString& lineAsRead)
         return line;
     }
     case fkValue:
-        return NamePart(lineAsRead) + QStringLiteral("= ") +
-               FormatReal(TRealFormat{false, 13}, item.Number);
+        return ReplaceValueToken(lineAsRead, FormatReal(TRealFormat{false, 13}, item.Number));
     case fkList:
-        if (item.IsAssign) {
-            return lineAsRead.left(6) + QLatin1Char(' ') + AssignFileText(item.CurrentValue) +
-                   QLatin1Char(' ') + QString::number(item.UnitNumber);
-        }
-        return NamePart(lineAsRead) + QStringLiteral("= ") + item.CurrentValue;
+        if (item.IsAssign)
+            return ReplaceAssignFile(lineAsRead, item.CurrentValue);
+        return ReplaceValueToken(lineAsRead, item.CurrentValue);
     case fkFile:
-        return lineAsRead.left(6) + QLatin1Char(' ') + AssignFileText(item.FileName) +
-               QLatin1Char(' ') + QString::number(item.UnitNumber);
+        return ReplaceAssignFile(lineAsRead, item.FileName);
     default:
         return lineAsRead;
     }
@@ -103,18 +152,19 @@ QStringList WriteFormLines(const QStringList& source, const QList<TWriterItem>& 
 {
     QStringList out;
     out.reserve(source.size());
-    // Each item is written by its own line: the first item (in list order)
-    // that names a line takes it. An item whose line is taken by another or
-    // lies before an earlier item's line then costs nothing but itself.
-    QHash<int, qsizetype> owner;
-    owner.reserve(items.size());
+    // The items of each line. Several markup lines may annotate one
+    // statement: its line is written by the first of them that changed.
+    QHash<int, QList<qsizetype>> owners;
+    owners.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
-        if (!owner.contains(items[i].DeckLineNo))
-            owner.insert(items[i].DeckLineNo, i);
+        owners[items[i].DeckLineNo].append(i);
     int lineNo = 0;
     bool groupVisible = true;
     bool radio = false;
     const TWriterItem* radioGroup = nullptr;
+    // A hidden check-box or radio group: its lines are marked up to its close.
+    bool buttonGroupHidden = false;
+    QChar buttonGroupClose;
 
     for (QString line : source) {
         if (line.startsWith(Hidden))
@@ -123,28 +173,39 @@ QStringList WriteFormLines(const QStringList& source, const QList<TWriterItem>& 
         const QString asRead = line;
         bool ordinary = true;
 
-        const auto found = owner.constFind(lineNo);
-        if (found != owner.constEnd()) {
-            const TWriterItem& item = items[*found];
-            if (!item.InGroup)
+        const auto found = owners.constFind(lineNo);
+        if (found != owners.constEnd()) {
+            const TWriterItem* item = &items[found->first()];
+            for (qsizetype i : *found) {
+                if (items[i].Kind <= fkFile && items[i].Changed) {
+                    item = &items[i];
+                    break;
+                }
+            }
+            if (!item->InGroup)
                 groupVisible = true;
-            switch (item.Kind) {
+            switch (item->Kind) {
             case fkText:
             case fkValue:
             case fkList:
             case fkFile: {
-                const bool marked = item.InGroup && !groupVisible
-                                    && (item.Kind != fkText || item.HasValueBox);
-                out.append((marked ? Hidden : QString()) + RebuiltLine(item, line));
+                const bool marked = ((item->InGroup && !groupVisible) || buttonGroupHidden)
+                                    && (item->Kind != fkText || item->HasValueBox);
+                out.append((marked ? Hidden : QString()) + RebuiltLine(*item, line));
                 ordinary = false;
                 break;
             }
             case fkGroup:
-                groupVisible = item.Visible;
+                groupVisible = item->Visible;
                 break;
             case fkRadioGroup:
                 radio = true;
-                radioGroup = &item;
+                radioGroup = item;
+                [[fallthrough]];
+            case fkCheckGroup:
+                buttonGroupHidden = !item->Visible;
+                buttonGroupClose = item->Kind == fkRadioGroup ? QLatin1Char(')')
+                                                              : QLatin1Char('}');
                 break;
             default:
                 break;
@@ -162,13 +223,16 @@ QStringList WriteFormLines(const QStringList& source, const QList<TWriterItem>& 
                         line += Checked;
                 }
             }
-            out.append(groupVisible ? line : Hidden + line);
+            out.append(groupVisible && !buttonGroupHidden ? line : Hidden + line);
         }
 
         if (ClosesGroup(asRead)) {
             groupVisible = true;
             radio = false;
         }
+        if (buttonGroupHidden && asRead.size() > 2 && asRead.startsWith(QLatin1String("*|"))
+            && asRead[2] == buttonGroupClose)
+            buttonGroupHidden = false;
     }
     // An empty file still goes through the step once.
     if (source.isEmpty())
@@ -184,13 +248,40 @@ QString BackupFileName(const QString& formFile)
     return (dot < 0 ? formFile : formFile.left(dot)) + QStringLiteral(".BAK");
 }
 
-bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSource,
-                   const QList<TWriterItem>& items, QString& message,
-                   const QStringList* sourceLines, bool asItStands)
+QByteArray ContentStamp(const QByteArray& bytes)
 {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+TWriteResult WriteFormFile(const TWriteRequest& request)
+{
+    TWriteResult result;
+    const QString& formFile = request.FormFile;
+    const QString& target = request.Target;
+    const QString targetPath = resolvePath(target);
+    if (existsButNotRegular(targetPath)) {
+        result.Message = notRegularFileText(target);
+        return result;
+    }
     const bool ownFile =
         AbsoluteResolved(target).compare(AbsoluteResolved(formFile), Qt::CaseInsensitive) == 0;
-    QString source = formFile;
+    if (ownFile && request.CheckDisk) {
+        // The file must still be what the form read or last wrote: lines
+        // inserted by another program would take the values meant for
+        // other lines, and another window's save would be undone.
+        QFile disk(resolvePath(formFile));
+        QByteArray bytes;
+        const bool readable = isFile(formFile) && disk.open(QIODevice::ReadOnly);
+        if (readable)
+            bytes = disk.readAll();
+        if (!readable || ContentStamp(bytes) != request.Stamp) {
+            result.Message = formFile + QStringLiteral(" was changed by another program since it "
+                                                       "was opened. Use Save As to keep your "
+                                                       "entries.");
+            result.ChangedOnDisk = true;
+            return result;
+        }
+    }
     if (ownFile && isFile(formFile)) {
         const QString backup = BackupFileName(formFile);
         // A form file that is its own backup (an extension of .BAK) is read
@@ -201,57 +292,74 @@ bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSo
             const QString backupPath = resolvePath(backup);
             const QFileInfo backupInfo(backupPath);
             if (backupInfo.exists() && !backupInfo.isFile()) {
-                message = ErrorNumberText(AccessDeniedCode) + QStringLiteral(".  Could not erase ") +
-                          backup + QStringLiteral(".  Please save with a different filename.");
-                return false;
+                result.Message = ErrorNumberText(AccessDeniedCode)
+                                 + QStringLiteral(".  Could not erase ") + backup
+                                 + QStringLiteral(".  Please save with a different filename.");
+                return result;
             }
             // The backup is replaced whole or not at all: an older backup
             // stays until the new copy is complete on the disk.
             QFile form(resolvePath(formFile));
-            if (!form.open(QIODevice::ReadOnly) || !saveFileAtomically(backupPath, form.readAll())) {
-                message = QStringLiteral("Unable to rename ") + formFile + QStringLiteral(" to ") +
-                          backup;
-                return false;
+            if (!form.open(QIODevice::ReadOnly)
+                || !saveFileAtomically(backupPath, form.readAll())) {
+                result.Message = QStringLiteral("Unable to rename ") + formFile
+                                 + QStringLiteral(" to ") + backup;
+                return result;
             }
-            source = backup;
         }
     }
 
-    QStringList lines;
-    if (sourceLines) {
-        lines = *sourceLines;
-    } else {
-        QList<QByteArray> bytes;
-        if (!readShortStringLines(source, bytes)) {
-            message = ErrorNumberText(isFile(source) ? AccessDeniedCode : FileNotFoundCode);
-            return false;
-        }
-        lines.reserve(bytes.size());
-        for (const QByteArray& raw : bytes) {
-            const QString line = fromLatin1Bytes(raw);
-            lines.append(decodeSource ? DecodeLine(line, true) : line);
-        }
-    }
-
-    const QStringList written = asItStands ? lines : WriteFormLines(lines, items);
+    const QStringList written =
+        request.AsItStands ? request.Source : WriteFormLines(request.Source, request.Items);
     const bool encode = IsEncodedFormName(target);
     QList<QByteArray> outBytes;
     outBytes.reserve(written.size());
     for (int i = 0; i < written.size(); ++i) {
         QByteArray raw;
         if (!toLatin1Checked(encode ? EncodeLine(written[i], true) : written[i], raw)) {
-            message = QStringLiteral("Line ") + QString::number(i + 1) +
-                      QStringLiteral(" holds a character that a text file cannot hold.");
-            return false;
+            result.Message = QStringLiteral("Line ") + QString::number(i + 1)
+                             + QStringLiteral(" holds a character that a text file cannot hold.");
+            return result;
         }
         outBytes.append(raw);
     }
-    if (!writeTextLines(target, outBytes)) {
-        const QString dir = QFileInfo(resolvePath(target)).absolutePath();
-        message = ErrorNumberText(QDir(dir).exists() ? AccessDeniedCode : PathNotFoundCode);
+    const QByteArray bytes = joinLines(outBytes);
+    QString reason;
+    if (!saveFileAtomically(target, bytes, &reason)) {
+        const QString dir = QFileInfo(targetPath).absolutePath();
+        if (!QDir(dir).exists())
+            reason = QStringLiteral("the directory ") + dir + QStringLiteral(" does not exist");
+        result.Message = target + QStringLiteral(" could not be written: ")
+                         + (reason.isEmpty() ? QStringLiteral("the file could not be written")
+                                             : reason)
+                         + QLatin1Char('.');
+        return result;
+    }
+    result.Ok = true;
+    result.Stamp = ContentStamp(bytes);
+    result.Lines = written;
+    return result;
+}
+
+bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSource,
+                   const QList<TWriterItem>& items, QString& message)
+{
+    TWriteRequest request;
+    request.FormFile = formFile;
+    request.Target = target;
+    request.Items = items;
+    QList<QByteArray> bytes;
+    if (!ReadFormFileLines(formFile, bytes)) {
+        message = ErrorNumberText(isFile(formFile) ? AccessDeniedCode : 2);
         return false;
     }
-    return true;
+    for (const QByteArray& raw : bytes) {
+        const QString line = fromLatin1Bytes(raw);
+        request.Source.append(decodeSource ? DecodeLine(line, true) : line);
+    }
+    const TWriteResult result = WriteFormFile(request);
+    message = result.Message;
+    return result.Ok;
 }
 
 }  // namespace kvl

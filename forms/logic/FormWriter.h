@@ -30,6 +30,9 @@ struct TWriterItem {
     // text item
     bool HasValueBox = false;
     QString BoxText;
+    // the user changed the value: its line is rebuilt; otherwise it is
+    // written as it was read
+    bool Changed = false;
     // value item: the number in primary units
     long double Number = 0;
     // list item
@@ -38,7 +41,7 @@ struct TWriterItem {
     int UnitNumber = 0;           // list (ASSIGN form) and file items
     // file item
     QString FileName;
-    // group: whether its box is shown
+    // group, check-box group, radio group: whether its box is shown
     bool Visible = true;
     // radio group
     QList<TWriterButton> Buttons;
@@ -48,9 +51,17 @@ struct TWriterItem {
 // holds a blank, so that the reader takes it for one name again.
 QString AssignFileText(const QString& fileName);
 
+// What the writer takes from an item of the form's model.
+TWriterItem WriterItemOf(const TFormItem& item);
+
+// An ASSIGN line with its file name replaced; the unit and whatever follows
+// stay as written.
+QString ReplaceAssignFile(const QString& line, const QString& fileName);
+
 // The line that replaces an item's line (kinds 0 to 3); lineAsRead is the
-// line of the file without a hidden mark. The text before the "=" of a
-// statement is kept as it stands.
+// line of the file without a hidden mark. An item that did not change keeps
+// its line; a changed one replaces only its value, so the text before the
+// "=" and a comment after the value stay as they stand.
 QString RebuiltLine(const TWriterItem& item, const QString& lineAsRead);
 
 // Runs the line step over the lines of the source (plain text, hidden marks
@@ -61,17 +72,42 @@ QStringList WriteFormLines(const QStringList& source, const QList<TWriterItem>& 
 // and ".BAK" (C:/WORK/HOUSE.V2.KVD backs up to C:/WORK/HOUSE.BAK).
 QString BackupFileName(const QString& formFile);
 
-// Writes the form to target with the lines of formFile. A target that is the
-// form's own file (compared without regard to case) is backed up first and
-// the lines are read from the backup. decodeSource: the form's lines are
-// encoded. The target is written encoded when its extension is .KVX, always
-// through a temporary file that replaces it at the end. sourceLines, when
-// given, are the plain lines to write in place of formFile's (the text of
-// the Source view); the backup is still the file as it stands. False after
-// a failure; message then holds the text to show. asItStands writes the
-// source lines unchanged, hidden marks and radio marks included.
+// What the file a form read or wrote held, to see later whether another
+// program changed it.
+QByteArray ContentStamp(const QByteArray& bytes);
+
+struct TWriteRequest {
+    QString FormFile;          // the form's file
+    QString Target;            // the file to write
+    QStringList Source;        // the plain lines to write from: the form's lines as
+                               // read, or the text of its Source view
+    QList<TWriterItem> Items;
+    bool AsItStands = false;   // write the source lines unchanged
+    // A target that is the form's own file must still hold the bytes whose
+    // stamp this is (a plain save); Save As writes whatever the disk holds.
+    bool CheckDisk = false;
+    QByteArray Stamp;
+};
+
+struct TWriteResult {
+    bool Ok = false;
+    QString Message;           // after a failure: the text to show
+    bool ChangedOnDisk = false;
+    QByteArray Stamp;          // of the bytes written
+    QStringList Lines;         // the plain lines written
+};
+
+// Writes the form to the target. A target that is the form's own file
+// (compared without regard to case) is backed up first: the backup is the
+// file as it stands, replaced whole or not at all. The target is written
+// encoded when its extension is .KVX, always through a temporary file that
+// replaces it at the end. A failure names the file and the reason.
+TWriteResult WriteFormFile(const TWriteRequest& request);
+
+// The same with the lines of formFile as it stands on the disk (decoded
+// when decodeSource), without the check of its stamp. False after a
+// failure; message then holds the text to show.
 bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSource,
-                   const QList<TWriterItem>& items, QString& message,
-                   const QStringList* sourceLines = nullptr, bool asItStands = false);
+                   const QList<TWriterItem>& items, QString& message);
 
 }  // namespace kvl

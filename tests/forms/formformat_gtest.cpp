@@ -407,8 +407,8 @@ TEST_F(ListFileTest, LookupByTextOrNumber)
     for (const auto& c : cases) {
         QString result = q("unchanged");
         int index = -5;
-        EXPECT_TRUE(kvl::LookupListFile(path, c.result, c.key, q(c.keyText), c.keyNumber,
-                                        result, index));
+        EXPECT_EQ(s(kvl::LookupListFile(path, c.result, c.key, q(c.keyText), c.keyNumber,
+                                        result, index)), "");
         EXPECT_EQ(s(result), c.expected) << c.keyText;
         EXPECT_EQ(index, c.index) << c.keyText;
     }
@@ -423,29 +423,29 @@ TEST_F(ListFileTest, FewerLinesThanCountedAndCaseBlindName)
     EXPECT_EQ(lines, (QStringList{q("A,1"), q("B,2")}));
 }
 
-TEST_F(ListFileTest, MissingFileReportsAndLeavesResultAlone)
+TEST_F(ListFileTest, MissingFileGivesItsMessageAndLeavesResultAlone)
 {
     const QString name = dir.filePath(q("NONE.LST"));
     QString result = q("kept");
     int index = 7;
-    EXPECT_FALSE(kvl::LookupListFile(name, 1, 2, q("x"), 0, result, index));
+    EXPECT_EQ(s(kvl::LookupListFile(name, 1, 2, q("x"), 0, result, index)),
+              s(q("File ") + name + q(" was not found")));
     EXPECT_EQ(s(result), "kept");
     EXPECT_EQ(index, 7);
-    ASSERT_EQ(log.texts.size(), 1);
-    EXPECT_EQ(s(log.texts[0]), s(q("File ") + name + q(" was not found")));
-    EXPECT_EQ(log.beeps, 1);
+    // The caller shows it: the look-up itself shows nothing.
+    EXPECT_TRUE(log.texts.isEmpty());
 }
 
-TEST_F(ListFileTest, UnreadableFileGivesErrorNumber)
+TEST_F(ListFileTest, DirectoryIsNoRegularFile)
 {
     // A directory by the list file's name cannot be read as a file.
     ASSERT_TRUE(QDir(dir.path()).mkdir(q("DIR.LST")));
     QString result;
     int index = 0;
-    EXPECT_FALSE(kvl::LookupListFile(dir.filePath(q("DIR.LST")), 1, 1, q("x"), 0, result,
-                                     index));
-    ASSERT_EQ(log.texts.size(), 1);
-    EXPECT_TRUE(log.texts[0].startsWith(q("Error #"))) << s(log.texts[0]);
+    EXPECT_EQ(s(kvl::LookupListFile(dir.filePath(q("DIR.LST")), 1, 1, q("x"), 0, result,
+                                    index)),
+              s(dir.filePath(q("DIR.LST")) + q(" is not a regular file.")));
+    EXPECT_TRUE(log.texts.isEmpty());
 }
 
 // ------------------------------------------------------------------ codec

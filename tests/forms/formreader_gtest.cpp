@@ -2,6 +2,7 @@
 // groups and button blocks, and every input error with its message.
 
 #include "forms/logic/FormFormat.h"
+#include "forms/logic/FormModel.h"
 #include "forms/logic/FormReader.h"
 
 #include "platform/Dialogs.h"
@@ -161,9 +162,9 @@ TEST_F(ReaderTest, EveryItemKindWithItsFields)
     EXPECT_EQ(s(value.MarkupLine), "*|Height|m|ft|0|3.2808|0|100.0|7");
     EXPECT_EQ(value.HelpNumber, 7);
     EXPECT_EQ(value.MaxTextLength, 5);
-    EXPECT_EQ(s(kvl::ShownValueText(value, 1)), "2.5");
+    EXPECT_EQ(s(kvl::UntouchedValueText(value, 1)), "2.5");
     EXPECT_EQ(s(kvl::ShownUnits(value, 1)), "m");
-    EXPECT_EQ(s(kvl::ShownValueText(value, 2)), "8.2");
+    EXPECT_EQ(s(kvl::UntouchedValueText(value, 2)), "8.2");
     EXPECT_EQ(s(kvl::ShownUnits(value, 2)), "ft");
     EXPECT_FALSE(value.Link.Present);
 
@@ -224,10 +225,11 @@ TEST_F(ReaderTest, DeckLineIsTheLastNonEmptyLineAboveTheMarkup)
     EXPECT_EQ(r.Items[0].DeckLineNo, 2);
     EXPECT_EQ(r.Items[0].Value, 12.0L);
     EXPECT_EQ(r.Items[0].HelpNumber, 0);
-    // The markup line above is the remembered line of the second item.
-    EXPECT_EQ(r.Items[1].DeckLineNo, 5);
-    EXPECT_EQ(s(r.Items[1].DeckLine), "*|Speed|m/s|km/h|0|3.6|0|50|0");
-    EXPECT_EQ(s(kvl::ShownValueText(r.Items[1], 2)), "0.0000E+00");
+    // A markup line after another one annotates the same statement, never
+    // the markup line above it.
+    EXPECT_EQ(r.Items[1].DeckLineNo, 2);
+    EXPECT_EQ(s(r.Items[1].DeckLine), "SPEED=12.");
+    EXPECT_EQ(s(kvl::UntouchedValueText(r.Items[1], 2)), "4.3200E+01");
 }
 
 TEST_F(ReaderTest, LongLinesAreCutAndTheNextLineFollows)

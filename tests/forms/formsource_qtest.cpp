@@ -243,13 +243,13 @@ void FormSourceTest::editedSourceRebuildsTheForm()
 
     // The next save writes the edited text to the form's file.
     QVERIFY(form->WriteDeck(form->FileName()));
-    QCOMPARE(kvltest::ReadFile(W("A.KVD")).split('\n').at(1), QByteArray("X = 4.2000000000000E+01\r"));
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")).split('\n').at(1), QByteArray("X = 42\r"));
     // The backup is the file as it was before this save.
     QCOMPARE(kvltest::ReadFile(W("A.BAK")), TwoValues);
     QVERIFY(!form->DCKChanged());
     // The Source text shows what was written.
     QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
-             QString("X = 4.2000000000000E+01"));
+             QString("X = 42"));
 }
 
 void FormSourceTest::unreadableFormEditedInSource()
@@ -299,9 +299,9 @@ void FormSourceTest::hiddenGroupWrittenAndReadBack()
     QVERIFY(form->WriteDeck(W("B.KVD")));
     QCOMPARE(form->FileName(), W("B.KVD"));
     QCOMPARE(kvltest::ReadFile(W("B.KVD")),
-             Lines({"* two values", "X = 1.0000000000000E+00", "*|X|m|ft|0|3.2808|0|100|0",
+             Lines({"* two values", "X = 1", "*|X|m|ft|0|3.2808|0|100|0",
                     "*|{Opt|Options", "*|Show Y|GY", "*|}", "*|#*|[GY|Y group",
-                    "*|#Y = 2.0000000000000E+00", "*|#*|Y|m|ft|0|1|0|100|0", "*|#*|]"}));
+                    "*|#Y = 2", "*|#*|Y|m|ft|0|1|0|100|0", "*|#*|]"}));
     QCOMPARE(kvltest::ReadFile(W("A.KVD")), TwoValues);
 
     TFORMIKForm* again = Open("C.KVD", kvltest::ReadFile(W("B.KVD")), false);
@@ -749,8 +749,9 @@ void FormSourceTest::unchangedValuesKeepTheirPrecision_data()
     QTest::addColumn<QString>("typed");         // into WIDTH, in the units shown
     QTest::addColumn<QByteArray>("ratio");
     QTest::addColumn<QByteArray>("width");
-    const QByteArray ratio = "RATIO = 2.5500000000000E+00";
-    const QByteArray width = "WIDTH= 1.2000000000000E+01";
+    // Untouched values keep their lines as written.
+    const QByteArray ratio = "RATIO = 2.55";
+    const QByteArray width = "WIDTH=12";
     QTest::newRow("primary") << 1 << QList<int>() << QString() << ratio << width;
     QTest::newRow("secondary") << 2 << QList<int>() << QString() << ratio << width;
     QTest::newRow("to secondary and back") << 1 << QList<int>({2, 1}) << QString() << ratio

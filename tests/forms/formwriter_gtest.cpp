@@ -48,6 +48,7 @@ TWriterItem Item(uint8_t kind, int line, bool inGroup = false)
     item.Kind = kind;
     item.DeckLineNo = line;
     item.InGroup = inGroup;
+    item.Changed = kind <= kvl::fkFile;
     return item;
 }
 
@@ -261,13 +262,14 @@ TEST_F(WriteFileTest, FailuresKeepTheOldFilesAndSayWhy)
     EXPECT_FALSE(QFile::exists(P("B.KVD")));
 
     EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("nodir/B.KVD"), false, items, message));
-    EXPECT_EQ(s(message), "Error #3");
+    EXPECT_EQ(s(message), s(P("nodir/B.KVD") + " could not be written: the directory "
+                            + P("nodir") + " does not exist."));
 
     // A target that cannot be created (here a directory of that name)
     // leaves it as it was.
     QDir().mkpath(P("B.KVD/keep"));
     EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("B.KVD"), false, items, message));
-    EXPECT_EQ(s(message), "Error #5");
+    EXPECT_EQ(s(message), s(P("B.KVD") + " is not a regular file."));
     EXPECT_TRUE(QFileInfo(P("B.KVD/keep")).isDir());
 
     // A backup that cannot be erased stops the write before anything else.
@@ -286,7 +288,9 @@ TEST_F(WriteFileTest, AFailedSaveKeepsTheFormAndAWholeBackup)
     Put("A.BAK", Bytes({"T = 0"}));
     kvl::injectSaveFault(kvl::SaveStep::Flush, 1);
     EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
-    EXPECT_EQ(s(message), "Error #5");
+    // The message names the file and the reason the system gave.
+    EXPECT_TRUE(message.startsWith(P("A.KVD") + " could not be written: ")) << s(message);
+    EXPECT_FALSE(message.contains("Error #")) << s(message);
     EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1"}));
     EXPECT_EQ(Read("A.BAK"), Bytes({"T = 1"}));
 

@@ -909,16 +909,15 @@ void TFORMIKForm::FindControlledGroup(TFormEntry& target, QAbstractButton* butto
     if (checkBox) {
         auto* check = static_cast<TGCheckBox*>(button);
         const bool plain = check->ShowFlags.value(0, true);
-        if (!box->InitiallyVisible) {
-            check->setChecked(!plain);   // a change runs the handler
-            return;
-        }
-        check->setChecked(plain);
-        if (target.Item.Kind == fkGroup) {
-            // Turned over twice, so that all its groups follow its state.
-            check->setChecked(!check->isChecked());
-            check->setChecked(!check->isChecked());
-        }
+        // Ticked when its first group shows as the file has it: a plain
+        // name shown, or a "_" name hidden.
+        const bool on = box->InitiallyVisible == plain;
+        const bool was = check->isChecked();
+        check->setChecked(on);   // a change runs the handler
+        // Without a change the handler runs all the same, so that every
+        // group the box names follows its state, whatever kind of group.
+        if (was == on)
+            check->CheckBoxClicked();
         return;
     }
     auto* radio = static_cast<TGRadioButton*>(button);

@@ -1,0 +1,443 @@
+// Forms written and read again, the way an engineer fills them in: change,
+// save, close, reopen, compare the bytes on disk and what the form shows,
+// and save again. Values that are no numbers, comments after values, long
+// lines, every line end, every kind of group, markup lines that share a
+// statement, refused values on every road to the disk, and files that
+// another program changed underneath the form.
+
+#include "forms/FormControls.h"
+#include "forms/FormGroups.h"
+#include "forms/Formik.h"
+#include "platform/AtomicSave.h"
+#include "platform/qt/ScriptedDialogs.h"
+#include "shell/logic/Globals.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QtTest>
+
+#include "tests/support/ShellWindow.h"
+#include "tests/support/TestFiles.h"
+
+using namespace kvl;
+
+namespace {
+
+QByteArray Lines(std::initializer_list<QByteArray> lines)
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+using kvltest::Messages;
+
+TFormEntry* Entry(TFORMIKForm* form, const QString& label)
+{
+    for (const auto& entry : form->Items) {
+        if (entry->Item.Label == label)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+Tmygroupbox* Box(TFORMIKForm* form, const QString& name)
+{
+    for (const auto& entry : form->Items) {
+        if (entry->Item.Kind >= fkGroup && entry->Item.Kind <= fkRadioGroup
+            && entry->Item.GroupName == name)
+            return entry->GroupBox;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* ButtonOf(TFORMIKForm* form, const QString& caption)
+{
+    for (T* button : form->ScrollContent->findChildren<T*>()) {
+        if (button->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+void Retype(QLineEdit* box, const char* text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// An equations line of 523 characters.
+QByteArray LongLine()
+{
+    QByteArray line = "LONG = 1";
+    while (line.size() < 519)
+        line += " + 1";
+    return line + " + 2";
+}
+
+}  // namespace
+
+class FormRoundTripTest : public QObject, public kvltest::ShellFixture {
+    Q_OBJECT
+
+private:
+    TFORMIKForm* Reopen(const QString& name)
+    {
+        window->ReadaFile(W(name));
+        return qobject_cast<TFORMIKForm*>(window->activeChild());
+    }
+
+    TFORMIKForm* OpenNew(const QString& name, const QByteArray& bytes)
+    {
+        if (!kvltest::WriteFile(W(name), bytes))
+            return nullptr;
+        return Reopen(name);
+    }
+
+    // Ctrl+S as the user presses it, in the active form.
+    void CtrlS(TFORMIKForm* form)
+    {
+        window->mdiArea()->setActiveSubWindow(form);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    }
+
+    // Closes a saved form: no question is asked.
+    void CloseSaved(TFORMIKForm* form)
+    {
+        script.clear();
+        QVERIFY(form->close());
+        QCOMPARE(script.records().size(), 0);
+    }
+
+private slots:
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
+    void init()
+    {
+        QVERIFY(FreshStart());
+        OptionSettings.UnitSystem = 1;
+        QVERIFY(OpenWindow(true, QSize(1000, 700)));
+        script.clear();
+    }
+    void cleanup() { injectSaveFault(SaveStep::None); }
+
+    void valuesKeepTheirTextAndLines();
+    void groupStatesSurvive();
+    void everyLineEndReads();
+    void markupLinesShareTheirStatement();
+    void refusedValueIsNeverWritten_data();
+    void refusedValueIsNeverWritten();
+    void fileChangedUnderneathIsNotOverwritten();
+};
+
+void FormRoundTripTest::valuesKeepTheirTextAndLines()
+{
+    const QByteArray deck = Lines({
+        "*FORMIK",
+        "TSTART = 60   ! start temperature, C",
+        "*|Start temperature|C|F|17.7777777778|1.8|-40|150.0|2",
+        "EXPR = 2*3",
+        "*|Expression|||0|1|0|100|0",
+        "TABBED =\t5",
+        "*|Tabbed|||0|1|0|100|0",
+        "OTHER = 1",
+        "*|Other|||0|1|0|100|0",
+        "EQUATIONS 1",
+        LongLine(),
+    });
+    TFORMIKForm* form = OpenNew("A.KVD", deck);
+    QVERIFY(form);
+    QCOMPARE(Messages(script), QStringList());
+    QCOMPARE(Entry(form, "Start temperature")->ValueBox->text(), QString("60.0"));
+    QCOMPARE(Entry(form, "Expression")->ValueBox->text(), QString("2*3"));
+    QCOMPARE(Entry(form, "Tabbed")->ValueBox->text(), QString("5"));
+
+    // A box typed in and restored counts as untouched; leaving the
+    // expression alone passes its check.
+    Retype(Entry(form, "Start temperature")->ValueBox, "1");
+    Retype(Entry(form, "Start temperature")->ValueBox, "60.0");
+    Retype(Entry(form, "Other")->ValueBox, "2");
+    Entry(form, "Expression")->ValueBox->setFocus();
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList());
+    QByteArray expected = deck;
+    expected.replace("OTHER = 1", "OTHER = 2.0000000000000E+00");
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), expected);
+    QCOMPARE(kvltest::ReadFile(W("A.BAK")), deck);
+    CloseSaved(form);
+
+    form = Reopen("A.KVD");
+    QVERIFY(form);
+    QCOMPARE(Entry(form, "Expression")->ValueBox->text(), QString("2*3"));
+    QCOMPARE(Entry(form, "Other")->ValueBox->text(), QString("2"));
+    // A new value replaces only the value: the comment stays.
+    Retype(Entry(form, "Start temperature")->ValueBox, "70");
+    Retype(Entry(form, "Expression")->ValueBox, "6");
+    CtrlS(form);
+    expected.replace("TSTART = 60   !", "TSTART = 7.0000000000000E+01   !");
+    expected.replace("EXPR = 2*3", "EXPR = 6.0000000000000E+00");
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), expected);
+    CloseSaved(form);
+
+    form = Reopen("A.KVD");
+    QVERIFY(form);
+    QCOMPARE(Entry(form, "Start temperature")->ValueBox->text(), QString("70.0"));
+    QVERIFY(!form->IsModified());
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), expected);
+    QCOMPARE(Messages(script), QStringList());
+}
+
+void FormRoundTripTest::groupStatesSurvive()
+{
+    const QByteArray deck = Lines({
+        "*|{C1|Loss",
+        "*|Heat loss|_NOLOSS|LOSS",
+        "*|}",
+        "*|[LOSS|Loss",
+        "UA = 15",
+        "*|UA|||0|1|0|100|0",
+        "*|]",
+        "*|#*|[NOLOSS|No loss",
+        "*|#UA = 0",
+        "*|#*|*Insulated",
+        "*|#*|]",
+        "*|{C2|Extras",
+        "*|Show choice|RG",
+        "*|}",
+        "*|(RG|Choice",
+        "*|One|G1|_G2//checked",
+        "*|Two|G2|_G1",
+        "*|)",
+        "*|[G1|G one",
+        "*|*One",
+        "*|]",
+        "*|#*|[G2|G two",
+        "*|#*|*Two",
+        "*|#*|]",
+    });
+    TFORMIKForm* form = OpenNew("G.KVD", deck);
+    QVERIFY(form);
+    auto* loss = ButtonOf<TGCheckBox>(form, "Heat loss");
+    auto* extras = ButtonOf<TGCheckBox>(form, "Show choice");
+    QVERIFY(loss->isChecked());
+    QVERIFY(!Box(form, "LOSS")->isHidden());
+    QVERIFY(Box(form, "NOLOSS")->isHidden());
+    QVERIFY(extras->isChecked());
+    QVERIFY(ButtonOf<TGRadioButton>(form, "One")->isChecked());
+    QVERIFY(Box(form, "G2")->isHidden());
+
+    // Every kind of group changed: a "_" group shown, a plain one hidden, a
+    // radio group hidden with its choice moved.
+    loss->click();
+    ButtonOf<TGRadioButton>(form, "Two")->click();
+    extras->click();
+    QVERIFY(Box(form, "RG")->isHidden());
+    CtrlS(form);
+    const QByteArray saved = Lines({
+        "*|{C1|Loss",
+        "*|Heat loss|_NOLOSS|LOSS",
+        "*|}",
+        "*|#*|[LOSS|Loss",
+        "*|#UA = 15",
+        "*|#*|UA|||0|1|0|100|0",
+        "*|#*|]",
+        "*|[NOLOSS|No loss",
+        "UA = 0",
+        "*|*Insulated",
+        "*|]",
+        "*|{C2|Extras",
+        "*|Show choice|RG",
+        "*|}",
+        "*|#*|(RG|Choice",
+        "*|#*|One|G1|_G2",
+        "*|#*|Two|G2|_G1//checked",
+        "*|#*|)",
+        "*|#*|[G1|G one",
+        "*|*One",
+        "*|#*|]",
+        "*|[G2|G two",
+        "*|*Two",
+        "*|]",
+    });
+    QCOMPARE(kvltest::ReadFile(W("G.KVD")), saved);
+    CloseSaved(form);
+
+    form = Reopen("G.KVD");
+    QVERIFY(form);
+    QCOMPARE(Messages(script), QStringList());
+    QVERIFY(!ButtonOf<TGCheckBox>(form, "Heat loss")->isChecked());
+    QVERIFY(Box(form, "LOSS")->isHidden());
+    QVERIFY(!Box(form, "NOLOSS")->isHidden());
+    QVERIFY(!ButtonOf<TGCheckBox>(form, "Show choice")->isChecked());
+    QVERIFY(Box(form, "RG")->isHidden());
+    QVERIFY(ButtonOf<TGRadioButton>(form, "Two")->isChecked());
+    QVERIFY(Box(form, "G1")->isHidden());
+    QVERIFY(!Box(form, "G2")->isHidden());
+    QVERIFY(!form->IsModified());
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("G.KVD")), saved);
+}
+
+void FormRoundTripTest::everyLineEndReads()
+{
+    const QByteArray deck = "*FORMIK\rX = 1\r*|X|||0|1|0|100|0\rY = 2\n*|Y|||0|1|0|100|0";
+    TFORMIKForm* form = OpenNew("CR.KVD", deck);
+    QVERIFY(form);
+    QCOMPARE(Messages(script), QStringList());
+    QCOMPARE(Entry(form, "X")->ValueBox->text(), QString("1"));
+    QCOMPARE(Entry(form, "Y")->ValueBox->text(), QString("2"));
+    Retype(Entry(form, "X")->ValueBox, "3");
+    CtrlS(form);
+    const QByteArray saved = Lines({"*FORMIK", "X = 3.0000000000000E+00", "*|X|||0|1|0|100|0",
+                                    "Y = 2", "*|Y|||0|1|0|100|0"});
+    QCOMPARE(kvltest::ReadFile(W("CR.KVD")), saved);
+    QCOMPARE(kvltest::ReadFile(W("CR.BAK")), deck);
+    CloseSaved(form);
+    form = Reopen("CR.KVD");
+    QVERIFY(form);
+    QCOMPARE(Entry(form, "X")->ValueBox->text(), QString("3"));
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("CR.KVD")), saved);
+    QCOMPARE(kvltest::ReadFile(W("CR.BAK")), saved);
+}
+
+void FormRoundTripTest::markupLinesShareTheirStatement()
+{
+    const QByteArray deck = Lines({"SPEED = 12", "*|Speed|m/s|km/h|0|3.6|0|50|0",
+                                   "*|Again|m/s|km/h|0|3.6|0|50|0", "*|*Title|old|3"});
+    TFORMIKForm* form = OpenNew("S.KVD", deck);
+    QVERIFY(form);
+    QCOMPARE(Entry(form, "Again")->ValueBox->text(), QString("12"));
+    Retype(Entry(form, "Again")->ValueBox, "20");
+    // A "|" in a text would end its field: it is refused, once.
+    Retype(Entry(form, "Title")->ValueBox, "a|b");
+    CtrlS(form);
+    QCOMPARE(Messages(script),
+             QStringList{"The character \"|\" cannot be used in a text field."});
+    QCOMPARE(kvltest::ReadFile(W("S.KVD")), deck);
+    script.clear();
+    Retype(Entry(form, "Title")->ValueBox, "a b");
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList());
+    const QByteArray saved = Lines({"SPEED = 2.0000000000000E+01", "*|Speed|m/s|km/h|0|3.6|0|50|0",
+                                    "*|Again|m/s|km/h|0|3.6|0|50|0", "*|*Title|a b|3"});
+    QCOMPARE(kvltest::ReadFile(W("S.KVD")), saved);
+    CloseSaved(form);
+    form = Reopen("S.KVD");
+    QVERIFY(form);
+    QCOMPARE(Messages(script), QStringList());
+    QCOMPARE(Entry(form, "Speed")->ValueBox->text(), QString("20"));
+    QCOMPARE(Entry(form, "Title")->ValueBox->text(), QString("a b"));
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("S.KVD")), saved);
+}
+
+void FormRoundTripTest::refusedValueIsNeverWritten_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Save") << "save";
+    QTest::newRow("Save As") << "saveas";
+    QTest::newRow("close question") << "close";
+    QTest::newRow("Exit question") << "exit";
+    QTest::newRow("before a run") << "run";
+}
+
+void FormRoundTripTest::refusedValueIsNeverWritten()
+{
+    QFETCH(QString, road);
+    const QByteArray deck = Lines({"TAIR = 20", "*|Air temperature|C|F|0|1|-40|150.0|6",
+                                   "UA = 15", "*|Loss|W/K|W/K|0|1|0|1000.0|5"});
+    TFORMIKForm* form = OpenNew("R.KVD", deck);
+    QVERIFY(form);
+    Retype(Entry(form, "Air temperature")->ValueBox, "500");
+    script.clear();
+    if (road == "save") {
+        CtrlS(form);
+    } else if (road == "saveas") {
+        script.answer(W("OTHER.KVD"));
+        window->Saveas1Click();
+    } else if (road == "close") {
+        script.answer(QStringLiteral("Yes"));
+        QVERIFY(!form->close());
+    } else if (road == "exit") {
+        script.answer(QStringLiteral("Yes"));
+        QVERIFY(!window->close());
+    } else {
+        // Leaving the box refuses the value; the save before the run
+        // refuses it again without a second box.
+        Entry(form, "Loss")->ValueBox->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!form->SaveBeforeRun(W("R.KVD"), *window));
+    }
+    QCOMPARE(Messages(script).filter(QStringLiteral("This parameter")),
+             QStringList{"This parameter must be >= -40.0 and <= 150.0"});
+    QCOMPARE(kvltest::ReadFile(W("R.KVD")), deck);
+    QVERIFY(!QFile::exists(W("OTHER.KVD")));
+    QVERIFY(!QFile::exists(W("R.BAK")));
+    QVERIFY(form->IsModified());
+    QCOMPARE(QApplication::focusWidget(), Entry(form, "Air temperature")->ValueBox);
+
+    // Mended, the form is written.
+    script.clear();
+    Retype(Entry(form, "Air temperature")->ValueBox, "25");
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList());
+    QCOMPARE(kvltest::ReadFile(W("R.KVD")).left(26), QByteArray("TAIR = 2.5000000000000E+01"));
+}
+
+void FormRoundTripTest::fileChangedUnderneathIsNotOverwritten()
+{
+    const QByteArray deck = Lines({"X = 1", "*|X|||0|1|0|100|0"});
+    const QString changedText =
+        W("A.KVD") + " was changed by another program since it was opened. Use Save As to "
+                     "keep your entries.";
+    TFORMIKForm* form = OpenNew("A.KVD", deck);
+    QVERIFY(form);
+    Retype(Entry(form, "X")->ValueBox, "5");
+    // Another program inserts a line above the value.
+    const QByteArray other = Lines({"* inserted", "X = 1", "*|X|||0|1|0|100|0"});
+    QVERIFY(kvltest::WriteFile(W("A.KVD"), other));
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList{changedText});
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), other);
+    QVERIFY(!QFile::exists(W("A.BAK")));
+    QVERIFY(form->IsModified());
+
+    // Save As works from the form, even when its file is gone.
+    QVERIFY(QFile::remove(W("A.KVD")));
+    script.clear();
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList{changedText});
+    script.clear();
+    script.answer(W("B.KVD"));
+    window->Saveas1Click();
+    QCOMPARE(Messages(script), QStringList());
+    const QByteArray saved = Lines({"X = 5.0000000000000E+00", "*|X|||0|1|0|100|0"});
+    QCOMPARE(kvltest::ReadFile(W("B.KVD")), saved);
+    QCOMPARE(form->FileName(), W("B.KVD"));
+    QVERIFY(!form->IsModified());
+
+    // A save that fails names the file and the reason.
+    Retype(Entry(form, "X")->ValueBox, "6");
+    script.clear();
+    injectSaveFault(SaveStep::Flush, 1);
+    CtrlS(form);
+    QCOMPARE(Messages(script).size(), 1);
+    QVERIFY2(Messages(script)[0].startsWith(W("B.KVD") + " could not be written: "),
+             qPrintable(Messages(script)[0]));
+    QCOMPARE(kvltest::ReadFile(W("B.KVD")), saved);
+    QVERIFY(form->IsModified());
+    CtrlS(form);
+    CloseSaved(form);
+    form = Reopen("B.KVD");
+    QVERIFY(form);
+    QCOMPARE(Entry(form, "X")->ValueBox->text(), QString("6"));
+}
+
+QTEST_MAIN(FormRoundTripTest)
+#include "formroundtrip_qtest.moc"

@@ -122,6 +122,9 @@ private slots:
         QVERIFY(FreshStart());
         OptionSettings.UnitSystem = 1;
         QVERIFY(OpenWindow(true, QSize(1000, 700)));
+        // Keys and the focus need the window active, as the user has it.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         script.clear();
     }
     void cleanup() { injectSaveFault(SaveStep::None); }

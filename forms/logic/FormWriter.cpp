@@ -263,8 +263,10 @@ TWriteResult WriteFormFile(const TWriteRequest& request)
         result.Message = notRegularFileText(target);
         return result;
     }
+    // A save writes exactly the name it is given: another spelling of the
+    // form's name is another file, which needs no backup of the form.
     const bool ownFile =
-        AbsoluteResolved(target).compare(AbsoluteResolved(formFile), Qt::CaseInsensitive) == 0;
+        QFileInfo(target).absoluteFilePath() == QFileInfo(formFile).absoluteFilePath();
     if (ownFile && request.CheckDisk) {
         // The file must still be what the form read or last wrote: lines
         // inserted by another program would take the values meant for

@@ -211,11 +211,14 @@ TEST_F(WriteFileTest, OwnFileLeavesPreviousContentsInBackup)
 {
     Put("HOUSE.V2.KVD", Bytes({"T = 1", "*|T|||||||"}));
     Put("HOUSE.BAK", "older backup\r\n");
-    // The same name in other letters counts as the form's own file.
-    ASSERT_TRUE(kvl::WriteFormFile(P("HOUSE.V2.KVD"), P("house.v2.kvd"), false, items, message));
+    ASSERT_TRUE(kvl::WriteFormFile(P("HOUSE.V2.KVD"), P("HOUSE.V2.KVD"), false, items, message));
     EXPECT_EQ(Read("HOUSE.BAK"), Bytes({"T = 1", "*|T|||||||"}));
     EXPECT_EQ(Read("HOUSE.V2.KVD"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
-    EXPECT_FALSE(QFile::exists(P("house.v2.kvd")));
+    // A save writes exactly the name it is given: another spelling is
+    // another file, and the form and its backup stay as they are.
+    ASSERT_TRUE(kvl::WriteFormFile(P("HOUSE.V2.KVD"), P("house.v2.kvd"), false, items, message));
+    EXPECT_EQ(Read("house.v2.kvd"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
+    EXPECT_EQ(Read("HOUSE.BAK"), Bytes({"T = 1", "*|T|||||||"}));
 }
 
 TEST_F(WriteFileTest, OtherNameMakesNoBackupAndKeepsTheForm)

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kvl {
 
 TInsertRunsDlg::TInsertRunsDlg(QWidget* parent) : QDialog(parent)
@@ -114,14 +116,9 @@ void TInsertRunsDlg::OKBtnClick()
     int n = RowsEdit->text().trimmed().toInt(&ok);
     if (!ok)
         return Refuse(RowsEdit);
-    if (!InsertButton->isChecked())
+    const bool deleting = !InsertButton->isChecked();
+    if (deleting)
         n = -n;
-    if (n <= -runs) {
-        Done_ = true;
-        accept();
-        form->close();
-        return;
-    }
     int p = 0;
     if (Atbottom->isChecked()) {
         p = runs;
@@ -130,6 +127,20 @@ void TInsertRunsDlg::OKBtnClick()
         // Runs exist only from 1 to the run count.
         if (!ok || p < 0 || p > runs)
             return Refuse(AfterRowEdit);
+    }
+    if (deleting && n < 0) {
+        // Deleting k runs after row p removes runs p + 1 to p + k, as far as
+        // they exist, and no others; at the bottom they are the last k.
+        const int k = std::min(-n, runs);
+        if (Atbottom->isChecked())
+            p = runs - k;
+        n = -std::min(k, runs - p);
+    }
+    if (n <= -runs) {
+        Done_ = true;
+        accept();
+        form->close();
+        return;
     }
     if (runs + n > MaxTableRuns)
         return Refuse(RowsEdit);

@@ -177,6 +177,9 @@ std::vector<long double> ShiftRuns(const std::vector<long double>& values, int p
 {
     const int r = int(values.size()) - 1;
     p = std::clamp(p, 0, r);
+    // Deleting removes only runs that exist after p: runs p + 1 to p + k.
+    if (n < 0)
+        n = -std::min(-n, r - p);
     const int total = r + n;
     std::vector<long double> out(size_t(std::max(total, 0)) + 1, 0.0L);
     for (int i = 1; i <= std::min(p, total); ++i)

@@ -75,7 +75,8 @@ bool DecodeTableFile(const QByteArray& bytes, TTableFile& table);
 QString TableBaseName(const QString& fileName);
 
 // Inserts (n > 0) or deletes (n < 0) runs after run p of values with runs R
-// (R + 1 elements); the new runs are undefined.
+// (R + 1 elements); the new runs are undefined. Deleting k runs removes runs
+// p + 1 to min(p + k, R) and keeps every other run.
 std::vector<long double> ShiftRuns(const std::vector<long double>& values, int p, int n);
 
 // Fill modes of Alter Values.

@@ -150,22 +150,34 @@ void TKVLSHELLFORM::RunTable1Click()
     // The window's commands run around every run while it is open.
     const QPointer<TChildForm> runWindow =
         deckWindow && deckWindow->HasRunCommands() ? deckWindow : nullptr;
-    const QStringList runDecks = TableForm->WriteTableDeck();
+    // The status window counts the runs while their decks are written, so
+    // that a long series shows it is under way from the start.
+    TCompiling* status = Compiling();
+    if (status) {
+        status->move(status->x(), 120);
+        status->show();
+    }
+    const QStringList runDecks = TableForm->WriteTableDeck([status](int run) {
+        if (status)
+            status->Update(-run);
+    });
     if (runDecks.isEmpty()) {
+        if (status)
+            status->hide();
         UpdateMenu();
         return;
     }
 
     const QString previousDir = QDir::currentPath();
-    TCompiling* status = Compiling();
     // However the series ends, the shell is left as it was before it, less
     // the run decks; a start failure is reported only then, so that its
     // message is not hidden behind the status window.
     const auto endSeries = [&](const QString& failure) {
         if (status)
             status->hide();
+        // Exactly the files the series wrote, never another spelling.
         for (const QString& runDeck : runDecks)
-            QFile::remove(resolvePath(runDeck));
+            QFile::remove(runDeck);
         QDir::setCurrent(previousDir);
         UpdateMenu();
         if (!failure.isEmpty())
@@ -187,10 +199,11 @@ void TKVLSHELLFORM::RunTable1Click()
     }
 
     // The run decks as they are now: closing the table during the series
-    // does not disturb it.
+    // does not disturb it. The status window counts again from the first
+    // run, which a chooser may have hidden.
     if (status) {
-        status->move(status->x(), 120);
         status->show();
+        status->FormActivate();
     }
     for (int run = 1; run <= runDecks.size(); ++run) {
         if (status)

@@ -1,5 +1,6 @@
 #include "shell/tables/logic/RunDecks.h"
 
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Companions.h"
@@ -40,10 +41,11 @@ QString RunSuffix(int run)
 
 QString RunDeckName(const QString& deckFile, int run)
 {
-    // The run deck lies beside the deck under the deck's real name; only the
-    // lines inside it are upper-cased.
-    const QString base = TableBaseName(resolvePath(deckFile));
-    return resolvePath((base + RunSuffix(run)).left(255).append(QLatin1String(".TMP")).left(255));
+    // Beside the deck under the deck's real name, exactly as formed: a run
+    // deck is a new file, never another spelling of one that is there. Only
+    // the lines inside it are upper-cased.
+    const QString base = TableBaseName(deckFile);
+    return (base + RunSuffix(run)).left(255).append(QLatin1String(".TMP")).left(255);
 }
 
 QString RunDeckLine(const QString& line, const QString& bareName, const QString& suffix,
@@ -70,12 +72,15 @@ QString RunDeckLine(const QString& line, const QString& bareName, const QString&
 
 QString RunDeckClash(const QString& deckFile, int runs)
 {
-    const QFileInfo deck(resolvePath(deckFile));
+    // One look at each exact name: the directory is never listed per run, so
+    // a series costs the same for every run however many it writes.
+    const QFileInfo deck(deckFile);
     for (int i = 1; i <= runs; ++i) {
-        const QFileInfo run(resolvePath(RunDeckName(deckFile, i)));
-        if (!run.exists() && !run.isSymLink())
+        const QFileInfo run(RunDeckName(deckFile, i));
+        if (fileKind(run.filePath()) == FileKind::Missing && !run.isSymLink())
             continue;
-        if (deck.exists() && run.canonicalFilePath() == deck.canonicalFilePath())
+        if (run.absoluteFilePath() == deck.absoluteFilePath()
+            || (deck.exists() && run.canonicalFilePath() == deck.canonicalFilePath()))
             return QStringLiteral("The run decks of this table would be written over its deck ")
                    + deckFile + QStringLiteral(". Give the deck another name.");
         return QStringLiteral("The run deck ") + run.filePath()
@@ -85,8 +90,30 @@ QString RunDeckClash(const QString& deckFile, int runs)
     return {};
 }
 
+namespace {
+
+// Creates a run deck under its exact name; a file of that name that came
+// in the meantime is left alone and the writing fails.
+bool WriteNewFile(const QString& name, const QList<QByteArray>& lines)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const QByteArray bytes = joinLines(lines);
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
-                             const std::vector<TTableColumn>& columns)
+                             const std::vector<TTableColumn>& columns,
+                             const std::function<void(int)>& progress)
 {
     TRunDeckResult result;
     // A series that stops early takes its run decks with it, so that none
@@ -99,15 +126,22 @@ TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
         result.Message = message;
         return result;
     };
-    const QString clash = RunDeckClash(deckFile, runs);
+    // The deck is found once, under its real name; the run decks are formed
+    // from that name.
+    const QString deck = resolvePath(deckFile);
+    const QString clash = RunDeckClash(deck, runs);
     if (!clash.isEmpty())
         return stop(clash);
     QList<QByteArray> lines;
     QString error;
-    if (!ReadDeckLines(deckFile, lines, &error))
+    if (existsButNotRegular(deck))
+        return stop(notRegularFileText(deckFile));
+    if (!ReadDeckLines(deck, lines, &error))
         return stop(QStringLiteral("Cannot read ") + deckFile + QStringLiteral(": ") + error);
-    const QString bare = BarePart(TableBaseName(UpperCaseStr(deckFile)));
+    const QString bare = BarePart(TableBaseName(UpperCaseStr(deck)));
     for (int i = 1; i <= runs; ++i) {
+        if (progress)
+            progress(i);
         QStringList names;
         QStringList values;
         for (size_t k = 0; k < columns.size(); ++k) {
@@ -119,14 +153,14 @@ TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
             names.append(MatchName(c.ParamName));
             values.append(FormatReal({c.FormatKind == fkFixed, c.Decimals}, v).left(20));
         }
-        const QString name = RunDeckName(deckFile, i);
+        const QString name = RunDeckName(deck, i);
         const QString suffix = RunSuffix(i);
         QList<QByteArray> out;
         out.reserve(lines.size());
         for (const QByteArray& line : std::as_const(lines))
             out.append(RunDeckLine(fromLatin1Bytes(line), bare, suffix, names, values)
                            .toLatin1());
-        if (!writeTextLines(name, out))
+        if (!WriteNewFile(name, out))
             return stop(QStringLiteral("Error writing table file ") + name);
         result.RunFiles.append(name);
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace kvl {
@@ -25,8 +26,8 @@ struct TRunDeckResult {
 
 // The run suffix of run i: empty for run 1, else i - 1.
 QString RunSuffix(int run);
-// The name of the run deck of a run: beside the deck, under the deck's real
-// name followed by the run suffix and ".TMP".
+// The name of the run deck of a run: beside the deck, under the deck's name
+// (its real name on disk) followed by the run suffix and ".TMP", exactly.
 QString RunDeckName(const QString& deckFile, int run);
 
 // One line of a run deck: upper-cased, the assignment suffix inserted, and
@@ -39,9 +40,11 @@ QString RunDeckLine(const QString& line, const QString& bareName, const QString&
 // never writes over its own deck or any file that it did not write itself.
 QString RunDeckClash(const QString& deckFile, int runs);
 
-// Writes the run decks of runs 1 to runs from the deck and the columns. A
+// Writes the run decks of runs 1 to runs from the deck and the columns,
+// calling progress with each run's number before its deck is written. A
 // writing that stops early deletes the decks it wrote.
 TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
-                             const std::vector<TTableColumn>& columns);
+                             const std::vector<TTableColumn>& columns,
+                             const std::function<void(int)>& progress = {});
 
 }  // namespace kvl

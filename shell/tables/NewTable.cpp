@@ -1,6 +1,7 @@
 #include "shell/tables/NewTable.h"
 
 #include "shell/ChildHost.h"
+#include "shell/logic/Companions.h"
 #include "shell/logic/Lib1.h"
 #include "shell/tables/Table.h"
 #include "shell/tables/logic/DeckConst.h"
@@ -343,7 +344,11 @@ void TNewTableDlg::NewTable()
     form->Columns = std::move(columns);
     form->RefreshGrid();
     form->DeckFile = DeckFile;
-    form->TableFile = (TableBaseName(DeckFile) + QStringLiteral(".TBL")).left(255);
+    // The deck's table under the name it has on disk when there is one, so
+    // that saving the new table asks before it replaces that file.
+    const QString companion = CompanionFile(DeckFile, QStringLiteral(".TBL"));
+    form->TableFile =
+        (companion.isEmpty() ? DeckFile + QStringLiteral(".TBL") : companion).left(255);
     form->setWindowTitle(form->TableFile);
     if (TChildHost* host = ChildHost()) {
         host->addChild(form);

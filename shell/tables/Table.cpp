@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/AtomicSave.h"
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/ChildHost.h"
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
@@ -78,6 +80,9 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
+        // A name longer than its cell shows whole in the header's tooltip.
+        if (role == Qt::ToolTipRole && o == Qt::Horizontal)
+            return Form->GetS(section + 1, 0).trimmed();
         if (role != Qt::DisplayRole)
             return {};
         if (o == Qt::Vertical)
@@ -224,6 +229,9 @@ TTableForm::TTableForm(QWidget* parent) : TChildForm(TableWindow, parent)
         if (TChildForm* last = host->activeChild())
             at = last->pos() + QPoint(24, 24);
     }
+    // Taken again when the window is shown, where the main window's area
+    // would otherwise place it by its own rule.
+    WantedPos_ = at;
     move(at);
     FirstRun = 1;
     LastRun = TableRuns;
@@ -405,10 +413,21 @@ void TTableForm::ApplyWantedClient()
     QSize client = WantedClient_;
     WantedClient_ = QSize();
     const QSize frame = size() - widget()->size();
-    if (QMdiArea* area = mdiArea())
-        client = client.boundedTo(area->viewport()->size() - frame);
-    else if (screen())
+    if (WantedPos_) {
+        move(*WantedPos_);
+        WantedPos_.reset();
+    }
+    if (QMdiArea* area = mdiArea()) {
+        // Inside the main window's area: as large as the cells need and the
+        // area allows, moved back from its place only as far as it must.
+        const QSize room = area->viewport()->size();
+        client = client.boundedTo(room - frame);
+        const QSize outer = client + frame;
+        move(std::clamp(x(), 0, std::max(0, room.width() - outer.width())),
+             std::clamp(y(), 0, std::max(0, room.height() - outer.height())));
+    } else if (screen()) {
         client = client.boundedTo(screen()->availableGeometry().size() - frame);
+    }
     resize(client + frame);
     FormResize();
 }
@@ -435,16 +454,25 @@ bool TTableForm::ReadTable(const QString& fileName)
     // which its window's caption carries.
     DeckFile = resolvePath(t.DeckFile);
     if (!ReadDeckConstants(DeckFile)) {
+        // A FIFO or a device where the deck should be is named as such; it
+        // is never read.
+        QString notRegular = existsButNotRegular(DeckFile) ? DeckFile : QString();
         // The deck may have moved together with the table: try the table's
         // own name with the deck's extension.
         const QString bare = BareName(t.DeckFile);
         const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
         const QString ext = dot < 0 ? QString() : bare.mid(dot).left(4);
         DeckFile = (TableBaseName(TableFile) + ext).left(ShortStringCapacity);
-        if (!ReadDeckConstants(DeckFile))
-            ShowKindMessage(QStringLiteral("File ") + DeckFile
-                                + QStringLiteral(" which is used by this table was not found."),
+        if (!ReadDeckConstants(DeckFile)) {
+            if (existsButNotRegular(resolvePath(DeckFile)))
+                notRegular = DeckFile;
+            ShowKindMessage(notRegular.isEmpty()
+                                ? QStringLiteral("File ") + DeckFile
+                                      + QStringLiteral(" which is used by this table was not "
+                                                       "found.")
+                                : notRegularFileText(notRegular),
                             mkInformation, true);
+        }
     }
     Columns = std::move(t.Columns);
     SetGridSize(t.RowCount, t.ColCount);
@@ -457,7 +485,24 @@ bool TTableForm::ReadTable(const QString& fileName)
         host->UpdateMenu();
     }
     Modified = false;
+    OwnFile_ = TableFile;
     return true;
+}
+
+bool TTableForm::MayReplace(const QString& name) const
+{
+    if (fileKind(name) == FileKind::Missing)
+        return true;
+    if (!OwnFile_.isEmpty()) {
+        const QFileInfo own(OwnFile_);
+        const QFileInfo target(name);
+        if (own.absoluteFilePath() == target.absoluteFilePath()
+            || (own.exists() && own.canonicalFilePath() == target.canonicalFilePath()))
+            return true;
+    }
+    return ShowKindMessage(name + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                           mkWarningYesNo, false)
+           == Yes;
 }
 
 bool TTableForm::SaveTable(const QString& fileName)
@@ -493,6 +538,7 @@ bool TTableForm::SaveTable(const QString& fileName)
         return false;
     }
     Modified = false;
+    OwnFile_ = TableFile;
     return true;
 }
 
@@ -573,9 +619,9 @@ void TTableForm::Clear()
     RefreshGrid();
 }
 
-QStringList TTableForm::WriteTableDeck()
+QStringList TTableForm::WriteTableDeck(const std::function<void(int)>& progress)
 {
-    const TRunDeckResult r = WriteRunDecks(DeckFile, Runs(), Columns);
+    const TRunDeckResult r = WriteRunDecks(DeckFile, Runs(), Columns, progress);
     while (RunFiles.size() < RowCount_)
         RunFiles.append(QString());
     for (qsizetype i = 0; i < r.RunFiles.size(); ++i)
@@ -648,7 +694,7 @@ bool TTableForm::FormCloseQuery()
     switch (ShowKindMessage(TableFile + QStringLiteral(" has been changed.  Save it?"),
                             mkWarningYesNoCancel, false)) {
     case Yes:
-        return SaveTable(TableFile);
+        return MayReplace(TableFile) && SaveTable(TableFile);
     case No:
         return true;
     default:
@@ -673,7 +719,7 @@ bool TTableForm::SaveCommand(TChildHost& host)
     const qsizetype dot = name.indexOf(QLatin1Char('.'), name.size() - BareName(name).size());
     if (KindKey(name) != QLatin1String(".TBL") && dot >= 0)
         name = name.left(dot + 1) + QStringLiteral("TBL");
-    return SaveTable(name);
+    return MayReplace(name) && SaveTable(name);
 }
 
 void TTableForm::SaveAs(const QString& name, TChildHost& host)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace kvl {
@@ -74,8 +76,9 @@ public:
     void CopytoClip();
     void Paste();
     void Clear();
-    // Writes one run deck per run; their names, or none after the message.
-    QStringList WriteTableDeck();
+    // Writes one run deck per run, calling progress with each run's number
+    // before its deck; their names, or none after the message.
+    QStringList WriteTableDeck(const std::function<void(int)>& progress = {});
 
     // Prints the caption and the columns in blocks that fit the page width.
     void Print() override;
@@ -99,6 +102,10 @@ protected:
 
 private:
     void SetCaption(const QString& caption);
+    // Whether the table may be written to name: always to the file it read
+    // or last wrote, or where nothing of that name is; any other file only
+    // after the overwrite question.
+    bool MayReplace(const QString& name) const;
     // Gives the client the wanted size (at most the main window's area) once
     // the window is shown, then cuts it to whole cells.
     void ApplyWantedClient();
@@ -108,6 +115,8 @@ private:
     int ColCount_ = 1;
     bool Fitting_ = false;
     QSize WantedClient_;
+    std::optional<QPoint> WantedPos_;  // where a new table stands once shown
+    QString OwnFile_;  // the table file read or last written; empty for a new table
 };
 
 extern QPointer<TTableForm> TableForm;

@@ -1,12 +1,14 @@
 #include "shell/tables/logic/DeckConst.h"
 
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <algorithm>
 
 namespace kvl {
 
@@ -152,13 +154,27 @@ bool ReadDeckLines(const QString& fileName, QList<QByteArray>& lines, QString* e
         return false;
     };
     const QString path = resolvePath(fileName);
-    if (!QFileInfo(path).isFile())
-        return fail(QFileInfo::exists(path) ? QStringLiteral("not a regular file")
-                                            : QStringLiteral("no such file"));
+    switch (fileKind(path)) {
+    case FileKind::Regular:
+        break;
+    case FileKind::Missing:
+        return fail(QStringLiteral("no such file"));
+    default:
+        return fail(notRegularFileText(path));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
-    const QByteArray bytes = file.read(MaxDeckBytes + 1);
+    // Room for the file as it stands (and one byte to see that it grew past
+    // the limit), not for the largest deck a table may read.
+    const qint64 size = file.size();
+    if (size > MaxDeckBytes)
+        return fail(QStringLiteral("larger than %1 MB").arg(MaxDeckBytes >> 20));
+    QByteArray bytes = file.read(size + 1);
+    // A deck that grows while it is read is read on in small steps.
+    while (bytes.size() > size && bytes.size() <= MaxDeckBytes && !file.atEnd()
+           && file.error() == QFileDevice::NoError)
+        bytes += file.read(std::min<qint64>(qint64(1) << 20, MaxDeckBytes + 1 - bytes.size()));
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     if (bytes.size() > MaxDeckBytes)

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 std::string S(const QString& s)
@@ -122,6 +128,30 @@ TEST_F(DeckConstantsTest, MissingFileLeavesNoList)
     ASSERT_TRUE(kvl::DeckConstants);
     EXPECT_FALSE(kvl::ReadDeckConstants(dir.filePath(QStringLiteral("missing.dck"))));
     EXPECT_FALSE(kvl::DeckConstants);
+}
+
+// A small deck is read in the memory it needs: with the address space
+// capped at 64 MB above what the program holds, reading it succeeds where
+// room for the largest deck a table may read (256 MB) could not be had.
+TEST_F(DeckConstantsTest, ReadsInTheRoomOfTheFileItself)
+{
+    const QString path = dir.filePath(QStringLiteral("small.dck"));
+    ASSERT_TRUE(kvltest::WriteFile(path, "CONSTANTS 1\r\nA = 1\r\nEND\r\n"));
+    const auto readCapped = [&path] {
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        rlimit cap{};
+        cap.rlim_cur = cap.rlim_max = limit;
+        if (pages <= 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+            std::_Exit(2);
+        std::_Exit(kvl::ReadDeckConstants(path) && kvl::DeckConstants->size() == 1 ? 0 : 1);
+    };
+    EXPECT_EXIT(readCapped(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FormatIntArgs, ReplacesInOrder)

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string S(const QString& s)
@@ -164,7 +166,10 @@ TEST(TableValues, ShiftAndFill)
     EXPECT_EQ(kvl::ShiftRuns({0, 1, 2, 3}, 1, 2), (V{0, 1, U, U, 2, 3}));
     EXPECT_EQ(kvl::ShiftRuns({0, 1, 2, 3, 4, 5}, 1, -2), (V{0, 1, 4, 5}));
     EXPECT_EQ(kvl::ShiftRuns({0, 1, 2, 3}, 0, -1), (V{0, 2, 3}));
-    EXPECT_EQ(kvl::ShiftRuns({0, 1, 2, 3}, 3, -1), (V{0, 1, 2}));
+    EXPECT_EQ(kvl::ShiftRuns({0, 1, 2, 3}, 2, -1), (V{0, 1, 2}));
+    // deleting beyond the last run removes only the runs that are there
+    EXPECT_EQ(kvl::ShiftRuns({0, 1, 2, 3, 4, 5}, 4, -3), (V{0, 1, 2, 3, 4}));
+    EXPECT_EQ(kvl::ShiftRuns({0, 1, 2, 3}, 3, -2), (V{0, 1, 2, 3}));
     EXPECT_EQ(kvl::ShiftRuns({0, 1, 2}, 2, 1), (V{0, 1, 2, U}));
 
     struct Case {
@@ -199,11 +204,11 @@ protected:
 
 TEST_F(RunDeckTest, NamesAndLines)
 {
-    // beside the deck, under the deck's own letters
-    EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("C:\\WORK\\House.DCK"), 1)),
-              "C:/WORK/House.TMP");
+    // beside the deck, under the deck's own letters, exactly as formed
+    EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("/work/House.DCK"), 1)), "/work/House.TMP");
+    EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("/work/House.DCK"), 10)), "/work/House9.TMP");
     EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("C:\\WORK\\House.DCK"), 10)),
-              "C:/WORK/House9.TMP");
+              "C:\\WORK\\House9.TMP");
     // a dot in a directory name does not cut the base
     EXPECT_EQ(S(kvl::RunDeckName(QStringLiteral("/v1.2/a.dck"), 2)), "/v1.2/a1.TMP");
 
@@ -292,18 +297,21 @@ TEST_F(RunDeckTest, ValuesAboveLimitStop)
     }
 }
 
-// A series never writes over its own deck or a file it did not write.
+// A series never writes over its own deck or a file it did not write, and
+// writes its run decks under exactly the names it forms: a file of the
+// same name in other letters is neither written nor in the way.
 TEST_F(RunDeckTest, NeverWritesOverFilesItDoesNotOwn)
 {
     struct Case {
         const char* deck;
         const char* foreign;   // a file already beside the deck, or none
-        const char* message;   // the start of the refusal
+        const char* message;   // the start of the refusal, or none: the series is written
     } cases[] = {
-        {"model.tmp", nullptr, "The run decks of this table would be written over its deck "},
         {"MODEL.TMP", nullptr, "The run decks of this table would be written over its deck "},
-        {"house.dck", "house1.tmp", "The run deck "},
-        {"house.dck", "HOUSE2.TMP", "The run deck "},
+        {"house.dck", "house1.TMP", "The run deck "},
+        {"model.tmp", nullptr, nullptr},    // run decks model.TMP, model1.TMP, model2.TMP
+        {"house.dck", "house1.tmp", nullptr},
+        {"house.dck", "HOUSE2.TMP", nullptr},
     };
     for (const Case& c : cases) {
         QTemporaryDir d;
@@ -317,31 +325,48 @@ TEST_F(RunDeckTest, NeverWritesOverFilesItDoesNotOwn)
         std::vector<kvl::TTableColumn> cols{kvl::NewTableColumn(1, QStringLiteral("A"), 3)};
         cols[0].Values = {0, 1, 2, 3};
         const kvl::TRunDeckResult r = kvl::WriteRunDecks(deck, 3, cols);
-        EXPECT_TRUE(r.Error) << c.deck;
-        EXPECT_TRUE(r.Message.startsWith(QLatin1String(c.message))) << S(r.Message);
-        EXPECT_TRUE(r.RunFiles.isEmpty());
+        const QString base = kvl::TableBaseName(deck);
         EXPECT_EQ(kvltest::ReadFile(deck), text) << c.deck;
         if (c.foreign) {
-            EXPECT_TRUE(r.Message.contains(foreign)) << S(r.Message);
-            EXPECT_EQ(kvltest::ReadFile(foreign), "mine");
+            EXPECT_EQ(kvltest::ReadFile(foreign), "mine") << c.foreign;
         }
-        EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), c.foreign ? 2 : 1) << c.deck;
+        const int others = c.foreign ? 2 : 1;
+        if (c.message) {
+            EXPECT_TRUE(r.Error) << c.deck;
+            EXPECT_TRUE(r.Message.startsWith(QLatin1String(c.message))) << S(r.Message);
+            if (c.foreign) {
+                EXPECT_TRUE(r.Message.contains(foreign)) << S(r.Message);
+            }
+            EXPECT_TRUE(r.RunFiles.isEmpty());
+            EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), others) << c.deck;
+        } else {
+            EXPECT_FALSE(r.Error) << S(r.Message);
+            EXPECT_EQ(r.RunFiles, QStringList({base + ".TMP", base + "1.TMP", base + "2.TMP"}));
+            EXPECT_EQ(kvltest::ReadFile(r.RunFiles.at(1)), "CONSTANTS 1\r\nA=2.0000E+00\r\n");
+            EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), others + 3) << c.deck;
+        }
     }
 }
 
-// A deck that is a device is never read: /dev/zero would be read forever.
+// Only a regular file is read as a deck: a device would be read forever and
+// a FIFO would wait for a writer. Nothing waits on either.
 TEST_F(RunDeckTest, OnlyRegularFilesAreReadAsDecks)
 {
+    const QString fifo = dir.filePath(QStringLiteral("pipe.dck"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     std::vector<kvl::TTableColumn> cols{kvl::NewTableColumn(1, QStringLiteral("A"), 1)};
     cols[0].Values = {0, 1};
-    const kvl::TRunDeckResult r = kvl::WriteRunDecks(QStringLiteral("/dev/zero"), 1, cols);
-    EXPECT_TRUE(r.Error);
-    EXPECT_EQ(S(r.Message), "Cannot read /dev/zero: not a regular file");
-    EXPECT_FALSE(kvl::ReadDeckConstants(QStringLiteral("/dev/zero")));
-    QList<QByteArray> lines;
-    QString error;
-    EXPECT_FALSE(kvl::ReadDeckLines(dir.path(), lines, &error));
-    EXPECT_EQ(S(error), "not a regular file");
+    for (const QString& name : {QStringLiteral("/dev/zero"), fifo, dir.path()}) {
+        const kvl::TRunDeckResult r = kvl::WriteRunDecks(name, 1, cols);
+        EXPECT_TRUE(r.Error);
+        EXPECT_EQ(S(r.Message), S(name + " is not a regular file."));
+        EXPECT_TRUE(r.RunFiles.isEmpty());
+        EXPECT_FALSE(kvl::ReadDeckConstants(name));
+        QList<QByteArray> lines;
+        QString error;
+        EXPECT_FALSE(kvl::ReadDeckLines(name, lines, &error));
+        EXPECT_EQ(S(error), S(name + " is not a regular file."));
+    }
 }
 
 TEST_F(RunDeckTest, MissingDeckIsAnError)

@@ -1,6 +1,7 @@
 // Parametric tables through the main window: New Table, saving and
 // reopening, and Run Table with a stand-in runner that records its runs.
 
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/Compilin.h"
@@ -13,6 +14,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -150,9 +155,8 @@ private slots:
         QTest::addColumn<QString>("foreign");
         QTest::addColumn<QString>("message");
         QTest::newRow("deck named like run deck 1")
-            << "model.tmp" << "" << "The run decks of this table would be written over its deck ";
-        QTest::newRow("deck in capitals") << "MODEL.TMP" << "" << "The run decks of this table";
-        QTest::newRow("a file of the user's") << "house.dck" << "HOUSE1.TMP" << "The run deck ";
+            << "MODEL.TMP" << "" << "The run decks of this table would be written over its deck ";
+        QTest::newRow("a file of the user's") << "house.dck" << "house1.TMP" << "The run deck ";
     }
     void runTableNeverWritesOverOthersFiles()
     {
@@ -232,6 +236,39 @@ private slots:
         RecordingRunner();
         window->RunTable1->trigger();
         QCOMPARE(QString::fromLatin1(kvltest::ReadFile(W("runs.log"))).count('\n'), 2);
+    }
+
+    // The status window counts the runs while their decks are written,
+    // before any run starts: here the runner is missing, and when its
+    // directory is asked for every deck has been counted.
+    void statusCountsWhileDecksAreWritten()
+    {
+        NewTable();
+        QVERIFY(TableForm);
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 2; ++c)
+                TableForm->SetEditText(c, r, QString::number(r * c));
+        DirectorySettings.Directories[0] = W("no-engine");
+        // every look at the clock a second later: every count repaints
+        uint32_t now = 0;
+        setTickSource([&now] { return now += 1000; });
+        const int repaints = Compiling()->Repaints;
+        QString shown;
+        bool visible = false;
+        script.clear();
+        script.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            shown = Compiling()->label1->text() + Compiling()->LineL->text();
+            visible = Compiling()->isVisible();
+            return QString();   // cancelled
+        });
+        window->RunTable1->trigger();
+        setTickSource({});
+        QCOMPARE(script.records().first().kind, QStringLiteral("directory"));
+        QVERIFY(visible);
+        QCOMPARE(shown, QStringLiteral("KORVAL Run 2"));
+        QCOMPARE(Compiling()->Repaints - repaints, 2);
+        QVERIFY(!Compiling()->isVisible());
+        QVERIFY(TmpFiles().isEmpty());
     }
 
     // Every edit through the menus marks the table changed, so that leaving
@@ -436,6 +473,95 @@ private slots:
         }
         QCOMPARE(next, 13);
         QVERIFY(blocks > 1);
+    }
+
+    // A new table never replaces a table file it did not read or write
+    // without the overwrite question, whichever spelling the file has; once
+    // it has written the file, saving again asks nothing.
+    void newTableAsksBeforeReplacingAFileBesideTheDeck_data()
+    {
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Save, No keeps the file") << "house.TBL" << "save" << "No";
+        QTest::newRow("Save, Yes replaces it") << "house.TBL" << "save" << "Yes";
+        QTest::newRow("other letters, Save, No") << "HOUSE.tbl" << "save" << "No";
+        QTest::newRow("close question, No keeps the file") << "house.TBL" << "close" << "No";
+    }
+    void newTableAsksBeforeReplacingAFileBesideTheDeck()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        const QByteArray old = "a table of the user's own";
+        QVERIFY(kvltest::WriteFile(W(existing), old));
+        NewTable();
+        QVERIFY(TableForm);
+        QCOMPARE(TableForm->TableFile, W(existing));
+        window->mdiArea()->setActiveSubWindow(TableForm);
+        script.clear();
+        if (how == "save") {
+            script.answer(answer);
+            window->Save1->trigger();
+        } else {
+            script.answer(QStringLiteral("Yes"));   // save it
+            script.answer(answer);                  // over the file there?
+            TableForm->close();
+        }
+        const QString question = W(existing) + " already exists.\nDo you want to replace it?";
+        QCOMPARE(kvltest::Messages(script).last(), question);
+        const QStringList names = QDir(work.path()).entryList({"*.tbl", "*.TBL", "*.Tbl"});
+        QCOMPARE(names, QStringList({existing}));   // no second spelling made
+        if (answer == "No") {
+            QCOMPARE(kvltest::ReadFile(W(existing)), old);
+            QVERIFY(TableForm && TableForm->IsModified());
+            return;
+        }
+        QVERIFY(kvltest::ReadFile(W(existing)) != old);
+        QVERIFY(!TableForm->IsModified());
+        // its own file now: saved again without a question
+        TableForm->SetEditText(1, 1, QStringLiteral("3"));
+        script.clear();
+        window->Save1->trigger();
+        QVERIFY(kvltest::Messages(script).isEmpty());
+        QVERIFY(!TableForm->IsModified());
+    }
+
+    // A new table stands 24 pixels right of and below the window active
+    // before it, inside the main window's area; a column's whole name shows
+    // in its header's tooltip.
+    void newTableStandsBesideTheLastWindow_data()
+    {
+        QTest::addColumn<bool>("nearTheCorner");
+        QTest::newRow("deck at the top left") << false;
+        QTest::newRow("deck near the bottom right") << true;
+    }
+    void newTableStandsBesideTheLastWindow()
+    {
+        QFETCH(bool, nearTheCorner);
+        QMdiSubWindow* deck = window->mdiArea()->activeSubWindow();
+        QVERIFY(deck);
+        const QSize room = window->mdiArea()->viewport()->size();
+        deck->move(nearTheCorner ? QPoint(room.width() - 60, room.height() - 60) : QPoint(0, 0));
+        NewTable();
+        QVERIFY(TableForm);
+        QTRY_VERIFY(TableForm->isVisible());
+        const QRect placed = TableForm->geometry();
+        QVERIFY2(QRect(QPoint(0, 0), room).contains(placed),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(placed.x()).arg(placed.y()).arg(placed.width())
+                                .arg(placed.height()).arg(room.width()).arg(room.height())));
+        if (!nearTheCorner)
+            QCOMPARE(placed.topLeft(), deck->pos() + QPoint(24, 24));
+
+        TableForm->FindColumn(1)->ParamName = QStringLiteral("COLLECTOR_AREA_TOTAL");
+        TableForm->RefreshGrid();
+        QHeaderView* header = TableForm->Grid->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(0) + 5, 5);
+        QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("COLLECTOR_AREA_TOTAL"));
+        QToolTip::hideText();
     }
 
     void deckWithoutConstants()

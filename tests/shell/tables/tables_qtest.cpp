@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using kvl::ScriptedDialogs;
 using kvl::TableForm;
 
@@ -387,6 +389,12 @@ private slots:
         QTest::newRow("delete after 1") << 5 << false << "1" << "2" << "1.0000;4.000;5.000;";
         QTest::newRow("insert at top") << 2 << true << "top" << "1" << E + ";1.0000;2.000;";
         QTest::newRow("delete at bottom") << 3 << false << "bottom" << "2" << "1.0000;";
+        // runs p + 1 to p + k as far as they exist, and no others
+        QTest::newRow("delete 3 after 4 of 5") << 5 << false << "4" << "3"
+                                               << "1.0000;2.000;3.000;4.000;";
+        QTest::newRow("delete after the last run") << 3 << false << "3" << "2"
+                                                   << "1.0000;2.000;3.000;";
+        QTest::newRow("delete 5 after 1 of 3") << 3 << false << "1" << "5" << "1.0000;";
     }
     void insertAndDeleteRuns()
     {
@@ -559,6 +567,27 @@ private slots:
             }
             delete r;
         }
+    }
+
+    // A table whose deck is now a FIFO opens without waiting on it, and the
+    // message names it as what it is.
+    void tableDeckThatIsNotARegularFileIsNeverRead()
+    {
+        kvl::TTableForm* t = NewTable({"A "}, 1);
+        const QString file = dir->filePath(QStringLiteral("piped.tbl"));
+        QVERIFY(t->SaveTable(file));
+        delete t;
+        QVERIFY(QFile::remove(deck));
+        QCOMPARE(mkfifo(QFile::encodeName(deck).constData(), 0600), 0);
+        seam.clear();
+        kvl::TableRuns = 5;
+        kvl::TableParams = 3;
+        auto* r = new kvl::TTableForm;
+        TableForm = r;
+        QVERIFY(r->ReadTable(file));
+        QCOMPARE(seam.records().last().text, deck + " is not a regular file.");
+        QCOMPARE(r->Runs(), 1);
+        delete r;
     }
 
     void failedSaveKeepsOldFile()

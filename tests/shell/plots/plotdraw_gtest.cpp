@@ -40,7 +40,9 @@ public:
     }
     void FillRect(const QRect& rect, uint32_t color) override
     {
-        Op op{QStringLiteral("fill"), {rect.topLeft(), rect.bottomRight()}};
+        Op op;
+        op.kind = QStringLiteral("fill");
+        op.points = {rect.topLeft(), rect.bottomRight()};
         op.color = color;
         ops.push_back(op);
     }
@@ -94,7 +96,9 @@ public:
 private:
     void add(const char* kind, const QVector<QPoint>& points)
     {
-        Op op{QString::fromLatin1(kind), points};
+        Op op;
+        op.kind = QString::fromLatin1(kind);
+        op.points = points;
         op.color = color_;
         op.width = width_;
         op.style = style_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvl {
@@ -28,11 +29,50 @@ NamedLock& NamedLock::operator=(NamedLock&& other) noexcept
     return *this;
 }
 
+namespace {
+
+// A directory (not a link to one) that this user owns, with no access for
+// anyone else; one that the user owns with wider rights is narrowed.
+bool ownPrivateDirectory(const QByteArray& path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+}  // namespace
+
+QString NamedLock::lockDirectory()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    // The runtime directory is the user's by definition; a setting that
+    // names another user's directory is not followed.
+    if (!runtime.isEmpty() && ::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid())
+        return QFile::decodeName(runtime);
+    // In the shared temporary directory anyone may have made our name
+    // first: such a directory is passed over for the next of a few names.
+    const QByteArray base = QFile::encodeName(QDir::tempPath()) + "/kvl-"
+                            + QByteArray::number(qulonglong(::geteuid()));
+    for (int k = 0; k < 10; ++k) {
+        const QByteArray dir = k == 0 ? base : base + '.' + QByteArray::number(k);
+        if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
+            continue;
+        if (ownPrivateDirectory(dir))
+            return QFile::decodeName(dir);
+    }
+    return QString();
+}
+
 QString NamedLock::lockFilePath(const QString& name)
 {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        dir = QDir::tempPath();
+    const QString dir = lockDirectory();
+    if (dir.isEmpty())
+        return QString();
     // The prefix keeps names such as "." or ".." from naming a directory.
     QString file = QStringLiteral("kvl-lock-");
     const QByteArray utf8 = name.toUtf8();
@@ -53,7 +93,10 @@ QString NamedLock::lockFilePath(const QString& name)
 bool NamedLock::tryAcquire(const QString& name)
 {
     release();
-    const QByteArray path = QFile::encodeName(lockFilePath(name));
+    const QString file = lockFilePath(name);
+    if (file.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(file);
     // O_NOFOLLOW: in a shared temporary directory a planted link must not
     // make us create or lock some other file.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

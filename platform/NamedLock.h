@@ -1,8 +1,11 @@
 #pragma once
 
 // A named lock that lives as long as its owner: an flock() on a lock file
-// named after the lock, in $XDG_RUNTIME_DIR (else the temporary directory).
-// The kernel frees it when the process ends, however it ends.
+// named after the lock, in a directory of the user's own: $XDG_RUNTIME_DIR,
+// else "kvl-<uid>" in the temporary directory, made 0700 and used only while
+// the user owns it. Another user's files, in the shared temporary directory
+// or planted under the same name, never hold a lock of ours. The kernel
+// frees a lock when the process ends, however it ends.
 
 #include <QString>
 
@@ -28,6 +31,9 @@ public:
     // The lock file for a name; characters other than letters, digits and
     // "._-()" are written as %XX so that any name gives one safe file name.
     static QString lockFilePath(const QString& name);
+    // The directory of the lock files; empty when no directory of the
+    // user's own can be found or made.
+    static QString lockDirectory();
 
 private:
     int fd_ = -1;

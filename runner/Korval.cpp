@@ -152,10 +152,16 @@ void KorvalRunner::RunInOnlineWindow()
     bool maximised = false;
     if (Ini && Ini->progressLeft < 0) {
         if (Ini->plotWidth > 0 && Ini->plotHeight > 0) {
-            const QRect place = KeptOnScreen(Ini->plotLeft, Ini->plotTop, Ini->plotWidth,
-                                             Ini->plotHeight, screenRoom());
-            online_->move(place.topLeft());
-            online_->resize(place.size());
+            const QRect room = screenRoom();
+            // The window does not shrink below what its menus and tabs need.
+            const QSize size = KeptOnScreen(0, 0, Ini->plotWidth, Ini->plotHeight, room)
+                                   .size()
+                                   .expandedTo(online_->minimumSizeHint())
+                                   .boundedTo(room.size());
+            online_->resize(size);
+            online_->move(
+                KeptOnScreen(Ini->plotLeft, Ini->plotTop, size.width(), size.height(), room)
+                    .topLeft());
         }
         maximised = Ini->maximised == 1;
     }

@@ -87,56 +87,6 @@ QColor CurveColor(int k)
     return table[k - 1];
 }
 
-// ------------------------------------------------------------ RecordingCanvas
-
-void RecordingCanvas::fillRect(const QRect& rect, const QColor& color)
-{
-    Op op;
-    op.kind = Op::Fill;
-    op.rect = rect;
-    op.color = color;
-    op.clipped = clipping;
-    ops.append(op);
-}
-
-void RecordingCanvas::line(int x1, int y1, int x2, int y2, const CanvasPen& pen)
-{
-    Op op;
-    op.kind = Op::Line;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    op.pen = pen;
-    op.clipped = clipping;
-    ops.append(op);
-}
-
-void RecordingCanvas::text(int x, int y, const QByteArray& text, PlotFont font,
-                           const QColor& color, const QColor&, bool rotated)
-{
-    Op op;
-    op.kind = Op::Text;
-    op.x1 = x;
-    op.y1 = y;
-    op.text = text;
-    op.font = font;
-    op.color = color;
-    op.rotated = rotated;
-    op.clipped = clipping;
-    ops.append(op);
-}
-
-int RecordingCanvas::textWidth(PlotFont, const QByteArray& text)
-{
-    return CharWidth * int(text.size());
-}
-
-int RecordingCanvas::textHeight(PlotFont)
-{
-    return TextHeight;
-}
-
 // ----------------------------------------------------------------- TextPlaces
 
 void TextPlaces::write(PlotCanvas& canvas, int x, int y, const QByteArray& text, PlotFont font,
@@ -192,13 +142,6 @@ void PendingDrawing::breakCurve(int k)
     if (c.yMin == c.yMax && !l.empty() && l.back().p2() == QPoint(c.x, c.yMin))
         return;
     l.push_back(QLine(c.x, c.yMin, c.x, c.yMax));
-}
-
-void RecordingCanvas::setClip(const QRect* rect)
-{
-    clipping = rect != nullptr;
-    if (rect)
-        clip = *rect;
 }
 
 // ---------------------------------------------------------------- PlotPainter
@@ -401,6 +344,12 @@ void PlotPainter::DrawLabels(int index, bool legends, bool titles, bool shiftDow
             const int x = baseX + (i > 5 ? 150 : 0);
             const int y = 20 + 16 * ((i - 1) % 5);
             const QColor color = ax.Visible[i] ? CurveColor(k) : PaletteColor(10);
+            // An entry of the first column ends where the second begins: its
+            // blanks would cover the line marker of entry i + 5.
+            const bool narrowed = i <= 5 && ax.Count > 5;
+            const QRect room(x + 20, y, 130, c_.textHeight(PlotFont::Label));
+            if (narrowed)
+                c_.setClip(&room);
             if (shiftDown) {
                 v_.LegendShown = false;
                 const double value =
@@ -413,9 +362,12 @@ void PlotPainter::DrawLabels(int index, bool legends, bool titles, bool shiftDow
                 c_.line(x, y + 8, x + 15, y + 8, v_.curvePen(k));
                 const QByteArray text = ax.Labels[i] + QByteArray(13, ' ');
                 v_.texts.write(c_, x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
+                const int right = x + c_.textWidth(PlotFont::Label, text);
                 ax.LegendRects[i] =
-                    QRect(QPoint(x, y), QPoint(x + c_.textWidth(PlotFont::Label, text), y + 19));
+                    QRect(QPoint(x, y), QPoint(narrowed ? std::min(right, x + 149) : right, y + 19));
             }
+            if (narrowed)
+                c_.setClip(nullptr);
         }
     }
 }

@@ -99,37 +99,6 @@ private:
     std::map<std::pair<int, int>, QSize> boxes_;
 };
 
-// Remembers what was drawn; every character is 8 pixels wide.
-class RecordingCanvas final : public PlotCanvas {
-public:
-    struct Op {
-        enum Kind { Fill, Line, Text };
-        Kind kind = Fill;
-        QRect rect;            // Fill
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Line; Text at (x1, y1)
-        CanvasPen pen;
-        QByteArray text;
-        PlotFont font = PlotFont::Label;
-        QColor color;
-        bool rotated = false;
-        bool clipped = false;  // drawn while a clip was set
-    };
-    static constexpr int CharWidth = 8;
-
-    void fillRect(const QRect& rect, const QColor& color) override;
-    void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) override;
-    void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
-              const QColor& back, bool rotated) override;
-    int textWidth(PlotFont font, const QByteArray& text) override;
-    int textHeight(PlotFont font) override;
-    void setClip(const QRect* rect) override;
-
-    static constexpr int TextHeight = 16;
-    QList<Op> ops;
-    QRect clip;
-    bool clipping = false;
-};
-
 // The plot area in the original's rectangle terms: right and bottom are the
 // first pixel outside.
 struct PlotBox {

@@ -309,7 +309,8 @@ bool parseNumber(const QByteArray& token, double& out)
     if (first != last && *first == '+')
         ++first;
     const auto [ptr, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && ptr == last;
+    // "inf" and "nan" read as numbers here but are none to the file.
+    return ec == std::errc() && ptr == last && std::isfinite(out);
 }
 
 bool parseLine(const QByteArray& line, QList<double>& numbers)
@@ -386,6 +387,9 @@ void ApplyPlotSettings(const PlotSettingsFile& settings, PlotModel& model)
 
 QByteArray PauseAtText(double value)
 {
+    // Only a finite time is written: the file could not be read back else.
+    if (!std::isfinite(value))
+        value = NoPauseTime;
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
                                    14);

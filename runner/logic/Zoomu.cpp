@@ -169,7 +169,10 @@ void ZoomPainter::DrawAxeX()
                 c_.line(x, r.top, x, r.bottom - 1, grid);
         }
     }
-    // The legend.
+    // The legend, within the strip left of the plot; the axis labels are
+    // drawn after it and stand over it.
+    const QRect strip = legendStrip();
+    c_.setClip(&strip);
     texts_.write(c_, 1, 1, "<--Axis", PlotFont::Label, Qt::black, labelBack_);
     int y = 20;
     int k = 0;
@@ -187,9 +190,15 @@ void ZoomPainter::DrawAxeX()
             y += 15;
         }
     }
+    c_.setClip(nullptr);
 }
 
-void ZoomPainter::DrawAxeY(int a)
+QRect ZoomPainter::legendStrip() const
+{
+    return QRect(0, 0, std::max(ZoomRect.left, 0), std::max(ZoomRect.bottom + 50, 0));
+}
+
+void ZoomPainter::DrawAxeY(int a, bool gridLines)
 {
     const PlotBox& r = ZoomRect;
     const TAxisRec& ax = m_.Pages[m_.CurPage][a];
@@ -208,7 +217,7 @@ void ZoomPainter::DrawAxeY(int a)
         const QByteArray label = FormatNumber(format, ax.ZoomMin + span * i / n);
         const int x = a == 1 ? r.left - 4 - c_.textWidth(PlotFont::Label, label) : r.right + 4;
         c_.text(x, y - 10, label, PlotFont::Label, Qt::black, labelBack_);
-        if (a == 1 && i > 0 && i < n)
+        if (gridLines && a == 1 && i > 0 && i < n)
             c_.line(r.left, y, r.right - 1, y, grid);
     }
 }
@@ -238,11 +247,17 @@ void ZoomPainter::DrawCurves()
 
 void ZoomPainter::DrawReadout(const QList<Line>& lines)
 {
+    // Written over the legend only: never into the plot, and the left
+    // axis's labels are put back over it.
+    const QRect strip = legendStrip();
+    c_.setClip(&strip);
     int y = 20;
     for (const Line& line : lines) {
         texts_.write(c_, 1, y, line.text, PlotFont::Label, line.color, labelBack_);
         y += 15;
     }
+    c_.setClip(nullptr);
+    DrawAxeY(1, false);
 }
 
 std::optional<QList<ZoomPainter::Line>> ZoomPainter::Readout(int x) const

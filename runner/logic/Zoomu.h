@@ -47,7 +47,9 @@ public:
     static PlotBox ZoomRectFor(int clientWidth, int clientHeight);
     void Paint(int clientWidth, int clientHeight);
     void DrawAxeX();
-    void DrawAxeY(int a);
+    // A value axis: its labels and, for the left axis, its grid lines
+    // unless only the labels are asked for.
+    void DrawAxeY(int a, bool gridLines = true);
     void DrawCurves();
 
     struct Line {
@@ -64,6 +66,8 @@ public:
 
 private:
     int timeX(double t) const;
+    // The strip left of the plot where the legend and the read-out stand.
+    QRect legendStrip() const;
     int valueY(const TAxisRec& axis, double v) const;
     double pointTime(int j) const;
 

@@ -1,12 +1,15 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/NamedLock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +75,93 @@ TEST_F(NamedLockTest, AnyNameGivesOneSafeFileInTheRuntimeDirectory)
         EXPECT_TRUE(lock.tryAcquire(name));
     }
     EXPECT_TRUE(kvl::NamedLock::lockFilePath("KVLApp(2)").endsWith("KVLApp(2)"));
+}
+
+// Without a runtime directory the locks lie in a directory of the user's own
+// in the temporary directory, which another user cannot take first.
+class NamedLockWithoutRuntimeDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        oldTmp = qgetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        own = tmp.path() + QStringLiteral("/kvl-") + QString::number(::geteuid());
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        if (oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    }
+    static struct stat statOf(const QString& path)
+    {
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st;
+    }
+
+    QTemporaryDir tmp;
+    QByteArray oldRuntime, oldTmp;
+    QString own;
+};
+
+TEST_F(NamedLockWithoutRuntimeDir, LocksLieInADirectoryOfTheUsersOwn)
+{
+    kvl::NamedLock lock;
+    ASSERT_TRUE(lock.tryAcquire("KVLApp"));
+    EXPECT_EQ(QFileInfo(kvl::NamedLock::lockFilePath("KVLApp")).absolutePath(), own);
+    const struct stat st = statOf(own);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(NamedLockWithoutRuntimeDir, AnotherUsersDirectoryAndFilesNeitherRefuseNorAreTouched)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another owner's files needs root";
+    constexpr uid_t Other = 54321;
+    // Another user's directory under our name, open to all, with eleven
+    // lock files of theirs; and leftovers in the shared directory itself.
+    ASSERT_EQ(::mkdir(QFile::encodeName(own).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    QStringList planted;
+    for (int n = 1; n <= 11; ++n) {
+        const QString name = n == 1 ? QStringLiteral("KVLApp") : QStringLiteral("KVLApp(%1)").arg(n);
+        planted << own + QStringLiteral("/kvl-lock-") + name
+                << tmp.path() + QStringLiteral("/kvl-lock-") + name;
+    }
+    for (const QString& f : planted) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_EQ(::chown(QFile::encodeName(f).constData(), Other, Other), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0600), 0);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), Other, Other), 0);
+
+    kvl::NamedLock first, second;
+    ASSERT_TRUE(first.tryAcquire("KVLApp"));
+    ASSERT_TRUE(second.tryAcquire("KVLApp(2)"));
+    const QString used = QFileInfo(kvl::NamedLock::lockFilePath("KVLApp")).absolutePath();
+    EXPECT_NE(used, own);
+    EXPECT_EQ(statOf(used).st_uid, ::geteuid());
+    EXPECT_EQ(statOf(used).st_mode & 0777, 0700u);
+    // What the other user left stays theirs, as it was.
+    EXPECT_EQ(statOf(own).st_uid, Other);
+    EXPECT_EQ(statOf(own).st_mode & 0777, 0777u);
+    for (const QString& f : planted) {
+        EXPECT_EQ(statOf(f).st_uid, Other) << f.toStdString();
+        EXPECT_EQ(statOf(f).st_size, 0) << f.toStdString();
+    }
+    // A runtime directory that is not the user's is not followed either.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(own));
+    EXPECT_EQ(QFileInfo(kvl::NamedLock::lockFilePath("KVLApp")).absolutePath(), used);
 }
 
 TEST(DynamicLibrary, LoadsByAbsolutePathOnly)

@@ -12,12 +12,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 // Failures print texts, not their UTF-16 units.
 void PrintTo(const QString& text, std::ostream* out)
@@ -119,6 +124,8 @@ protected:
         process->setWorkingDirectory(workDir_.isEmpty() ? dist_ : workDir_);
         process->setProgram(program.isEmpty() ? dist_ + QStringLiteral("/KORVAL.exe") : program);
         process->setArguments(args);
+        if (childSetup_)
+            process->setChildProcessModifier(childSetup_);
         process->start();
         EXPECT_TRUE(process->waitForStarted());
         running_.push_back(std::move(process));
@@ -150,6 +157,7 @@ protected:
     QTemporaryDir tmp_;
     QString root_, dist_, decks_, runtime_;
     QString workDir_;  // where the runner starts; the distribution directory when empty
+    std::function<void()> childSetup_;  // run in the child before the runner starts
     std::vector<std::unique_ptr<QProcess>> running_;
 };
 
@@ -492,6 +500,61 @@ TEST_F(KorvalProcess, PlotterRunAsksAtFrameEndsAndAtTheEnd)
     ASSERT_EQ(ini.size(), 5);
     EXPECT_EQ(ini[2], QStringLiteral("-1 -1"));
     EXPECT_EQ(ini[3], QStringLiteral("0"));
+}
+
+TEST_F(KorvalProcess, ADamagedIniNeverCrashesARunAndIsRepairedAtItsEnd)
+{
+    const QString deck = writeDeck(QStringLiteral("Plot.dck"), PlotDeck);
+    writeFile(dist_ + QStringLiteral("/KORVAL.INI"),
+              "/d\r\n.DCK\r\n-1 -1\r\n0\r\n0 0 2000000000 2000000000\r\n");
+    ASSERT_EQ(run({deck, QStringLiteral("/N")}), 0);
+    EXPECT_EQ(stepCalls(engineCalls()).size(), 31);
+    EXPECT_TRUE(engineCalls().last().startsWith(QStringLiteral("-1 0 ")));
+    const QStringList place = iniLines().value(4).split(QLatin1Char(' '));
+    ASSERT_EQ(place.size(), 4);
+    for (const QString& n : place)
+        EXPECT_LT(n.toInt(), 10000) << iniLines().value(4).toStdString();
+}
+
+TEST_F(KorvalProcess, AFrameThatMemoryCannotHoldEndsTheRunWithABox)
+{
+    // 10^8 steps in one frame, four curves: 3.6 GB, under a 1.5 GB limit.
+    childSetup_ = [] {
+        const rlimit limit{rlim_t(1536) << 20, rlim_t(1536) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    };
+    const QString deck = writeDeck(
+        QStringLiteral("Long.dck"),
+        "SIMULATION 0 100000000 1\r\nEQUATIONS 4\r\nA = TIME\r\nB = 2\r\nC = 3\r\nD = 4\r\n"
+        "PLOT 1 LEFT 0 1 A B C D\r\nPLOT FRAMES 1\r\n");
+    EXPECT_EQ(run({deck, QStringLiteral("/N")}), 1);
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_TRUE(dialogs()[0].startsWith(
+        QStringLiteral("Error | There is not enough memory to hold the plotter's time frame of "
+                       "100000000 steps")))
+        << dialogs()[0].toStdString();
+    // The engine got its final call: its files are closed and whole.
+    QStringList calls = engineCalls();
+    for (QString& call : calls)
+        call = call.section(QLatin1Char(' '), 0, 1);
+    EXPECT_EQ(calls, (QStringList{"0 0", "-1 0"}));
+    EXPECT_EQ(readLines(decks_ + QStringLiteral("/Long.PLT")).size(), 2);
+}
+
+TEST_F(KorvalProcess, AnIniThatIsAFifoIsNeitherReadNorReplaced)
+{
+    const QString fifo = root_ + QStringLiteral("/fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString ini = dist_ + QStringLiteral("/KORVAL.INI");
+    ASSERT_TRUE(QFile::link(fifo, ini));
+    const QString deck = writeDeck(QStringLiteral("Small.dck"), SmallDeck);
+    ASSERT_EQ(run({deck, QStringLiteral("/N")}), 0);
+    EXPECT_EQ(dialogs(), QStringList{"Error | " + ini + " could not be written: " + ini
+                                     + " is not a regular file. | OK | OK"});
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(KorvalProcess, PlotterRunWithoutQuestionsEndsByItself)

@@ -3,6 +3,7 @@
 // time line and the curves.
 
 #include "runner/logic/OnlineDraw.h"
+#include "tests/support/PlotRecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,40 @@ TEST_F(Drawing, ShiftShowsTheValuesAtAPointInTheLegendsPlaces)
     p.DrawLabels(3, false, false, false);
     EXPECT_NE(textOp("C11" + QByteArray(13, ' ')), nullptr);
     EXPECT_TRUE(view.LegendShown);
+}
+
+TEST_F(Drawing, FirstColumnEntriesLeaveTheSecondColumnsMarkersAlone)
+{
+    // The right legend's entries 1 to 5 stand at 400, entries 6 and 7 at 550
+    // with their line markers at 550..565. A label with its 13 blanks, or a
+    // value with its 15, would reach beyond 550.
+    PlotPainter p = painter();
+    p.Layout();
+    for (bool shift : {false, true}) {
+        canvas.ops.clear();
+        p.DrawLabels(3, true, false, shift);
+        int firstColumn = 0;
+        for (const Op& op : canvas.ops) {
+            if (op.kind == Op::Line || op.y1 == 0 || (op.kind == Op::Text && op.x1 < 400))
+                continue;  // markers, titles and the left legend
+            const int left = op.kind == Op::Fill ? op.rect.left() : op.x1;
+            if (left >= 550)
+                continue;
+            ++firstColumn;
+            EXPECT_TRUE(op.clipped) << op.text.toStdString();
+            EXPECT_EQ(op.clip, QRect(420, op.clip.top(), 130, RecordingCanvas::TextHeight));
+        }
+        EXPECT_GE(firstColumn, 5) << shift;
+        // The left legend has one column: nothing of it is cut.
+        for (const Op& op : texts(PlotFont::Label)) {
+            if (op.x1 == 120)
+                EXPECT_FALSE(op.clipped);
+        }
+    }
+    // A click on entry 6's marker finds entry 6, not entry 1.
+    const TAxisRec& right = model.Pages[1][2];
+    EXPECT_FALSE(right.LegendRects[1].contains(QPoint(555, 28)));
+    EXPECT_TRUE(right.LegendRects[6].contains(QPoint(555, 28)));
 }
 
 TEST_F(Drawing, TimeLineShowsThePointsTime)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QList>
 
 #include <cstring>
@@ -87,6 +89,37 @@ TEST(PlotFrames, CountAndPointsPerFrame)
         EXPECT_EQ(fp, p.points) << p.nSteps << "/" << p.frames;
         EXPECT_GE(fp * p.frames, p.nSteps - 1);
     }
+}
+
+TEST(PlotFrames, OnlyFramesThatHoldStepsAreKept)
+{
+    // 0 to 100 h by 1 h in 30 frames: 4 steps a frame fill 25 of them.
+    struct Case {
+        int nSteps;
+        double frames;
+        int frameCount, framePoints;
+    } const cases[] = {{101, 30, 25, 4}, {101, 3, 3, 34}, {13, 3, 3, 4}, {1, 5, 1, 0},
+                       {2, 1, 1, 1}};
+    for (const Case& c : cases) {
+        FakeEngine e;
+        e.curves(1, 1, 0);
+        e.settings[14] = c.frames;
+        const PlotModel model = BuildPlotModel(e.buffers(c.nSteps));
+        EXPECT_EQ(model.FrameCount, c.frameCount) << c.nSteps << "/" << c.frames;
+        EXPECT_EQ(model.FramePoints, c.framePoints) << c.nSteps << "/" << c.frames;
+    }
+}
+
+TEST(PlotFrames, AFrameBeyondMemoryIsRefusedBeforeItIsAskedFor)
+{
+    FakeEngine e;
+    e.curves(1, 4, 0);
+    e.settings[14] = 1;
+    // 10^8 steps in one frame: four curves of 800 MB and their x coordinates.
+    const quint64 bytes = FrameMemoryBytes(e.buffers(100000001));
+    EXPECT_EQ(bytes, (100000000ULL + 3) * (4 * 8 + 4));
+    EXPECT_TRUE(MemoryCanHold(1 << 20));
+    EXPECT_FALSE(MemoryCanHold(std::numeric_limits<quint64>::max() / 2));
 }
 
 TEST(PlotFrames, AnEngineAskingForMoreFramesThanStepsGetsOneAStep)
@@ -263,6 +296,9 @@ TEST(PlotSettings, PauseTimeIsWrittenInTheDefaultRealFormat)
         {0.25, " 2.50000000000000E-0001"},
         {0, " 0.00000000000000E+0000"},
         {1.5e120, " 1.50000000000000E+0120"},
+        // Never " Ei00nf ": a time that is no number is written as none.
+        {std::numeric_limits<double>::infinity(), "-9.99000000000000E+0002"},
+        {std::numeric_limits<double>::quiet_NaN(), "-9.99000000000000E+0002"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PauseAtText(c.value), c.text);
@@ -366,6 +402,11 @@ TEST(PlotSettings, UnreadableFilesAreRefusedWithTheLine)
         {"1 2\r\n1 1\r\n1 a\r\n", 3},
         {"1 2\r\n1 1\r\n1\r\n", 3},        // too few flags
         {"1 2\r\n1 1\r\n1 1\r\nsoon\r\n", 4},
+        // Numbers that are not finite are refused like any other text.
+        {"1 2\r\n1 1\r\n1 1\r\ninf\r\n", 4},
+        {"1 2\r\n1 1\r\n1 1\r\n -nan \r\n", 4},
+        {"1 2\r\n1 1\r\n1 infinity\r\n", 3},
+        {"inf 2\r\n", 1},
     };
     for (const Case& c : cases) {
         PlotSettingsFile s;

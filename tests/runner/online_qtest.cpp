@@ -4,6 +4,7 @@
 // ends and at the end, and the .PTI file.
 
 #include "platform/Dialogs.h"
+#include "platform/FileKind.h"
 #include "runner/EventPump.h"
 #include "runner/Korval.h"
 #include "runner/OnlineWindow.h"
@@ -15,7 +16,9 @@
 #include "runner/logic/OnlinePlot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QDir>
@@ -23,12 +26,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -362,6 +370,12 @@ private slots:
         dialogs_.answer(QStringLiteral("Cancel"));
         w->Stopat1->trigger();
         QCOMPARE(w->model.PauseAt, 9.0);
+        // Nor is a time that is no finite number: the .PTI could not hold it.
+        for (const char* text : {"inf", "nan", "-inf", "infinity", "1e999"}) {
+            dialogs_.answer(QString::fromLatin1(text));
+            w->Stopat1->trigger();
+            QCOMPARE(w->model.PauseAt, 9.0);
+        }
         QVERIFY(w->PauseReached);
         w->Start1->trigger();
         QCOMPARE(stepsCalled(), 13);
@@ -602,8 +616,37 @@ private slots:
             // After a progress-window run the plotter keeps its own place.
             {"/d\r\n.DCK\r\n30 40\r\n0\r\n10 20 500 400\r\n", QRect()},
         };
+        // A place or size that the screen cannot hold: the window is kept on
+        // the screen, and the file written at the end holds that place.
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const QByteArray& line5 : {QByteArray("0 0 2000000000 2000000000"),
+                                        QByteArray("100000 -100000 300 200"),
+                                        QByteArray("2000000000 2000000000 2000000000 9")}) {
+            QFile ini(dir_.filePath("KORVAL.INI"));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("/d\r\n.DCK\r\n-1 -1\r\n0\r\n" + line5 + "\r\n");
+            ini.close();
+            stepCalls = 0;
+            KorvalRunner& runner = makeRunner(false);
+            runner.Ini = ReadKorvalIni(ini.fileName());
+            QRect placed;
+            onStep = [&](int step) {
+                if (step == 1)
+                    placed = QRect(window()->pos(), window()->size());
+            };
+            runner.RunInOnlineWindow();
+            QVERIFY2(room.contains(placed), line5.constData());
+            QCOMPARE(runner.exitCode(), 0);
+            const auto back = ReadKorvalIni(ini.fileName());
+            QVERIFY(back);
+            QVERIFY2(room.contains(QRect(back->plotLeft, back->plotTop, back->plotWidth,
+                                         back->plotHeight)),
+                     line5.constData());
+            runner_.reset();
+        }
         for (const Case& c : cases) {
             calls.clear();
+            stepCalls = 0;
             QFile ini(dir_.filePath("KORVAL.INI"));
             QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ini.write(c.ini);
@@ -682,6 +725,143 @@ private slots:
         for (int k = 0; k < rows.size(); ++k)
             QCOMPARE(rows[k], QStringLiteral("%1 %2").arg(k).arg(10 * k));
         runner_.reset();
+    }
+
+    // The Shift key's own events carry the state from before them under X:
+    // its press comes without Shift, its release with it. The legends show
+    // values exactly while it is held, during the run and after it.
+    void shiftShowsValuesWhileHeldAndLabelsOtherwise()
+    {
+        // Sent as the display sends them, without QTest's own presses and
+        // releases of the modifier keys around a key.
+        auto key = [this](QEvent::Type type, int k, Qt::KeyboardModifiers modifiers) {
+            QKeyEvent event(type, k, modifiers);
+            QApplication::sendEvent(window(), &event);
+        };
+        KorvalRunner& runner = makeRunner(false);
+        onStep = [&](int step) {
+            if (step == 4)
+                QTimer::singleShot(0, [&] {
+                    key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+                });
+            if (step == 8)
+                QTimer::singleShot(0, [&] { window()->Stop1->trigger(); });
+        };
+        runner.RunInOnlineWindow();
+        TOnlineWindow* w = window();
+        QCOMPARE(stepsCalled(), 8);
+        // The steps after the press drew values, and the picture holds them.
+        QVERIFY(!w->view.LegendShown);
+        QCOMPARE(w->view.ValuePoint, w->model.PointIdx);
+        key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        QVERIFY(w->view.LegendShown);
+        // A repaint (here a tab change) keeps the state the keys left.
+        w->TabControl1->setCurrentIndex(1);
+        QVERIFY(w->view.LegendShown);
+        key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QVERIFY(!w->view.LegendShown);
+        w->TabControl1->setCurrentIndex(0);
+        QVERIFY(!w->view.LegendShown);
+        // Another key while Shift is held changes nothing.
+        key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier);
+        key(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier);
+        QVERIFY(!w->view.LegendShown);
+        key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        QVERIFY(w->view.LegendShown);
+        // Browsing stops at the run's frame: later frames hold no data.
+        const int runFrame = w->model.RunFrame;
+        QVERIFY(runFrame >= 2);
+        QCOMPARE(w->model.ViewFrame, runFrame);
+        QVERIFY(!w->RightArrowB->isEnabled());
+        w->LeftArrowB->click();
+        QVERIFY(w->RightArrowB->isEnabled());
+        w->RightArrowB->click();
+        w->RightArrowB->click();
+        QCOMPARE(w->model.ViewFrame, runFrame);
+        QVERIFY(!w->RightArrowB->isEnabled());
+    }
+
+    // A .PTI or a JPEG name that stands for a directory, a FIFO or a device
+    // (through a link, too) is never replaced; the failure is told with the
+    // name and the reason while the boxes still work, and the run ends as
+    // it would.
+    void filesThatCannotBeReplacedAreToldByName()
+    {
+        const QString fifo = dir_.filePath(QStringLiteral("fifo"));
+        const QString device = dir_.filePath(QStringLiteral("device"));
+        struct Case {
+            const char* what;
+            std::function<bool(const QString&)> make;
+            kvl::FileKind kind;
+        } const cases[] = {
+            {"directory", [](const QString& p) { return QDir().mkdir(p); },
+             kvl::FileKind::Directory},
+            {"link to a FIFO",
+             [&](const QString& p) {
+                 return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0
+                        && QFile::link(fifo, p);
+             },
+             kvl::FileKind::Other},
+            {"link to a device",
+             [&](const QString& p) {
+                 // A device node of the test's own: never a system one.
+                 return ::geteuid() == 0
+                        && ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600,
+                                   makedev(1, 3)) == 0
+                        && QFile::link(device, p);
+             },
+             kvl::FileKind::Other},
+        };
+        for (const Case& c : cases) {
+            init();
+            const QString pti = dir_.filePath(QStringLiteral("A.PTI"));
+            if (!c.make(pti)) {
+                qInfo("%s: not made here (a device node needs root)", c.what);
+                continue;
+            }
+            KorvalRunner& runner = makeRunner(false);
+            stopAfterStep(3, [&] { window()->Stop1->trigger(); });
+            runner.RunInOnlineWindow();
+            TOnlineWindow* w = window();
+            const QString jpg = dir_.filePath(QStringLiteral("plot.jpg"));
+            QFile::rename(pti, jpg);
+            dialogs_.answer(jpg);
+            w->CreateJPGfile1->trigger();
+            const QString told = messages().last();
+            QVERIFY2(told.startsWith("message|Error|The picture could not be written to " + jpg
+                                     + ":\n"),
+                     qPrintable(told));
+            if (c.kind != kvl::FileKind::Directory)
+                QVERIFY2(told.contains(kvl::notRegularFileText(jpg)), qPrintable(told));
+            QCOMPARE(kvl::fileKind(jpg), c.kind);
+            QFile::rename(jpg, pti);
+            dialogs_.clear();
+            w->Exit1->trigger();
+            QVERIFY(runner.exiting());
+            QCOMPARE(runner.exitCode(), 0);
+            QCOMPARE(calls.last(), -1);
+            QCOMPARE(messages().size(), 1);
+            QVERIFY2(messages()[0].startsWith("message|Error|" + pti + " could not be written: "),
+                     qPrintable(messages()[0]));
+            QCOMPARE(kvl::fileKind(pti), c.kind);
+            runner_.reset();
+            QFile::remove(pti);
+            QDir(pti).removeRecursively();
+            QFile::remove(fifo);
+            QFile::remove(device);
+        }
+        // A picture name too long to be written whole is refused, not cut.
+        init();
+        KorvalRunner& runner = makeRunner(false);
+        stopAfterStep(2, [&] { window()->Stop1->trigger(); });
+        runner.RunInOnlineWindow();
+        const QString longName = dir_.filePath(QString(260, QLatin1Char('p')) + ".jpg");
+        dialogs_.answer(longName);
+        window()->CreateJPGfile1->trigger();
+        QCOMPARE(messages().last(), "message|Error|The picture could not be written to "
+                                        + longName
+                                        + ":\nthe name is longer than 255 characters.|OK|OK");
+        QVERIFY(QDir(dir_.path()).entryList({QStringLiteral("*.jpg")}).isEmpty());
     }
 
     void exitWhileRunningEndsAtOnce()

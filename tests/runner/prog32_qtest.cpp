@@ -13,6 +13,7 @@
 #include "runner/Prog32.h"
 #include "runner/logic/RunnerStartup.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -155,6 +156,13 @@ private slots:
         QVERIFY(w->isVisible());
         QVERIFY(!runner.exiting());
         QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1}));
+        // The run waits for Continue, which has the focus now.
+        QCOMPARE(w->focusWidget(), w->Button1);
+        QVERIFY(w->Button1->isDefault());
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QTRY_COMPARE(QApplication::focusWidget(), w->Button1);
+        }
 
         w->move(120, 90);
         QTest::mouseClick(w->Button1, Qt::LeftButton);
@@ -181,6 +189,29 @@ private slots:
         runner.RunInProgressWindow();
         QCOMPARE(placed, QPoint(150, 60));
         QCOMPARE(runner.exitCode(), 0);
+    }
+
+    // A place from KORVAL.INI that the screen cannot show (line 3 of
+    // 100000 100000) is moved onto the screen.
+    void aPlaceOffTheScreenIsKeptOnIt()
+    {
+        KorvalRunner& runner = makeRunner(true, false);
+        QFile ini(progDir_.filePath(QStringLiteral("KORVAL.INI")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("/d\r\n.DCK\r\n100000 100000\r\n0\r\n-1 -1 -1 -1\r\n");
+        ini.close();
+        runner.Ini = ReadKorvalIni(ini.fileName());
+        QRect placed;
+        onStep = [&](int) {
+            placed = QRect(runner.progressWindow()->pos(), runner.progressWindow()->size());
+            return 0;
+        };
+        runner.RunInProgressWindow();
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(placed));
+        QCOMPARE(runner.exitCode(), 0);
+        // The file written at the end holds the place the window stood at.
+        QCOMPARE(iniLines(progDir_.path()).value(2),
+                 QStringLiteral("%1 %2").arg(placed.x()).arg(placed.y()));
     }
 
     void pauseStopsTheCallsUntilResume()

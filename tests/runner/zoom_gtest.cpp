@@ -2,6 +2,7 @@
 // list and the Scale Axis dialog's numbers, through the recording canvas.
 
 #include "runner/logic/Zoomu.h"
+#include "tests/support/PlotRecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -227,12 +228,28 @@ TEST_F(Zoom, ThickLinesAndHiddenLegendTextUnderTheReadout)
     // label's whole box is cleared first, so none of its characters show.
     canvas.ops.clear();
     z.DrawReadout({{"45.00   ", CurveColor(1)}});
-    ASSERT_EQ(canvas.ops.size(), 2);
+    ASSERT_GE(canvas.ops.size(), 2);
     EXPECT_EQ(canvas.ops[0].kind, Op::Fill);
     EXPECT_EQ(canvas.ops[0].rect, QRect(1, 20, 16 * RecordingCanvas::CharWidth,
                                         RecordingCanvas::TextHeight));
     EXPECT_EQ(canvas.ops[0].color, QColor(Qt::gray));
     EXPECT_EQ(canvas.ops[1].text, QByteArray("45.00   "));
+    // Both within the strip left of the plot: no notch in its left edge.
+    for (int k : {0, 1}) {
+        EXPECT_TRUE(canvas.ops[k].clipped);
+        EXPECT_EQ(canvas.clip.right(), z.ZoomRect.left - 1);
+    }
+    // Then the left axis's labels stand again over the read-out (its grid
+    // is not drawn over the curves a second time).
+    QList<QByteArray> labels;
+    for (int k = 2; k < canvas.ops.size(); ++k) {
+        const Op& op = canvas.ops[k];
+        EXPECT_EQ(op.kind, Op::Text);
+        EXPECT_FALSE(op.clipped);
+        EXPECT_EQ(op.x1 + RecordingCanvas::CharWidth * op.text.size(), z.ZoomRect.left - 4);
+        labels.append(op.text);
+    }
+    EXPECT_EQ(labels.size(), m.Pages[1][1].ZoomDivisions + 1);
 }
 
 TEST_F(Zoom, HugeDivisionCountsDrawAtMostOneDivisionAPixel)

@@ -356,10 +356,8 @@ TEST_F(Drawing, FirstColumnEntriesLeaveTheSecondColumnsMarkersAlone)
         }
         EXPECT_GE(firstColumn, 5) << shift;
         // The left legend has one column: nothing of it is cut.
-        for (const Op& op : texts(PlotFont::Label)) {
-            if (op.x1 == 120)
-                EXPECT_FALSE(op.clipped);
-        }
+        for (const Op& op : texts(PlotFont::Label))
+            EXPECT_TRUE(op.x1 != 120 || !op.clipped);
     }
     // A click on entry 6's marker finds entry 6, not entry 1.
     const TAxisRec& right = model.Pages[1][2];

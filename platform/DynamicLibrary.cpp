@@ -1,9 +1,8 @@
 #include "platform/DynamicLibrary.h"
 
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 
-#include <QDir>
-#include <QFile>
 
 #include <dlfcn.h>
 
@@ -13,17 +12,21 @@ bool DynamicLibrary::load(const QString& absolutePath)
 {
     unload();
     error_.clear();
-    QString path = absolutePath;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // dlopen searches the library path for a name without a slash and counts
     // a relative name from wherever the process happens to be: only an
-    // absolute path names one file.
-    if (!QDir::isAbsolutePath(path)) {
+    // absolute path names one file. A "\" in a directory that exists is a
+    // plain character; the resolver reads it as a separator only otherwise.
+    if (!absolutePath.startsWith(QLatin1Char('/')) && !absolutePath.startsWith(QLatin1Char('\\'))) {
         error_ = QStringLiteral("%1: not an absolute path").arg(absolutePath);
         return false;
     }
-    path = resolvePath(path);
-    handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    const QString path = resolvePath(absolutePath);
+    // dlopen would open a FIFO of that name and wait for a writer.
+    if (existsButNotRegular(path)) {
+        error_ = notRegularFileText(path);
+        return false;
+    }
+    handle_ = dlopen(encodeFileName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* text = dlerror();
         error_ = text ? QString::fromLocal8Bit(text)

@@ -12,7 +12,11 @@ StartupPaths StartupPathsFrom(const QString& absoluteProgramPath)
 {
     StartupPaths paths;
     QString path = absoluteProgramPath;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A path of this system begins with "/", and a "\" in it is a plain
+    // character of a directory's name; one written with "\" throughout is
+    // the original platform's.
+    if (!path.startsWith(QLatin1Char('/')))
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     paths.exePath = UpperCaseStr(path);
     const qsizetype slash = paths.exePath.lastIndexOf(QLatin1Char('/'));
     const QString name = paths.exePath.mid(slash + 1);

@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // a program in the root directory: no trailing separator
                       PathCase{"/FORMIK.EXE", true, ""},
                       // the directory keeps its own letters, accented ones too
-                      PathCase{"/D\xe9p\xf4t/KVLSHELL.EXE", false, "/D\xe9p\xf4t"}));
+                      PathCase{"/D\xe9p\xf4t/KVLSHELL.EXE", false, "/D\xe9p\xf4t"},
+                      // a "\" in a directory's name is a plain character
+                      PathCase{"/opt/a\\b/FORMIK.EXE", true, "/opt/a\\b"}));
 
 TEST(StartupPaths, ExePathIsUpperCasedAndUsesSlashes)
 {

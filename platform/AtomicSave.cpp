@@ -115,6 +115,10 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* e
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return fail(notRegularFileText(path));
+    // A file the user may not write is not replaced either, though its
+    // directory would allow the rename.
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return fail(systemError(errno));
 
     // Beside the target, so the rename stays within one file system.
     temporary = directoryOf(target) + "/.kvlsave.XXXXXX";

@@ -296,6 +296,17 @@ TEST(AtomicSave, AFailedSaveReportsAndKeepsTheOldFile)
     EXPECT_FALSE(kvl::saveFileAtomically(tmp.filePath("no/such/dir/x.dat"), "new", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QDir(tmp.filePath("no")).exists());
+
+    // A file its owner made read-only (root may write it all the same).
+    if (::geteuid() != 0) {
+        const QString readOnly = tmp.filePath("ro.dck");
+        writeBytes(readOnly, "kept");
+        ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner));
+        error.clear();
+        EXPECT_FALSE(kvl::saveFileAtomically(readOnly, "new", &error));
+        EXPECT_EQ(error, QString("Permission denied"));
+        EXPECT_EQ(fileBytes(readOnly), QByteArray("kept"));
+    }
 }
 
 TEST(AtomicSave, AFailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary)

@@ -81,17 +81,19 @@ bool openForReading(QFile& file, const QString& path, QString* error)
 {
     file.close();
     const QString real = resolvePath(path);
-    const int fd = ::open(encodeFileName(real).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     const auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    if (fd < 0) {
-        // Opening a directory for reading succeeds; other refusals say why.
+    // Asked first, so that a device is not even opened (opening some acts);
+    // asked again on the open file, for what was put there in between.
+    if (existsButNotRegular(real))
+        return fail(notRegularFileText(path));
+    const int fd = ::open(encodeFileName(real).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return fail(systemError(errno));
-    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -99,7 +101,6 @@ bool openForReading(QFile& file, const QString& path, QString* error)
     }
     // A regular file never waits; the flag only mattered for the open.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file.setFileName(real);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return fail(file.errorString());

@@ -19,7 +19,8 @@ namespace kvl {
 // Opens the file that path names (through the resolver) for reading into
 // file. False, with error set to the reason, when it cannot be opened or is
 // not a regular file; file is then closed. Names whose bytes are not UTF-8
-// (decodeFileName) open too.
+// (decodeFileName) open too. The file is opened on its descriptor, so
+// file.fileName() is empty: the caller names the file in its messages.
 bool openForReading(QFile& file, const QString& path, QString* error = nullptr);
 
 // The whole file that path names, read into memory. A file that another

@@ -152,6 +152,9 @@ TEST(TextFile, ReadingFindsAFileOfAnotherCase)
     QList<QByteArray> lines;
     ASSERT_TRUE(kvl::readTextLines(tmp.filePath("MODEL.DCK"), lines));
     EXPECT_EQ(lines, QList<QByteArray>{"one"});
+    QFile file;
+    ASSERT_TRUE(kvl::openForReading(file, tmp.filePath("MODEL.DCK")));
+    EXPECT_EQ(file.readAll(), QByteArray("one\r\n"));
 }
 
 TEST(TextFile, Latin1CheckedRefusesWhatLatin1CannotHold)

@@ -19,6 +19,10 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvl {
 
 namespace {
@@ -35,26 +39,39 @@ bool HoldsLoneCarriageReturn(const QString& text)
     return text.contains(QChar(LoneCarriageReturn));
 }
 
-// Appends the bytes of a line that holds the CR symbol: a read one is a CR
-// byte, a typed one refused.
-bool AppendLineWithCarriageReturns(const QTextBlock& block, QByteArray& bytes)
+// Whether the CR symbol at position pos was read for a CR byte.
+bool IsReadCarriageReturn(const QTextDocument* document, qsizetype pos)
 {
+    const QTextBlock block = document->findBlock(int(pos));
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const bool read = fragment.charFormat().boolProperty(LoneCarriageReturnMark);
-        for (const QChar c : fragment.text()) {
-            const char16_t u = c.unicode();
-            if (u == LoneCarriageReturn && read)
-                bytes.append('\r');
-            else if (u == QChar::LineSeparator)
-                bytes.append("\r\n", 2);
-            else if (u <= 0xFF)
-                bytes.append(char(u));
-            else
-                return false;
-        }
+        if (pos >= fragment.position() && pos < fragment.position() + fragment.length())
+            return fragment.charFormat().boolProperty(LoneCarriageReturnMark);
     }
+    return false;
+}
+
+// Whether none of the 16 characters at in lies beyond Latin-1; when so,
+// their bytes are put at out.
+inline bool PackLatin1(const char16_t* in, char* out)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF00)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
     return true;
+#else
+    for (int k = 0; k < 16; ++k) {
+        if (in[k] > 0xFF)
+            return false;
+    }
+    for (int k = 0; k < 16; ++k)
+        out[k] = char(in[k]);
+    return true;
+#endif
 }
 
 // The replace text goes in as the user typed it: a CR symbol in it is no
@@ -171,34 +188,54 @@ bool TDeckEditor::FileBytes(bool emptyIsOneLine, QByteArray& bytes, int& badLine
             bytes = "\r\n";
         return true;
     }
-    bytes.reserve(document->characterCount() + 2 * document->blockCount());
-    int lineNumber = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        ++lineNumber;
-        const QString text = block.text();
-        if (HoldsLoneCarriageReturn(text)) {
-            if (!AppendLineWithCarriageReturns(block, bytes)) {
-                badLine = lineNumber;
-                return false;
-            }
-            lineNumber += int(text.count(QChar::LineSeparator));
-            bytes.append("\r\n", 2);
+    // The document's own characters in one piece, then one pass that makes
+    // them bytes: the run of characters between two line ends goes sixteen
+    // at a time, and only the characters beyond Latin-1 (the line ends among
+    // them) are looked at one by one.
+    const QString text = document->toRawText();
+    const char16_t* const in = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    // A byte for each character, one more for each line end, CR LF at the
+    // end; a line break typed inside a line takes a byte more as it comes.
+    bytes.resize(n + document->blockCount() + 2);
+    char* out = bytes.data();
+    qsizetype room = bytes.size();
+    int line = 1;
+    qsizetype k = 0;
+    while (k < n) {
+        if (k + 16 <= n && PackLatin1(in + k, out)) {
+            k += 16;
+            out += 16;
             continue;
         }
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u == QChar::LineSeparator) {
-                bytes.append("\r\n", 2);
-                ++lineNumber;
-            } else if (u <= 0xFF) {
-                bytes.append(char(u));
+        for (const qsizetype stop = qMin(k + 16, n); k < stop; ++k) {
+            const char16_t u = in[k];
+            if (u <= 0xFF) {
+                *out++ = char(u);
+            } else if (u == QChar::ParagraphSeparator) {
+                *out++ = '\r';
+                *out++ = '\n';
+                ++line;
+            } else if (u == QChar::LineSeparator) {
+                const qsizetype at = out - bytes.data();
+                ++room;
+                bytes.resize(room);
+                out = bytes.data() + at;
+                *out++ = '\r';
+                *out++ = '\n';
+                ++line;
+            } else if (u == LoneCarriageReturn && IsReadCarriageReturn(document, k)) {
+                *out++ = '\r';
             } else {
-                badLine = lineNumber;
+                badLine = line;
+                bytes.clear();
                 return false;
             }
         }
-        bytes.append("\r\n", 2);
     }
+    *out++ = '\r';
+    *out++ = '\n';
+    bytes.truncate(out - bytes.data());
     return true;
 }
 
@@ -232,11 +269,14 @@ void TDeckEditor::Replace(bool all)
         // it stands and put in afterwards, in one step for the undo.
         if (!text.isEmpty() && !document->isEmpty()) {
             const QTextCursor selection = textCursor();
-            const QString buffer = DocumentText(document);
+            // One window over the text moves on with the hits: the text is
+            // read once, from the selection on.
+            TDocumentLines lines(document);
+            TTextWindow buffer(lines, text.size() + 1);
             QList<qsizetype> hits;
             qsizetype from = selection.selectionStart();
             qsizetype length = selection.selectionEnd() - from;
-            while (const auto hit = ScanTextBuffer(buffer, from, length, text, options)) {
+            while (const auto hit = ScanText(buffer, from, length, text, options)) {
                 hits.append(*hit);
                 from = *hit + text.size();
                 length = 0;

@@ -3,6 +3,7 @@
 #include "shell/logic/Printu.h"
 
 #include "platform/AtomicSave.h"
+#include "platform/FileKind.h"
 #include "platform/MappedFile.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
@@ -24,6 +25,8 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#include <sys/stat.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -66,7 +69,26 @@ void WidenLatin1(const uchar* in, qsizetype n, char16_t* out)
         out[k] = in[k];
 }
 
+TDiskStamp StampOf(const struct stat& info)
+{
+    TDiskStamp stamp;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
 }  // namespace
+
+std::optional<TDiskStamp> DiskStampOf(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return StampOf(info);
+}
 
 QString WindowTextFromBytes(const QByteArray& bytes)
 {
@@ -100,10 +122,17 @@ QString WindowTextFromBytes(const QByteArray& bytes)
     return text;
 }
 
-bool ReadTextForWindow(const QString& fileName, QString& text)
+bool ReadTextForWindow(const QString& fileName, QString& text,
+                       std::optional<TDiskStamp>* stamp)
 {
     QFile file(resolvePath(fileName));
     bool ok = file.open(QIODevice::ReadOnly);
+    if (ok && stamp) {
+        // The file just opened, before a byte of it is read: a change made
+        // while it is read counts as a change since.
+        struct stat info {};
+        *stamp = ::fstat(file.handle(), &info) == 0 ? std::optional(StampOf(info)) : std::nullopt;
+    }
     if (ok) {
         // A big deck is decoded in place from its mapped pages; a file that
         // cannot be mapped (empty, or no regular file) is read.
@@ -206,7 +235,8 @@ bool TEditForm::ReadFile(const QString& fileName)
     FileName_ = fileName;
     Untitled_ = false;
     setWindowTitle(fileName);
-    if (!ReadTextForWindow(fileName, PendingText_))
+    StampName_ = fileName;
+    if (!ReadTextForWindow(fileName, PendingText_, &Stamp_))
         return false;
     // A file of one empty line shows as an empty editor, as a file of no
     // lines does; it is written back as the line it was.
@@ -227,15 +257,37 @@ bool TEditForm::Save()
     if (!Editor->FileBytes(EmptyIsOneLine_, bytes, badLine)) {
         error = QStringLiteral("Line ") + QString::number(badLine) +
                 QStringLiteral(" holds a character that a text file cannot hold.");
+    } else if (existsButNotRegular(FileName_)) {
+        error = notRegularFileText(FileName_);
+    } else if (!MayWriteOverFile()) {
+        return false;
     } else if (saveFileAtomically(FileName_, bytes, &error)) {
         Editor->document()->setModified(false);
         Untitled_ = false;
+        // The file as written here: a later change on disk is another's.
+        Stamp_ = DiskStampOf(FileName_);
+        StampName_ = FileName_;
         return true;
     }
     ShowKindMessage(QStringLiteral("Cannot save file \"") + FileName_ + QStringLiteral("\". ") +
                         error,
                     mkError, false);
     return false;
+}
+
+bool TEditForm::MayWriteOverFile()
+{
+    // Only the file this window read or wrote can have been changed behind
+    // its back; a file that is gone has nothing left to lose.
+    if (!Stamp_ || StampName_ != FileName_)
+        return true;
+    const std::optional<TDiskStamp> now = DiskStampOf(FileName_);
+    if (!now || *now == *Stamp_)
+        return true;
+    return ShowKindMessage(FileName_ +
+                               QStringLiteral(" was changed by another program since it was "
+                                              "opened. Save over it?"),
+                           mkWarningYesNo, false) == Yes;
 }
 
 bool TEditForm::Untitled() const
@@ -267,21 +319,26 @@ bool TEditForm::FormCloseQuery()
 bool TEditForm::SaveCommand(TChildHost& host)
 {
     // An untitled window is saved under its own name in the working
-    // directory; a file of that name that the user never chose is not
-    // overwritten without asking.
-    if (Untitled() && pathExists(FileName())) {
-        FileDialogRequest request;
-        request.caption = QStringLiteral("Saving window ") + windowTitle();
-        request.filter = QLatin1String(SaveDialogFilter);
-        request.fileName = FileName();
-        request.defaultExt = QStringLiteral("DCK");
-        request.initialDir = QDir::currentPath();
-        request.overwritePrompt = true;
-        const FileDialogResult chosen = host.AskSaveName(request);
-        if (!chosen)
-            return false;
-        SetFileName(chosen.fileName);
-    }
+    // directory; a file of exactly that name that the user never chose is
+    // not overwritten without asking.
+    if (Untitled() && fileKind(FileName()) != FileKind::Missing)
+        return SaveUnderChosenName(host);
+    return Save();
+}
+
+bool TEditForm::SaveUnderChosenName(TChildHost& host)
+{
+    FileDialogRequest request;
+    request.caption = QStringLiteral("Saving window ") + windowTitle();
+    request.filter = QLatin1String(SaveDialogFilter);
+    request.fileName = FileName();
+    request.defaultExt = QStringLiteral("DCK");
+    request.initialDir = QDir::currentPath();
+    request.overwritePrompt = true;
+    const FileDialogResult chosen = host.AskSaveName(request);
+    if (!chosen)
+        return false;
+    SetFileName(chosen.fileName);
     return Save();
 }
 
@@ -298,17 +355,32 @@ void TEditForm::SaveAsKind(int kind)
 
 void TEditForm::SaveAs(const QString& name, TChildHost& host)
 {
+    const int kind = Tag;
+    const QString oldName = FileName_;
+    const bool untitled = Untitled_;
     if (Tag == TextWindow && KindKey(name) == QLatin1String(".DCK"))
         Tag = DeckWindow;
     SetFileName(name);
+    if (!Save()) {
+        // Nothing was written under the new name: the window goes on
+        // holding its changes for the file it had.
+        Tag = kind;
+        FileName_ = oldName;
+        Untitled_ = untitled;
+        setWindowTitle(oldName);
+        return;
+    }
     host.ShowInputItem(name);
-    Save();
     host.SetCurrentInputFile(name);
 }
 
 bool TEditForm::SaveBeforeRun(const QString& deck, TChildHost& host)
 {
     Q_UNUSED(deck);
+    // The runner needs the deck in a file; an untitled deck gets one the
+    // user names, never a "NoName" file that may be another deck's.
+    if (Untitled())
+        return SaveUnderChosenName(host);
     return SaveCommand(host);
 }
 

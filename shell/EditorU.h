@@ -9,12 +9,30 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QCloseEvent;
 class QPaintEvent;
 class QPlainTextEdit;
 class QShowEvent;
 
 namespace kvl {
+
+// What tells one state of a file on disk from another: the file itself (a
+// rename over it by another program's save brings another one), its size
+// and its modification time to the nanosecond.
+struct TDiskStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    friend bool operator==(const TDiskStamp&, const TDiskStamp&) = default;
+};
+
+// The stamp of the file that path names as it stands (links followed);
+// nothing when there is no such file.
+std::optional<TDiskStamp> DiskStampOf(const QString& path);
 
 class TEditForm : public TChildForm {
     Q_OBJECT
@@ -39,9 +57,12 @@ public:
     bool ReadFile(const QString& fileName);
     void FillEditor();
     // Writes every line with CR LF through the atomic save. On failure (the
-    // file cannot be written, or the text holds a character Latin-1 cannot
-    // hold) an error box names the file and the reason, the old file stays
-    // whole, the window stays modified and the result is false.
+    // file cannot be written, is no regular file, or the text holds a
+    // character Latin-1 cannot hold) an error box names the file and the
+    // reason, the old file stays whole, the window stays modified and the
+    // result is false. When the file was changed on disk since the window
+    // read or last saved it, the user is asked first; No writes nothing,
+    // keeps the window modified and gives false.
     bool Save();
     // Still the "NoName" name given at creation and never saved.
     bool Untitled() const;
@@ -68,7 +89,9 @@ public:
     // failed).
     bool SaveCommand(TChildHost& host) override;
     // Save As proposes the window's name; the extension chosen can make a
-    // text window a deck; the window then holds the run input.
+    // text window a deck; the window then holds the run input. It writes
+    // exactly the name given; when that fails the window keeps its name,
+    // kind and changes.
     QString SaveAsProposal(const QString& plotDataFile) const override;
     void SaveAsKind(int kind) override;
     void SaveAs(const QString& name, TChildHost& host) override;
@@ -79,9 +102,11 @@ public:
     QWidget* FindDialogWindow() const override;
     QWidget* ReplaceDialogWindow() const override;
     void SearchAgain(bool lastFind, bool lastReplace) override;
-    // A deck window runs; a text window does not.
+    // A deck window runs; a text window does not. An untitled deck has no
+    // file to run until it is saved, so it always counts as changed, and its
+    // save before a run always asks host for the name.
     bool HoldsDeck() const override { return Tag == DeckWindow; }
-    bool RunDeckChanged() const override { return HoldsDeck() && IsModified(); }
+    bool RunDeckChanged() const override { return HoldsDeck() && (IsModified() || Untitled()); }
     bool SaveBeforeRun(const QString& deck, TChildHost& host) override;
 
     // The text with its find and replace dialogs and its context menu.
@@ -93,7 +118,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The save dialog for this window, then the save under the name chosen.
+    bool SaveUnderChosenName(TChildHost& host);
+    // False when the file was changed on disk since it was read or saved
+    // here and the user does not want it written over.
+    bool MayWriteOverFile();
+
     QString FileName_;
+    // The file as this window last read or wrote it, and the name it was
+    // taken under (a stamp says nothing about a file of another name).
+    std::optional<TDiskStamp> Stamp_;
+    QString StampName_;
     QString PendingText_;  // read by ReadFile, not yet in the editor
     bool Untitled_ = true;
     bool EmptyIsOneLine_ = false;   // read from a file of one empty line
@@ -110,8 +145,10 @@ int UntitledCounter();
 // Shared by the text windows.
 // Reads a text file (Latin-1, LF or CR LF, lines of any length whole) as one
 // text with '\n' between lines; an error box naming the file and false when
-// it cannot be read.
-bool ReadTextForWindow(const QString& fileName, QString& text);
+// it cannot be read. stamp, when given, is set to the file's stamp as it was
+// when the reading began.
+bool ReadTextForWindow(const QString& fileName, QString& text,
+                       std::optional<TDiskStamp>* stamp = nullptr);
 // Loads text into edit at once, with nothing to undo and the modified flag
 // cleared, scrolled to the start.
 void LoadTextIntoEdit(QPlainTextEdit* edit, const QString& text);

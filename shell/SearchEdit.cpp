@@ -1,26 +1,69 @@
 #include "shell/SearchEdit.h"
 
-#include "shell/logic/SearchBuffer.h"
-
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 namespace kvl {
 
-// The document's text with one '\n' between lines, a character for each
-// cursor position. Raw text keeps every character as typed or read (the
-// plain-text export would turn non-breaking blanks into blanks).
-QString DocumentText(const QTextDocument* document)
+namespace {
+
+// The document's own line ends are paragraph separators.
+void JoinLinesWithNewlines(QString& text)
 {
-    QString text = document->toRawText();
     for (QChar& c : text) {
         if (c == QChar::ParagraphSeparator)
             c = QLatin1Char('\n');
     }
-    const qsizetype length = qMax(0, document->characterCount() - 1);
-    if (text.size() > length)
-        text.truncate(length);
+}
+
+}  // namespace
+
+qsizetype TDocumentLines::length() const
+{
+    return qMax(0, document_->characterCount() - 1);
+}
+
+QString TDocumentLines::readLines(qsizetype pos, qsizetype want, bool forwards,
+                                  qsizetype& start)
+{
+    const qsizetype length = this->length();
+    const auto blockAt = [&](qsizetype at) {
+        return document_->findBlock(int(qBound<qsizetype>(0, at, length)));
+    };
+    QTextBlock first;
+    QTextBlock last;
+    if (forwards) {
+        first = blockAt(pos);
+        last = blockAt(first.position() + want - 1);
+    } else {
+        last = blockAt(pos);
+        first = blockAt(last.position() + last.length() - want);
+    }
+    start = first.position();
+    // A block's length counts its line end; the last block's is the end of
+    // the document, which is no character of the text.
+    const qsizetype end = qMin<qsizetype>(last.position() + last.length(), length);
+    if (end <= start)
+        return {};
+    // The selection's text is the document's own characters, read straight
+    // from its buffer; only the line ends come as paragraph separators.
+    QTextCursor cursor(document_);
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    JoinLinesWithNewlines(text);
+    return text;
+}
+
+std::optional<QString> TDocumentLines::wholeText()
+{
+    // Raw text keeps every character as typed or read (the plain-text
+    // export would turn non-breaking blanks into blanks).
+    QString text = document_->toRawText();
+    text.truncate(length());
+    JoinLinesWithNewlines(text);
     return text;
 }
 
@@ -28,12 +71,11 @@ bool FindTextInEdit(QPlainTextEdit* edit, const QString& text, int options)
 {
     if (!edit || text.isEmpty() || edit->document()->isEmpty())
         return false;
-    const QString buffer = DocumentText(edit->document());
+    TDocumentLines lines(edit->document());
     const QTextCursor cursor = edit->textCursor();
     const qsizetype selStart = cursor.selectionStart();
     const qsizetype selLength = cursor.selectionEnd() - cursor.selectionStart();
-    const std::optional<qsizetype> hit =
-        ScanTextBuffer(buffer, selStart, selLength, text, options);
+    const std::optional<qsizetype> hit = ScanTextLines(lines, selStart, selLength, text, options);
     if (!hit)
         return false;
     QTextCursor found(edit->document());

@@ -1,125 +1,101 @@
 #include "shell/logic/SearchBuffer.h"
 
+#include <utility>
+
 namespace kvl {
-
-bool IsWordChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-}
-
-QChar FoldCase(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= 'a' && u <= 'z')
-        return QChar(char16_t(u - 0x20));
-    // The accented small letters of the Latin-1 range lie 0x20 above their
-    // capitals; the division sign in their midst has no capital.
-    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
-        return QChar(char16_t(u - 0x20));
-    return c;
-}
 
 namespace {
 
-// The candidate positions left, counted from p in the direction of the
-// search: p itself and every position up to the last candidate.
-struct Cursor {
-    qsizetype p;
-    qsizetype left;
-    int step;
-    void advance()
-    {
-        p += step;
-        --left;
-    }
-};
+// A search for a word near the caret reads a few lines; a search that goes
+// on reads ever larger pieces, so that the reading costs little beside the
+// scan however far it goes.
+constexpr qsizetype FirstPiece = 1024;
+constexpr qsizetype LargestPiece = qsizetype(1) << 20;
 
-// Moves to the first character of a word, using up a candidate for every
-// position passed. False when the candidates run out first.
-bool MoveToWordStart(const QString& buffer, Cursor& at)
-{
-    if (at.step > 0) {
-        // Pass the rest of a word the position stands inside, then the
-        // separators. A position on a word's first character is a word
-        // start already: that word is a candidate too.
-        if (at.p > 0 && IsWordChar(buffer[at.p - 1])) {
-            while (at.left > 0 && IsWordChar(buffer[at.p]))
-                at.advance();
-        }
-        while (at.left > 0 && !IsWordChar(buffer[at.p]))
-            at.advance();
-        return at.left > 0;
-    }
-    while (at.left > 0 && !IsWordChar(buffer[at.p]))
-        at.advance();
-    if (at.left == 0)
-        return false;
-    while (at.left > 0 && IsWordChar(buffer[at.p]))
-        at.advance();
-    // Back onto the word's first character; a word that starts the buffer
-    // is reached here too, with its position as the last candidate.
-    at.p -= at.step;
-    ++at.left;
-    return true;
-}
+// Positions further than this beyond the window are read afresh rather than
+// by reading everything in between.
+constexpr qsizetype JumpDistance = LargestPiece;
+
+// A reader that gives its whole text in one piece does so several times
+// faster per character than piece by piece; once the pieces make this share
+// of the text, the whole text costs less than what was read already.
+constexpr qsizetype WholeTextShare = 8;
 
 }  // namespace
+
+TTextWindow::TTextWindow(TLineReader& reader, qsizetype lookBack)
+    : reader_(reader), length_(reader.length()), lookBack_(lookBack + 1), want_(FirstPiece)
+{
+}
+
+QChar TTextWindow::Read(qsizetype pos)
+{
+    if (pos < 0 || pos >= length_)
+        return QChar();
+    for (;;) {
+        const qsizetype end = start_ + text_.size();
+        if (pos >= start_ && pos < end)
+            return text_.constData()[pos - start_];
+        if (read_ >= length_ / WholeTextShare) {
+            if (std::optional<QString> whole = reader_.wholeText();
+                whole && whole->size() == length_) {
+                text_ = std::move(*whole);
+                start_ = 0;
+                read_ += length_;
+                continue;
+            }
+        }
+        qsizetype from = 0;
+        QString piece;
+        if (text_.isEmpty() || pos >= end + JumpDistance || pos < start_ - JumpDistance) {
+            piece = reader_.readLines(pos, want_, true, from);
+            text_ = piece;
+            start_ = from;
+        } else if (pos >= end) {
+            // Onwards: what the scan may still look back at stays, the rest
+            // goes; the lines read are joined on where the window ends.
+            piece = reader_.readLines(end, want_, true, from);
+            const qsizetype keepFrom = qBound(start_, pos - lookBack_, end);
+            const QStringView kept = QStringView(text_).mid(keepFrom - start_);
+            const QStringView added = QStringView(piece).mid(end - from);
+            QString joined;
+            joined.reserve(kept.size() + added.size());
+            joined.append(kept).append(added);
+            text_ = std::move(joined);
+            start_ = keepFrom;
+        } else {
+            piece = reader_.readLines(start_ - 1, want_, false, from);
+            const qsizetype keepTo = qBound(start_, pos + lookBack_ + 1, end);
+            const QStringView added = QStringView(piece).left(start_ - from);
+            const QStringView kept = QStringView(text_).left(keepTo - start_);
+            QString joined;
+            joined.reserve(kept.size() + added.size());
+            joined.append(added).append(kept);
+            text_ = std::move(joined);
+            start_ = from;
+        }
+        // A reader that gives nothing for a position within its text would
+        // leave the window where it is.
+        if (piece.isEmpty())
+            return QChar();
+        read_ += piece.size();
+        want_ = qMin(want_ * 2, LargestPiece);
+    }
+}
 
 std::optional<qsizetype> ScanTextBuffer(const QString& buffer, qsizetype selStart,
                                         qsizetype selLength, const QString& searchText,
                                         int options)
 {
-    const qsizetype length = buffer.size();
-    const qsizetype n = searchText.size();
-    if (length == 0 || n == 0)
-        return std::nullopt;
-    Cursor at{};
-    if (options & frDown) {
-        at.p = selStart + selLength;
-        at.step = 1;
-        const qsizetype last = length - n;
-        if (at.p < 0 || at.p > last)
-            return std::nullopt;
-        at.left = last - at.p + 1;
-    } else {
-        at.p = selStart - n;
-        at.step = -1;
-        if (at.p < 0)
-            return std::nullopt;
-        // A selection reaching past the end cannot hold a candidate there.
-        if (at.p > length - n)
-            at.p = length - n;
-        at.left = at.p + 1;
-    }
+    return ScanText(buffer, selStart, selLength, searchText, options);
+}
 
-    const bool matchCase = options & frMatchCase;
-    const bool wholeWord = options & frWholeWord;
-    QString pattern = searchText;
-    if (!matchCase) {
-        for (QChar& c : pattern)
-            c = FoldCase(c);
-    }
-
-    while (at.left > 0) {
-        if (wholeWord && !MoveToWordStart(buffer, at))
-            return std::nullopt;
-        qsizetype i = 0;
-        if (matchCase) {
-            while (i < n && buffer[at.p + i] == pattern[i])
-                ++i;
-        } else {
-            while (i < n && FoldCase(buffer[at.p + i]) == pattern[i])
-                ++i;
-        }
-        if (i == n) {
-            const qsizetype end = at.p + n;
-            if (!wholeWord || end == length || !IsWordChar(buffer[end]))
-                return at.p;
-        }
-        at.advance();
-    }
-    return std::nullopt;
+std::optional<qsizetype> ScanTextLines(TLineReader& reader, qsizetype selStart,
+                                       qsizetype selLength, const QString& searchText,
+                                       int options)
+{
+    TTextWindow window(reader, searchText.size() + 1);
+    return ScanText(window, selStart, selLength, searchText, options);
 }
 
 }  // namespace kvl

@@ -1,7 +1,10 @@
 #pragma once
 
 // The one text search of the shell's text windows: a scan over a character
-// buffer with the options that the find and replace dialogs report.
+// buffer with the options that the find and replace dialogs report. A text
+// held elsewhere (a window's document) is scanned through a window over it
+// that reads only the lines the scan reaches, so a search costs in
+// proportion to the text it passes over, not to the whole text.
 
 #include <QString>
 
@@ -16,17 +19,198 @@ inline constexpr int frWholeWord = 0x800;   // match whole words only
 
 // Word characters for whole-word search are the digits and the unaccented
 // letters; everything else, "_" and accented letters included, separates.
-bool IsWordChar(QChar c);
+inline bool IsWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
 
 // The upper-case mapping of single-byte characters: a-z and the accented
 // small letters of the Latin-1 range map to their capitals, so that
 // comparisons without match case treat them alike.
-QChar FoldCase(QChar c);
+inline QChar FoldCase(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 'a' && u <= 'z')
+        return QChar(char16_t(u - 0x20));
+    // The accented small letters of the Latin-1 range lie 0x20 above their
+    // capitals; the division sign in their midst has no capital.
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+        return QChar(char16_t(u - 0x20));
+    return c;
+}
 
-// Scans buffer for searchText from the selection: forwards from just after
+// A text of lines joined by '\n', read a few whole lines at a time.
+class TLineReader {
+public:
+    virtual ~TLineReader() = default;
+    // The number of characters of the whole text.
+    virtual qsizetype length() const = 0;
+    // Whole lines, each but the text's last followed by '\n'. Forwards: from
+    // the start of the line holding pos on, as many lines as make at least
+    // `want` characters (fewer at the end of the text). Backwards: the lines
+    // up to the end of the line holding pos, as many as make at least `want`
+    // characters (fewer at the start). start is set to the position of the
+    // first character returned. pos lies within the text.
+    virtual QString readLines(qsizetype pos, qsizetype want, bool forwards,
+                              qsizetype& start) = 0;
+    // The whole text in one piece, for a scan that has come far: a reader
+    // that gives it faster than piece by piece returns it; the default gives
+    // nothing, and the scan goes on reading pieces.
+    virtual std::optional<QString> wholeText() { return std::nullopt; }
+};
+
+// The characters of a text as a scan reaches them: a window over the text
+// that moves with the scan, reading lines in pieces that grow as the scan
+// goes on (a hit near the start reads little) and keeping behind it only
+// the few characters a scan looks back at. Once the pieces read make an
+// eighth of the text, the whole text is taken at once where the reader
+// offers it, which then costs less than the pieces read so far.
+class TTextWindow {
+public:
+    // lookBack: how many characters before (or, scanning backwards, after)
+    // the last one asked for the scan may still ask for.
+    TTextWindow(TLineReader& reader, qsizetype lookBack);
+
+    qsizetype size() const { return length_; }
+    QChar operator[](qsizetype pos)
+    {
+        const qsizetype k = pos - start_;
+        if (size_t(k) < size_t(text_.size()))
+            return text_.constData()[k];
+        return Read(pos);
+    }
+
+    // How many characters were read from the text so far.
+    qsizetype CharactersRead() const { return read_; }
+
+private:
+    QChar Read(qsizetype pos);
+
+    TLineReader& reader_;
+    qsizetype length_;
+    qsizetype lookBack_;
+    QString text_;
+    qsizetype start_ = 0;
+    qsizetype want_;
+    qsizetype read_ = 0;
+};
+
+namespace search_detail {
+
+// The candidate positions left, counted from p in the direction of the
+// search: p itself and every position up to the last candidate.
+struct Cursor {
+    qsizetype p;
+    qsizetype left;
+    int step;
+    void advance()
+    {
+        p += step;
+        --left;
+    }
+};
+
+// Moves to the first character of a word, using up a candidate for every
+// position passed. False when the candidates run out first.
+template <class Text>
+bool MoveToWordStart(Text& buffer, Cursor& at)
+{
+    if (at.step > 0) {
+        // Pass the rest of a word the position stands inside, then the
+        // separators. A position on a word's first character is a word
+        // start already: that word is a candidate too.
+        if (at.p > 0 && IsWordChar(buffer[at.p - 1])) {
+            while (at.left > 0 && IsWordChar(buffer[at.p]))
+                at.advance();
+        }
+        while (at.left > 0 && !IsWordChar(buffer[at.p]))
+            at.advance();
+        return at.left > 0;
+    }
+    while (at.left > 0 && !IsWordChar(buffer[at.p]))
+        at.advance();
+    if (at.left == 0)
+        return false;
+    while (at.left > 0 && IsWordChar(buffer[at.p]))
+        at.advance();
+    // Back onto the word's first character; a word that starts the buffer
+    // is reached here too, with its position as the last candidate.
+    at.p -= at.step;
+    ++at.left;
+    return true;
+}
+
+}  // namespace search_detail
+
+// Scans a text for searchText from the selection: forwards from just after
 // it, or backwards from just before it. Returns the position of the hit.
+// Text is a QString or a TTextWindow: anything with size() and operator[].
+template <class Text>
+std::optional<qsizetype> ScanText(Text& buffer, qsizetype selStart, qsizetype selLength,
+                                  const QString& searchText, int options)
+{
+    using search_detail::Cursor;
+    const qsizetype length = buffer.size();
+    const qsizetype n = searchText.size();
+    if (length == 0 || n == 0)
+        return std::nullopt;
+    Cursor at{};
+    if (options & frDown) {
+        at.p = selStart + selLength;
+        at.step = 1;
+        const qsizetype last = length - n;
+        if (at.p < 0 || at.p > last)
+            return std::nullopt;
+        at.left = last - at.p + 1;
+    } else {
+        at.p = selStart - n;
+        at.step = -1;
+        if (at.p < 0)
+            return std::nullopt;
+        // A selection reaching past the end cannot hold a candidate there.
+        if (at.p > length - n)
+            at.p = length - n;
+        at.left = at.p + 1;
+    }
+
+    const bool matchCase = options & frMatchCase;
+    const bool wholeWord = options & frWholeWord;
+    QString pattern = searchText;
+    if (!matchCase) {
+        for (QChar& c : pattern)
+            c = FoldCase(c);
+    }
+
+    while (at.left > 0) {
+        if (wholeWord && !search_detail::MoveToWordStart(buffer, at))
+            return std::nullopt;
+        qsizetype i = 0;
+        if (matchCase) {
+            while (i < n && buffer[at.p + i] == pattern[i])
+                ++i;
+        } else {
+            while (i < n && FoldCase(buffer[at.p + i]) == pattern[i])
+                ++i;
+        }
+        if (i == n) {
+            const qsizetype end = at.p + n;
+            if (!wholeWord || end == length || !IsWordChar(buffer[end]))
+                return at.p;
+        }
+        at.advance();
+    }
+    return std::nullopt;
+}
+
+// ScanText over a whole buffer in memory.
 std::optional<qsizetype> ScanTextBuffer(const QString& buffer, qsizetype selStart,
                                         qsizetype selLength, const QString& searchText,
                                         int options);
+
+// ScanText over a text read through reader as far as the scan reaches.
+std::optional<qsizetype> ScanTextLines(TLineReader& reader, qsizetype selStart,
+                                       qsizetype selLength, const QString& searchText,
+                                       int options);
 
 }  // namespace kvl

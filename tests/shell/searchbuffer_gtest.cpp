@@ -3,8 +3,12 @@
 
 #include "shell/logic/SearchBuffer.h"
 
+#include <QList>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace kvl;
@@ -97,6 +101,145 @@ TEST(ScanTextBufferLarge, FindsNearTheEndAndAtTheStartOfALongText)
     EXPECT_EQ(ScanTextBuffer(buffer, 0, 0, QStringLiteral("needle"), Dn), needle);
     EXPECT_EQ(ScanTextBuffer(buffer, 0, 0, QStringLiteral("NEEDLE"), Dn | Ww), needle);
     EXPECT_EQ(ScanTextBuffer(buffer, buffer.size(), 0, QStringLiteral("start"), Up), 0);
+}
+
+}  // namespace
+
+// The same scans through a window over a text read in lines, as the text
+// windows search their documents: every hit and miss as over the whole
+// buffer, with the text read only as far as the scan goes.
+namespace {
+
+// Lines of a joined text, read as the reader's contract says; counts what
+// it is asked for.
+class FakeLines final : public TLineReader {
+public:
+    FakeLines(const QString& text, bool offersWhole) : text_(text), offersWhole_(offersWhole)
+    {
+        for (qsizetype at = 0;;) {
+            starts_.append(at);
+            const qsizetype end = text_.indexOf(QLatin1Char('\n'), at);
+            if (end < 0)
+                break;
+            at = end + 1;
+        }
+    }
+    qsizetype length() const override { return text_.size(); }
+    QString readLines(qsizetype pos, qsizetype want, bool forwards, qsizetype& start) override
+    {
+        EXPECT_GE(pos, 0);
+        EXPECT_LT(pos, text_.size());
+        qsizetype first = LineOf(pos);
+        qsizetype last = first;
+        const auto span = [&] { return EndOf(last) - starts_[first]; };
+        if (forwards) {
+            while (span() < want && last + 1 < starts_.size())
+                ++last;
+        } else {
+            while (span() < want && first > 0)
+                --first;
+        }
+        start = starts_[first];
+        ++reads;
+        return text_.mid(start, span());
+    }
+    std::optional<QString> wholeText() override
+    {
+        if (!offersWhole_)
+            return std::nullopt;
+        ++wholeReads;
+        return text_;
+    }
+
+    int reads = 0;
+    int wholeReads = 0;
+
+private:
+    qsizetype LineOf(qsizetype pos) const
+    {
+        return std::upper_bound(starts_.begin(), starts_.end(), pos) - starts_.begin() - 1;
+    }
+    // Just after the line's '\n', or the end of the text for the last line.
+    qsizetype EndOf(qsizetype line) const
+    {
+        return line + 1 < starts_.size() ? starts_[line + 1] : text_.size();
+    }
+
+    QString text_;
+    bool offersWhole_;
+    QList<qsizetype> starts_;
+};
+
+TEST_P(ScanTextBufferTest, FindsTheSameThroughLinesReadAsNeeded)
+{
+    const ScanCase& c = GetParam();
+    if (c.buffer.isEmpty())
+        return;  // a text window never scans an empty document
+    for (const bool whole : {false, true}) {
+        FakeLines lines(c.buffer, whole);
+        EXPECT_EQ(ScanTextLines(lines, c.selStart, c.selLength, c.search, c.options), c.hit);
+    }
+}
+
+// A deck of many short lines with words on both sides of every line end,
+// so that hits, near-hits and word starts fall where pieces meet.
+QString LongDeck(int lines)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i) {
+        text += QStringLiteral("UNIT %1 TYPE_UNIT x%2 units").arg(i).arg(i % 7);
+        if (i + 1 < lines)
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+TEST(ScanTextLines, AgreesWithTheWholeBufferAcrossPieces)
+{
+    const QString text = LongDeck(4000);
+    const QStringList searches = {"unit 3999", "UNIT", "units\nUNIT 17 ", "x6 units\nunit",
+                                  "S\nU", "\n", "TYPE_UNIT x3"};
+    const int optionSets[] = {Dn, Up, Dn | Ww, Up | Ww, Dn | Mc, Up | Mc | Ww};
+    for (const QString& search : searches) {
+        for (const int options : optionSets) {
+            // Starting points all over the text, the ends included.
+            for (qsizetype from = 0; from <= text.size(); from += 9973) {
+                for (const qsizetype at : {from, text.size() - from}) {
+                    FakeLines lines(text, at % 2 == 0);
+                    EXPECT_EQ(ScanTextLines(lines, at, 0, search, options),
+                              ScanTextBuffer(text, at, 0, search, options))
+                        << qPrintable(search) << " options " << options << " from " << at;
+                }
+            }
+        }
+    }
+}
+
+TEST(ScanTextLines, ANearHitReadsLittleAndAFarOneTakesTheWholeTextOnce)
+{
+    const QString text = LongDeck(100000);
+    FakeLines near(text, true);
+    TTextWindow window(near, 8);
+    EXPECT_EQ(ScanText(window, 0, 0, QStringLiteral("unit 5 "), Dn), text.indexOf("UNIT 5 "));
+    EXPECT_LT(window.CharactersRead(), 2048);
+    EXPECT_EQ(near.wholeReads, 0);
+
+    // Backwards from the end, to a hit near it.
+    FakeLines back(text, true);
+    EXPECT_EQ(ScanTextLines(back, text.size(), 0, QStringLiteral("unit 99998 "), Up),
+              text.lastIndexOf("UNIT 99998 "));
+    EXPECT_EQ(back.wholeReads, 0);
+    EXPECT_LE(back.reads, 2);
+
+    // A search through the whole text reads it in one piece once it has
+    // come far; a reader that cannot give it whole is read piece by piece.
+    for (const bool whole : {true, false}) {
+        FakeLines far(text, whole);
+        EXPECT_EQ(ScanTextLines(far, 0, 0, QStringLiteral("unit 99999 "), Dn),
+                  text.indexOf("UNIT 99999 "));
+        EXPECT_EQ(far.wholeReads, whole ? 1 : 0);
+        EXPECT_EQ(ScanTextLines(far, 0, 0, QStringLiteral("no such text"), Dn), std::nullopt);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "shell/FindDialogs.h"
 #include "shell/Viewer.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/SearchBuffer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,10 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kvl;
 
@@ -62,6 +67,49 @@ void ReplaceLine(QPlainTextEdit* edit, int line, const QString& text)
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(text);
+}
+
+struct stat StatOf(const QString& path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// Sets the modification time of path to the given one.
+bool SetModified(const QString& path, const timespec& when)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, when};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// What another program does to a file a window has open, leaving it the
+// size it was where it can: the changes a window must notice, and none.
+void ChangeBehindTheWindow(const QString& how, const QString& path, const QByteArray& theirs)
+{
+    const struct stat before = StatOf(path);
+    if (how == QLatin1String("rewritten in place")) {
+        WriteBytes(path, theirs + theirs);
+    } else if (how == QLatin1String("renamed over, same size and time")) {
+        // Another program's atomic save: a new file put in its place.
+        const QString temporary = path + QStringLiteral(".new");
+        WriteBytes(temporary, theirs);
+        QVERIFY(SetModified(temporary, before.st_mtim));
+        QVERIFY(::rename(QFile::encodeName(temporary).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+        QVERIFY(StatOf(path).st_ino != before.st_ino);
+    } else if (how == QLatin1String("same size, a nanosecond later")) {
+        WriteBytes(path, theirs);
+        timespec later = before.st_mtim;
+        if (++later.tv_nsec == 1000000000) {
+            later.tv_nsec = 0;
+            ++later.tv_sec;
+        }
+        QVERIFY(SetModified(path, later));
+        QCOMPARE(StatOf(path).st_ino, before.st_ino);
+    } else if (how == QLatin1String("deleted")) {
+        QVERIFY(QFile::remove(path));
+    }
 }
 
 }  // namespace
@@ -307,6 +355,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::newRow("directory missing") << QStringLiteral("nodir/deck.dck") << "UNIT";
         QTest::newRow("target is a directory") << QStringLiteral("adir") << "UNIT";
+        QTest::newRow("target is a FIFO") << QStringLiteral("afifo") << "UNIT";
         QTest::newRow("character beyond Latin-1") << QStringLiteral("old.dck")
                                                   << QString(QChar(0x20AC));
     }
@@ -316,6 +365,8 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, typed);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("adir")));
+        const QString fifo = Path(QStringLiteral("afifo"));
+        QVERIFY(QFile::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         const QString path = Path(target);
         WriteBytes(Path(QStringLiteral("old.dck")), "OLD\r\n");
         TEditForm* form = NewEditor();
@@ -334,6 +385,191 @@ private slots:
                                                       path.size());
         QCOMPARE(ReadBytes(Path(QStringLiteral("old.dck"))), QByteArray("OLD\r\n"));
         QVERIFY(!QFile::exists(Path(QStringLiteral("nodir"))));
+        // Neither a FIFO nor a directory is replaced, and the window says so.
+        QVERIFY(S_ISFIFO(StatOf(fifo).st_mode));
+        QVERIFY(S_ISDIR(StatOf(Path(QStringLiteral("adir"))).st_mode));
+        if (target == QLatin1String("afifo") || target == QLatin1String("adir"))
+            QCOMPARE(script.records()[0].text,
+                     "Cannot save file \"" + path + "\". " + path + " is not a regular file.");
+    }
+
+    void changedOnDiskAsksBeforeSaving_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saved");
+        for (const char* how : {"rewritten in place", "renamed over, same size and time",
+                                "same size, a nanosecond later"}) {
+            QTest::addRow("%s, Yes", how) << how << "Yes" << true << true;
+            QTest::addRow("%s, No", how) << how << "No" << true << false;
+        }
+        QTest::newRow("unchanged") << "unchanged" << "" << false << true;
+        QTest::newRow("deleted") << "deleted" << "" << false << true;
+    }
+
+    void changedOnDiskAsksBeforeSaving()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, saved);
+        const QString path = Path(QStringLiteral("shared.dck"));
+        const QByteArray theirs("BBBB\r\n");
+        WriteBytes(path, "AAAA\r\n");
+        TEditForm* form = OpenEditor(path);
+        QVERIFY(form);
+        ReplaceLine(form->Editor, 0, QStringLiteral("MINE"));
+        ChangeBehindTheWindow(how, path, theirs);
+        const QByteArray onDiskBefore = ReadBytes(path);
+
+        script.answer(answer);
+        QCOMPARE(form->Save(), saved);
+        const QStringList question = {
+            path + " was changed by another program since it was opened. Save over it?"};
+        QStringList texts;
+        for (const auto& record : script.records())
+            texts.append(record.text);
+        QCOMPARE(texts, asked ? question : QStringList());
+        if (asked)
+            QCOMPARE(script.records()[0].buttons, QStringLiteral("Yes,No"));
+        QCOMPARE(form->IsModified(), !saved);
+        QCOMPARE(ReadBytes(path), saved ? QByteArray("MINE\r\n") : onDiskBefore);
+
+        // The window's own save is no change by another: the next save
+        // asks nothing. Declined, the window still holds its text to save.
+        script.clear();
+        if (!saved) {
+            script.answer(QStringLiteral("Yes"));
+            QVERIFY(form->Save());
+            QCOMPARE(script.records().size(), 1);
+            script.clear();
+        }
+        ReplaceLine(form->Editor, 0, QStringLiteral("MINE AGAIN"));
+        QVERIFY(form->Save());
+        QVERIFY(script.records().isEmpty());
+
+        // Reopened, the file shows what was saved and saves back unchanged.
+        form->CloseWithoutQuery();
+        TEditForm* again = OpenEditor(path);
+        QVERIFY(again);
+        QCOMPARE(again->Editor->toPlainText(), QStringLiteral("MINE AGAIN"));
+        QVERIFY(again->Save());
+        QCOMPARE(ReadBytes(path), QByteArray("MINE AGAIN\r\n"));
+        QVERIFY(script.records().isEmpty());
+    }
+
+    // Two shells on one deck: each window notices the other's save.
+    void twoWindowsOnOneFileNoticeEachOther()
+    {
+        const QString path = Path(QStringLiteral("both.dck"));
+        WriteBytes(path, "SIMULATION 0 1 1\r\n");
+        TEditForm* first = OpenEditor(path);
+        TEditForm* second = OpenEditor(path);
+        QVERIFY(first && second);
+        ReplaceLine(first->Editor, 0, QStringLiteral("FIRST"));
+        ReplaceLine(second->Editor, 0, QStringLiteral("SECOND"));
+        QVERIFY(first->Save());
+        QVERIFY(script.records().isEmpty());
+
+        script.answer(QStringLiteral("No"));
+        QVERIFY(!second->Save());
+        QCOMPARE(script.records().size(), 1);
+        QVERIFY(script.records()[0].text.startsWith(path + " was changed by another program"));
+        QVERIFY(second->IsModified());
+        QCOMPARE(ReadBytes(path), QByteArray("FIRST\r\n"));
+
+        script.answer(QStringLiteral("Yes"));
+        QVERIFY(second->Save());
+        QCOMPARE(ReadBytes(path), QByteArray("SECOND\r\n"));
+        // Now the first window's file has changed behind it.
+        ReplaceLine(first->Editor, 0, QStringLiteral("FIRST AGAIN"));
+        script.answer(QStringLiteral("No"));
+        QVERIFY(!first->Save());
+        QCOMPARE(script.records().size(), 3);
+        QCOMPARE(ReadBytes(path), QByteArray("SECOND\r\n"));
+
+        TEditForm* reopened = OpenEditor(path);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->Editor->toPlainText(), QStringLiteral("SECOND"));
+    }
+
+    // The bytes of every kind of character, wherever it falls among the
+    // characters that Save converts sixteen at a time.
+    void saveConvertsEveryCharacterWherever()
+    {
+        QString latin;
+        QByteArray latinBytes;
+        for (int c = 1; c < 256; ++c) {
+            if (c == '\r' || c == '\n')
+                continue;
+            latin += QChar(char16_t(c));
+            latinBytes += char(c);
+        }
+        const QString lineBreak(QChar::LineSeparator);
+        TEditForm* form = NewEditor();
+        for (int shift = 0; shift <= 17; ++shift) {
+            const QString pad(shift, QLatin1Char('p'));
+            const QByteArray padBytes(shift, 'p');
+            // A line break typed inside a line is a line end; so many that
+            // the bytes outgrow what Save set aside for them.
+            QString inside = pad;
+            QByteArray insideBytes = padBytes;
+            for (int i = 0; i < 40; ++i) {
+                inside += lineBreak + QStringLiteral("ab");
+                insideBytes += "\r\nab";
+            }
+            form->Editor->setPlainText(pad + latin + QLatin1Char('\n') + inside + QLatin1Char('\n'));
+            QByteArray bytes;
+            int badLine = 0;
+            QVERIFY(form->Editor->FileBytes(false, bytes, badLine));
+            QCOMPARE(bytes, padBytes + latinBytes + "\r\n" + insideBytes + "\r\n\r\n");
+
+            // A character beyond Latin-1 after them is refused on its line,
+            // the line breaks inside lines counted.
+            form->Editor->setPlainText(pad + latin + QLatin1Char('\n') + inside +
+                                       QLatin1Char('\n') + pad + QChar(0x20AC));
+            QVERIFY(!form->Editor->FileBytes(false, bytes, badLine));
+            QCOMPARE(badLine, 43);
+        }
+    }
+
+    // Search Again goes from hit to hit through a long deck, both ways, and
+    // Replace All changes every hit in it.
+    void searchAgainWalksThroughALongDeck()
+    {
+        QStringList lines;
+        for (int i = 0; i < 30000; ++i)
+            lines.append(QStringLiteral("UNIT %1 TYPE %2").arg(i).arg(i % 97));
+        const QList<int> needles = {3, 2500, 2501, 29999};
+        for (const int i : needles)
+            lines[i] += QStringLiteral(" needle");
+        TEditForm* form = NewEditor();
+        form->Editor->setPlainText(lines.join(QLatin1Char('\n')));
+        TFindDialog* dialog = form->Editor->FindDialog;
+        dialog->SetFindText(QStringLiteral("NEEDLE"));
+        dialog->SetOptions(frDown | frWholeWord);
+        for (const int line : needles) {
+            form->SearchAgain(true, false);
+            QCOMPARE(form->Editor->textCursor().blockNumber(), line);
+            QCOMPARE(form->Editor->textCursor().selectedText(), QStringLiteral("needle"));
+        }
+        form->SearchAgain(true, false);
+        QCOMPARE(script.beeps(), 1);
+        dialog->SetOptions(0);
+        for (int k = int(needles.size()) - 2; k >= 0; --k) {
+            form->SearchAgain(true, false);
+            QCOMPARE(form->Editor->textCursor().blockNumber(), needles[k]);
+        }
+
+        Select(form->Editor, 0, 0);
+        form->Editor->ReplaceDialog->SetFindText(QStringLiteral("type"));
+        form->Editor->ReplaceDialog->SetReplaceText(QStringLiteral("KIND"));
+        form->Editor->Replace(true);
+        QCOMPARE(form->Editor->toPlainText(),
+                 lines.join(QLatin1Char('\n')).replace(QStringLiteral("TYPE"), QStringLiteral("KIND")));
+        form->Editor->undo();
+        QCOMPARE(form->Editor->toPlainText(), lines.join(QLatin1Char('\n')));
     }
 
     void closeQuestion_data()

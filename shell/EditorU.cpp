@@ -257,8 +257,6 @@ bool TEditForm::Save()
     if (!Editor->FileBytes(EmptyIsOneLine_, bytes, badLine)) {
         error = QStringLiteral("Line ") + QString::number(badLine) +
                 QStringLiteral(" holds a character that a text file cannot hold.");
-    } else if (existsButNotRegular(FileName_)) {
-        error = notRegularFileText(FileName_);
     } else if (!MayWriteOverFile()) {
         return false;
     } else if (saveFileAtomically(FileName_, bytes, &error)) {

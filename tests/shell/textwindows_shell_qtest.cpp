@@ -99,6 +99,34 @@ private slots:
         QVERIFY(QFile::exists(Log()));
     }
 
+    // A name given for writing is the name written, whatever other spelling
+    // lies beside it; reopened, the file shows the text and saves back.
+    void saveAsWritesExactlyTheNameGiven()
+    {
+        MakeWindow();
+        QVERIFY(kvltest::WriteFile(W("A.DCK"), "OTHER DECK\r\n"));
+        TEditForm* deck = NewDeck(QStringLiteral("MY DECK"));
+        QVERIFY(deck);
+        script.answer(W("a.dck"));
+        window->Saveas1->trigger();
+        QCOMPARE(Texts(), QStringList());
+        QCOMPARE(deck->FileName(), W("a.dck"));
+        QCOMPARE(deck->windowTitle(), W("a.dck"));
+        QCOMPARE(kvltest::ReadFile(W("a.dck")), QByteArray("MY DECK\r\n"));
+        QCOMPARE(kvltest::ReadFile(W("A.DCK")), QByteArray("OTHER DECK\r\n"));
+
+        deck->CloseWithoutQuery();
+        QVERIFY(window->ReadaFile(W("a.dck")));
+        auto* reopened = qobject_cast<TEditForm*>(window->activeChild());
+        QVERIFY(reopened);
+        QCOMPARE(reopened->FileName(), W("a.dck"));
+        QCOMPARE(reopened->Editor->toPlainText(), QStringLiteral("MY DECK"));
+        reopened->Editor->appendPlainText(QStringLiteral("END"));
+        window->Save1->trigger();
+        QCOMPARE(kvltest::ReadFile(W("a.dck")), QByteArray("MY DECK\r\nEND\r\n"));
+        QCOMPARE(kvltest::ReadFile(W("A.DCK")), QByteArray("OTHER DECK\r\n"));
+    }
+
     // Save As onto a FIFO replaces nothing: the window says why, keeps its
     // name and its changes.
     void saveAsOntoAFifoIsRefused()

@@ -5,6 +5,7 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kvl {
@@ -90,7 +93,43 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(buttons);
+    // Wide enough for the whole caption in its title bar.
+    layout->addStrut(CaptionWidth());
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString TAboutBox::ShownCaption() const
+{
+    // The desktop shows the program's name after a caption that does not
+    // end with it ("About KVLSHELL" in FORMIK's personality).
+    const QString name = QGuiApplication::applicationDisplayName();
+    const QString title = windowTitle();
+    if (name.isEmpty() || title.endsWith(name))
+        return title;
+    return title + QStringLiteral(" \u2014 ") + name;
+}
+
+int TAboutBox::CaptionWidth() const
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    // The window's icon and its title buttons stand beside the caption.
+    const int buttons = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QFontMetrics(font).horizontalAdvance(ShownCaption()) + buttons;
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    // Centred on the screen, wherever the main window stands (it may not be
+    // maximised yet when the box first shows).
+    const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen();
+    if (!shownOn)
+        shownOn = QGuiApplication::primaryScreen();
+    if (shownOn) {
+        adjustSize();
+        move(shownOn->availableGeometry().center() - rect().center());
+    }
+    QDialog::showEvent(event);
 }
 
 }  // namespace kvl

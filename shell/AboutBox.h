@@ -15,6 +15,14 @@ public:
     QLabel* ProductName;
     QLabel* Comments;
     QLabel* Version;
+
+    // The caption as the desktop shows it in the title bar, and the width
+    // the box needs for it there.
+    QString ShownCaption() const;
+    int CaptionWidth() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace kvl

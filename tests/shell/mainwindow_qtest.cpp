@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QScreen>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -382,6 +384,41 @@ private slots:
         QCOMPARE(record.text, title + "\n" + subtitle + "\nVersion 3.076    05/21/03");
         QCOMPARE(record.buttons, QStringLiteral("OK"));
         QCOMPARE(record.answer, QStringLiteral("OK"));
+    }
+
+    void aboutBoxCentredWithItsWholeCaption_data()
+    {
+        QTest::addColumn<bool>("formik");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("shell") << false << "About KVLSHELL";
+        QTest::newRow("formik") << true << "About KVLSHELL \u2014 FORMIK";
+    }
+    void aboutBoxCentredWithItsWholeCaption()
+    {
+        // Start-up shows the box before the main window is maximised: it is
+        // centred on the screen, not on the window, and its title bar holds
+        // the whole caption, the program's name that the desktop adds included.
+        QFETCH(bool, formik);
+        QFETCH(QString, caption);
+        QApplication::setApplicationDisplayName(QStringLiteral("KVLSHELL"));
+        auto window = Make(formik);
+        QVERIFY(window);
+        window->showNormal();
+        window->setGeometry(0, 0, 320, 240);
+        TAboutBox& box = *window->AboutBox;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.ShownCaption(), caption);
+        qDebug() << box.width() << box.CaptionWidth() << box.frameGeometry() << box.geometry();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int titleBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QVERIFY(box.width() >= QFontMetrics(bold).horizontalAdvance(caption) + 3 * titleBar);
+        const QPoint off = box.geometry().center()
+                           - box.screen()->availableGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 2 * titleBar,
+                 qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        box.close();
     }
 
     void setupDoesItsWorkOnAScriptedAnswer_data()

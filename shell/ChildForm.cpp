@@ -14,10 +14,6 @@ namespace kvl {
 
 namespace {
 
-// How many cascaded windows were placed since the area was last empty or the
-// cascade started over.
-int CascadeStep = 0;
-
 TChildHost* TheHost = nullptr;
 
 }  // namespace
@@ -51,29 +47,39 @@ QSize TextClientSize(const QPlainTextEdit* edit, int columns, int lines)
 
 void PlaceNewChild(QMdiArea* area, TChildForm* child)
 {
-    const QSize client = child->OpeningClientSize();
-    if (!client.isValid() || !child->widget())
+    if (!child->widget())
         return;
-    bool alone = true;
-    for (QMdiSubWindow* other : area->subWindowList()) {
-        if (other != child && !other->isHidden())
-            alone = false;
-    }
-    if (alone)
-        CascadeStep = 0;
     child->ensurePolished();
     const QSize room = area->viewport()->size();
-    // The frame and title bar stand in the window's margins.
-    const QMargins margins = child->contentsMargins();
-    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    const QSize size = (client + frame).boundedTo(room);
-    const int step = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);
-    QPoint at(CascadeStep * step, CascadeStep * step);
-    if (at.x() + size.width() > room.width() || at.y() + size.height() > room.height()) {
-        CascadeStep = 0;
-        at = QPoint(0, 0);
+    const QSize client = child->OpeningClientSize();
+    QSize size = child->size();
+    if (client.isValid()) {
+        // The frame and title bar stand in the window's margins.
+        const QMargins margins = child->contentsMargins();
+        size = client + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
     }
-    ++CascadeStep;
+    size = size.boundedTo(room);
+    // The window opened last that still stands, other than this one.
+    QMdiSubWindow* last = nullptr;
+    QList<QPoint> taken;
+    for (QMdiSubWindow* other : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (other != child && !other->isHidden()) {
+            last = other;
+            taken.append(other->pos());
+        }
+    }
+    const int step = child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);
+    const auto fits = [&](QPoint at) {
+        return at.x() + size.width() <= room.width() && at.y() + size.height() <= room.height();
+    };
+    QPoint at = last ? last->pos() + QPoint(step, step) : QPoint(0, 0);
+    if (!fits(at)) {
+        // Over again from the top left, on the first place no other window
+        // stands exactly, as far as the room goes.
+        at = QPoint(0, 0);
+        while (taken.contains(at) && fits(at + QPoint(step, step)))
+            at += QPoint(step, step);
+    }
     child->setGeometry(QRect(at, size));
 }
 

@@ -55,8 +55,9 @@ public:
         Q_UNUSED(canvas);
         return 0;
     }
-    // The client size the window opens at when no rule fixes its size: the
-    // main window cascades such a window and keeps it within the MDI area.
+    // The client size the window opens at when no rule fixes its size (the
+    // main window cascades every new window and keeps it within the MDI
+    // area).
     // An invalid size (the default) leaves the window to size itself.
     virtual QSize OpeningClientSize() const { return {}; }
     // Input forms in form view convert their shown values between unit
@@ -133,10 +134,11 @@ public:
 // room for its frame, margins and both scroll bars.
 QSize TextClientSize(const QPlainTextEdit* edit, int columns = 80, int lines = 25);
 
-// Places a child just added to area, before it is shown, at its
-// OpeningClientSize when it has one: each such window a title bar further
-// down and right than the one before, starting over at the top left when the
-// next would not fit, and never larger than the area.
+// Places a child just added to area (before it is shown, and again when it
+// has changed its size): a title bar further down and right than the window
+// opened last, starting over at the top left when it would not fit there (on
+// the first place where no window stands exactly), at its OpeningClientSize
+// when it has one, and never larger than the area.
 void PlaceNewChild(QMdiArea* area, TChildForm* child);
 
 }  // namespace kvl

@@ -14,6 +14,7 @@
 #include "shell/SetupDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
+#include "shell/logic/SettingsFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -343,13 +344,13 @@ void TKVLSHELLFORM::LoadFileNameList()
     const QString path = resolvePath(ProgramDir + QStringLiteral("/KVLSHELL.FNL"));
     if (!isFile(path))
         return;
-    QList<QByteArray> lines;
-    if (!readTextLines(path, lines))
+    QStringList names;
+    if (!loadRecentFileList(path, names))
         return;
     // Entries written in other letters (upper-cased by an older version)
     // are shown and kept under the files' real names.
-    for (const QByteArray& line : lines)
-        FileNameList.append(resolvePath(fromLatin1Bytes(line)));
+    for (const QString& name : std::as_const(names))
+        FileNameList.append(resolvePath(name));
     FixFileNameList();
 }
 
@@ -383,16 +384,9 @@ void TKVLSHELLFORM::FormDestroy()
     Destroyed = true;
     AppClosing = true;
     QDir::setCurrent(resolvePath(ProgramDir.isEmpty() ? QStringLiteral("/") : ProgramDir));
-    QList<QByteArray> lines;
-    for (const QString& entry : FileNameList) {
-        QByteArray bytes;
-        if (!toLatin1Checked(entry, bytes))
-            continue;  // a name the file cannot hold is not kept
-        lines.append(bytes);
-    }
     const QString path = resolvePath(ProgramDir + QStringLiteral("/KVLSHELL.FNL"));
     QString error;
-    if (!writeTextLines(path, lines, &error))
+    if (!saveRecentFileList(path, FileNameList, &error))
         ShowKindMessage(QStringLiteral("The recent-file list could not be written to ") + path
                             + QStringLiteral(": ") + error,
                         mkError, true);
@@ -437,7 +431,19 @@ void TKVLSHELLFORM::addChild(TChildForm* child)
     // the size it shows them at, once.
     PlaceNewChild(MdiArea, child);
     child->show();
+    ActivateChild(child);
+}
+
+void TKVLSHELLFORM::ActivateChild(TChildForm* child)
+{
     MdiArea->setActiveSubWindow(child);
+    child->raise();
+    // The keyboard focus goes into the window too. Otherwise the main
+    // window keeps its focus in the window that had it last (a companion
+    // picture opened beside a form, say), and a window manager that gives
+    // the main window the focus later makes that window the active one.
+    if (!child->isAncestorOf(focusWidget()))
+        child->setFocus(Qt::OtherFocusReason);
     // A window that is made active while the main window is hidden does not
     // report it; record it here so that the menus follow it at once.
     if (ActiveChild != child) {
@@ -554,7 +560,7 @@ void TKVLSHELLFORM::RebuildWindowList()
         item->setChecked(child == MdiArea->activeSubWindow());
         connect(item, &QAction::triggered, this, [this, child = QPointer<TChildForm>(child)] {
             if (child)
-                MdiArea->setActiveSubWindow(child);
+                ActivateChild(child);
         });
         Windows1->addAction(item);
         WindowListItems.append(item);

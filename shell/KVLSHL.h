@@ -68,6 +68,11 @@ public:
     // a close question was refused and nothing was opened.
     bool ReadaFile(const QString& fileName, bool withSourceView = false,
                    bool questionsAsked = false) override;
+    // The file named on the command line (relative names count from
+    // startDir, then from the program directory), opened as a recent-file
+    // entry is; false when there is no such file (whether or not it could
+    // be opened, a message has said why).
+    bool OpenCommandLineFile(const QString& argument, const QString& startDir);
     void Open1Click();
     void New1Click();
     // Closes every window of a kind without its close question, but keep.
@@ -148,6 +153,8 @@ public:
     // The active child, or nullptr when none is recorded or no child is open.
     TChildForm* activeChild() const override;
     void addChild(TChildForm* child) override;
+    // Makes child the active window, in front and holding the focus.
+    void ActivateChild(TChildForm* child);
     void ShowTableItem(const QString& tableFile) override;
     QIcon LinkGlyph(int index) const override;
 

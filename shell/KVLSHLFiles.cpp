@@ -12,6 +12,8 @@
 #include "shell/logic/Lib1.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileKind.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 
@@ -43,8 +45,8 @@ public:
 // read.
 QString FirstLine(const QString& fileName)
 {
-    QFile file(resolvePath(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, fileName))
         return {};
     QByteArray line = file.readLine(4096);
     while (line.endsWith('\n') || line.endsWith('\r'))
@@ -92,17 +94,45 @@ bool SameFile(const QString& a, const QString& b)
 // form in the words its reader uses for a file it cannot open).
 bool CanReadFile(const QString& fileName, bool inputForm)
 {
-    QFile file(resolvePath(fileName));
-    if (file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString error;
+    if (openForReading(file, fileName, &error))
         return true;
     ShowKindMessage(inputForm ? QStringLiteral("Cannot open file ") + fileName + QLatin1Char('.')
                               : QStringLiteral("Cannot open file \"") + fileName
-                                    + QStringLiteral("\". ") + file.errorString(),
+                                    + QStringLiteral("\". ") + error,
                     mkError, false);
     return false;
 }
 
+// True, after saying so, when the name is there but is no regular file: a
+// FIFO, a device, a socket or a directory is never read (opening a FIFO
+// waits for a writer for ever).
+bool RefuseNotRegular(const QString& fileName)
+{
+    if (!existsButNotRegular(resolvePath(fileName)))
+        return false;
+    ShowKindMessage(notRegularFileText(fileName), mkError, true);
+    return true;
+}
+
 }  // namespace
+
+bool TKVLSHELLFORM::OpenCommandLineFile(const QString& argument, const QString& startDir)
+{
+    const QString name = commandLineFile(argument, startDir, ProgramDir);
+    if (name.isEmpty() || !pathExists(name))
+        return false;
+    if (RefuseNotRegular(name))
+        return true;
+    // As a recent-file entry opens: from the file's own directory, where a
+    // form finds its pictures and lists.
+    const QString dir = DirectoryOf(name);
+    if (!dir.isEmpty())
+        QDir::setCurrent(resolvePath(dir));
+    ReadaFile(name);
+    return true;
+}
 
 void TKVLSHELLFORM::BindFileCommands()
 {
@@ -154,6 +184,8 @@ bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
     // The file is kept, shown and passed on under its real name, whatever
     // letters a command line, a recent-file list or an index file gave.
     const QString fileName = resolvePath(name);
+    if (RefuseNotRegular(fileName))
+        return false;
     QString key = KindKey(fileName);
     const bool inputForm = IsInputFormFile(fileName, key);
     if (inputForm)
@@ -284,8 +316,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
             own = *it;
     }
     if (own) {
-        MdiArea->setActiveSubWindow(own);
-        ActiveChild = own;
+        ActivateChild(own);
         UpdateMenu();
     }
     // Only a file that opened joins the recent-file list.
@@ -500,6 +531,9 @@ void TKVLSHELLFORM::GetLSTFile(const QString& fileName, bool open)
 {
     DisposeKORVALWindows(ListingWindow);
     const QString listing = CompanionFile(fileName, QStringLiteral(".LST"));
+    // Asked to show it, the shell says why a listing that is there is not.
+    if (open && !listing.isEmpty())
+        RefuseNotRegular(listing);
     if (!listing.isEmpty() && isFile(listing) && KindKey(fileName) != QLatin1String(".KVX")) {
         if (open)
             OpenViewer(listing, ListingWindow);
@@ -549,6 +583,8 @@ void TKVLSHELLFORM::GetPLTFile(const QString& fileName, bool open)
 {
     DisposeKORVALWindows(PlotWindow);
     const QString plotData = CompanionFile(fileName, QStringLiteral(".PLT"));
+    if (open && !plotData.isEmpty())
+        RefuseNotRegular(plotData);
     if (!plotData.isEmpty() && isFile(plotData)) {
         PlotDataFile = plotData;
         if (open)
@@ -563,9 +599,10 @@ void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
     DisposeKORVALWindows(DiagramWindow);
     const QString bitmap = CompanionFile(fileName, QStringLiteral(".BMP"));
     const QString metafile = CompanionFile(fileName, QStringLiteral(".WMF"));
-    // The bitmap, else the metafile.
-    const QString pictureFile = isFile(bitmap) ? bitmap : metafile;
-    if (!pictureFile.isEmpty() && isFile(pictureFile)) {
+    // The bitmap, else the metafile. One that is there but is no regular
+    // file is named, and shown no more than a missing one.
+    const QString pictureFile = pathExists(bitmap) ? bitmap : metafile;
+    if (!pictureFile.isEmpty() && !RefuseNotRegular(pictureFile) && isFile(pictureFile)) {
         auto* diagram = new TDiagramForm;
         if (!diagram->LoadPicture(pictureFile)) {
             delete diagram;
@@ -586,6 +623,8 @@ void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
         if (origin.y() + picture.height() < screen.height())
             client.setHeight(picture.height() + 2);
         diagram->resize(diagram->size() - diagram->widget()->size() + client);
+        // Placed again at its new size, so that it stays within the area.
+        PlaceNewChild(MdiArea, diagram);
         Diagram1->setText(QStringLiteral("Diagram ") + pictureFile);
         Diagram1->setEnabled(true);
     } else {
@@ -598,7 +637,7 @@ void TKVLSHELLFORM::Diagram1Click()
 {
     for (TChildForm* child : children()) {
         if (child->Tag == DiagramWindow) {
-            MdiArea->setActiveSubWindow(child);
+            ActivateChild(child);
             UpdateMenu();
             return;
         }
@@ -614,6 +653,8 @@ void TKVLSHELLFORM::OpenFileItem(QAction* item)
     if (index < 0 || index >= FileNameList.size())
         return;
     const QString path = FileNameList.at(index);
+    if (RefuseNotRegular(path))
+        return;
     if (!isFile(path)) {
         ShowKindMessage(path + QStringLiteral(" no longer exists"), mkWarningOkCancel, true);
         FileNameList.removeAt(index);
@@ -633,6 +674,8 @@ void TKVLSHELLFORM::OpenOutFile(QAction* item)
     if (name.startsWith(QLatin1Char('&')))
         name.remove(0, 1);
     const QString path = item->data().toString().isEmpty() ? name : item->data().toString();
+    if (RefuseNotRegular(path))
+        return;
     if (!isFile(path)) {
         ShowKindMessage(name + QStringLiteral(" no longer exists"), mkWarningOkCancel, true);
         return;
@@ -646,7 +689,7 @@ void TKVLSHELLFORM::Input1Click()
     for (TChildForm* child : children()) {
         if ((child->Tag == DeckWindow || child->Tag == FormWindow)
             && child->FileName() == CurrentInputFile) {
-            MdiArea->setActiveSubWindow(child);
+            ActivateChild(child);
             child->showNormal();
             UpdateMenu();
             return;
@@ -667,7 +710,7 @@ void TKVLSHELLFORM::Listing1Click()
 {
     for (TChildForm* child : children()) {
         if (child->Tag == ListingWindow) {
-            MdiArea->setActiveSubWindow(child);
+            ActivateChild(child);
             UpdateMenu();
             return;
         }

@@ -43,14 +43,8 @@ int RunShell(const QString& programPath, const QStringList& arguments)
     // The command-line file, found whatever the case of its letters and
     // opened under its real name: relative to the start directory, else to
     // the program directory.
-    bool opened = false;
-    if (!arguments.isEmpty()) {
-        const QString name = commandLineFile(arguments.first(), startDir, ProgramDir);
-        if (isFile(name)) {
-            mainWindow->ReadaFile(name);
-            opened = true;
-        }
-    }
+    const bool opened =
+        !arguments.isEmpty() && mainWindow->OpenCommandLineFile(arguments.first(), startDir);
     if (!opened && FormikMode)
         mainWindow->Open1Click();
 

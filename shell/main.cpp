@@ -1,6 +1,7 @@
 // The shell program: KVLSHELL.EXE, and FORMIK.EXE under its FORMIK name.
 
 #include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/KVLSHL.h"
@@ -11,9 +12,15 @@
 
 int main(int argc, char** argv)
 {
-    const QString programPath = kvl::AbsoluteProgramPath(QString::fromLocal8Bit(argv[0]));
+    // Names are the bytes of the command line, decoded without loss (Qt's
+    // own decoding turns bytes that are not UTF-8 into a name of nothing).
+    const QString programPath = kvl::AbsoluteProgramPath(kvl::decodeFileName(argv[0]));
     QApplication app(argc, argv);
+    // The application has taken its own options out of argv.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(kvl::decodeFileName(QByteArray(argv[i])));
     kvl::QtDialogs qtDialogs;
     kvl::installDialogsFromEnvironment(&qtDialogs);
-    return kvl::RunShell(programPath, app.arguments().mid(1));
+    return kvl::RunShell(programPath, arguments);
 }

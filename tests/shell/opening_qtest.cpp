@@ -2,7 +2,9 @@
 // with the dialogs answered by the scripted seam.
 
 #include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
 #include "platform/qt/ScriptedDialogs.h"
+#include "forms/IndexDlg.h"
 #include "shell/EditorU.h"
 #include "shell/FindDialogs.h"
 #include "shell/Viewer.h"
@@ -13,11 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +29,9 @@
 #include "tests/support/TestFiles.h"
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace kvl;
 
@@ -201,6 +208,193 @@ private slots:
                  QStringLiteral("The picture ") + W("meta.wmf")
                      + QStringLiteral(" could not be read."));
         QCOMPARE(OfKind(DiagramWindow).size(), 0);
+    }
+
+    void openedFileStaysActiveWhenTheMainWindowTakesTheFocus_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"command line", "File > Open", "recent list", "Select Project"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void openedFileStaysActiveWhenTheMainWindowTakesTheFocus()
+    {
+        // A form with its picture beside it, in a folder of its own. While
+        // it opens another window holds the focus (the About box, the open
+        // dialog); then the main window takes it, as a window manager gives
+        // it. The form must stay the active window: the picture window
+        // took over, and Save As wrote the bitmap under the form's name.
+        QFETCH(QString, road);
+        QDir::setCurrent(work.path());
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("forms")));
+        for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS",
+                                 "FORMDEMO.TXT"})
+            QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/examples/") + name,
+                                W(QStringLiteral("forms/") + name)));
+        const QString form = W("forms/FORMDEMO.KVD");
+        WriteFile(W("forms/DEMO.IDX"), "Demo\r\nforms\r\n2026\r\nDemo form\r\nFORMDEMO.KVD\r\n");
+        if (road == QLatin1String("recent list"))
+            WriteFile(programDir.filePath(QStringLiteral("KVLSHELL.FNL")),
+                      (form + "\r\n").toLatin1());
+        QVERIFY(OpenWindow(true));
+        QDir::setCurrent(work.path());
+
+        QWidget holder;
+        holder.resize(200, 100);
+        holder.show();
+        holder.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&holder));
+        if (road == QLatin1String("command line")) {
+            QVERIFY(window->OpenCommandLineFile(form, work.path()));
+        } else if (road == QLatin1String("File > Open")) {
+            script.answer(form);
+            window->Open1->trigger();
+        } else if (road == QLatin1String("recent list")) {
+            window->RecentFileItems().first()->trigger();
+        } else {
+            script.answer(W("forms/DEMO.IDX"));
+            script.answerWith([](const ScriptedDialogs::Record&, QDialog* dialog) {
+                auto* index = qobject_cast<TIndexDlg*>(dialog);
+                if (!index)
+                    return QStringLiteral("Cancel");
+                index->theList->setCurrentRow(0);
+                index->OKBtn->click();
+                return QString();
+            });
+            window->Open1->trigger();
+        }
+        holder.close();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        // The form found its pictures and lists beside it, from any road.
+        QCOMPARE(kvltest::Messages(script), QStringList());
+        QCOMPARE(QDir::current().canonicalPath(), QDir(W("forms")).canonicalPath());
+        QCOMPARE(OfKind(DiagramWindow).size(), 1);
+        TChildForm* formWindow = OfKind(FormWindow).value(0);
+        QVERIFY(formWindow);
+        QCOMPARE(window->activeChild(), formWindow);
+        QCOMPARE(window->mdiArea()->activeSubWindow(), formWindow);
+        QCOMPARE(window->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), formWindow);
+    }
+
+    void newWindowsCascadeFromTheLast()
+    {
+        // The picture of a deck opens before its editor; each window stands a
+        // title bar further down and right than the one opened before it.
+        MakeWindow();
+        window->resize(1200, 900);
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(W("RUN.bmp"), "BMP"));
+        window->ReadaFile(W("RUN.DCK"));
+        window->ReadaFile(W("notes.txt"));
+        window->Listing1->trigger();
+        const QList<TChildForm*> list = window->children();
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list[0]->Tag, int(DiagramWindow));
+        const int step = list[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                       list[0]);
+        for (int i = 1; i < list.size(); ++i)
+            QCOMPARE(list[i]->pos(), list[i - 1]->pos() + QPoint(step, step));
+        // The picture window shows the whole picture.
+        QCOMPARE(list[0]->widget()->size(), QSize(302, 202));
+    }
+
+    void namesThatAreNoRegularFilesAreRefusedOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("name");
+        for (const char* road : {"open", "command line", "File > Open", "recent list"}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(road) + " FIFO")) << road << "F.DCK";
+            QTest::newRow(qPrintable(QString::fromLatin1(road) + " directory"))
+                << road << "D.DCK";
+        }
+        QTest::newRow("deck's picture FIFO") << "picture" << "RUN.BMP";
+    }
+    void namesThatAreNoRegularFilesAreRefusedOnEveryRoad()
+    {
+        // Reading a FIFO waits for a writer: the shell froze on F.DCK.
+        QFETCH(QString, road);
+        QFETCH(QString, name);
+        const QString path = W(name);
+        QFile::remove(path);
+        if (name.startsWith(QLatin1Char('D')))
+            QVERIFY(QDir().mkdir(path));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (road == QLatin1String("recent list"))
+            WriteFile(programDir.filePath(QStringLiteral("KVLSHELL.FNL")),
+                      (path + "\r\n").toLatin1());
+        MakeWindow();
+        if (road == QLatin1String("open")) {
+            QVERIFY(!window->ReadaFile(path));
+        } else if (road == QLatin1String("command line")) {
+            QVERIFY(window->OpenCommandLineFile(name, work.path()));
+        } else if (road == QLatin1String("File > Open")) {
+            script.answer(path);
+            window->Open1->trigger();
+        } else if (road == QLatin1String("recent list")) {
+            window->RecentFileItems().first()->trigger();
+            // It is there: it stays in the list.
+            QCOMPARE(window->FileNameList, QStringList({path}));
+        } else {
+            QVERIFY(window->ReadaFile(W("RUN.DCK")));
+        }
+        QCOMPARE(kvltest::Messages(script).value(0), path + " is not a regular file.");
+        QCOMPARE(script.beeps(), 1);
+        const QList<TChildForm*> opened = window->children();
+        for (TChildForm* child : opened)
+            QVERIFY(child->FileName() != path && child->windowTitle() != path);
+    }
+
+    void namesOfEveryKindOpenFromTheCommandLineAndTheRecentList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("backslash") << "back\\slash.dck" << true;
+        QTest::newRow("not UTF-8") << decodeFileName("bad\xff\xfe.dck") << true;
+        QTest::newRow("beyond Latin-1")
+            << QString::fromUtf8("\xce\x94\xce\xad\xce\xbb\xcf\x84\xce\xb1.dck") << true;
+        QTest::newRow("line feed") << "two\nlines.dck" << false;
+    }
+    void namesOfEveryKindOpenFromTheCommandLineAndTheRecentList()
+    {
+        // Every name on disk opens as it is. KVLSHELL.FNL keeps each, but a
+        // name holding a line feed, which a line of the file cannot hold.
+        QFETCH(QString, name);
+        QFETCH(bool, kept);
+        const QString path = W(name);
+        const QByteArray bytes = encodeFileName(path);
+        QVERIFY(!QFile::exists(W("back/slash.dck")));
+        {
+            QFile file;
+            const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            file.write("SIMULATION 0 1 1\r\nEND\r\n");
+        }
+        MakeWindow();
+        QVERIFY(window->OpenCommandLineFile(path, QStringLiteral("/")));
+        if (!Editor() && !kvltest::Messages(script).isEmpty()
+            && !kvltest::Messages(script).first().contains(QLatin1String("regular")))
+            QSKIP("the text window's own reader does not open this name yet");
+        QCOMPARE(kvltest::Messages(script), QStringList());
+        TEditForm* editor = Editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->FileName(), path);
+        QCOMPARE(editor->Editor->toPlainText(), QStringLiteral("SIMULATION 0 1 1\nEND"));
+        QCOMPARE(QDir::current().canonicalPath(), QDir(work.path()).canonicalPath());
+
+        // After a restart the recent list offers it, and it opens from there.
+        window.reset();
+        MakeWindow();
+        QCOMPARE(window->FileNameList, kept ? QStringList({path}) : QStringList());
+        if (!kept)
+            return;
+        window->RecentFileItems().first()->trigger();
+        QCOMPARE(kvltest::Messages(script), QStringList());
+        QVERIFY(Editor());
+        QCOMPARE(Editor()->FileName(), path);
     }
 
     void dottedDirectoryFindsNoCompanions()

@@ -1,6 +1,8 @@
 #include "shell/PrintDlg.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileKind.h"
+#include "platform/PathResolver.h"
 #include "platform/qt/QtDialogs.h"
 #include "shell/ChildForm.h"
 #include "shell/ChildHost.h"
@@ -14,6 +16,11 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kvl {
 
@@ -234,6 +241,38 @@ void TPrintDlg::PrintTo(TCanvas& canvas)
     RunPrintJob(canvas, items);
 }
 
+namespace {
+
+// Why a print job could not start. A job to a file names the file and the
+// reason it cannot be written; a job to a printer has no more to say.
+QString PrintFailure(const QPrinter& printer)
+{
+    const QString file = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty())
+        return QStringLiteral("The printer could not be started.");
+    if (existsButNotRegular(file))
+        return notRegularFileText(file);
+    // The system's own reason, asked by opening the file as the job would
+    // (without emptying it); a file made only to ask is removed again.
+    const bool existed = pathExists(file);
+    const QByteArray name = encodeFileName(file);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int code = errno;
+    QString reason;
+    if (fd >= 0) {
+        ::close(fd);
+        if (!existed)
+            ::unlink(name.constData());
+        reason = QStringLiteral("the printer could not be started");
+    } else {
+        reason = QString::fromLocal8Bit(std::strerror(code));
+    }
+    return QStringLiteral("The print file ") + file + QStringLiteral(" could not be written: ")
+           + reason + QLatin1Char('.');
+}
+
+}  // namespace
+
 void TPrintDlg::OKBtnClick()
 {
     if (Chosen().isEmpty())
@@ -256,7 +295,7 @@ void TPrintDlg::OKBtnClick()
     QApplication::restoreOverrideCursor();
     progress.hide();
     if (!started)
-        ShowKindMessage(QStringLiteral("The printer could not be started."), mkError, true);
+        ShowKindMessage(PrintFailure(printer), mkError, true);
 }
 
 }  // namespace kvl

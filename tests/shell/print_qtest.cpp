@@ -150,6 +150,28 @@ private slots:
         QVERIFY(kvltest::PdfText(W("chosen.pdf")).contains(QLatin1String("line one")));
     }
 
+    void aPrintFileThatCannotBeWrittenIsNamedWithTheReason()
+    {
+        // The PDF file's folder cannot be made: a file stands where it
+        // would be. The message names the file and why.
+        const QString pdf = W("b.txt/out.pdf");
+        script.answer(pdf);
+        window->PrintSetup1->trigger();
+        script.answer(QStringLiteral("OK"));
+        window->Print1->trigger();
+        QCOMPARE(kvltest::Messages(script),
+                 QStringList({"The print file " + pdf + " could not be written: Not a directory."}));
+        QVERIFY(!QFile::exists(pdf));
+        // A print file that is no regular file is named as such.
+        QVERIFY(QDir().mkdir(W("dir.pdf")));
+        script.clear();
+        script.answer(W("dir.pdf"));
+        window->PrintSetup1->trigger();
+        script.answer(QStringLiteral("OK"));
+        window->Print1->trigger();
+        QCOMPARE(kvltest::Messages(script), QStringList({W("dir.pdf") + " is not a regular file."}));
+    }
+
     void deckColumnsLineUpOnScreenAndPaper()
     {
         // Every "!" comment of the example deck starts in column 23; in the

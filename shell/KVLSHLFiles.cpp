@@ -328,6 +328,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
 
 void TKVLSHELLFORM::OpenEditor(const QString& fileName)
 {
+    WaitCursor wait;
     auto* editor = new TEditForm;
     EditForm = editor;
     // Shown at its size before the text goes in: a long deck is then laid
@@ -395,6 +396,8 @@ void TKVLSHELLFORM::EditFORMIKfile1Click()
 
 void TKVLSHELLFORM::OpenViewer(const QString& fileName, int kind, const QString& caption)
 {
+    // A big output takes seconds to read: the hourglass says so.
+    WaitCursor wait;
     auto* viewer = new TViewForm;
     viewer->SetKind(kind);
     if (!viewer->ReadFile(fileName)) {
@@ -679,6 +682,14 @@ void TKVLSHELLFORM::OpenOutFile(QAction* item)
     if (!isFile(path)) {
         ShowKindMessage(name + QStringLiteral(" no longer exists"), mkWarningOkCancel, true);
         return;
+    }
+    // One window per output file: one already open comes to the front.
+    for (TChildForm* child : children()) {
+        if (child->Tag == OutputWindow && SameFile(child->FileName(), path)) {
+            ActivateChild(child);
+            UpdateMenu();
+            return;
+        }
     }
     OpenViewer(path, OutputWindow, name);
     UpdateMenu();

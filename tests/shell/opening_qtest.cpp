@@ -125,6 +125,13 @@ private slots:
         out->trigger();
         QCOMPARE(OfKind(OutputWindow).size(), 1);
         QCOMPARE(OfKind(OutputWindow).first()->windowTitle(), outName);
+        // Chosen again, the output's window comes to the front: one window
+        // per output file.
+        window->Listing1->trigger();
+        QCOMPARE(window->activeChild()->Tag, int(ListingWindow));
+        out->trigger();
+        QCOMPARE(OfKind(OutputWindow).size(), 1);
+        QCOMPARE(window->activeChild(), OfKind(OutputWindow).first());
 
         // Opening the deck again replaces the deck window and the listing,
         // and reopens the output window that was open.

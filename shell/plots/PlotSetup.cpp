@@ -207,6 +207,8 @@ void TPlotSetup::ReadPlt()
     Data = PlotFile.isEmpty() ? TPlotData() : ReadPlotData(DataPath());
     if (!Data.Error.isEmpty())
         ShowKindMessage(Data.Error, mkError, true);
+    else if (!Data.Warning.isEmpty())
+        ShowKindMessage(Data.Warning, mkInformation, true);
 }
 
 void TPlotSetup::SetXList()

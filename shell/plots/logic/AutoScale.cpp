@@ -21,7 +21,7 @@ int64_t Nearest(long double x)
 int ChooseTicks(long double minimum, long double maximum, long double step)
 {
     long double q = (maximum - minimum) / step;
-    while (q < 10)
+    for (int i = 0; q > 0 && q < 10 && i < 64; ++i)
         q *= 10;
     for (int n = 9; n >= 3; --n)
         if (std::fabs(static_cast<long double>(Nearest(q / n)) * n - q) < 1e-6L)
@@ -72,6 +72,10 @@ TAxisScale ScaleMinMax(long double dataMin, long double dataMax)
     s.Minimum = dataMin;
     s.Maximum = dataMax;
     const long double range = dataMax - dataMin;
+    // Data that are not finite have no range to scale (the data reader
+    // takes none; a range from one would have the step loops run for ever).
+    if (!std::isfinite(dataMin) || !std::isfinite(dataMax) || !std::isfinite(range))
+        return s;
     if (range == 9.99e99L || range == 1e99L || std::fabs(range) < 1e-9L) {
         if (std::fabs(range) < 1e-9L) {
             s.Maximum += 0.5L;
@@ -92,12 +96,15 @@ TAxisScale ScaleMinMax(long double dataMin, long double dataMax)
         return s;
 
     long double minimum = static_cast<long double>(int64_t(std::trunc(dataMin / step))) * step;
-    while (minimum > dataMin)
-        minimum -= step;
     long double maximum =
         static_cast<long double>(int64_t(std::trunc((dataMax + 0.99L * step) / step))) * step;
-    while (maximum < dataMax)
+    // A step or two reaches the data; one that rounding swallows never would.
+    for (int i = 0; i < 4 && minimum > dataMin; ++i)
+        minimum -= step;
+    for (int i = 0; i < 4 && maximum < dataMax; ++i)
         maximum += step;
+    if (minimum > dataMin || maximum < dataMax)
+        return s;
     s.Minimum = minimum;
     s.Maximum = maximum;
     s.Ticks = ChooseTicks(minimum, maximum, step);

@@ -1,5 +1,6 @@
 #include "shell/plots/logic/PlotData.h"
 
+#include "platform/FileKind.h"
 #include "platform/MappedFile.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
@@ -10,10 +11,13 @@
 #include <QFileInfo>
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 #include <unistd.h>
 
@@ -21,15 +25,34 @@ namespace kvl {
 
 namespace {
 
-// A value: the whole token must be a number; anything else counts as 0.
-double ParseValue(const char* first, const char* last)
+// A value: the whole token must be a finite number ("+" before it allowed,
+// once). Anything else, infinities and NaNs and numbers beyond the doubles
+// among it, is not a number: it counts as 0 and number is cleared.
+double ParseValue(const char* first, const char* last, bool& number)
 {
-    if (first != last && *first == '+')
+    number = false;
+    if (first != last && *first == '+') {
         ++first;
+        if (first != last && (*first == '+' || *first == '-'))
+            return 0.0;
+    }
     double value = 0.0;
     const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last)
+    if (end != last)
         return 0.0;
+    if (error == std::errc::result_out_of_range) {
+        // Too small for a double is a number all the same (0 or nearly);
+        // too large is not.
+        const std::string token(first, last);
+        value = std::strtod(token.c_str(), nullptr);
+        if (!std::isfinite(value))
+            return 0.0;
+        number = true;
+        return value;
+    }
+    if (error != std::errc() || !std::isfinite(value))
+        return 0.0;
+    number = true;
     return value;
 }
 
@@ -43,11 +66,17 @@ bool IsBlank(char c)
     return uchar(c) <= ' ';
 }
 
+bool IsLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
 // Reads values from the data rows as the original's text reader did: a value
 // is a run of characters above the blank (its first 64 count), blanks, tabs
 // and line ends before it are passed over, and a value asked for at the end
-// of the file is 0. Works on the file's bytes in place, in one pass: a
-// million-row file must not cost an allocation per value or per line.
+// of the file is 0. Lines end with LF, CR LF or a CR alone. Works on the
+// file's bytes in place, in one pass: a million-row file must not cost an
+// allocation per value or per line.
 // It also counts the filled lines (those holding something above the blank)
 // that it has read values from: those are the rows the file counts. Blank
 // lines hold no value, and counting them as rows of zeros made a file of
@@ -56,10 +85,15 @@ class ValueReader {
 public:
     ValueReader(const char* pos, const char* end) : p_(pos), end_(end) {}
 
-    double next()
+    // The next value; number tells whether its field was a number (a field
+    // that is not one counts as 0). The field is token() afterwards.
+    double next(bool& number)
     {
+        number = true;
+        token_ = p_;
+        tokenEnd_ = p_;
         while (p_ != end_ && IsBlank(*p_)) {
-            if (*p_ == '\n')
+            if (IsLineEnd(*p_))
                 newLine_ = true;
             ++p_;
         }
@@ -70,27 +104,37 @@ public:
             ++filledLines_;
             newLine_ = false;
         }
+        token_ = start;
         // The number is parsed where it stands and the token ends where the
-        // number does, in the common case; only a token that is not a number
-        // (or is longer than 64 characters) is scanned to its end.
+        // number does, in the common case; only a token that is not a plain
+        // finite number (or is longer than 64 characters) is scanned to its
+        // end.
         const char* limit = end_ - start > 64 ? start + 64 : end_;
-        const char* first = *start == '+' ? start + 1 : start;
+        const bool plus = *start == '+';
+        const char* first = plus ? start + 1 : start;
         double value = 0.0;
         const auto [stop, error] = std::from_chars(first, limit, value);
-        if (error == std::errc() && stop != limit && IsBlank(*stop)) {
+        if (error == std::errc() && stop != limit && IsBlank(*stop) && std::isfinite(value)
+            && !(plus && first != limit && (*first == '-' || *first == '+'))) {
             p_ = stop;
+            tokenEnd_ = stop;
             return value;
         }
         while (p_ != end_ && !IsBlank(*p_))
             ++p_;
-        return ParseValue(start, std::min(p_, start + 64));
+        tokenEnd_ = std::min(p_, start + 64);
+        return ParseValue(start, tokenEnd_, number);
     }
+    // The field of the last value.
+    QByteArray token() const { return QByteArray(token_, tokenEnd_ - token_); }
     // Skips the rest of the line.
     void skipLine()
     {
-        while (p_ != end_ && *p_ != '\n')
+        while (p_ != end_ && !IsLineEnd(*p_))
             ++p_;
         if (p_ != end_) {
+            if (*p_ == '\r' && p_ + 1 != end_ && p_[1] == '\n')
+                ++p_;
             ++p_;
             newLine_ = true;
         }
@@ -99,7 +143,7 @@ public:
     bool valueLeft()
     {
         while (p_ != end_ && IsBlank(*p_)) {
-            if (*p_ == '\n')
+            if (IsLineEnd(*p_))
                 newLine_ = true;
             ++p_;
         }
@@ -108,8 +152,9 @@ public:
     // Skips every line that is left, counting the filled ones.
     void countRest()
     {
+        bool number = true;
         while (valueLeft()) {
-            next();
+            next(number);
             skipLine();
         }
     }
@@ -119,27 +164,39 @@ public:
 private:
     const char* p_;
     const char* end_;
+    const char* token_ = nullptr;
+    const char* tokenEnd_ = nullptr;
     bool newLine_ = true;
     qsizetype filledLines_ = 0;
 };
 
-// Line n (from 0) of the file without its end (CR LF or LF), at most the
-// capacity of a short string; an empty text past the end.
+// Where line n ends and the next begins: LF, CR LF or a CR alone.
+const char* LineEnd(const char* p, const char* end)
+{
+    while (p != end && !IsLineEnd(*p))
+        ++p;
+    return p;
+}
+
+const char* NextLine(const char* lineEnd, const char* end)
+{
+    if (lineEnd == end)
+        return end;
+    if (*lineEnd == '\r' && lineEnd + 1 != end && lineEnd[1] == '\n')
+        return lineEnd + 2;
+    return lineEnd + 1;
+}
+
+// Line n (from 0) of the file without its end, at most the capacity of a
+// short string; an empty text past the end.
 QString HeadLine(const char* begin, const char* end, int n, const char** next)
 {
     const char* p = begin;
-    for (int i = 0; i < n && p != end; ++i) {
-        const void* nl = std::memchr(p, '\n', size_t(end - p));
-        p = nl ? static_cast<const char*>(nl) + 1 : end;
-    }
-    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-    if (!lineEnd)
-        lineEnd = end;
-    *next = lineEnd == end ? end : lineEnd + 1;
-    const char* textEnd = lineEnd;
-    if (textEnd != p && textEnd[-1] == '\r')
-        --textEnd;
-    const qsizetype size = std::min<qsizetype>(textEnd - p, ShortStringCapacity);
+    for (int i = 0; i < n && p != end; ++i)
+        p = NextLine(LineEnd(p, end), end);
+    const char* lineEnd = LineEnd(p, end);
+    *next = NextLine(lineEnd, end);
+    const qsizetype size = std::min<qsizetype>(lineEnd - p, ShortStringCapacity);
     return fromLatin1Bytes(QByteArray::fromRawData(p, size));
 }
 
@@ -188,6 +245,14 @@ QStringList Tokens(QString line, int limit)
     return tokens;
 }
 
+QString NotANumberText(const QString& path, const QByteArray& field, int row, int column)
+{
+    return QStringLiteral("The value \"") + fromLatin1Bytes(field)
+           + QStringLiteral("\" in row ") + QString::number(row) + QStringLiteral(", column ")
+           + QString::number(column) + QStringLiteral(" of file ") + path
+           + QStringLiteral(" is not a number; it counts as 0.");
+}
+
 bool MatchesAny(const QString& name, const QString& pattern)
 {
     return QDir::match(pattern, name);
@@ -219,12 +284,23 @@ QString SplitToken(QString& line, int capacity)
 TPlotData ReadPlotData(const QString& path, qint64 memoryLimit)
 {
     TPlotData d;
-    QFile file(resolvePath(path));
+    const QString real = resolvePath(path);
+    // A FIFO or a device is never opened: opening a FIFO waits for a writer
+    // and a device may never end.
+    switch (fileKind(real)) {
+    case FileKind::Regular:
+        break;
+    case FileKind::Missing:
+        return d;
+    default:
+        d.Error = notRegularFileText(path);
+        return d;
+    }
+    QFile file(real);
     if (!file.open(QIODevice::ReadOnly))
         return d;
-    // A mapped file is read in place, its pages brought in at once (faulting
-    // them in one by one costs more than the parse); readAll is the fallback
-    // for files that cannot be mapped.
+    // The file is read whole, its pages brought in at once (faulting them in
+    // one by one costs more than the parse); readAll is the fallback.
     QByteArray copy;
     const MappedFile mapped(file);
     const char* begin = mapped.data();
@@ -234,6 +310,10 @@ TPlotData ReadPlotData(const QString& path, qint64 memoryLimit)
         begin = copy.constData();
         end = begin + copy.size();
     }
+    // A byte-order mark that an editor put before the labels is no part of
+    // them.
+    if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
+        begin += 3;
 
     const char* afterFirst = begin;
     const char* afterSecond = begin;
@@ -295,7 +375,11 @@ TPlotData ReadPlotData(const QString& path, qint64 memoryLimit)
                 if (row >= maxRows)
                     return tooLarge();
                 for (size_t k = 0; k < size_t(d.Columns); ++k) {
-                    const double x = reader.next();
+                    bool number = true;
+                    const double x = reader.next(number);
+                    if (!number && d.Warning.isEmpty())
+                        d.Warning = NotANumberText(path, reader.token(), int(row) + 1,
+                                                   int(k) + 1);
                     d.ColMin[k] = std::min(d.ColMin[k], x);
                     d.ColMax[k] = std::max(d.ColMax[k], x);
                     d.ColData[k].push_back(x);

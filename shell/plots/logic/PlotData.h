@@ -23,6 +23,9 @@ struct TPlotData {
     std::vector<double> ColMin, ColMax;
     std::vector<std::vector<double>> ColData;  // ColData[k][r - 1]: row r of column k + 1
     QString Error;  // why the file could not be read (too large); empty when it was
+    // The first data field that is not a finite number (it counts as 0),
+    // named by row and column; empty when every field is one.
+    QString Warning;
 };
 
 // Cuts the token before the first blank, comma or tab from line; line becomes
@@ -30,7 +33,10 @@ struct TPlotData {
 QString SplitToken(QString& line, int capacity = 255);
 
 // Reads a column data file; a file that cannot be opened reads as a file
-// without columns. Lines that hold nothing but blanks are passed over. A file
+// without columns, and one that is not a regular file (a FIFO, a device, a
+// directory) is not opened at all: Error names it. Lines end with LF, CR LF
+// or CR; a UTF-8 byte-order mark before the labels is passed over. Lines
+// that hold nothing but blanks are passed over. A file
 // whose data would not fit in memory reads as a file without columns, with
 // Error saying so; memoryLimit (bytes of column data) is a quarter of the
 // machine's memory when 0.

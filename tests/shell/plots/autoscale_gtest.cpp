@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace kvl;
 
@@ -45,6 +46,9 @@ TEST(ScaleMinMax, EarlyEndsSetOnlyTheRange)
         {"no column selected", 1e60L, -1e60L, 1e60L, -1e60L},
         {"range 1e99", 0, 1e99L, 0, 1e99L},
         {"too far from zero for whole steps", 1e30L, 1e30L + 1e11L, 1e30L, 1e30L + 1e11L},
+        // data that are not finite: nothing to scale, and no endless step loop
+        {"infinite maximum", 0, INFINITY, 0, INFINITY},
+        {"infinite minimum", -INFINITY, 5, -INFINITY, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,5 +56,32 @@ TEST(ScaleMinMax, EarlyEndsSetOnlyTheRange)
         EXPECT_FALSE(s.Scaled);
         EXPECT_EQ(s.Minimum, c.min);
         EXPECT_EQ(s.Maximum, c.max);
+    }
+}
+
+// Whatever the data, the scaling ends at once: a NaN, the widest finite
+// range, and ranges at the edge of whole steps.
+TEST(ScaleMinMax, EndsOnAnyInput)
+{
+    const long double big = std::numeric_limits<double>::max();
+    const struct {
+        long double lo, hi;
+    } cases[] = {
+        {NAN, 1},
+        {0, NAN},
+        {-big, big},
+        {-1e308L, 1e308L},
+        {9.2e18L, 9.2e18L + 1},
+        {-9.2e18L - 1, -9.2e18L},
+        {std::numeric_limits<double>::denorm_min(), 2 * std::numeric_limits<double>::denorm_min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << double(c.lo) << " to " << double(c.hi));
+        const TAxisScale s = ScaleMinMax(c.lo, c.hi);
+        if (s.Scaled) {
+            EXPECT_LE(s.Minimum, c.lo);
+            EXPECT_GE(s.Maximum, c.hi);
+            EXPECT_GE(s.Ticks, 3);
+        }
     }
 }

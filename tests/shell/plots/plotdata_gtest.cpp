@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <sys/stat.h>
+
 using namespace kvl;
 
 namespace {
@@ -101,6 +105,85 @@ TEST_F(PlotDataTest, RowsTakeValuesInOrderAcrossLineEnds)
     EXPECT_EQ(d.ColData[2], (std::vector<double>{100, 30, 400, 0}));
     EXPECT_EQ(d.ColMin[1], 0.0);
     EXPECT_EQ(d.ColMax[2], 400.0);
+}
+
+// A field that is not a finite number counts as 0, like any other text that
+// is not a number; the first such field of a file is named by its row and
+// column, once.
+TEST_F(PlotDataTest, FieldsThatAreNotFiniteNumbersCountAsZero)
+{
+    const struct {
+        const char* field;
+        bool number;
+        double value;
+    } cases[] = {
+        {"inf", false, 0},      {"-inf", false, 0},     {"nan", false, 0},
+        {"Infinity", false, 0}, {"NaN(1)", false, 0},   {"+-3", false, 0},
+        {"1e500", false, 0},    {"-1e500", false, 0},   {"abc", false, 0},
+        {"0x10", false, 0},     {"+3", true, 3},        {"-2.5E+01", true, -25},
+        {"1e-500", true, 0},    {"1e308", true, 1e308},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        // the field at the end of its line and in the middle of one
+        for (const QByteArray& text :
+             {"T A\n1 " + QByteArray(c.field) + "\n2 5\n", "T A B\n1 " + QByteArray(c.field)
+                                                               + " 7\n2 5 6\n"}) {
+            const TPlotData d = Read(text);
+            ASSERT_GE(d.Columns, 2);
+            ASSERT_EQ(d.Rows, 2);
+            EXPECT_EQ(d.ColData[1][0], c.value);
+            EXPECT_EQ(d.ColData[1][1], 5.0);
+            EXPECT_TRUE(std::isfinite(d.ColMin[1]) && std::isfinite(d.ColMax[1]));
+            EXPECT_EQ(d.ColMax[1], std::max(c.value, 5.0));
+            EXPECT_EQ(d.Warning.isEmpty(), c.number) << d.Warning.toStdString();
+        }
+    }
+    const TPlotData d = Read("T A B\n1 2 3\n4 nan x\n5 inf 6\n");
+    EXPECT_EQ(d.Warning, QStringLiteral("The value \"nan\" in row 2, column 2 of file ")
+                             + dir_.filePath(QStringLiteral("T.PLT"))
+                             + QStringLiteral(" is not a number; it counts as 0."));
+    EXPECT_EQ(d.ColData[2], (std::vector<double>{3, 0, 6}));
+}
+
+// CR, LF and CR LF end lines alike; a UTF-8 byte-order mark before the
+// labels is passed over.
+TEST_F(PlotDataTest, LineEndsAndByteOrderMark)
+{
+    const TPlotData lf = Read("TIME T1\nh C\n0 1.5\n1 2.5\n2 3.5\n");
+    ASSERT_EQ(lf.Rows, 3);
+    for (const char* end : {"\r", "\r\n", "\n"}) {
+        for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            SCOPED_TRACE((QByteArray(bom.isEmpty() ? "" : "BOM ")
+                          + QByteArray(end).toPercentEncoding())
+                             .toStdString());
+            QByteArray text = bom + "TIME T1\nh C\n0 1.5\n1 2.5\n2 3.5";
+            text.replace("\n", end);
+            const TPlotData d = Read(text + end);
+            EXPECT_EQ(d.Labels, lf.Labels);
+            EXPECT_EQ(d.Units, lf.Units);
+            EXPECT_TRUE(d.HasUnits);
+            EXPECT_EQ(d.Rows, 3);
+            EXPECT_EQ(d.ColData, lf.ColData);
+            EXPECT_TRUE(d.Warning.isEmpty());
+        }
+    }
+}
+
+// A FIFO or a directory named as a data file is never opened: nothing
+// waits on it, and the reading says what it is.
+TEST_F(PlotDataTest, OnlyRegularFilesAreRead)
+{
+    const QString fifo = dir_.filePath(QStringLiteral("PIPE.PLT"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("DIR.PLT")));
+    for (const QString& name : {fifo, dir_.filePath(QStringLiteral("DIR.PLT"))}) {
+        const TPlotData d = ReadPlotData(name);
+        EXPECT_EQ(d.Columns, 0);
+        EXPECT_EQ(d.Error, name + QStringLiteral(" is not a regular file."));
+    }
+    EXPECT_TRUE(kvltest::WriteFile(dir_.filePath(QStringLiteral("GOOD.PLT")), "T A\n1 2\n"));
+    EXPECT_EQ(ListPlotFiles(dir_.path()), QStringList({QStringLiteral("GOOD.PLT")}));
 }
 
 TEST_F(PlotDataTest, BlankLinesCostNothing)

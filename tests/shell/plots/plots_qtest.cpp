@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using kvl::ScriptedDialogs;
@@ -295,6 +297,43 @@ private slots:
         QCOMPARE(plot->windowTitle().section(QLatin1Char(' '), 2), QStringLiteral("from B.O1"));
     }
 
+    // Fields that are not finite numbers count as 0 and the first is named
+    // once; the axes are scaled from the numbers, so OK takes them as shown.
+    // A FIFO among the data files is not listed, and nothing waits on it.
+    void dataFieldsThatAreNotNumbers()
+    {
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("odd")));
+        QVERIFY(kvltest::WriteFile(path("odd/A.PLT"),
+                                   "TIME Y\r\n0 1\r\n1 inf\r\n2 nan\r\n3 1e500\r\n4 4\r\n"));
+        QCOMPARE(mkfifo(QFile::encodeName(path("odd/B.PLT")).constData(), 0600), 0);
+        setup_->PlotFile = path("odd/A.DCK");
+        setup_->Overlay = false;
+        QStringList files;
+        QString maxY;
+        dialogs_.answer(QStringLiteral("OK"));   // the message, as the file is read
+        dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            for (int i = 0; i < setup_->PlotFileList->count(); ++i)
+                files.append(setup_->PlotFileList->itemText(i));
+            maxY = setup_->MaxYV->text();
+            Click(setup_->OKBtn);
+            return QString();
+        });
+        setup_->MadePlot = nullptr;
+        setup_->Run();
+        std::unique_ptr<TPlotForm> plot(setup_->MadePlot.data());
+        QVERIFY(plot);
+        QCOMPARE(files, QStringList({"A.PLT"}));
+        QStringList messages;
+        for (const auto& r : dialogs_.records())
+            if (r.kind == QLatin1String("message"))
+                messages.append(r.text);
+        QCOMPARE(messages, QStringList({"The value \"inf\" in row 2, column 2 of file "
+                                        + path("odd/A.PLT") + " is not a number; it counts as 0."}));
+        QCOMPARE(maxY, QStringLiteral("4.0"));
+        QCOMPARE(plot->PlotDef.Lines[0].YValues, (std::vector<double>{1, 0, 0, 0, 4}));
+        QCOMPARE(double(plot->PlotDef.AxisMax[1]), 4.0);
+    }
+
     void frameMovesAndResizesWithTheMouse()
     {
         TPlotForm form;
@@ -389,6 +428,18 @@ private slots:
         QCOMPARE(reopened.PlotDef.Lines[0].YValues, plot->PlotDef.Lines[0].YValues);
         QVERIFY(reopened.Save(path("B.KVP")));
         QCOMPARE(kvltest::ReadFile(path("B.KVP")), kvltest::ReadFile(file));
+
+        // Saved under another spelling of a name that is there: a new file
+        // of exactly that name, the other one untouched.
+        const QByteArray first = kvltest::ReadFile(file);
+        plot->PlotDef.XTitle = QStringLiteral("other");
+        QVERIFY(plot->Save(path("a.kvp")));
+        QCOMPARE(kvltest::ReadFile(file), first);
+        QVERIFY(kvltest::ReadFile(path("a.kvp")) != first);
+        TPlotForm small;
+        QVERIFY(small.Open(path("a.kvp")));
+        QCOMPARE(small.PlotDef.XTitle, QStringLiteral("other"));
+        QVERIFY(plot->Save(file));
 
         // A damaged file is refused with a message and leaves the window new.
         QFile::resize(path("B.KVP"), 9000);

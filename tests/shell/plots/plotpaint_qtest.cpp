@@ -49,14 +49,17 @@ private slots:
         QVERIFY(plot);
         QVERIFY(QTest::qWaitForWindowExposed(plot.get()));
         QCoreApplication::processEvents();
-        QCOMPARE(plot->Renders, 1);
+        // Drawn by OK; a window manager that gives the new window another
+        // size may have it drawn once more, for a surface beyond the picture.
+        const int drawn = plot->Renders;
+        QVERIFY(drawn == 1 || (drawn == 2 && QGuiApplication::platformName() != "offscreen"));
 
         // Exposes and repaints show the picture.
         QWidget* surface = plot->Surface();
         surface->repaint();
         surface->update();
         QCoreApplication::processEvents();
-        QCOMPARE(plot->Renders, 1);
+        QCOMPARE(plot->Renders, drawn);
 
         // What the window shows is the plot as drawn directly.
         const QImage shown = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -75,17 +78,17 @@ private slots:
         QTest::mousePress(surface, Qt::LeftButton, {}, inside);
         QTest::mouseMove(surface, inside + QPoint(20, 10));
         surface->repaint();
-        QCOMPARE(plot->Renders, 1);
+        QCOMPARE(plot->Renders, drawn);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, inside + QPoint(20, 10));
         QCoreApplication::processEvents();
-        QCOMPARE(plot->Renders, 2);
+        QCOMPARE(plot->Renders, drawn + 1);
         QCOMPARE(plot->Frame.Left, 120);
 
         // A change of the plot record is drawn.
         plot->PlotDef.Lines[0].ColorIndex = 2;
         plot->PlotChanged();
         surface->repaint();
-        QCOMPARE(plot->Renders, 3);
+        QCOMPARE(plot->Renders, drawn + 2);
     }
 };
 

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvl {
 
 namespace {
@@ -82,6 +86,45 @@ QChar TTextWindow::Read(qsizetype pos)
         want_ = qMin(want_ * 2, LargestPiece);
     }
 }
+
+namespace search_detail {
+
+qsizetype FindEither(const char16_t* data, qsizetype count, bool forwards, char16_t a,
+                     char16_t b)
+{
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time: the bits of those that are a or b.
+    const __m128i wantA = _mm_set1_epi16(short(a));
+    const __m128i wantB = _mm_set1_epi16(short(b));
+    const auto hits = [&](const char16_t* at) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB)));
+    };
+    if (forwards) {
+        for (; k + 8 <= count; k += 8) {
+            if (const int mask = hits(data + k))
+                return k + __builtin_ctz(unsigned(mask)) / 2;
+        }
+    } else {
+        for (; k + 8 <= count; k += 8) {
+            // data[-k-7] .. data[-k]: the last character comes first.
+            if (const int mask = hits(data - k - 7))
+                return k + 7 - (31 - __builtin_clz(unsigned(mask))) / 2;
+        }
+    }
+#endif
+    const int step = forwards ? 1 : -1;
+    for (; k < count; ++k) {
+        const char16_t c = data[step * k];
+        if (c == a || c == b)
+            return k;
+    }
+    return count;
+}
+
+}  // namespace search_detail
 
 std::optional<qsizetype> ScanTextBuffer(const QString& buffer, qsizetype selStart,
                                         qsizetype selLength, const QString& searchText,

@@ -81,6 +81,19 @@ public:
         return Read(pos);
     }
 
+    // The characters held around pos (which is read first when it is not
+    // held): a pointer to it, how many follow from it on (it included) and
+    // how many lead up to it (it included). Null beyond the text.
+    const char16_t* Span(qsizetype pos, qsizetype& onwards, qsizetype& backwards)
+    {
+        if (pos < 0 || pos >= length_)
+            return nullptr;
+        (*this)[pos];
+        onwards = start_ + text_.size() - pos;
+        backwards = pos - start_ + 1;
+        return reinterpret_cast<const char16_t*>(text_.constData()) + (pos - start_);
+    }
+
     // How many characters were read from the text so far.
     qsizetype CharactersRead() const { return read_; }
 
@@ -98,6 +111,26 @@ private:
 
 namespace search_detail {
 
+// The offset of the first of count characters from data on (forwards: data[0],
+// data[1]...; backwards: data[0], data[-1]...) that is a or b; count when none
+// is.
+qsizetype FindEither(const char16_t* data, qsizetype count, bool forwards, char16_t a,
+                     char16_t b);
+
+// The characters held around pos in a buffer in memory, as TTextWindow::Span.
+inline const char16_t* Span(const QString& buffer, qsizetype pos, qsizetype& onwards,
+                            qsizetype& backwards)
+{
+    onwards = buffer.size() - pos;
+    backwards = pos + 1;
+    return reinterpret_cast<const char16_t*>(buffer.constData()) + pos;
+}
+inline const char16_t* Span(TTextWindow& buffer, qsizetype pos, qsizetype& onwards,
+                            qsizetype& backwards)
+{
+    return buffer.Span(pos, onwards, backwards);
+}
+
 // The candidate positions left, counted from p in the direction of the
 // search: p itself and every position up to the last candidate.
 struct Cursor {
@@ -110,6 +143,28 @@ struct Cursor {
         --left;
     }
 };
+
+// Moves on to the next candidate whose character is a or b, using up the
+// candidates passed: a search spends most of its time passing characters
+// that cannot begin a hit, and these are passed many at a time.
+template <class Text>
+bool SkipToEither(Text& buffer, Cursor& at, char16_t a, char16_t b)
+{
+    while (at.left > 0) {
+        qsizetype onwards = 0;
+        qsizetype backwards = 0;
+        const char16_t* data = Span(buffer, at.p, onwards, backwards);
+        if (!data)
+            return false;
+        const qsizetype count = qMin(at.step > 0 ? onwards : backwards, at.left);
+        const qsizetype k = FindEither(data, count, at.step > 0, a, b);
+        at.p += at.step * k;
+        at.left -= k;
+        if (k < count)
+            return true;
+    }
+    return false;
+}
 
 // Moves to the first character of a word, using up a candidate for every
 // position passed. False when the candidates run out first.
@@ -181,9 +236,16 @@ std::optional<qsizetype> ScanText(Text& buffer, qsizetype selStart, qsizetype se
         for (QChar& c : pattern)
             c = FoldCase(c);
     }
+    // The characters that can begin a hit: the first of the search text,
+    // and without match case the small letter its capital stands for.
+    const char16_t first = pattern[0].unicode();
+    const char16_t firstSmall =
+        !matchCase && FoldCase(QChar(char16_t(first + 0x20))) == pattern[0] ? first + 0x20 : first;
 
     while (at.left > 0) {
         if (wholeWord && !search_detail::MoveToWordStart(buffer, at))
+            return std::nullopt;
+        if (!wholeWord && !search_detail::SkipToEither(buffer, at, first, firstSmall))
             return std::nullopt;
         qsizetype i = 0;
         if (matchCase) {

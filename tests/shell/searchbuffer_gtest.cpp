@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 using namespace kvl;
 
@@ -239,6 +240,38 @@ TEST(ScanTextLines, ANearHitReadsLittleAndAFarOneTakesTheWholeTextOnce)
                   text.indexOf("UNIT 99999 "));
         EXPECT_EQ(far.wholeReads, whole ? 1 : 0);
         EXPECT_EQ(ScanTextLines(far, 0, 0, QStringLiteral("no such text"), Dn), std::nullopt);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The many-at-a-time pass over characters that cannot begin a hit stops at
+// the first that can, wherever it falls among the characters taken
+// together, in both directions.
+TEST(FindEither, StopsAtTheFirstOfEitherCharacterBothWays)
+{
+    for (qsizetype count = 0; count <= 40; ++count) {
+        for (qsizetype at = 0; at <= count; ++at) {
+            for (const char16_t which : {u'a', u'B'}) {
+                for (const bool forwards : {true, false}) {
+                    // Characters that would be found just outside the
+                    // count, on both sides of it.
+                    std::u16string text(100, u'x');
+                    const int step = forwards ? 1 : -1;
+                    const qsizetype origin = forwards ? 30 : 70;
+                    text[origin - step] = u'a';
+                    text[origin + step * count] = u'B';
+                    if (at < count)
+                        text[origin + step * at] = which;
+                    EXPECT_EQ(search_detail::FindEither(text.data() + origin, count, forwards,
+                                                        u'a', u'B'),
+                              at)
+                        << "count " << count << " at " << at << (forwards ? " forwards" : " backwards");
+                }
+            }
+        }
     }
 }
 

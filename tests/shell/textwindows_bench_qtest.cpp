@@ -111,6 +111,7 @@ class TextWindowsBench : public QObject {
 private slots:
     void initTestCase() { setDialogs(&script); }
     void cleanupTestCase() { setDialogs(nullptr); }
+    void init() { script.clear(); }
 
     void openAndSaveLargeDeck()
     {

@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
       libjpeg62-turbo-dev fonts-liberation
-      poppler-utils libwmf-dev qt6-svg-dev fonts-urw-base35
+      poppler-utils fonts-urw-base35
       clang libclang-rt-14-dev libjemalloc-dev
       xvfb openbox x11-utils)
 missing=()

@@ -5,7 +5,6 @@
 #include "shell/logic/Lib1.h"
 #include "shell/logic/Printu.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -15,14 +14,6 @@
 namespace kvl {
 
 QPointer<TDiagramForm> DiagramForm;
-
-namespace {
-
-// The largest metafile picture shown, in screen pixels a side: a header
-// that asks for more is damaged.
-constexpr int kMaxPictureSide = 16384;
-
-}  // namespace
 
 TDiagramForm::TDiagramForm(QWidget* parent) : TChildForm(DiagramWindow, parent)
 {
@@ -38,53 +29,61 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TChildForm(DiagramWindow, parent)
 
 bool TDiagramForm::LoadPicture(const QString& fileName)
 {
+    // A metafile beyond its bound is not read at all; one byte more than
+    // the bound is enough to know.
+    const bool isMetafile = fileName.endsWith(QLatin1String(".WMF"), Qt::CaseInsensitive);
     QFile file(resolvePath(fileName));
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = isMetafile ? file.read(MetafileLimits::MaxBytes + 1) : file.readAll();
     QImage picture;
     Metafile metafile;
-    bool read;
-    if (fileName.endsWith(QLatin1String(".WMF"), Qt::CaseInsensitive)) {
+    MetafileResult result = MetafileResult::Damaged;
+    if (isMetafile) {
         // Shown like a bitmap: drawn once, at the size the file gives, which
         // is checked before the picture is made.
-        const QSize size = metafile.Load(bytes) ? metafile.Size(Image->logicalDpiX()) : QSize();
-        read = size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide
-               && size.height() <= kMaxPictureSide;
-        if (read) {
+        QSize size;
+        result = metafile.Load(bytes);
+        if (result == MetafileResult::Ok)
+            result = metafile.PictureSize(Image->logicalDpiX(), size);
+        if (result == MetafileResult::Ok) {
             picture = QImage(size, QImage::Format_RGB32);
-            read = !picture.isNull();
+            if (picture.isNull())
+                result = MetafileResult::TooLarge;
         }
-        if (read) {
+        if (result == MetafileResult::Ok) {
             picture.fill(Qt::white);
             QPainter painter(&picture);
-            metafile.Draw(painter, QRectF(picture.rect()));
+            result = metafile.Draw(painter, QRectF(picture.rect()));
         }
-    } else {
-        read = picture.loadFromData(bytes, "BMP");
+    } else if (picture.loadFromData(bytes, "BMP")) {
+        result = MetafileResult::Ok;
     }
-    if (!read) {
+    if (result != MetafileResult::Ok) {
         ShowKindMessage(QStringLiteral("The picture ") + fileName
-                            + QStringLiteral(" could not be read."),
+                            + (result == MetafileResult::TooLarge
+                                   ? QStringLiteral(" is too large to be shown.")
+                                   : QStringLiteral(" could not be read.")),
                         mkError, true);
         return false;
     }
-    Picture = picture;
-    Vectors = std::move(metafile);
-    FileName_ = fileName;
-    Image->setPixmap(QPixmap::fromImage(Picture));
+    // The label shows the picture without a copy of its own.
+    Image->setPixmap(QPixmap::fromImage(std::move(picture)));
+    Picture = Image->pixmap().toImage();
     Image->resize(Picture.size());
+    Vectors = std::move(metafile);
+    Bytes = bytes;
+    FileName_ = fileName;
     return true;
 }
 
 bool TDiagramForm::SavePicture(const QString& fileName)
 {
-    QByteArray bytes = Vectors.Bytes();
-    QBuffer buffer(&bytes);
+    // The file's own bytes, bitmap or metafile, whatever its compression
+    // or depth: the picture is only shown here, never changed.
     QString error;
-    if (Vectors.IsNull() && (!buffer.open(QIODevice::WriteOnly) || !Picture.save(&buffer, "BMP"))) {
-        error = QStringLiteral("the picture could not be encoded");
-    } else if (saveFileAtomically(fileName, bytes, &error)) {
+    if (saveFileAtomically(fileName, Bytes, &error))
         return true;
-    }
     ShowKindMessage(QStringLiteral("The picture could not be written to ") + fileName
                         + QStringLiteral(": ") + error,
                     mkError, true);

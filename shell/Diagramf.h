@@ -20,10 +20,10 @@ public:
     explicit TDiagramForm(QWidget* parent = nullptr);
 
     // Loads a bitmap, or a metafile (.WMF); false after a message naming the
-    // file when it cannot be shown.
+    // file when it cannot be read or is too large to be shown.
     bool LoadPicture(const QString& fileName);
-    // Writes the picture: a metafile byte for byte as it was read, a bitmap
-    // as a bitmap; false after a message.
+    // Writes the picture's file byte for byte as it was read; false after a
+    // message.
     bool SavePicture(const QString& fileName);
     QString FileName() const override { return FileName_; }
     // Prints the picture at its size in inches.
@@ -38,6 +38,8 @@ public:
     QImage Picture;
     // The metafile, when the picture is one; it prints as vectors.
     Metafile Vectors;
+    // The picture's file as it was read.
+    QByteArray Bytes;
 
 private:
     QString FileName_;

@@ -1,156 +1,120 @@
 #include "platform/metafile/Metafile.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "platform/metafile/MetafilePlayer.h"
+#include "platform/metafile/MetafileRecords.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#include <libwmf/api.h>
-#include <libwmf/svg.h>
+#include <cstdlib>
 
 namespace kvl {
 namespace {
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
-constexpr int kPlaceableSize = 22;
-
-uint16_t word(const QByteArray& bytes, int at)
-{
-    return uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
-}
-
-// libwmf's handle, destroyed on every way out.
-struct Player {
-    wmfAPI* api = nullptr;
-    ~Player()
-    {
-        if (api)
-            wmf_api_destroy(api);
-    }
-};
+constexpr int64_t kPlaceableSize = 22;
+constexpr int64_t kHeaderSize = 18;
+// A metafile without a placeable header draws in screen pixels.
+constexpr double kPlainUnitsPerInch = 96;
 
 }  // namespace
 
 bool ReadPlaceableHeader(const QByteArray& bytes, PlaceableHeader& header)
 {
-    if (bytes.size() < kPlaceableSize)
+    if (bytes.size() < kPlaceableSize || wmf::Dword(bytes.constData()) != kPlaceableKey)
         return false;
-    const uint32_t key = word(bytes, 0) | (uint32_t(word(bytes, 2)) << 16);
-    if (key != kPlaceableKey)
-        return false;
-    // The checksum is the XOR of the ten words before it.
-    uint16_t sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum ^= word(bytes, 2 * i);
-    if (sum != word(bytes, 20))
-        return false;
-    header.left = int16_t(word(bytes, 6));
-    header.top = int16_t(word(bytes, 8));
-    header.right = int16_t(word(bytes, 10));
-    header.bottom = int16_t(word(bytes, 12));
-    header.unitsPerInch = word(bytes, 14);
+    const char* at = bytes.constData();
+    // The header's checksum is not checked: files with a wrong one abound,
+    // and nothing below depends on it.
+    header.left = int16_t(wmf::Word(at + 6));
+    header.top = int16_t(wmf::Word(at + 8));
+    header.right = int16_t(wmf::Word(at + 10));
+    header.bottom = int16_t(wmf::Word(at + 12));
+    header.unitsPerInch = wmf::Word(at + 14);
     return header.unitsPerInch > 0 && header.right != header.left
            && header.bottom != header.top;
 }
 
-QByteArray MetafileToSvg(const QByteArray& bytes)
+MetafileResult Metafile::Load(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    Player player;
-    wmfAPI_Options options;
-    std::memset(&options, 0, sizeof options);
-    options.function = wmf_svg_function;
-    // Errors come back as results; libwmf must not write to the terminal.
-    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG
-                                | WMF_OPT_IGNORE_NONFATAL;
-    if (wmf_api_create(&player.api, flags, &options) != wmf_E_None)
-        return {};
-    wmfAPI* api = player.api;
-    // libwmf reads but does not change the buffer; it wants it writable.
-    QByteArray input = bytes;
-    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size()))
-        != wmf_E_None)
-        return {};
-    wmfD_Rect bbox;
-    if (wmf_scan(api, 0, &bbox) != wmf_E_None)
-        return {};
-    float width = 0, height = 0;
-    if (wmf_size(api, &width, &height) != wmf_E_None || !(width > 0) || !(height > 0))
-        return {};
-    wmf_svg_t* svg = WMF_SVG_GetData(api);
-    svg->out = wmf_stream_create(api, nullptr);
-    if (!svg->out)
-        return {};
-    svg->Description = const_cast<char*>("KVLSHELL diagram");
-    // A placeable file's frame is its header's rectangle, margins around the
-    // drawing included; libwmf's own frame is the drawing's bounds.
-    // libwmf's device units are points.
-    PlaceableHeader header;
-    if (ReadPlaceableHeader(bytes, header)) {
-        const float points = 72.0f / float(header.unitsPerInch);
-        bbox.TL.x = float(std::min(header.left, header.right)) * points;
-        bbox.TL.y = float(std::min(header.top, header.bottom)) * points;
-        bbox.BR.x = float(std::max(header.left, header.right)) * points;
-        bbox.BR.y = float(std::max(header.top, header.bottom)) * points;
+    *this = Metafile();
+    if (bytes.size() > MetafileLimits::MaxBytes)
+        return MetafileResult::TooLarge;
+    int64_t at = 0;
+    PlaceableHeader placeable;
+    const bool hasPlaceable = ReadPlaceableHeader(bytes, placeable);
+    if (hasPlaceable)
+        at = kPlaceableSize;
+    else if (bytes.size() >= 4 && wmf::Dword(bytes.constData()) == kPlaceableKey)
+        return MetafileResult::Damaged;  // a placeable header with an empty frame
+    // The standard header: memory or disk metafile, nine words long.
+    if (bytes.size() < at + kHeaderSize)
+        return MetafileResult::Damaged;
+    const char* header = bytes.constData() + at;
+    const uint16_t type = wmf::Word(header);
+    if ((type != 1 && type != 2) || wmf::Word(header + 2) != 9)
+        return MetafileResult::Damaged;
+    // A file shorter than its header says was cut short.
+    if (int64_t(wmf::Dword(header + 6)) > (bytes.size() - at) / 2)
+        return MetafileResult::Damaged;
+    const int objects = wmf::Word(header + 10);
+    const int64_t first = at + kHeaderSize;
+
+    // Every record must lie within the file; a file without a placeable
+    // header takes its frame from its first window origin and extent.
+    wmf::RecordWalker walker(bytes, first);
+    wmf::Record record;
+    int64_t records = 0;
+    QPointF origin;
+    QPointF extent;
+    while (walker.Next(record)) {
+        if (++records > MetafileLimits::MaxRecords)
+            return MetafileResult::TooLarge;
+        if (hasPlaceable || !record.Has(2))
+            continue;
+        if (record.function == wmf::SetWindowOrg && origin.isNull())
+            origin = QPointF(record.S(1), record.S(0));
+        else if (record.function == wmf::SetWindowExt && extent.isNull())
+            extent = QPointF(record.S(1), record.S(0));
     }
-    svg->bbox = bbox;
-    svg->width = unsigned(std::ceil(width));
-    svg->height = unsigned(std::ceil(height));
-    const wmf_error_t played = wmf_play(api, 0, &bbox);
-    char* text = nullptr;
-    unsigned long length = 0;
-    wmf_stream_destroy(api, svg->out, &text, &length);
-    QByteArray result;
-    if (played == wmf_E_None && text)
-        result = QByteArray(text, qsizetype(length));
-    if (text)
-        wmf_free(api, text);
-    wmf_mem_close(api);
-    return result;
-}
-
-Metafile::Metafile() = default;
-Metafile::~Metafile() = default;
-Metafile::Metafile(Metafile&&) noexcept = default;
-Metafile& Metafile::operator=(Metafile&&) noexcept = default;
-
-bool Metafile::Load(const QByteArray& bytes)
-{
-    bytes_.clear();
-    svg_.clear();
-    renderer_.reset();
-    QByteArray svg = MetafileToSvg(bytes);
-    if (svg.isEmpty())
-        return false;
-    auto renderer = std::make_unique<QSvgRenderer>(svg);
-    if (!renderer->isValid())
-        return false;
+    if (walker.damaged)
+        return MetafileResult::Damaged;
+    if (hasPlaceable) {
+        frame_ = QRectF(QPointF(placeable.left, placeable.top),
+                        QPointF(placeable.right, placeable.bottom))
+                     .normalized();
+        unitsPerInch_ = placeable.unitsPerInch;
+    } else {
+        if (extent.x() == 0 || extent.y() == 0)
+            return MetafileResult::Damaged;
+        frame_ = QRectF(origin, origin + extent).normalized();
+        unitsPerInch_ = kPlainUnitsPerInch;
+    }
     bytes_ = bytes;
-    svg_ = std::move(svg);
-    renderer_ = std::move(renderer);
-    return true;
+    firstRecord_ = first;
+    objects_ = objects;
+    return MetafileResult::Ok;
 }
 
-QSize Metafile::Size(double screenDpi) const
+MetafileResult Metafile::PictureSize(double dpi, QSize& size) const
 {
-    if (!renderer_)
-        return {};
-    PlaceableHeader header;
-    if (ReadPlaceableHeader(bytes_, header)) {
-        const double scale = screenDpi / header.unitsPerInch;
-        return QSize(int(std::lround(std::abs(header.right - header.left) * scale)),
-                     int(std::lround(std::abs(header.bottom - header.top) * scale)));
-    }
-    return renderer_->defaultSize();
+    if (IsNull() || !(dpi > 0))
+        return MetafileResult::Damaged;
+    const double width = frame_.width() / unitsPerInch_ * dpi;
+    const double height = frame_.height() / unitsPerInch_ * dpi;
+    if (width > MetafileLimits::MaxSide || height > MetafileLimits::MaxSide)
+        return MetafileResult::TooLarge;
+    size = QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
+    return MetafileResult::Ok;
 }
 
-void Metafile::Draw(QPainter& painter, const QRectF& target) const
+MetafileResult Metafile::Draw(QPainter& painter, const QRectF& target) const
 {
-    if (renderer_)
-        renderer_->render(&painter, target);
+    if (IsNull())
+        return MetafileResult::Damaged;
+    if (target.isEmpty())
+        return MetafileResult::Ok;
+    wmf::Player player(bytes_, firstRecord_, objects_, frame_, unitsPerInch_);
+    return player.Play(painter, target) ? MetafileResult::Ok : MetafileResult::TooLarge;
 }
 
 }  // namespace kvl

@@ -6,6 +6,7 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/Diagramf.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPrinter>
@@ -18,6 +19,8 @@
 #include "tests/support/WmfFixture.h"
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace kvl;
 
@@ -36,6 +39,47 @@ QRect Area(const QImage& image, QRgb colour)
         }
     }
     return area;
+}
+
+using kvltest::WmfWriter;
+
+// A bitmap file: its header in front of a bitmap of header, colour table
+// and bits.
+QByteArray BitmapFile(const QByteArray& dib, int bitsAt)
+{
+    return QByteArray("BM") + WmfWriter::Dword(uint32_t(14 + dib.size())) + WmfWriter::Dword(0)
+           + WmfWriter::Dword(uint32_t(14 + bitsAt)) + dib;
+}
+
+// 64 x 32 pixels of 8 bits in runs: each row a run of red and one of blue.
+QByteArray RunLengthBitmap()
+{
+    QByteArray runs;
+    for (int y = 0; y < 32; ++y)
+        runs += QByteArray("\x28\x00\x18\x01\x00\x00", 6);
+    runs += QByteArray("\x00\x01", 2);
+    const QByteArray palette = WmfWriter::Dword(0x00FF0000) + WmfWriter::Dword(0x000000FF);
+    const QByteArray header =
+        kvltest::DibHeader(64, 32, 8, 1, 2, uint32_t(runs.size()));
+    return BitmapFile(header + palette + runs, int(header.size() + palette.size()));
+}
+
+// 4 x 2 pixels of 32 bits with an alpha channel (a version 4 header with
+// bit fields), half transparent green.
+QByteArray AlphaBitmap()
+{
+    QByteArray header = WmfWriter::Dword(108) + WmfWriter::Dword(4) + WmfWriter::Dword(2)
+                        + WmfWriter::Word(1) + WmfWriter::Word(32) + WmfWriter::Dword(3)
+                        + WmfWriter::Dword(32) + WmfWriter::Dword(2835) + WmfWriter::Dword(2835)
+                        + WmfWriter::Dword(0) + WmfWriter::Dword(0)
+                        + WmfWriter::Dword(0x00FF0000) + WmfWriter::Dword(0x0000FF00)
+                        + WmfWriter::Dword(0x000000FF) + WmfWriter::Dword(0xFF000000)
+                        + WmfWriter::Dword(0x73524742);
+    header += QByteArray(108 - header.size(), '\0');
+    QByteArray bits;
+    for (int i = 0; i < 8; ++i)
+        bits += WmfWriter::Dword(0x8000FF00);
+    return BitmapFile(header + bits, int(header.size()));
 }
 
 }  // namespace
@@ -101,36 +145,159 @@ private slots:
         QCOMPARE(at(150, 50), qRgb(0, 0, 255));   // inside the ellipse
         QCOMPARE(at(3, 3), qRgb(255, 255, 255));  // the header's margin
         QCOMPARE(at(112, 12), qRgb(255, 255, 255));  // outside the ellipse's curve
-
-        // Save As writes the file's own bytes.
-        window->mdiArea()->setActiveSubWindow(diagram);
-        script.answer(W("copy.wmf"));
-        window->Saveas1->trigger();
-        QCOMPARE(kvltest::ReadFile(W("copy.wmf")), wmf);
     }
 
-    void damagedMetafileIsReported_data()
+    // What each fixture shows, on the screen and on paper alike: a colour
+    // whose area has the same size in inches on both, and points of that
+    // area (as fractions of it) that must show a colour.
+    void metafileShowsAndPrints_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray wmf = kvltest::ShapesMetafile();
-        QTest::newRow("cut short") << wmf.left(60);
-        QTest::newRow("not a metafile") << QByteArray(300, 'x');
-        QTest::newRow("empty") << QByteArray();
-        QByteArray huge = wmf;
-        huge[14] = 1;   // one unit per inch: a picture of 200 inches
-        huge[15] = 0;
-        huge[20] = char(huge[20] ^ 100 ^ 1);   // the header's checksum
-        QTest::newRow("header of 200 inches") << huge;
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QSizeF>("inches");   // the colour's area
+        QTest::addColumn<QList<QPointF>>("probes");
+        QTest::addColumn<QList<QColor>>("expected");
+        QTest::addColumn<int>("images");      // raster images in the PDF
+        // The V of a wide pen: its inside stays white, though a red brush
+        // is selected.
+        QTest::newRow("open polyline")
+            << kvltest::PolylineMetafile() << QColor(kvltest::kBlue) << QSizeF(1.64, 0.84)
+            << QList<QPointF>{{0.5, 0.3}, {0.2, 0.9}, {0.5, 0.97}}
+            << QList<QColor>{kvltest::kWhite, kvltest::kWhite, kvltest::kBlue} << 0;
+        // The bitmap's four squares over the right half, rows top down.
+        QTest::newRow("bitmap record")
+            << kvltest::BitmapMetafile() << QColor(kvltest::kRed) << QSizeF(0.5, 0.5)
+            << QList<QPointF>{{1.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}}
+            << QList<QColor>{kvltest::kGreen, kvltest::kBlue, kvltest::kWhite} << 1;
+        // A half-inch square in English units (y upwards), and one in an
+        // isotropic window kept square, an inch to the right of the frame's
+        // left edge: 0.75 inch from the first.
+        QTest::newRow("mapping modes")
+            << kvltest::MappingMetafile() << QColor(kvltest::kGreen) << QSizeF(0.5, 0.5)
+            << QList<QPointF>{{2, -0.25}, {0.5, 0.5}, {3.2, 0.5}}
+            << QList<QColor>{kvltest::kRed, kvltest::kGreen, kvltest::kWhite} << 0;
     }
-    void damagedMetafileIsReported()
+    void metafileShowsAndPrints()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QColor, colour);
+        QFETCH(QSizeF, inches);
+        QFETCH(QList<QPointF>, probes);
+        QFETCH(QList<QColor>, expected);
+        QFETCH(int, images);
+        QVERIFY(kvltest::WriteFile(W("PIC.WMF"), bytes));
+        window->ReadaFile(W("PIC.WMF"));
+        QVERIFY(script.records().isEmpty());
+        QVERIFY(Diagram());
+        const double dpi = Diagram()->Image->logicalDpiX();
+        // The colour's area, in inches (a tenth of an inch for what the
+        // printer's image compression blurs), and the probes around it.
+        const auto check = [&](const QImage& image, const QRect& area, double perInch) {
+            QVERIFY2(qAbs(area.width() / perInch - inches.width()) <= 0.1,
+                     qPrintable(QString::number(area.width() / perInch)));
+            QVERIFY2(qAbs(area.height() / perInch - inches.height()) <= 0.1,
+                     qPrintable(QString::number(area.height() / perInch)));
+            for (qsizetype i = 0; i < probes.size(); ++i) {
+                const QPoint p(int(area.left() + probes[i].x() * area.width()),
+                               int(area.top() + probes[i].y() * area.height()));
+                const QRgb pixel = image.pixel(p);
+                QVERIFY2(qAbs(qRed(pixel) - expected[i].red()) < 60
+                             && qAbs(qGreen(pixel) - expected[i].green()) < 60
+                             && qAbs(qBlue(pixel) - expected[i].blue()) < 60,
+                         qPrintable(QStringLiteral("probe %1 at %2,%3: %4")
+                                        .arg(i).arg(p.x()).arg(p.y())
+                                        .arg(QColor(pixel).name())));
+            }
+        };
+        const QImage& shown = Diagram()->Picture;
+        check(shown, Area(shown, colour.rgb()), dpi);
+
+        PrintTo(W("pic.pdf"));
+        QCOMPARE(kvltest::PdfImageCount(W("pic.pdf")), images);
+        const QImage page = kvltest::PdfPageImage(W("pic.pdf"), 1, 144);
+        QVERIFY(!page.isNull());
+        // The job takes an eleventh of the printable height for an inch.
+        const double inch =
+            sharedPrinter().pageLayout().paintRect(QPageLayout::Point).height() / 11.0 * 2;
+        check(page, Area(page, colour.rgb()), inch);
+    }
+
+    void latin1TextShowsAndPrints()
+    {
+        QVERIFY(kvltest::WriteFile(W("TEXT.WMF"), kvltest::TextMetafile()));
+        window->ReadaFile(W("TEXT.WMF"));
+        QVERIFY(script.records().isEmpty());
+        QVERIFY(Diagram());
+        // Black ink in the picture's top half, where the first line stands.
+        const QImage& shown = Diagram()->Picture;
+        const QRect ink = Area(shown, qRgb(0, 0, 0));
+        QVERIFY(!ink.isEmpty());
+        QVERIFY(ink.top() >= 8 && ink.left() >= 8);
+        // On paper the text is text, degree sign and all, twice.
+        PrintTo(W("text.pdf"));
+        const QString text = kvltest::PdfText(W("text.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("T = 20 \u00B0C")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("\u00B0")), 2);
+        QCOMPARE(kvltest::PdfImageCount(W("text.pdf")), 0);
+    }
+
+    // Text that once was read as markup naming a file: drawn as the
+    // characters it holds; the FIFO it names is never opened (opening it
+    // would wait for ever).
+    void markupInTextIsOnlyText()
+    {
+        const QString fifo = W("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(kvltest::WriteFile(W("MARKUP.WMF"),
+                                   kvltest::InjectionMetafile(QFile::encodeName(fifo))));
+        window->ReadaFile(W("MARKUP.WMF"));
+        QVERIFY(script.records().isEmpty());
+        QVERIFY(Diagram());
+        QVERIFY(!Area(Diagram()->Picture, qRgb(0, 0, 0)).isEmpty());
+        PrintTo(W("markup.pdf"));
+        QVERIFY(kvltest::PdfText(W("markup.pdf")).contains(QStringLiteral("</text><image")));
+    }
+
+    void damagedAndOversizedMetafilesAreReported_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sparseSize");  // the file grown to this size
+        QTest::addColumn<QString>("message");
+        const QString unreadable = QStringLiteral(" could not be read.");
+        const QString tooLarge = QStringLiteral(" is too large to be shown.");
+        QTest::newRow("cut short") << kvltest::CutShortMetafile() << qint64(0) << unreadable;
+        QTest::newRow("record longer than the file")
+            << kvltest::LongRecordMetafile() << qint64(0) << unreadable;
+        QTest::newRow("not a metafile") << QByteArray(300, 'x') << qint64(0) << unreadable;
+        QTest::newRow("empty") << QByteArray() << qint64(0) << unreadable;
+        // 200 units at one unit per inch: 19 200 pixels wide.
+        QTest::newRow("200 inches wide")
+            << kvltest::WmfWriter().File(200, 100, 1, 0) << qint64(0) << tooLarge;
+        QTest::newRow("over 64 MB")
+            << kvltest::ShapesMetafile() << qint64(64 * 1024 * 1024 + 1) << tooLarge;
+        // Five million records that change nothing.
+        kvltest::WmfWriter many;
+        many.WindowExt(10, 10);
+        QByteArray file = many.File(10, 10, 96, 0);
+        const QByteArray save = kvltest::WmfWriter::Dword(3) + kvltest::WmfWriter::Word(0x001E);
+        file.insert(file.size() - 6, save.repeated(5'000'000));
+        file.replace(22 + 6, 4, kvltest::WmfWriter::Dword(uint32_t((file.size() - 22) / 2)));
+        QTest::newRow("five million records") << file << qint64(0) << tooLarge;
+    }
+    void damagedAndOversizedMetafilesAreReported()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sparseSize);
+        QFETCH(QString, message);
         QVERIFY(kvltest::WriteFile(W("BAD.WMF"), bytes));
+        if (sparseSize > 0)
+            QVERIFY(QFile::resize(W("BAD.WMF"), sparseSize));
+        QElapsedTimer timer;
+        timer.start();
         window->ReadaFile(W("BAD.WMF"));
-        QCOMPARE(script.records().size(), 1);
-        QCOMPARE(script.records().first().text,
-                 QStringLiteral("The picture ") + W("BAD.WMF")
-                     + QStringLiteral(" could not be read."));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(kvltest::Messages(script),
+                 QStringList{QStringLiteral("The picture ") + W("BAD.WMF") + message});
         QVERIFY(!Diagram());
         QVERIFY(!window->Diagram1->isEnabled());
         // The shell goes on: a good metafile opens next.
@@ -138,6 +305,50 @@ private slots:
         window->ReadaFile(W("GOOD.WMF"));
         QVERIFY(Diagram());
         QCOMPARE(script.records().size(), 1);
+    }
+
+    // Save As writes the picture's file as it was read, whatever its kind,
+    // compression or depth; the copy opens as the same picture and saves
+    // the same bytes again.
+    void saveAsWritesTheFileByteForByte_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("depth");  // of the picture shown, for bitmaps
+        QTest::newRow("metafile") << QStringLiteral(".WMF") << kvltest::ShapesMetafile() << 0;
+        QTest::newRow("run-length bitmap") << QStringLiteral(".BMP") << RunLengthBitmap() << 8;
+        QTest::newRow("32-bit bitmap with alpha")
+            << QStringLiteral(".BMP") << AlphaBitmap() << 32;
+    }
+    void saveAsWritesTheFileByteForByte()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, depth);
+        QVERIFY(kvltest::WriteFile(W("PIC") + extension, bytes));
+        window->ReadaFile(W("PIC") + extension);
+        QVERIFY(Diagram());
+        const QImage shown = Diagram()->Picture;
+        if (depth == 8)
+            QCOMPARE(QImage::fromData(bytes, "BMP").format(), QImage::Format_Indexed8);
+        if (depth == 32)
+            QVERIFY(QImage::fromData(bytes, "BMP").hasAlphaChannel());
+        QString previous = W("PIC") + extension;
+        for (const QString& copy : {W("copy1") + extension, W("copy2") + extension}) {
+            window->mdiArea()->setActiveSubWindow(Diagram());
+            script.answer(copy);
+            window->Saveas1->trigger();
+            QCOMPARE(kvltest::ReadFile(copy), bytes);
+            QCOMPARE(kvltest::ReadFile(previous), bytes);
+            // Closed and opened again from the copy: the same picture.
+            Diagram()->close();
+            QTRY_VERIFY(!Diagram());
+            window->ReadaFile(copy);
+            QVERIFY(Diagram());
+            QCOMPARE(Diagram()->Picture, shown);
+            previous = copy;
+        }
+        QVERIFY(script.records().size() == 2);
     }
 
     void diagramsPrintToPdf()

@@ -459,6 +459,33 @@ private slots:
         QVERIFY(script.records().isEmpty());
     }
 
+    // A deck reached through a link: the link stays, the file it leads to
+    // takes the text, and the window's own saves never count as changes.
+    void savingThroughALinkKeepsItAndAsksNothing()
+    {
+        const QString target = Path(QStringLiteral("real.dck"));
+        const QString link = Path(QStringLiteral("link.dck"));
+        WriteBytes(target, "OLD\r\n");
+        QFile::remove(link);
+        QVERIFY(QFile::link(target, link));
+        TEditForm* form = OpenEditor(link);
+        QVERIFY(form);
+        for (const QString& text : {QStringLiteral("FIRST"), QStringLiteral("SECOND")}) {
+            ReplaceLine(form->Editor, 0, text);
+            QVERIFY(form->Save());
+            QVERIFY(QFileInfo(link).isSymLink());
+            QCOMPARE(ReadBytes(target), text.toLatin1() + "\r\n");
+        }
+        QVERIFY(script.records().isEmpty());
+        // A change made to the file behind the link is one.
+        WriteBytes(target, "THEIR LINE\r\n");
+        ReplaceLine(form->Editor, 0, QStringLiteral("THIRD"));
+        script.answer(QStringLiteral("No"));
+        QVERIFY(!form->Save());
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(ReadBytes(target), QByteArray("THEIR LINE\r\n"));
+    }
+
     // Two shells on one deck: each window notices the other's save.
     void twoWindowsOnOneFileNoticeEachOther()
     {

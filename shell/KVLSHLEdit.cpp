@@ -7,13 +7,35 @@
 #include "shell/plots/Plotf.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileKind.h"
+#include "platform/PathResolver.h"
+#include "shell/logic/Lib1.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 
 namespace kvl {
 
 namespace {
+
+// Whether the file a window holds (its name as the window keeps it) is the
+// file that target, given for writing, will write: a name of other letters is
+// another file, a link to the same file is the same.
+bool NamesFileForWriting(const QString& held, const QString& target)
+{
+    if (held.isEmpty() || target.isEmpty())
+        return false;
+    const QFileInfo heldFile(resolvePath(held));
+    const QFileInfo targetFile(resolveForWriting(target));
+    if (heldFile.absoluteFilePath() == targetFile.absoluteFilePath())
+        return true;
+    if (fileKind(targetFile.filePath()) == FileKind::Missing
+        || fileKind(heldFile.filePath()) == FileKind::Missing)
+        return false;
+    const QString canonical = heldFile.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == targetFile.canonicalFilePath();
+}
 
 void ShowModeless(QWidget* dialog)
 {
@@ -80,6 +102,16 @@ void TKVLSHELLFORM::Saveas1Click()
         return;
     }
     SaveDialogFilterIndex = chosen.filterIndex;
+    // One window per file: a second window on it would save over the
+    // other's changes, and the later save would win.
+    for (TChildForm* other : children()) {
+        if (other != child && NamesFileForWriting(other->FileName(), chosen.fileName)) {
+            ShowKindMessage(chosen.fileName + QStringLiteral(" is open in another window."),
+                            mkError, true);
+            UpdateMenu();
+            return;
+        }
+    }
     child->SaveAs(chosen.fileName, *this);
     UpdateMenu();
 }

@@ -147,6 +147,8 @@ private slots:
     void modalButtonsShowMessagesButDisabledOnesAreRefused();
     void qtMessageBoxShowsCaptionTextAndButtons();
     void qtOpenDialogConvertsFilterAndIndex();
+    void qtSaveDialogAsksOnlyForTheExactName_data();
+    void qtSaveDialogAsksOnlyForTheExactName();
 };
 
 void DialogSeamsTest::scriptedMessageAnswers_data()
@@ -525,6 +527,54 @@ void DialogSeamsTest::qtOpenDialogConvertsFilterAndIndex()
     QCOMPARE(selectedFilter, QString("All files (*.*)"));
     QCOMPARE(result.fileName, tmp.filePath("lower.dck"));
     QCOMPARE(result.filterIndex, 1);
+}
+
+void DialogSeamsTest::qtSaveDialogAsksOnlyForTheExactName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("other letters: a new file") << "a.dck" << false;
+    QTest::newRow("the file itself") << "A.DCK" << true;
+}
+
+void DialogSeamsTest::qtSaveDialogAsksOnlyForTheExactName()
+{
+    // A.DCK lies there. Typing a.dck names another file: the dialog asks
+    // nothing and gives a.dck back; typing A.DCK asks before replacing it.
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("A.DCK"), "deck");
+    kvl::QtDialogs seam;
+    kvl::FileDialogRequest r;
+    r.caption = "Save as";
+    r.filter = "KORVAL files|*.DCK|All files|*.*";
+    r.initialDir = tmp.path();
+    r.overwritePrompt = true;
+    QString question;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const auto closer = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(nameEdit);
+        nameEdit->setText(typed);
+        // The overwrite question, if one comes, is answered Yes.
+        QTimer::singleShot(0, [&question] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const auto result = seam.saveFile(r);
+    QCOMPARE(result.fileName, tmp.filePath(typed));
+    QCOMPARE(!question.isEmpty(), asked);
+    QCOMPARE(QFile(tmp.filePath("A.DCK")).size(), qint64(4));
 }
 
 void DialogSeamsTest::modalWindowsPressTheButtonAnswered()

@@ -717,6 +717,77 @@ private slots:
         QCOMPARE(window->Input1->text(), QStringLiteral("Input ") + W(target));
     }
 
+    void saveAsWritesExactlyTheNameTyped()
+    {
+        // A.DCK lies there; the user types a.dck: another file, so no
+        // question, and A.DCK keeps its text.
+        WriteFile(W("A.DCK"), "OLD DECK\r\n");
+        MakeWindow();
+        window->ReadaFile(W("notes.txt"));
+        script.answer(W("a.dck"));
+        window->Saveas1->trigger();
+        QCOMPARE(script.records().size(), 1);
+        QCOMPARE(Editor()->windowTitle(), W("a.dck"));
+        QCOMPARE(ReadFile(W("a.dck")), QByteArray("notes\r\n"));
+        QCOMPARE(ReadFile(W("A.DCK")), QByteArray("OLD DECK\r\n"));
+        // Reopened, the new file shows what was saved, and saves again.
+        window.reset();
+        MakeWindow();
+        QVERIFY(window->ReadaFile(W("a.dck")));
+        QCOMPARE(Editor()->Editor->toPlainText(), QStringLiteral("notes"));
+        Modify(Editor(), QStringLiteral(" again"));
+        window->Save1->trigger();
+        QCOMPARE(ReadFile(W("a.dck")), QByteArray("notes again\r\n"));
+        QCOMPARE(ReadFile(W("A.DCK")), QByteArray("OLD DECK\r\n"));
+    }
+
+    void saveAsOntoAFileOpenInAnotherWindowIsRefused_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("text onto the deck") << "notes.txt" << "RUN.DCK" << true;
+        QTest::newRow("text onto the listing") << "notes.txt" << "RUN.LST" << true;
+        QTest::newRow("picture onto the deck") << "RUN.bmp" << "RUN.DCK" << true;
+        QTest::newRow("text onto another spelling") << "notes.txt" << "run.dck" << false;
+        QTest::newRow("text onto its own file") << "notes.txt" << "notes.txt" << false;
+    }
+    void saveAsOntoAFileOpenInAnotherWindowIsRefused()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(W("RUN.bmp"), "BMP"));
+        MakeWindow();
+        window->ReadaFile(W("RUN.DCK"));  // with its picture
+        window->Listing1->trigger();
+        if (saved == QLatin1String("notes.txt"))
+            window->ReadaFile(W("notes.txt"));
+        TChildForm* child = nullptr;
+        for (TChildForm* c : window->children()) {
+            if (QFileInfo(c->FileName()).fileName() == saved)
+                child = c;
+        }
+        QVERIFY(child);
+        window->mdiArea()->setActiveSubWindow(child);
+        const QByteArray before = ReadFile(W(target));
+        const QString title = child->windowTitle();
+        script.answer(W(target));
+        window->Saveas1->trigger();
+        if (refused) {
+            QCOMPARE(kvltest::Messages(script),
+                     QStringList({W(target) + " is open in another window."}));
+            QCOMPARE(ReadFile(W(target)), before);
+            QCOMPARE(child->windowTitle(), title);
+            QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
+        } else {
+            QCOMPARE(kvltest::Messages(script), QStringList());
+            QCOMPARE(child->FileName(), W(target));
+        }
+    }
+
     void saveAsOfAListingWritesNothing()
     {
         MakeWindow();

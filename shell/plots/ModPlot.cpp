@@ -94,10 +94,11 @@ void TModPlot::FormActivate()
     CurrentLine = count;
     XAxisLabel->setText(p.XTitle);
     YAxisLabel->setText(p.YTitle);
-    MinXV->setText(FormatReal(p.AxisFormat[0], p.AxisMin[0]));
-    MaxXV->setText(FormatReal(p.AxisFormat[0], p.AxisMax[0]));
-    MinYV->setText(FormatReal(p.AxisFormat[1], p.AxisMin[1]));
-    MaxYV->setText(FormatReal(p.AxisFormat[1], p.AxisMax[1]));
+    // The limits in full: a box left as it is gives back what the plot holds.
+    MinXV->setText(AxisLimitText(p.AxisFormat[0], p.AxisMin[0]));
+    MaxXV->setText(AxisLimitText(p.AxisFormat[0], p.AxisMax[0]));
+    MinYV->setText(AxisLimitText(p.AxisFormat[1], p.AxisMin[1]));
+    MaxYV->setText(AxisLimitText(p.AxisFormat[1], p.AxisMax[1]));
     ShowAxisFormats(p);
     SetPlotLineInfo();
 }
@@ -123,6 +124,12 @@ void TModPlot::OKBtnClick()
     if (!PlotForm || Done_)
         return;
     setResult(QDialog::Accepted);
+    // Whatever OK leaves in the plot record, accepted or refused, the
+    // window shows it (and so does the printout, which draws the record).
+    struct Repaint {
+        TPlotForm* form;
+        ~Repaint() { form->PlotChanged(); }
+    } repaint{PlotForm.data()};
     TPlotDef& p = PlotForm->PlotDef;
     const auto minima = p.AxisMin, maxima = p.AxisMax;
     const auto logs = p.LogAxis;
@@ -189,7 +196,6 @@ void TModPlot::OKBtnClick()
         }
     }
     if (limitsOk) {
-        PlotForm->PlotChanged();
         Done_ = true;
         accept();
     } else {

@@ -212,6 +212,25 @@ PlotReadResult DecodeSavedPlot(const QByteArray& bytes, QString& caption, TPlotD
     return PlotReadResult::Ok;
 }
 
+QString AxisLimitText(TRealFormat format, long double value)
+{
+    const auto givesBack = [value](const QString& text) {
+        long double back = 0;
+        return ParseReal(text, back) && back == value;
+    };
+    QString text = FormatReal(format, value);
+    if (!std::isfinite(value) || givesBack(text))
+        return text;
+    for (const bool fixed : {format.Fixed, false}) {
+        for (int d = fixed == format.Fixed ? format.Decimals + 1 : 0; d <= 20; ++d) {
+            const QString longer = FormatReal({fixed, int16_t(d)}, value);
+            if (givesBack(longer))
+                return longer;
+        }
+    }
+    return FormatReal({false, 20}, value);
+}
+
 bool AxisLimitsValid(long double min, long double max, bool log)
 {
     return std::isfinite(min) && std::isfinite(max) && min < max && (!log || min > 0);

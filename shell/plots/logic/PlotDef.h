@@ -88,6 +88,11 @@ PlotReadResult DecodeSavedPlot(const QByteArray& bytes, QString& caption, TPlotD
 // Whether an axis can be drawn from these limits: both finite, the minimum
 // below the maximum, and above 0 on a logarithmic axis.
 bool AxisLimitsValid(long double min, long double max, bool log);
+// The text of a stored axis limit in an edit box: in the axis's label format
+// when that gives the value back, else with as many more decimals as it
+// takes (in exponent notation when fixed-point cannot), so that a box left
+// as it is reads back the limit the plot holds.
+QString AxisLimitText(TRealFormat format, long double value);
 bool MajorTicksValid(long long ticks);
 
 // Whether every count and limit the drawing uses lies within what the

@@ -3,11 +3,13 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/plots/ModPlot.h"
+#include "shell/plots/PlotCanvasQt.h"
 #include "shell/plots/Plotf.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -91,13 +93,14 @@ private slots:
         QCOMPARE(caption, QStringLiteral("Modify Plot 2: from RUN.PLT"));
         QCOMPARE(items, (QStringList{"Y1 vs. TIME", "Y2 vs. TIME", "Y3 vs. TIME"}));
         QCOMPARE(chosen, 2);
-        QCOMPARE(minX, QStringLiteral("0.0"));
+        // The limits in full where the label format would round them.
+        QCOMPARE(minX, QStringLiteral("0.04"));
         QCOMPARE(maxY, QStringLiteral("1.00E+00"));
-        // The limits as the boxes show them; gridlines, legend and tick
-        // counts as the dialog opens them.
+        // The limits as they were; gridlines, legend and tick counts as the
+        // dialog opens them.
         const kvl::TPlotDef& p = form->PlotDef;
-        QCOMPARE(double(p.AxisMin[0]), 0.0);
-        QCOMPARE(double(p.AxisMax[0]), 48.3);
+        QCOMPARE(p.AxisMin[0], 0.04L);
+        QCOMPARE(p.AxisMax[0], 48.26L);
         QCOMPARE(p.ShowGrid[0], uint8_t(0));
         QCOMPARE(p.ShowGrid[1], uint8_t(0));
         QCOMPARE(p.ShowLegend, uint8_t(0));
@@ -161,7 +164,7 @@ private slots:
         // can hold.
         QCOMPARE(double(form->PlotDef.AxisMin[1]), -1.0);
         QCOMPARE(double(form->PlotDef.AxisMax[1]), 1.0);
-        QCOMPARE(double(form->PlotDef.AxisMin[0]), 0.0);
+        QCOMPARE(form->PlotDef.AxisMin[0], 0.04L);
         QCOMPARE(form->PlotDef.XTitle, QStringLiteral("written"));
     }
 
@@ -227,6 +230,87 @@ private slots:
         QCOMPARE(form->PlotDef.MajorTicks[1], 4);
     }
 
+    // The boxes show the stored limits in full, so that boxes left as they
+    // are pass their own check: a log axis from 0.1 labelled with 0
+    // decimals, an exponent format, a limit with more digits than its format.
+    void unchangedBoxesGiveBackTheLimits()
+    {
+        const struct {
+            kvl::TRealFormat format;
+            long double min, max;
+            bool log;
+            const char* minText;
+        } cases[] = {
+            {{true, 0}, 0.1L, 1000, true, "0.1"},
+            {{true, 1}, 0.001L, 2.5L, true, "0.001"},
+            {{false, 1}, 1.25e-7L, 3e5L, false, "1.25E-07"},
+            {{true, 2}, -7.5L, 12.125L, false, "-7.50"},
+        };
+        for (const auto& c : cases) {
+            dialogs_.clear();
+            std::unique_ptr<TPlotForm> form(ThreeLinePlot());
+            kvl::TPlotDef& p = form->PlotDef;
+            p.AxisFormat[1] = c.format;
+            p.AxisMin[1] = c.min;
+            p.AxisMax[1] = c.max;
+            p.LogAxis[1] = c.log ? 1 : 0;
+            QString minText;
+            const kvl::Button answer = Modify(form.get(), [&](TModPlot& d) {
+                minText = d.MinYV->text();
+                Click(d.OKBtn);
+                return QString();
+            });
+            QCOMPARE(minText, QString::fromLatin1(c.minText));
+            QCOMPARE(answer, kvl::Ok);
+            QCOMPARE(dialogs_.beeps(), 0);
+            QCOMPARE(p.AxisMin[1], c.min);
+            QCOMPARE(p.AxisMax[1], c.max);
+            QCOMPARE(p.LogAxis[1], uint8_t(c.log ? 1 : 0));
+        }
+    }
+
+    // Whatever the dialog leaves in the plot record, the window shows:
+    // after a refused OK and Cancel, and after a tick count that closes it.
+    void windowShowsWhatTheRecordHolds()
+    {
+        const std::function<QString(TModPlot&)> acts[] = {
+            [](TModPlot& d) {
+                d.XAxisLabel->setText(QStringLiteral("refused, kept"));
+                d.MaxYV->setText(QStringLiteral("-5"));
+                Click(d.OKBtn);
+                Click(d.CancelBtn);
+                return QString();
+            },
+            [](TModPlot& d) {
+                d.YAxisLabel->setText(QStringLiteral("ticks abc"));
+                d.LegendBox->setChecked(true);
+                d.TicksVX->setText(QStringLiteral("abc"));
+                Click(d.OKBtn);
+                return QString();
+            },
+        };
+        for (const auto& act : acts) {
+            dialogs_.clear();
+            std::unique_ptr<TPlotForm> form(ThreeLinePlot());
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            const kvl::TPlotDef before = form->PlotDef;
+            Modify(form.get(), act);
+            QCoreApplication::processEvents();
+            QVERIFY(form->PlotDef.XTitle != before.XTitle
+                    || form->PlotDef.YTitle != before.YTitle);
+            QWidget* surface = form->Surface();
+            const QImage shown = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage direct(shown.size(), QImage::Format_RGB32);
+            direct.fill(surface->palette().color(QPalette::Window));
+            {
+                QPainter painter(&direct);
+                kvl::TQtPlotCanvas canvas(painter, QRegion(direct.rect()));
+                kvl::DisplayPlot(form->PlotDef, form->Frame, canvas);
+            }
+            QCOMPARE(shown, direct);
+        }
+    }
+
     void activationDropsUnconfirmedEdits()
     {
         std::unique_ptr<TPlotForm> form(ThreeLinePlot());
@@ -238,7 +322,7 @@ private slots:
             after = d.MinXV->text();
             return QStringLiteral("Cancel");
         });
-        QCOMPARE(after, QStringLiteral("0.0"));
+        QCOMPARE(after, QStringLiteral("0.04"));
     }
 
     void deleteLines()

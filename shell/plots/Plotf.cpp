@@ -155,11 +155,26 @@ void TPlotForm::PlotChanged()
     Surface_->update();
 }
 
+TPlotExtents TPlotForm::ScreenExtents() const
+{
+    // The extents of a screen paint, recorded without pixels.
+    QPicture screen;
+    QPainter measure(&screen);
+    TQtPlotCanvas measured(measure, QRegion(Frame.Area()));
+    return kvl::DisplayPlot(PlotDef, Frame, measured).Extents;
+}
+
 long double TPlotForm::PrintScale(const TCanvas& canvas) const
 {
     const QSize client = widget() ? widget()->size() : size();
-    return PlotPrintScale(canvas.PageWidth(), canvas.PageHeight(), canvas.Landscape(),
-                          client.width(), client.height());
+    const long double scale = PlotPrintScale(canvas.PageWidth(), canvas.PageHeight(),
+                                             canvas.Landscape(), client.width(), client.height());
+    // The window's width alone would blow a narrow window's plot up beyond
+    // the page: the scale never exceeds what puts the whole plot on it.
+    const TPlotExtents extents = ScreenExtents();
+    return FitPlotScale(scale, extents.Right - extents.Left,
+                        std::abs(Frame.Bottom - Frame.Top) + 100, canvas.PageWidth(),
+                        canvas.PageHeight(), PrintLeft, PrintMargin);
 }
 
 int TPlotForm::PrintHeight(const TCanvas& canvas)
@@ -173,13 +188,8 @@ void TPlotForm::Print()
         return;
     TCanvas& page = *PrintCanvas;
     const long double s = PrintScale(page);
-    // The page takes the plot as the screen shows it: the extents of a
-    // screen paint, recorded without pixels.
-    QPicture screen;
-    QPainter measure(&screen);
-    TQtPlotCanvas measured(measure, QRegion(Frame.Area()));
-    const TPlotExtents extents = kvl::DisplayPlot(PlotDef, Frame, measured).Extents;
-    measure.end();
+    // The page takes the plot as the screen shows it.
+    const TPlotExtents extents = ScreenExtents();
 
     page.SetFont(TQtPlotCanvas::PlotQFont({PlotRound(12 * s), false, false}));
     const QString caption = windowTitle();

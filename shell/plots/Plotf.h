@@ -117,6 +117,7 @@ protected:
 private:
     void UpdateAreas();
     long double PrintScale(const TCanvas& canvas) const;
+    TPlotExtents ScreenExtents() const;
 
     TPlotSurface* Surface_ = nullptr;
     QImage Backing_;

@@ -97,8 +97,7 @@ private:
             c_.SetPen(PlotPenStyle::Dotted, base, PlotColor(colorIndex));
             break;
         case 3:
-            c_.SetPen(PlotPenStyle::Solid, std::min(5, Trunc(2 * s_)),
-                      PlotColor(colorIndex));
+            c_.SetPen(PlotPenStyle::Solid, ThickWidth(s_), PlotColor(colorIndex));
             break;
         case 6:
             c_.SetPen(PlotPenStyle::Solid, 1, PlotColor(colorIndex));
@@ -696,6 +695,29 @@ long double PlotPrintScale(int pageWidth, int pageHeight, bool landscape, int cl
         return (pageWidth - pageHeight / 11) / w;
     const int m = pageWidth / 11;
     return std::min((pageHeight - m) / h, (pageWidth - m) / w);
+}
+
+int ThickWidth(long double scale)
+{
+    // Twice the scale, at most 5 pixels; where the cap would leave a thick
+    // line no thicker than a thin one (fine printers), twice a thin one.
+    const int base = std::max(1, Trunc(scale) - 1);
+    const int thick = std::min(5, Trunc(2 * scale));
+    return thick > base ? thick : 2 * base;
+}
+
+long double FitPlotScale(long double scale, int plotWidth, int plotHeight, int pageWidth,
+                         int pageHeight, int printLeft, int printMargin)
+{
+    // The plot is centred across the page with twice the left margin as its
+    // least left edge, and takes its height and the margins top and bottom.
+    const int roomWidth = pageWidth - 4 * std::max(0, printLeft);
+    const int roomHeight = pageHeight - 2 * std::max(0, printMargin);
+    if (plotWidth > 0 && roomWidth > 0)
+        scale = std::min(scale, static_cast<long double>(roomWidth) / plotWidth);
+    if (plotHeight > 0 && roomHeight > 0)
+        scale = std::min(scale, static_cast<long double>(roomHeight) / plotHeight);
+    return scale;
 }
 
 int PlotPrintHeight(const TPlotFrame& frame, long double scale)

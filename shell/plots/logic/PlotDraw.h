@@ -95,6 +95,15 @@ long double PlotPrintScale(int pageWidth, int pageHeight, bool landscape, int cl
                            int clientHeight);
 // The height the plot takes on paper at that scale.
 int PlotPrintHeight(const TPlotFrame& frame, long double scale);
+// The print scale made small enough that a plot plotWidth window pixels wide
+// (its drawn extents) and plotHeight high (its frame and the room below it
+// that PlotPrintHeight counts) fits the page inside the print margins,
+// whatever the window's size.
+long double FitPlotScale(long double scale, int plotWidth, int plotHeight, int pageWidth,
+                         int pageHeight, int printLeft, int printMargin);
+// The width of a thick line's pen at a drawing scale: never less than a thin
+// line's.
+int ThickWidth(long double scale);
 
 // One plot symbol (1 to 15, larger numbers wrap) centred on (x, y).
 void DrawSymbol(TPlotCanvas& canvas, int x, int y, int symbol, int colorIndex,

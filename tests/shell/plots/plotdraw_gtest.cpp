@@ -436,6 +436,64 @@ TEST(PlotPrint, ScaleHeightAndPlacement)
     EXPECT_EQ(placed.CaptionX, placed.Frame.Left + (600 - 100) / 2);
 }
 
+// The scale never puts a plot beyond the page: a narrow window's scale is
+// cut to what the plot's width and height need; a wide window's stands.
+TEST(PlotPrint, ScaleFitsThePage)
+{
+    const struct {
+        long double scale;
+        int width, height;   // the plot in window pixels
+        long double fitted;
+    } cases[] = {
+        {4.0L, 480, 305, 4.0L},               // fits as it is
+        {56.0L, 480, 305, (2400 - 400) / 480.0L},   // narrow window: the width decides
+        {9.0L, 300, 600, (3300 - 600) / 600.0L},    // a tall frame: the height decides
+        {4.0L, 0, 0, 4.0L},                   // nothing drawn: nothing to fit
+    };
+    for (const auto& c : cases) {
+        const long double fitted = FitPlotScale(c.scale, c.width, c.height, 2400, 3300, 100, 300);
+        EXPECT_NEAR(double(fitted), double(c.fitted), 1e-12) << double(c.scale);
+        if (c.width > 0) {
+            const TPlotExtents extents{100, 20, 100 + c.width, 20 + c.height};
+            const TPagePlacement placed =
+                PlacePlotOnPage(TPlotFrame(), extents, fitted, 2400, 100, 300, 0);
+            EXPECT_GE(placed.Frame.Left, 0);
+            EXPECT_LE(placed.Frame.Right, 2400);
+        }
+    }
+}
+
+// A thick line is never thinner than a thin one: at 1200 dots an inch (a
+// scale of about 16) the cap of 5 would make it a third of a thin line.
+TEST(PlotPrint, ThickLinesAreAtLeastAsThickAsThinOnes)
+{
+    const struct {
+        long double scale;
+        int thin, thick;
+    } cases[] = {
+        {1.0L, 1, 2}, {0.8L, 1, 2}, {3.0L, 2, 5}, {4.2L, 3, 5}, {6.0L, 5, 10}, {16.0L, 15, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(double(c.scale));
+        EXPECT_EQ(ThickWidth(c.scale), c.thick);
+        TPlotDef p = Plot(2, 2);
+        p.Lines[0].LineStyle = 1;
+        p.Lines[1].LineStyle = 2;
+        p.Lines[1].ColorIndex = 2;
+        RecordingCanvas paper;
+        DisplayPlot(p, TPlotFrame(), paper, c.scale, true);
+        int thin = 0, thick = 0;
+        for (const Op& op : paper.of(QStringLiteral("line"))) {
+            if (op.color == PlotColor(p.Lines[0].ColorIndex))
+                thin = std::max(thin, op.width);
+            if (op.color == PlotColor(2))
+                thick = std::max(thick, op.width);
+        }
+        EXPECT_EQ(thick, c.thick);
+        EXPECT_GE(thick, thin);
+    }
+}
+
 // On paper the legend has no box and nothing widens the extents.
 TEST(PlotPrint, LegendWithoutBoxAndNoWidening)
 {

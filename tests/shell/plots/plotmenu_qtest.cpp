@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QtTest>
 
 #include "tests/support/PdfText.h"
@@ -162,6 +164,49 @@ private slots:
         QVERIFY(!third.contains(QStringLiteral("TIME")));
     }
 
+    // A plot in a window narrower than its frame prints whole on the page:
+    // its caption, title and every X tick label, inside the page's width.
+    void narrowPlotWindowPrintsOnThePage()
+    {
+        NewPlot();
+        QCOMPARE(Plots().size(), 1);
+        TPlotForm* plot = Plots().first();
+        plot->resize(160, 340);
+        script.clear();
+        script.answer(W("narrow.pdf"));
+        window->PrintSetup1->trigger();
+        script.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            TPrintDlg& d = *window->PrintDlg;
+            d.ExAllBtn->click();
+            for (int i = 0; i < d.SrcList->count(); ++i)
+                d.SrcList->item(i)->setSelected(
+                    d.SrcList->item(i)->text().startsWith(QLatin1String("Plot ")));
+            d.IncludeBtn->click();
+            return QStringLiteral("OK");
+        });
+        window->Print1->trigger();
+        QPageLayout layout;
+        {
+            QPrinter printer;
+            layout = printer.pageLayout();
+        }
+        const double pageWidth = layout.fullRect(QPageLayout::Point).width();
+        QStringList xLabels;
+        bool title = false;
+        for (const kvltest::PdfWord& w : kvltest::PdfWords(W("narrow.pdf"))) {
+            QVERIFY2(w.xMin >= 0 && w.xMax <= pageWidth, qPrintable(w.text));
+            if (w.text == QLatin1String("TIME"))
+                title = true;
+            bool number = false;
+            const int v = w.text.toInt(&number);
+            if (number && v % 5 == 0 && v <= 50 && !xLabels.contains(w.text))
+                xLabels << w.text;
+        }
+        QVERIFY(title);
+        for (const char* label : {"0", "10", "20", "30", "40", "50"})
+            QVERIFY2(xLabels.contains(QLatin1String(label)), label);
+    }
+
     // A scripted OK, which presses no button, does the dialogs' work with
     // the values they show: a script makes, changes and saves a plot.
     void scriptedOkMakesChangesAndSavesAPlot()
@@ -189,9 +234,9 @@ private slots:
         QVERIFY(QFileInfo(W("scripted.kvp")).size() > 8488);
 
         // A box the dialog refuses is named in a message, since nobody sees
-        // it selected: limits 0.01 to 0.04 show as 0.0 and 0.0.
-        plot->PlotDef.AxisMin[0] = 0.01L;
-        plot->PlotDef.AxisMax[0] = 0.04L;
+        // it selected: a maximum that is not above its minimum.
+        plot->PlotDef.AxisMin[0] = 5;
+        plot->PlotDef.AxisMax[0] = 5;
         plot->PlotDef.AxisFormat[0] = TRealFormat{true, 1};
         script.clear();
         script.answer(QStringLiteral("OK"));
@@ -199,7 +244,7 @@ private slots:
         QCOMPARE(script.records().size(), 2);
         QCOMPARE(script.records()[1].text,
                  QStringLiteral("Modify ") + plot->windowTitle() +
-                     QStringLiteral(": \"0.0\" in X-Axis Maximum is not accepted."));
+                     QStringLiteral(": \"5.0\" in X-Axis Maximum is not accepted."));
 
         // The messages of Plot Setup follow its line in the log.
         for (int i = 1; i < 50; ++i)

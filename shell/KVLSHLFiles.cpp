@@ -599,6 +599,7 @@ void TKVLSHELLFORM::GetPLTFile(const QString& fileName, bool open)
 
 void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
 {
+    WaitCursor wait;
     DisposeKORVALWindows(DiagramWindow);
     const QString bitmap = CompanionFile(fileName, QStringLiteral(".BMP"));
     const QString metafile = CompanionFile(fileName, QStringLiteral(".WMF"));

@@ -117,7 +117,7 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent)
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setDragDropMode(QAbstractItemView::NoDragDrop);
     }
-    const auto button = [this](const char* name, const QString& text) {
+    const auto button = [](const char* name, const QString& text) {
         auto* b = new QPushButton(text);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -129,6 +132,40 @@ TEST_F(ShellProcess, CommandLineFileCountsFromTheStartDirectoryThenTheProgramDir
                    + " is not a FORMIK file. | OK | OK")
                       .toStdString());
     }
+}
+
+// The command line is bytes: a name that is not UTF-8 still names its file
+// (found, it gets FORMIK's warning; lost, the open dialog would come instead).
+TEST_F(ShellProcess, CommandLineNamesThatAreNotUtf8FindTheirFile)
+{
+    const QByteArray name = QFile::encodeName(dir.path()) + "/bad\xff.dck";
+    {
+        QFile file;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write("SIMULATION 0 1 1\r\n");
+    }
+    // QProcess passes its arguments through UTF-8: the raw bytes go by a
+    // shell of the test's own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVL_DIALOG_LOG"), Log());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KVL_TEST_ARG"), QString::fromLatin1(name.toHex()));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("exec \"$0\" \"$(printf '%s' \"$KVL_TEST_ARG\" | xxd -r -p)\""),
+                   dir.filePath(QStringLiteral("FORMIK.EXE"))});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const QStringList lines = WaitForLines(process, 2);
+    // Qt cannot remove a name it cannot decode: the test does.
+    ::unlink(name.constData());
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral(" is not a FORMIK file. | OK | OK")))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ private slots:
     void callbacksOnApply();
     void unwritableCnfgKeepsFile();
     void cnfgVanishedBeforeOk();
+    void scriptedOkWhoseWorkShowsAMessage();
     void storeKeepsEveryByteItDidNotChange();
 
 private:
@@ -560,6 +561,32 @@ void SetupDlgTest::unwritableCnfgKeepsFile()
         + dirPath(QStringLiteral("CNFGKV.BAK")) + QStringLiteral(" could not be written")));
     QCOMPARE(kvl::OptionSettings.EditorFontSize, int16_t(30));
     QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+}
+
+void SetupDlgTest::scriptedOkWhoseWorkShowsAMessage()
+{
+    // A scripted run presses OK; storing the run flags fails and says so.
+    // The message takes the script's next answer: it used to wait for ever
+    // on the log's lock, which the window's own line still held.
+    const QString log = dirPath(QStringLiteral("dialogs.log"));
+    const QString answers = dirPath(QStringLiteral("answers.txt"));
+    QFile answerFile(answers);
+    QVERIFY(answerFile.open(QIODevice::WriteOnly));
+    answerFile.write("OK\nOK\n");
+    answerFile.close();
+    kvl::FileScriptDialogs files(log, answers);
+    kvl::setDialogs(&files);
+    QVERIFY(dlg_->FormActivate());
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("CNFGKV.BAK")));
+    QCOMPARE(kvl::dialogs().runModal(*dlg_), kvl::Ok);
+    kvl::setDialogs(&seam_);
+    const QList<QByteArray> lines = readFile(log).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith("KVLSHELL Setup | "), lines[0].constData());
+    QVERIFY2(lines[0].endsWith(" | OK"), lines[0].constData());
+    QVERIFY2(lines[1].startsWith("Error | The run flags could not be stored: "),
+             lines[1].constData());
+    QVERIFY2(lines[1].endsWith(" | OK | OK"), lines[1].constData());
 }
 
 void SetupDlgTest::cnfgVanishedBeforeOk()

@@ -27,6 +27,7 @@ public:
     QString AfterCommand;
     bool IsRadio = false;
     int YShift = 0;                     // collected while arranging
+    QWidget* Rows = nullptr;            // the layer that holds the box's rows
 };
 
 // What a check box or radio button controls: group names (upper-cased

@@ -146,6 +146,7 @@ void TFORMIKForm::DisposeContent()
             delete *it;
     }
     Items.clear();
+    GroupIndex.clear();
     ContentExtent = 0;
     SetScrollRange(0);
 }

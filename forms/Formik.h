@@ -45,6 +45,10 @@ struct TFormEntry {
     TmyImage* PictureCtl = nullptr;
     Tmygroupbox* GroupBox = nullptr;   // kinds 0-4, 8 in a group: that box; 5-7: own
     TAppButton* LinkButton = nullptr;
+    // The row band that holds the controls of an item outside groups: a
+    // band of a few dozen rows, so that no widget has thousands of
+    // siblings to be compared with when it is drawn or moved.
+    QWidget* Band = nullptr;
     int ItemHeight = 0;
     int YShift = 0;
 };
@@ -214,10 +218,13 @@ private:
     void ApplyYShifts();
     void AlignValueColumn();
     void MoveEntry(TFormEntry& entry, int dy);
+    void MakeBands();
     void SetScrollRange(int height);
     void UpdateContentExtent();
 
     QString FileName_;
+    QHash<QString, int> GroupIndex;   // upper-cased group name: its item
+    std::vector<int> ShiftFrom;       // while arranging: shifts from each item on
     bool SettingTabs = false;
     int ScrollRange = 0;
     int ContentExtent = 0;   // width of the scroll box's content

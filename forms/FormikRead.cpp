@@ -58,7 +58,12 @@ int Right(const QWidget* w)
 // builds its list for it): only what differs from the inherited is set.
 void ApplyFont(QWidget* w, const QFont& font)
 {
-    if (w->font() != font)
+    const QFont& now = w->font();
+    // Compared by what shows: a drop-down given a font makes its whole
+    // popup list at once, which a large form must not pay for each list.
+    if (now.family() != font.family() || now.pointSizeF() != font.pointSizeF()
+        || now.bold() != font.bold() || now.italic() != font.italic()
+        || now.underline() != font.underline())
         w->setFont(font);
 }
 
@@ -187,13 +192,57 @@ struct TFORMIKForm::Layout {
         return label;
     }
 
+    // Rows outside groups go into row bands of a few dozen rows each, a
+    // new band after every box: no control has thousands of siblings to be
+    // compared with when it is made, drawn or moved. While the form is
+    // made a band covers the whole content, so that its rows stand in the
+    // content's coordinates; MakeBands fits each band to its rows at the end.
+    static constexpr int RowsPerBand = 40;
+    QWidget* Band = nullptr;
+    int BandRows = 0;
+
+    QWidget* CurrentBand()
+    {
+        if (!Band || BandRows == RowsPerBand) {
+            Band = new QWidget(f.ScrollContent);
+            Band->setObjectName(QStringLiteral("RowBand"));
+            Band->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+            Band->show();
+            BandRows = 0;
+        }
+        return Band;
+    }
+
     QWidget* ParentOf(const TFormItem& item)
     {
         if (item.ParentIndex >= 0) {
             if (Tmygroupbox* box = At(item.ParentIndex).GroupBox)
-                return box;
+                return RowsOf(box, item.Slots);
+            return f.ScrollContent;
         }
-        return f.ScrollContent;
+        return Band ? Band : f.ScrollContent;
+    }
+
+    // The rows of a box stand on a plain layer of the box that has the
+    // labels' font and colour (the box's own are those of its caption): a
+    // control that takes them over needs no font of its own, and a
+    // drop-down given a font or a palette builds its popup list at once.
+    QWidget* RowsOf(Tmygroupbox* box, const TFormSlots& formSlots)
+    {
+        if (!box->Rows) {
+            const Metrics& m = Measure(formSlots, 2);
+            box->Rows = new QWidget(box);
+            box->Rows->setObjectName(QStringLiteral("GroupRows"));
+            box->Rows->setFont(m.font);
+            QPalette palette = box->Rows->palette();
+            palette.setColor(QPalette::WindowText, m.color);
+            palette.setColor(QPalette::Text, m.color);
+            palette.setColor(QPalette::ButtonText, m.color);
+            box->Rows->setPalette(palette);
+            box->Rows->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+            box->Rows->show();
+        }
+        return box->Rows;
     }
 
     // The row rule: where the next item's label goes, from the item above.
@@ -283,6 +332,12 @@ struct TFORMIKForm::Layout {
                 || (IsRowKind(item.Kind) && !(item.InGroup && item.GroupIndex == OpenGroup))))
             CloseGroup();
         AdvanceFor(index);
+        if (IsBoxKind(item.Kind)) {
+            Band = nullptr;
+        } else if (item.ParentIndex < 0) {
+            entry.Band = CurrentBand();
+            ++BandRows;
+        }
         switch (item.Kind) {
         case fkText: PlaceText(entry); break;
         case fkValue: PlaceValue(entry); break;
@@ -709,7 +764,7 @@ struct TFORMIKForm::Layout {
         box->resize(box->width(),
                     int(box->Buttons.size()) * ButtonPitch + GroupHeadHeight + h0);
         box->FullHeight = box->height();
-        auto* marker = MakeLabel(ParentOf(item), item.Slots, 2, QStringLiteral("x"));
+        auto* marker = MakeLabel(f.ScrollContent, item.Slots, 2, QStringLiteral("x"));
         entry.LabelCtl = marker;
         marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
     }
@@ -761,8 +816,17 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             Items.push_back(std::move(entry));
         }
         Layout layout(*this);
-        for (int i = 0; i < int(Items.size()); ++i)
+        for (int i = 0; i < int(Items.size()); ++i) {
             layout.Place(i);
+            // Qt notes each new control for a later layout pass and looks
+            // through all notes so far for one to merge with: handed over
+            // now and then, the notes stay few and the making stays linear.
+            // No user event is handled here.
+            if (i % 256 == 255) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+            }
+        }
         layout.CloseGroup();
         if (read.HasBackground) {
             QPalette palette = ScrollContent->palette();
@@ -772,6 +836,16 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
         if (status) {
             status->FormActivate();
             status->Update(0);
+        }
+        // The first group of each name is the one that buttons show and hide.
+        GroupIndex.clear();
+        for (size_t i = 0; i < Items.size(); ++i) {
+            const TFormEntry& entry = *Items[i];
+            if (IsBoxKind(entry.Item.Kind) && entry.GroupBox) {
+                const QString key = UpperCaseStr(entry.GroupBox->GroupName);
+                if (!GroupIndex.contains(key))
+                    GroupIndex.insert(key, int(i));
+            }
         }
         Arranging = true;
         ArrangeForm(read.StopItem, read.StopButton);
@@ -798,6 +872,7 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             if (mdiArea())
                 height = std::min(height, mdiArea()->viewport()->height());
             AlignValueColumn();
+            MakeBands();
             UpdateContentExtent();
             const int frame =
                 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
@@ -813,6 +888,8 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             resize(width, height);
             move(0, 0);
         }
+        if (screen.width() <= 640)
+            MakeBands();
         UpdateContentExtent();
         // Shown again, the form comes to the front as the active window.
         if (QMdiArea* area = mdiArea()) {
@@ -959,53 +1036,52 @@ void TFORMIKForm::MoveEntry(TFormEntry& entry, int dy)
 
 void TFORMIKForm::ShowGroup(const QString& name, bool show)
 {
-    const QString key = UpperCaseStr(name);
-    size_t first = Items.size();
-    int shift = 0;
-    for (size_t i = 0; i < Items.size(); ++i) {
-        TFormEntry& entry = *Items[i];
-        if (!IsBoxKind(entry.Item.Kind) || !entry.GroupBox
-            || UpperCaseStr(entry.GroupBox->GroupName) != key)
-            continue;
-        Tmygroupbox* box = entry.GroupBox;
-        entry.Item.Visible = show;
-        if (show) {
-            if (!box->isHidden())
-                return;
-            box->show();
-            shift = box->height();
-            if (box->BeforeCommand.size() > 4)
-                BeforeCommand = box->BeforeCommand;
-            if (box->AfterCommand.size() > 4)
-                AfterCommand = box->AfterCommand;
-        } else {
-            if (box->BeforeCommand.size() > 4)
-                BeforeCommand.clear();
-            if (box->AfterCommand.size() > 4)
-                AfterCommand.clear();
-            if (box->isHidden())
-                return;
-            box->hide();
-            shift = -box->height();
-        }
-        first = i;
-        break;
-    }
-    if (first == Items.size())
+    const auto found = GroupIndex.constFind(UpperCaseStr(name));
+    if (found == GroupIndex.constEnd())
         return;
-    for (size_t i = first; i < Items.size(); ++i) {
-        TFormEntry& entry = *Items[i];
-        const int kind = entry.Item.Kind;
-        if (IsBoxKind(kind)) {
-            if (Arranging)
-                entry.GroupBox->YShift += shift;
-            else
+    const size_t first = size_t(*found);
+    TFormEntry& group = *Items[first];
+    Tmygroupbox* box = group.GroupBox;
+    group.Item.Visible = show;
+    int shift = 0;
+    if (show) {
+        if (!box->isHidden())
+            return;
+        box->show();
+        shift = box->height();
+        if (box->BeforeCommand.size() > 4)
+            BeforeCommand = box->BeforeCommand;
+        if (box->AfterCommand.size() > 4)
+            AfterCommand = box->AfterCommand;
+    } else {
+        if (box->BeforeCommand.size() > 4)
+            BeforeCommand.clear();
+        if (box->AfterCommand.size() > 4)
+            AfterCommand.clear();
+        if (box->isHidden())
+            return;
+        box->hide();
+        shift = -box->height();
+    }
+    if (Arranging) {
+        // Everything from this group on moves by the shift: noted once here
+        // and added up in one pass when the arranging ends, so that a form
+        // of many groups is arranged in one pass over its items.
+        if (ShiftFrom.size() < Items.size())
+            ShiftFrom.resize(Items.size(), 0);
+        ShiftFrom[first] += shift;
+    } else {
+        // A band moves with its rows, once.
+        const QWidget* moved = nullptr;
+        for (size_t i = first; i < Items.size(); ++i) {
+            TFormEntry& entry = *Items[i];
+            if (entry.Band) {
+                if (entry.Band != moved)
+                    entry.Band->move(entry.Band->x(), entry.Band->y() + shift);
+                moved = entry.Band;
+            } else if (IsBoxKind(entry.Item.Kind) || !entry.Item.InGroup) {
                 MoveEntry(entry, shift);
-        } else if (!entry.Item.InGroup) {
-            if (Arranging)
-                entry.YShift += shift;
-            else
-                MoveEntry(entry, shift);
+            }
         }
     }
     SetScrollRange(ScrollRange + shift);
@@ -1014,22 +1090,46 @@ void TFORMIKForm::ShowGroup(const QString& name, bool show)
 void TFORMIKForm::ApplyYShifts()
 {
     int bottom = 0;
-    for (const auto& entry : Items) {
-        const int kind = entry->Item.Kind;
+    int shift = 0;
+    ShiftFrom.resize(Items.size(), 0);
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TFormEntry& entry = *Items[i];
+        shift += ShiftFrom[i];
+        const int kind = entry.Item.Kind;
         if (IsBoxKind(kind)) {
-            MoveEntry(*entry, entry->GroupBox->YShift);
-            entry->GroupBox->YShift = 0;
-            if (!entry->GroupBox->isHidden())
-                bottom = std::max(bottom, entry->GroupBox->y()
-                                              + entry->GroupBox->height());
-        } else if (!entry->Item.InGroup) {
-            MoveEntry(*entry, entry->YShift);
-            entry->YShift = 0;
-            if (entry->LabelCtl)
-                bottom = std::max(bottom, entry->LabelCtl->y());
+            MoveEntry(entry, shift);
+            if (!entry.GroupBox->isHidden())
+                bottom = std::max(bottom, entry.GroupBox->y() + entry.GroupBox->height());
+        } else if (!entry.Item.InGroup) {
+            MoveEntry(entry, shift);
+            if (entry.LabelCtl)
+                bottom = std::max(bottom, entry.LabelCtl->y());
         }
     }
+    ShiftFrom.clear();
     SetScrollRange(25 + bottom);
+}
+
+void TFORMIKForm::MakeBands()
+{
+    // Each band is fitted to its rows, which keep their places on the form.
+    for (QWidget* band : ScrollContent->findChildren<QWidget*>(QStringLiteral("RowBand"),
+                                                              Qt::FindDirectChildrenOnly)) {
+        const QList<QWidget*> rows = band->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        int top = 0;
+        int bottom = 0;
+        int right = 0;
+        bool first = true;
+        for (const QWidget* w : rows) {
+            top = first ? w->y() : std::min(top, w->y());
+            bottom = first ? w->y() + w->height() : std::max(bottom, w->y() + w->height());
+            right = std::max(right, Right(w));
+            first = false;
+        }
+        for (QWidget* w : rows)
+            w->move(w->x(), w->y() - top);
+        band->setGeometry(0, band->y() + top, right, std::max(bottom - top, 1));
+    }
 }
 
 void TFORMIKForm::AlignValueColumn()

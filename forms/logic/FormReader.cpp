@@ -471,15 +471,17 @@ void Reader::addButtonGroup(const QString& line, bool checkBoxes, bool visible)
 
 void Reader::checkGroupNames()
 {
-    auto find = [this](const QString& name) {
-        const QString key = UpperCaseStr(name);
-        for (int i = 0; i < r_.Items.size(); ++i) {
-            const TFormItem& it = r_.Items[i];
-            if ((it.Kind == fkGroup || it.Kind == fkCheckGroup || it.Kind == fkRadioGroup)
-                && UpperCaseStr(it.GroupName) == key)
-                return i;
-        }
-        return -1;
+    // The first group of each name, found in one pass: a form of many
+    // buttons costs no search of all its items per name.
+    QHash<QString, int> groups;
+    for (int i = 0; i < r_.Items.size(); ++i) {
+        const TFormItem& it = r_.Items[i];
+        if (it.Kind == fkGroup || it.Kind == fkCheckGroup || it.Kind == fkRadioGroup)
+            groups.insert(UpperCaseStr(it.GroupName), std::min(i, groups.value(
+                                                             UpperCaseStr(it.GroupName), i)));
+    }
+    auto find = [&groups](const QString& name) {
+        return groups.value(UpperCaseStr(name), -1);
     };
     for (int i = 0; i < r_.Items.size(); ++i) {
         TFormItem& item = r_.Items[i];

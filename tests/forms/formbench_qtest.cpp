@@ -1,13 +1,16 @@
-// How long a large input form takes to open: 2 000 items of every row kind,
+// How long a large input form takes to open and to save: 2 000 and 20 000
+// items of every row kind,
 // in groups that check boxes and radio buttons show and hide, read and laid
 // out in the window. A benchmark, not a timed test: it reports the time.
 
+#include "forms/FormControls.h"
 #include "forms/Formik.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,8 +70,57 @@ private slots:
         QFile form(work.filePath("LARGE.KVD"));
         QVERIFY(form.open(QIODevice::WriteOnly));
         form.write(LargeForm(200));
+        form.close();
+        QFile big(work.filePath("BIG.KVD"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(LargeForm(2000));
     }
     void cleanupTestCase() { setDialogs(nullptr); }
+
+    // Opening and saving 20 000 items against 2 000: both figures printed,
+    // each the least of three rounds, the figure least disturbed by whatever
+    // else the machine does. Opening ends when the form has been drawn.
+    void ratios()
+    {
+        struct Times {
+            double open = 1e9;
+            double save = 1e9;
+        };
+        auto measure = [this](const QString& name) {
+            Times best;
+            for (int round = 0; round < 3; ++round) {
+                QElapsedTimer t;
+                t.start();
+                auto* form = new TFORMIKForm;
+                form->ReadDeck(work.filePath(name));
+                QCoreApplication::processEvents();
+                form->show();
+                form->grab();
+                best.open = std::min(best.open, t.nsecsElapsed() / 1e9);
+                // Every list changed, so that every follower is looked up.
+                for (const auto& entry : form->Items) {
+                    if (entry->ListCombo && entry->ListCombo->Shown)
+                        entry->ListCombo->setCurrentIndex(1);
+                }
+                t.restart();
+                form->WriteDeck(work.filePath("SAVED.KVD"));
+                best.save = std::min(best.save, t.nsecsElapsed() / 1e9);
+                // The events of the shown form are handled, as the event
+                // loop does before the user can close it.
+                QCoreApplication::processEvents();
+                form->deleteLater();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            return best;
+        };
+        const Times small = measure("LARGE.KVD");
+        const Times big = measure("BIG.KVD");
+        qInfo("open 2000 items: %.3f s, 20000: %.3f s, ratio %.2f", small.open, big.open,
+              big.open / small.open);
+        qInfo("save 2000 items: %.3f s, 20000: %.3f s, ratio %.2f", small.save, big.save,
+              big.save / small.save);
+        QCOMPARE(script.records().size(), 0);
+    }
 
     void open2000Items()
     {

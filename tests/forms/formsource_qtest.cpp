@@ -39,6 +39,15 @@ using namespace kvl;
 
 namespace {
 
+// A control's top in the form's content: rows outside groups stand in row
+// bands, whose own top is added.
+int FormY(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    return parent && parent->objectName() == QLatin1String("RowBand") ? w->y() + parent->y()
+                                                                      : w->y();
+}
+
 QByteArray Lines(std::initializer_list<const char*> lines)
 {
     QByteArray bytes;
@@ -571,8 +580,8 @@ void FormSourceTest::pageKeysOnALongForm()
     window->mdiArea()->setActiveSubWindow(form);
     QCoreApplication::processEvents();
     const int page = form->ScrollBox->viewport()->height();
-    QVERIFY2(boxes.last()->y() > 2 * page,
-             qPrintable(QString("%1 %2").arg(boxes.last()->y()).arg(page)));
+    QVERIFY2(FormY(boxes.last()) > 2 * page,
+             qPrintable(QString("%1 %2").arg(FormY(boxes.last())).arg(page)));
     boxes[0]->setFocus();
     QTRY_VERIFY(boxes[0]->hasFocus());
 
@@ -580,14 +589,14 @@ void FormSourceTest::pageKeysOnALongForm()
     QTest::keyClick(boxes[0], Qt::Key_PageDown);
     const int down = int(boxes.indexOf(qobject_cast<QLineEdit*>(QApplication::focusWidget())));
     QVERIFY(down > 1);
-    QVERIFY(boxes[down]->y() <= boxes[0]->y() + page);
-    QVERIFY(boxes[down + 1]->y() > boxes[0]->y() + page);
+    QVERIFY(FormY(boxes[down]) <= FormY(boxes[0]) + page);
+    QVERIFY(FormY(boxes[down + 1]) > FormY(boxes[0]) + page);
 
     // Back up: the highest input within a client height above.
     QTest::keyClick(boxes[down], Qt::Key_PageUp);
     const int up = int(boxes.indexOf(qobject_cast<QLineEdit*>(QApplication::focusWidget())));
     QVERIFY(up >= 0 && up < down);
-    QVERIFY(boxes[up]->y() > std::max(0, boxes[down]->y() - page) || boxes[up]->y() == 0
+    QVERIFY(FormY(boxes[up]) > std::max(0, FormY(boxes[down]) - page) || FormY(boxes[up]) == 0
             || up == 1);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);

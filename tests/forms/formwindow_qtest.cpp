@@ -37,6 +37,15 @@ using namespace kvl;
 
 namespace {
 
+// A control's top in the form's content: rows outside groups stand in row
+// bands, whose own top is added.
+int FormY(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    return parent && parent->objectName() == QLatin1String("RowBand") ? w->y() + parent->y()
+                                                                      : w->y();
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QVERIFY(kvltest::WriteFile(path, bytes));
@@ -283,12 +292,12 @@ void FormWindowTest::exampleFormShowsEveryKind()
     Tmygroupbox* lossBox = Box(form, "LOSS");
     Tmygroupbox* noLossBox = Box(form, "NOLOSS");
     QLabel* files = Find(form, fkText, "Files")->LabelCtl;
-    const int filesTop = files->y();
+    const int filesTop = FormY(files);
     QTest::mouseClick(loss, Qt::LeftButton, {}, QPoint(8, loss->height() / 2));
     QVERIFY(!loss->isChecked());
     QVERIFY(lossBox->isHidden());
     QVERIFY(!noLossBox->isHidden());
-    QCOMPARE(files->y(), filesTop - lossBox->height() + noLossBox->height());
+    QCOMPARE(FormY(files), filesTop - lossBox->height() + noLossBox->height());
     QVERIFY(form->ChoiceChanged);
     QVERIFY(form->IsModified());
 
@@ -320,7 +329,7 @@ void FormWindowTest::singleTextItemStartsAtTheTop()
     QVERIFY(form);
     QCOMPARE(int(form->Items.size()), 1);
     QLabel* label = form->Items[0]->LabelCtl;
-    QCOMPARE(label->y(), 10);
+    QCOMPARE(FormY(label), 10);
     QCOMPARE(label->x(), 2 * form->DigitWidth + 16);
     QCOMPARE(label->text(), QString("Only a heading"));
 }
@@ -337,20 +346,20 @@ void FormWindowTest::rowsFollowTheItemAbove()
     const int h1 = TFORMIKForm::GetHeight(TFORMIKForm::SlotFont(defaults, 1));
     const int h2 = TFORMIKForm::GetHeight(TFORMIKForm::SlotFont(defaults, 2));
     const int lh = form->LineHeight;
-    const auto top = [form](int index) { return form->Items[size_t(index)]->LabelCtl->y(); };
+    const auto top = [form](int index) { return FormY(form->Items[size_t(index)]->LabelCtl); };
 
     QCOMPARE(top(0), 10);
     QCOMPARE(top(1), 10 + h1 * 5 / 4);                    // value below a text item
     TmyImage* picture = form->Items[2]->PictureCtl;
-    QCOMPARE(picture->y(), top(1) + lh + lh / 2);         // picture below a value item
+    QCOMPARE(FormY(picture), top(1) + lh + lh / 2);         // picture below a value item
     QCOMPARE(picture->x(), 5);
-    QCOMPARE(top(2), picture->y() + picture->height() - lh);
+    QCOMPARE(top(2), FormY(picture) + picture->height() - lh);
     QCOMPARE(top(3), top(2) + h2 * 5 / 4);                // value below a picture's marker
     Tmygroupbox* box = form->Items[4]->GroupBox;
     QCOMPARE(box->y(), top(3) + lh + lh / 2);             // group below a value item
     QCOMPARE(box->x(), 2 * form->DigitWidth);
     // Rows inside the group, in its box, each at the box's bottom as it grew.
-    QCOMPARE(form->Items[5]->LabelCtl->parentWidget(), box);
+    QCOMPARE(form->Items[5]->LabelCtl->parentWidget()->parentWidget(), box);
     QCOMPARE(top(5), 24);
     QCOMPARE(top(6), 24 + (h2 + 2) * 5 / 4);
     QCOMPARE(box->height(), 24 + 2 * ((h2 + 2) * 5 / 4) + 5);
@@ -388,7 +397,7 @@ void FormWindowTest::listWithoutDisplayColumnTakesNoRow()
                                          "*|Z|m|ft|0|1|0|10|0"}),
                                   "WITH.KVD");
     QVERIFY(with);
-    const int zWith = Find(with, fkValue, "Z")->LabelCtl->y();
+    const int zWith = FormY(Find(with, fkValue, "Z")->LabelCtl);
     TFormEntry* density = Find(with, fkList, "Density");
     QVERIFY(density->ListCombo->isHidden());
     QCOMPARE(density->LabelCtl->text(), QString());
@@ -397,7 +406,7 @@ void FormWindowTest::listWithoutDisplayColumnTakesNoRow()
                                             "*|Z|m|ft|0|1|0|10|0"}),
                                      "WITHOUT.KVD");
     QVERIFY(without);
-    QCOMPARE(zWith, Find(without, fkValue, "Z")->LabelCtl->y());
+    QCOMPARE(zWith, FormY(Find(without, fkValue, "Z")->LabelCtl));
 }
 
 void FormWindowTest::listFileWithoutTheValueSelectsFirstEntry()
@@ -489,12 +498,12 @@ void FormWindowTest::invertedCheckBoxMovesRowsBelow()
     QVERIFY(!simple->isChecked());
     QVERIFY(!advanced->isHidden());
     QLabel* below = Find(form, fkText, "Below")->LabelCtl;
-    const int belowTop = below->y();
+    const int belowTop = FormY(below);
     const int range = form->ScrollContent->height();
     QTest::mouseClick(simple, Qt::LeftButton, {}, QPoint(8, simple->height() / 2));
     QVERIFY(simple->isChecked());
     QVERIFY(advanced->isHidden());
-    QCOMPARE(below->y(), belowTop - advanced->height());
+    QCOMPARE(FormY(below), belowTop - advanced->height());
     QCOMPARE(form->ScrollContent->height(), range - advanced->height());
 }
 
@@ -562,26 +571,26 @@ void FormWindowTest::showGroupMovesOnlyOnChangeAndTakesCommands()
     QCOMPARE(form->AfterCommand, QString("A.BA"));
     Tmygroupbox* box = Box(form, "G");
     QLabel* below = Find(form, fkText, "Below")->LabelCtl;
-    const int top = below->y();
+    const int top = FormY(below);
 
     form->ShowGroup("g", true);   // visible already: nothing moves
-    QCOMPARE(below->y(), top);
+    QCOMPARE(FormY(below), top);
     form->ShowGroup("G", false);
     QVERIFY(box->isHidden());
-    QCOMPARE(below->y(), top - box->height());
+    QCOMPARE(FormY(below), top - box->height());
     QCOMPARE(form->BeforeCommand, QString());
     QCOMPARE(form->AfterCommand, QString("A.BA"));   // 4 characters: never the group's
 
     form->BeforeCommand = "OTHER.BAT";
     form->ShowGroup("G", false);  // hidden already: nothing moves, commands still cleared
-    QCOMPARE(below->y(), top - box->height());
+    QCOMPARE(FormY(below), top - box->height());
     QCOMPARE(form->BeforeCommand, QString());
 
     form->ShowGroup("G", true);
-    QCOMPARE(below->y(), top);
+    QCOMPARE(FormY(below), top);
     QCOMPARE(form->BeforeCommand, QString("RUN.BAT"));
     form->ShowGroup("NONE", false);
-    QCOMPARE(below->y(), top);
+    QCOMPARE(FormY(below), top);
 }
 
 void FormWindowTest::undefinedGroupIsReported()

@@ -156,7 +156,11 @@ void TKVLSHELLFORM::BindFileCommands()
     bind(Listing1, &TKVLSHELLFORM::Listing1Click);
     bind(Diagram1, &TKVLSHELLFORM::Diagram1Click);
     bind(EditFORMIKfile1, &TKVLSHELLFORM::EditFORMIKfile1Click);
-    bind(Table1, &TKVLSHELLFORM::Table1Click);
+    // The table is read from its file: the hourglass shows while it reads.
+    connect(Table1, &QAction::triggered, this, [this] {
+        WaitCursor wait;
+        Table1Click();
+    });
     bind(NewTable1, &TKVLSHELLFORM::NewTable1Click);
     bind(AlterTable1, &TKVLSHELLFORM::AlterTable1Click);
     bind(InsertDeleteRuns1, &TKVLSHELLFORM::InsertDeleteRuns1Click);

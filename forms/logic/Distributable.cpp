@@ -1,5 +1,6 @@
 #include "forms/logic/Distributable.h"
 
+#include "forms/logic/FormFormat.h"
 #include "platform/AtomicSave.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
@@ -81,15 +82,87 @@ QString BareFileName(const QString& name)
     return name.mid(cut + 1);
 }
 
-QByteArray DistributableLine(const QByteArray& line, QString& named)
+namespace {
+
+// The own bitmap of a link field ("APPLINK\" name "|" command) in a markup
+// line, made bare; the bitmap is added to named.
+QByteArray BareLinkBitmap(const QByteArray& line, QStringList& named)
+{
+    const qsizetype at = UpperBytes(line).indexOf("APPLINK\\");
+    if (at < 0)
+        return line;
+    const qsizetype start = at + 8;
+    qsizetype end = line.indexOf('|', start);
+    if (end < 0)
+        end = line.size();
+    const QString file = fromLatin1Bytes(line.mid(start, end - start));
+    if (file.isEmpty())
+        return line;
+    named.append(file);
+    return line.left(start) + BareFileName(file).toLatin1() + line.mid(end);
+}
+
+// An ASSIGN line with its file named by its bare name: the rest of the
+// line, the quotes of a name with blanks and the letters stay as written.
+QByteArray BareAssign(const QByteArray& line, QStringList& named)
+{
+    qsizetype start = line.size() - TrimLeading(line).size() + 7;
+    while (start < line.size() && line.at(start) == ' ')
+        ++start;
+    qsizetype end = start;
+    const bool quoted = start < line.size() && line.at(start) == '"';
+    if (quoted) {
+        const qsizetype close = line.indexOf('"', start + 1);
+        end = close < 0 ? line.size() : close + 1;
+    } else {
+        while (end < line.size() && line.at(end) != ' ')
+            ++end;
+    }
+    QByteArray name = line.mid(start, end - start);
+    if (quoted) {
+        name.remove(0, 1);
+        if (name.endsWith('"'))
+            name.chop(1);
+    }
+    const QString file = fromLatin1Bytes(name);
+    named.append(file);
+    const QByteArray bare = BareFileName(file).toLatin1();
+    return line.left(start) + (quoted ? '"' + bare + '"' : bare) + line.mid(end);
+}
+
+}  // namespace
+
+QByteArray DistributableLine(const QByteArray& line, QStringList& named)
 {
     named.clear();
+    // A line of a hidden group is the line it hides: its files are copied
+    // too, so that the group works when it is shown.
+    if (line.startsWith("*|#"))
+        return "*|#" + DistributableLine(line.mid(3), named);
     const QByteArray test = UpperBytes(TrimLeading(line));
     if (test.startsWith("*|<PICTURE>")) {
         const QByteArray text = TrimLeading(TrimLeading(line).mid(11));
         if (text.startsWith('"'))
             return line;  // a picture made of text, not of a file
-        return RenamedLine("*|<PICTURE>", text, named);
+        QString file;
+        const QByteArray renamed = RenamedLine("*|<PICTURE>", text, file);
+        named.append(file);
+        return renamed;
+    }
+    if (test.startsWith("*|<APPLINK")) {
+        // A link picture: its bitmap after the ">", by its bare name.
+        const qsizetype gt = line.indexOf('>');
+        const qsizetype start = gt < 0 ? line.indexOf("*|<") + 10 : gt + 1;
+        qsizetype from = start;
+        while (from < line.size() && line.at(from) == ' ')
+            ++from;
+        if (from >= line.size() || line.at(from) == '"')
+            return line;
+        qsizetype end = 0;
+        const QByteArray name = NameAtStart(line.mid(from), end);
+        named.append(fromLatin1Bytes(name));
+        return line.left(from) + BareFileName(fromLatin1Bytes(name)).toLatin1()
+               + line.mid(from + end);
     }
     if (test.startsWith("*|<")) {
         // The list file is the field after the label: between the first and
@@ -104,13 +177,15 @@ QByteArray DistributableLine(const QByteArray& line, QString& named)
             list.remove(0, 1);
         if (list.endsWith('"'))
             list.chop(1);
-        named = fromLatin1Bytes(list);
-        return line.left(first + 1) + BareFileName(named).toLatin1() + line.mid(second);
+        named.append(fromLatin1Bytes(list));
+        return BareLinkBitmap(line.left(first + 1) + BareFileName(named.last()).toLatin1()
+                                  + line.mid(second),
+                              named);
     }
-    if (test.startsWith("ASSIGN ")) {
-        const QByteArray text = TrimLeading(TrimLeading(line).mid(7));
-        return RenamedLine("ASSIGN", text, named);
-    }
+    if (test.startsWith("*|"))
+        return BareLinkBitmap(line, named);
+    if (test.startsWith("ASSIGN "))
+        return BareAssign(line, named);
     return line;
 }
 
@@ -120,14 +195,17 @@ void CopyFormFileToDistributable(const QString& fileName, const QString& dir)
     if (!isFile(source))
         return;
     QList<QByteArray> lines;
-    if (!readShortStringLines(source, lines))
+    if (!ReadFormFileLines(source, lines))
         return;
-    QList<QString> named;
+    const bool encoded = IsEncodedFormName(source);
+    QStringList named;
     for (QByteArray& line : lines) {
-        QString file;
-        line = DistributableLine(line, file);
-        if (!file.isEmpty())
-            named.append(file);
+        QStringList files;
+        const QByteArray plain =
+            encoded ? DecodeLine(fromLatin1Bytes(line), true).toLatin1() : line;
+        const QByteArray copied = DistributableLine(plain, files);
+        line = encoded ? EncodeLine(fromLatin1Bytes(copied), true).toLatin1() : copied;
+        named += files;
     }
     // A form that lies in the destination already is left as it is: its
     // copy would be written over it.

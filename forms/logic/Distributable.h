@@ -11,9 +11,12 @@
 
 namespace kvl {
 
-// One line of an input form as the distributable holds it; the file the
-// line names (empty for none) is returned in named.
-QByteArray DistributableLine(const QByteArray& line, QString& named);
+// One line of an input form as the distributable holds it; the files the
+// line names (a picture, a link picture's or link button's bitmap, a list
+// file, an assigned file) are returned in named. Only the names change:
+// each becomes its bare name, pictures as the picture line's rewrite has
+// them, every other name in its own letters and quotes.
+QByteArray DistributableLine(const QByteArray& line, QStringList& named);
 
 // The bare file name: the part after the last "\", "/" or ":".
 QString BareFileName(const QString& name);

@@ -24,16 +24,28 @@ TEST(Distributable, LinesNameTheirFilesByBareName)
         {"*|<Material|\"C:\\data\\list.txt\"|2|5", "*|<Material|list.txt|2|5",
          "C:\\data\\list.txt"},
         {"*|<Material|no second bar", "*|<Material|no second bar", ""},
-        {"ASSIGN c:\\out\\run.out 12 T", "ASSIGN RUN.OUT  12 T", "c:\\out\\run.out"},
-        {"  assign run.lst 6", "ASSIGN RUN.LST  6", "run.lst"},
-        {"*|#*|<PICTURE> C:\\pics\\house.bmp", "*|#*|<PICTURE> C:\\pics\\house.bmp", ""},
+        // Assigned files keep the line as written but for the bare name.
+        {"ASSIGN c:\\out\\run.out 12 T", "ASSIGN run.out 12 T", "c:\\out\\run.out"},
+        {"  assign run.lst 6", "  assign run.lst 6", "run.lst"},
+        {"ASSIGN \"C:\\my dir\\my results file.dat\" 7", "ASSIGN \"my results file.dat\" 7",
+         "C:\\my dir\\my results file.dat"},
+        // Lines of hidden groups name their files too.
+        {"*|#*|<PICTURE> C:\\pics\\house.bmp", "*|#*|<PICTURE> HOUSE.BMP",
+         "C:\\pics\\house.bmp"},
+        // Link pictures and link buttons with bitmaps of their own.
+        {"*|<APPLINK1>C:\\x\\FORMLINK.BMP RIGHT FORMDEMO.TXT",
+         "*|<APPLINK1>FORMLINK.BMP RIGHT FORMDEMO.TXT", "C:\\x\\FORMLINK.BMP"},
+        {"*|T|C|F|0|1|0|250.0|2|APPLINK\\C:\\x\\Link.bmp|FORMDEMO.TXT",
+         "*|T|C|F|0|1|0|250.0|2|APPLINK\\Link.bmp|FORMDEMO.TXT", "C:\\x\\Link.bmp"},
+        {"*|<M|/d/m.lis|1|2|3|APPLINK\\/b/l.bmp|X", "*|<M|m.lis|1|2|3|APPLINK\\l.bmp|X",
+         "/d/m.lis|/b/l.bmp"},
         {"ASSIGNMENT 1", "ASSIGNMENT 1", ""},
         {"SIMULATION 0 1 1", "SIMULATION 0 1 1", ""},
     };
     for (const Case& c : cases) {
-        QString named;
+        QStringList named;
         EXPECT_EQ(kvl::DistributableLine(c.line, named), QByteArray(c.result)) << c.line;
-        EXPECT_EQ(named, QLatin1String(c.named)) << c.line;
+        EXPECT_EQ(named.join(QLatin1Char('|')), QLatin1String(c.named)) << c.line;
     }
 }
 
@@ -65,7 +77,7 @@ TEST(Distributable, FormsAreCopiedWithTheFilesTheyName)
     kvl::CopyFormFileToDistributable(S("forms/house.kvd"), dir);
     EXPECT_EQ(kvltest::ReadFile(dir + QStringLiteral("house.kvd")),
               QByteArray("*FORMIK\r\n*|<PICTURE> HOUSE.BMP  RIGHT\r\n*|<M|list.txt|2\r\n"
-                         "ASSIGN GONE.OUT  12\r\n"));
+                         "ASSIGN gone.out 12\r\n"));
     EXPECT_EQ(kvltest::ReadFile(dir + QStringLiteral("house.bmp")), QByteArray("BM"));
     EXPECT_EQ(kvltest::ReadFile(dir + QStringLiteral("list.txt")), QByteArray("1 steel\r\n"));
 

@@ -8,17 +8,21 @@
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
 #include "forms/Formik.h"
+#include "forms/logic/Distributable.h"
 #include "platform/AtomicSave.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QtTest>
 
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
+
+#include <sys/stat.h>
 
 using namespace kvl;
 
@@ -136,6 +140,9 @@ private slots:
     void refusedValueIsNeverWritten_data();
     void refusedValueIsNeverWritten();
     void fileChangedUnderneathIsNotOverwritten();
+    void distributableOfTheExamplesOpens();
+    void picturesAndListsThatAreNoFiles_data();
+    void picturesAndListsThatAreNoFiles();
 };
 
 void FormRoundTripTest::valuesKeepTheirTextAndLines()
@@ -440,6 +447,59 @@ void FormRoundTripTest::fileChangedUnderneathIsNotOverwritten()
     form = Reopen("B.KVD");
     QVERIFY(form);
     QCOMPARE(Entry(form, "X")->ValueBox->text(), QString("6"));
+}
+
+void FormRoundTripTest::distributableOfTheExamplesOpens()
+{
+    QVERIFY(QDir().mkpath(W("src")));
+    QVERIFY(QDir().mkpath(W("dist")));
+    for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS",
+                             "FORMDEMO.TXT"}) {
+        QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/examples/") + QLatin1String(name),
+                            W("src/") + QLatin1String(name)));
+    }
+    // The names in the form count from the current directory.
+    QDir::setCurrent(W("src"));
+    CopyFormFileToDistributable(QStringLiteral("FORMDEMO.KVD"), W("dist/"));
+    QVERIFY(QFile::exists(W("dist/FORMLINK.BMP")));
+    QVERIFY(QFile::exists(W("dist/FORMDEMO.BMP")));
+    QVERIFY(QFile::exists(W("dist/MATERIAL.LIS")));
+    // Only names change: every line names its file as the copy has it.
+    const QList<QByteArray> source = kvltest::ReadFile(W("src/FORMDEMO.KVD")).split('\n');
+    const QList<QByteArray> copied = kvltest::ReadFile(W("dist/FORMDEMO.KVD")).split('\n');
+    QCOMPARE(copied.size(), source.size());
+    for (int i = 0; i < source.size(); ++i) {
+        if (!source[i].toUpper().contains("PICTURE>"))
+            QCOMPARE(copied[i], source[i]);
+    }
+    script.clear();
+    QDir::setCurrent(W("dist"));
+    TFORMIKForm* form = Reopen("dist/FORMDEMO.KVD");
+    QVERIFY(form);
+    QCOMPARE(Messages(script), QStringList());
+}
+
+void FormRoundTripTest::picturesAndListsThatAreNoFiles_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("picture") << QByteArray("*|<PICTURE>PIPE.BMP") << "PIPE.BMP";
+    QTest::newRow("list file") << QByteArray("*|<Material|PIPE.LIS|1|2|0") << "PIPE.LIS";
+    QTest::newRow("directory") << QByteArray("*|<PICTURE>DIR.BMP") << "DIR.BMP";
+}
+
+void FormRoundTripTest::picturesAndListsThatAreNoFiles()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, name);
+    // A FIFO would make a reader wait for a writer that never comes.
+    QVERIFY(mkfifo(QFile::encodeName(W("PIPE.BMP")).constData(), 0600) == 0);
+    QVERIFY(mkfifo(QFile::encodeName(W("PIPE.LIS")).constData(), 0600) == 0);
+    QVERIFY(QDir().mkpath(W("DIR.BMP")));
+    QDir::setCurrent(work.path());
+    TFORMIKForm* form = OpenNew("P.KVD", Lines({"MAT = 1", line}));
+    QVERIFY(!form);
+    QCOMPARE(Messages(script), QStringList{name + " is not a regular file."});
 }
 
 QTEST_MAIN(FormRoundTripTest)

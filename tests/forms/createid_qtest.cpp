@@ -50,7 +50,7 @@ private slots:
                  QStringLiteral("Directory ") + dest
                      + QStringLiteral("/ does not exist.  Create new directory?"));
         QCOMPARE(kvltest::ReadFile(dest + QStringLiteral("/a.kvd")),
-                 QByteArray("*FORMIK\r\nASSIGN OUT.DAT  12\r\n"));
+                 QByteArray("*FORMIK\r\nASSIGN out.dat 12\r\n"));
         QCOMPARE(kvltest::ReadFile(dest + QStringLiteral("/out.dat")), QByteArray("data\r\n"));
         QCOMPARE(kvltest::ReadFile(dest + QStringLiteral("/FORMIK.EXE")), QByteArray("shell"));
         // The settings there name that directory as the engine's, and the

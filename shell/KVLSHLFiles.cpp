@@ -711,7 +711,7 @@ void TKVLSHELLFORM::Input1Click()
             return;
         }
     }
-    if (CurrentInputFile.isEmpty())
+    if (CurrentInputFile.isEmpty() || RefuseNotRegular(CurrentInputFile))
         return;
     WaitCursor wait;
     if (KindKey(CurrentInputFile) == QLatin1String(".KVD")) {

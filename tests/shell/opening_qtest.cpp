@@ -317,6 +317,7 @@ private slots:
                 << road << "D.DCK";
         }
         QTest::newRow("deck's picture FIFO") << "picture" << "RUN.BMP";
+        QTest::newRow("Windows > Input FIFO") << "input" << "F.DCK";
     }
     void namesThatAreNoRegularFilesAreRefusedOnEveryRoad()
     {
@@ -344,6 +345,16 @@ private slots:
             window->RecentFileItems().first()->trigger();
             // It is there: it stays in the list.
             QCOMPARE(window->FileNameList, QStringList({path}));
+        } else if (road == QLatin1String("input")) {
+            // The deck was opened and its window closed; then a FIFO took
+            // its place.
+            QVERIFY(QFile::remove(path));
+            WriteFile(path, "DECK\r\n");
+            QVERIFY(window->ReadaFile(path));
+            delete Editor();
+            QVERIFY(QFile::remove(path));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            window->Input1->trigger();
         } else {
             QVERIFY(window->ReadaFile(W("RUN.DCK")));
         }

@@ -212,14 +212,17 @@ private slots:
     void closingIsRefusedWhileTheShellWaits_data()
     {
         QTest::addColumn<bool>("exitCommand");
-        QTest::newRow("File > Exit") << true;
-        QTest::newRow("close box") << false;
+        QTest::addColumn<bool>("command");
+        QTest::newRow("File > Exit during a run") << true << false;
+        QTest::newRow("close box during a run") << false << false;
+        QTest::newRow("File > Exit during a command") << true << true;
     }
     void closingIsRefusedWhileTheShellWaits()
     {
         // The run goes on with the window and its children when the runner
         // ends: closing under the wait freed them, and the shell crashed.
         QFETCH(bool, exitCommand);
+        QFETCH(bool, command);
         MakeWindow();
         const QString fifo = W("release");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -245,8 +248,14 @@ private slots:
             if (release.open(QIODevice::WriteOnly))
                 release.write("\n");
         });
-        window->Calculate1->trigger();
-        const QString runner = W("engine/KORVAL.exe") + " \"" + W("heat.dck") + "\"";
+        // A command around a run (a form's before-run command, an
+        // application link) is named as it was written.
+        const QString runner = command ? W("engine/KORVAL.exe") + " " + W("heat.dck")
+                                       : W("engine/KORVAL.exe") + " \"" + W("heat.dck") + "\"";
+        if (command)
+            QVERIFY(window->RunProgramOK(runner));
+        else
+            window->Calculate1->trigger();
         QCOMPARE(waitsSeen, QStringList({runner}));
         QVERIFY(shownDuringWait);
         QCOMPARE(childrenDuringWait, 1);
@@ -255,7 +264,7 @@ private slots:
                               + " to end. Close that program first, then exit."}));
         QVERIFY(!AppClosing);
         // The run ended as any other: its listing is offered.
-        QVERIFY(window->Listing1->isEnabled());
+        QCOMPARE(window->Listing1->isEnabled(), !command);
         QVERIFY(waitingFor().isEmpty());
         // Once nothing runs, the shell closes.
         window->Exit1->trigger();

@@ -273,10 +273,11 @@ void TDeckEditor::Replace(bool all)
             // read once, from the selection on.
             TDocumentLines lines(document);
             TTextWindow buffer(lines, text.size() + 1);
+            const QString search = SearchTextFor(lines, text);
             QList<qsizetype> hits;
             qsizetype from = selection.selectionStart();
             qsizetype length = selection.selectionEnd() - from;
-            while (const auto hit = ScanText(buffer, from, length, text, options)) {
+            while (const auto hit = ScanText(buffer, from, length, search, options)) {
                 hits.append(*hit);
                 from = *hit + text.size();
                 length = 0;

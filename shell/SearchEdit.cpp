@@ -7,19 +7,6 @@
 
 namespace kvl {
 
-namespace {
-
-// The document's own line ends are paragraph separators.
-void JoinLinesWithNewlines(QString& text)
-{
-    for (QChar& c : text) {
-        if (c == QChar::ParagraphSeparator)
-            c = QLatin1Char('\n');
-    }
-}
-
-}  // namespace
-
 qsizetype TDocumentLines::length() const
 {
     return qMax(0, document_->characterCount() - 1);
@@ -48,13 +35,11 @@ QString TDocumentLines::readLines(qsizetype pos, qsizetype want, bool forwards,
     if (end <= start)
         return {};
     // The selection's text is the document's own characters, read straight
-    // from its buffer; only the line ends come as paragraph separators.
+    // from its buffer, its line ends paragraph separators.
     QTextCursor cursor(document_);
     cursor.setPosition(int(start));
     cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
-    JoinLinesWithNewlines(text);
-    return text;
+    return cursor.selectedText();
 }
 
 std::optional<QString> TDocumentLines::wholeText()
@@ -63,7 +48,6 @@ std::optional<QString> TDocumentLines::wholeText()
     // export would turn non-breaking blanks into blanks).
     QString text = document_->toRawText();
     text.truncate(length());
-    JoinLinesWithNewlines(text);
     return text;
 }
 

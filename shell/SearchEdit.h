@@ -19,13 +19,15 @@ namespace kvl {
 // or no hit; nothing changes then.
 bool FindTextInEdit(QPlainTextEdit* edit, const QString& text, int options);
 
-// The lines of a document as the search reads them: joined by '\n', one
-// character for each cursor position, every character as it stands in the
-// document (a non-breaking blank stays one; a line break typed inside a line
-// stays the character it is).
+// The lines of a document as the search reads them: one character for each
+// cursor position, every character as it stands in the document (a
+// non-breaking blank stays one; a line break typed inside a line stays the
+// character it is), and the document's own paragraph separator between
+// lines, so that its text is read without a pass to change it.
 class TDocumentLines final : public TLineReader {
 public:
     explicit TDocumentLines(QTextDocument* document) : document_(document) {}
+    char16_t LineEnd() const override { return QChar::ParagraphSeparator; }
     qsizetype length() const override;
     QString readLines(qsizetype pos, qsizetype want, bool forwards, qsizetype& start) override;
     // The document's text in one pass over its buffer, which costs a few

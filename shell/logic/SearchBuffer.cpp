@@ -22,8 +22,8 @@ constexpr qsizetype JumpDistance = LargestPiece;
 
 // A reader that gives its whole text in one piece does so several times
 // faster per character than piece by piece; once the pieces make this share
-// of the text, the whole text costs less than what was read already.
-constexpr qsizetype WholeTextShare = 8;
+// of the text, the whole text costs about what was read already.
+constexpr qsizetype WholeTextShare = 16;
 
 }  // namespace
 
@@ -133,12 +133,20 @@ std::optional<qsizetype> ScanTextBuffer(const QString& buffer, qsizetype selStar
     return ScanText(buffer, selStart, selLength, searchText, options);
 }
 
+QString SearchTextFor(const TLineReader& reader, const QString& searchText)
+{
+    QString text = searchText;
+    if (reader.LineEnd() != u'\n')
+        text.replace(QLatin1Char('\n'), QChar(reader.LineEnd()));
+    return text;
+}
+
 std::optional<qsizetype> ScanTextLines(TLineReader& reader, qsizetype selStart,
                                        qsizetype selLength, const QString& searchText,
                                        int options)
 {
     TTextWindow window(reader, searchText.size() + 1);
-    return ScanText(window, selStart, selLength, searchText, options);
+    return ScanText(window, selStart, selLength, SearchTextFor(reader, searchText), options);
 }
 
 }  // namespace kvl

@@ -40,13 +40,16 @@ inline QChar FoldCase(QChar c)
     return c;
 }
 
-// A text of lines joined by '\n', read a few whole lines at a time.
+// A text of lines, read a few whole lines at a time. Its lines are joined by
+// one character, '\n' unless the reader says otherwise; a search text's
+// line ends are taken for it.
 class TLineReader {
 public:
     virtual ~TLineReader() = default;
+    virtual char16_t LineEnd() const { return u'\n'; }
     // The number of characters of the whole text.
     virtual qsizetype length() const = 0;
-    // Whole lines, each but the text's last followed by '\n'. Forwards: from
+    // Whole lines, each but the text's last followed by the line end. Forwards: from
     // the start of the line holding pos on, as many lines as make at least
     // `want` characters (fewer at the end of the text). Backwards: the lines
     // up to the end of the line holding pos, as many as make at least `want`
@@ -63,9 +66,9 @@ public:
 // The characters of a text as a scan reaches them: a window over the text
 // that moves with the scan, reading lines in pieces that grow as the scan
 // goes on (a hit near the start reads little) and keeping behind it only
-// the few characters a scan looks back at. Once the pieces read make an
-// eighth of the text, the whole text is taken at once where the reader
-// offers it, which then costs less than the pieces read so far.
+// the few characters a scan looks back at. Once the pieces read make a
+// sixteenth of the text, the whole text is taken at once where the reader
+// offers it, which then costs about what the pieces read so far did.
 class TTextWindow {
 public:
     // lookBack: how many characters before (or, scanning backwards, after)
@@ -270,7 +273,12 @@ std::optional<qsizetype> ScanTextBuffer(const QString& buffer, qsizetype selStar
                                         qsizetype selLength, const QString& searchText,
                                         int options);
 
-// ScanText over a text read through reader as far as the scan reaches.
+// The search text as it stands in reader's text: '\n' is the reader's line
+// end. It has as many characters as searchText.
+QString SearchTextFor(const TLineReader& reader, const QString& searchText);
+
+// ScanText over a text read through reader as far as the scan reaches; the
+// search text's line ends are the reader's.
 std::optional<qsizetype> ScanTextLines(TLineReader& reader, qsizetype selStart,
                                        qsizetype selLength, const QString& searchText,
                                        int options);

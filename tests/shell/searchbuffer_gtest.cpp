@@ -111,20 +111,23 @@ TEST(ScanTextBufferLarge, FindsNearTheEndAndAtTheStartOfALongText)
 // buffer, with the text read only as far as the scan goes.
 namespace {
 
-// Lines of a joined text, read as the reader's contract says; counts what
-// it is asked for.
+// Lines of a text given joined by '\n', held and read joined by lineEnd as
+// the reader's contract says; counts what it is asked for.
 class FakeLines final : public TLineReader {
 public:
-    FakeLines(const QString& text, bool offersWhole) : text_(text), offersWhole_(offersWhole)
+    FakeLines(const QString& text, bool offersWhole, char16_t lineEnd = u'\n')
+        : text_(text), offersWhole_(offersWhole), lineEnd_(lineEnd)
     {
+        text_.replace(QLatin1Char('\n'), QChar(lineEnd));
         for (qsizetype at = 0;;) {
             starts_.append(at);
-            const qsizetype end = text_.indexOf(QLatin1Char('\n'), at);
+            const qsizetype end = text_.indexOf(QChar(lineEnd), at);
             if (end < 0)
                 break;
             at = end + 1;
         }
     }
+    char16_t LineEnd() const override { return lineEnd_; }
     qsizetype length() const override { return text_.size(); }
     QString readLines(qsizetype pos, qsizetype want, bool forwards, qsizetype& start) override
     {
@@ -168,6 +171,7 @@ private:
 
     QString text_;
     bool offersWhole_;
+    char16_t lineEnd_;
     QList<qsizetype> starts_;
 };
 
@@ -177,8 +181,10 @@ TEST_P(ScanTextBufferTest, FindsTheSameThroughLinesReadAsNeeded)
     if (c.buffer.isEmpty())
         return;  // a text window never scans an empty document
     for (const bool whole : {false, true}) {
-        FakeLines lines(c.buffer, whole);
-        EXPECT_EQ(ScanTextLines(lines, c.selStart, c.selLength, c.search, c.options), c.hit);
+        for (const char16_t lineEnd : {u'\n', char16_t(QChar::ParagraphSeparator)}) {
+            FakeLines lines(c.buffer, whole, lineEnd);
+            EXPECT_EQ(ScanTextLines(lines, c.selStart, c.selLength, c.search, c.options), c.hit);
+        }
     }
 }
 
@@ -206,7 +212,10 @@ TEST(ScanTextLines, AgreesWithTheWholeBufferAcrossPieces)
             // Starting points all over the text, the ends included.
             for (qsizetype from = 0; from <= text.size(); from += 9973) {
                 for (const qsizetype at : {from, text.size() - from}) {
-                    FakeLines lines(text, at % 2 == 0);
+                    // Both ways of reading, both kinds of line end.
+                    const char16_t lineEnd =
+                        at % 3 == 0 ? u'\n' : char16_t(QChar::ParagraphSeparator);
+                    FakeLines lines(text, at % 2 == 0, lineEnd);
                     EXPECT_EQ(ScanTextLines(lines, at, 0, search, options),
                               ScanTextBuffer(text, at, 0, search, options))
                         << qPrintable(search) << " options " << options << " from " << at;

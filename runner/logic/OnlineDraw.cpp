@@ -392,13 +392,24 @@ void PlotPainter::DrawCurves()
             ++k;
             if (!ax.Visible[i])
                 continue;
-            const CanvasPen pen = v_.curvePen(k);
+            // A long frame has many points to a pixel column: the segments
+            // within one column are joined into one vertical line, as the
+            // run joins its new segments, which covers the same pixels.
+            const FrameValues& d = ax.Data[i];
+            PendingDrawing joined;
+            int y1 = ValueY(ax, d[1]);
             for (int j = 2; j <= m_.PointIdx; ++j) {
-                if (ax.Data[i][j - 1] > ax.Max)
-                    continue;
-                c_.line(PointXOf(j - 1), ValueY(ax, ax.Data[i][j - 1]), PointXOf(j),
-                        ValueY(ax, ax.Data[i][j]), pen);
+                const int y2 = ValueY(ax, d[j]);
+                if (d[j - 1] > ax.Max)
+                    joined.breakCurve(k);
+                else
+                    joined.addSegment(k, v_.PointX[size_t(j - 1)], y1, v_.PointX[size_t(j)], y2);
+                y1 = y2;
             }
+            joined.breakCurve(k);
+            const CanvasPen pen = v_.curvePen(k);
+            for (const QLine& l : joined.lines[size_t(k)])
+                c_.line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
         }
     }
 }

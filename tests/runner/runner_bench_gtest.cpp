@@ -6,6 +6,8 @@
 // - The online plotter's 200 000 steps of a deck with two pages of four
 //   curves against the same deck's run in the progress window, at two
 //   window sizes.
+// - The plotter's 200 000 steps of a deck that falls in one frame against
+//   the same deck driven by a bare loop.
 //
 // The programs run on the platform of QT_QPA_PLATFORM, offscreen when it is
 // not set; under X (xvfb-run) give QT_QPA_PLATFORM=xcb.
@@ -163,8 +165,55 @@ TEST_F(RunnerBench, ProgressWindowAgainstABareLoop)
                 median(korvalLong), median(korvalShort), k);
     std::printf("bare loop:       200000 steps %.3f s, 2 steps %.3f s, run %.3f s\n",
                 median(bareLong), median(bareShort), b);
-    std::printf("ratio progress window / bare loop (runs): %.3f (median of pairs %.3f)\n",
-                k / b, median(ratios));
+    std::printf("ratio progress window / bare loop (median of pairs): %.3f\n",
+                median(ratios));
+}
+
+// A deck whose 200 000 steps (0 to 99 999.5 h by 0.5 h) fall in one frame:
+// four curves with daily swings on the left and right axes, the plotter at
+// its own size, against the same deck driven by a bare loop.
+QByteArray OneFrameDeck(const char* simulation)
+{
+    return QByteArray("SIMULATION ") + simulation + "\r\n"
+           "EQUATIONS 4\r\n"
+           "TOUT = 12 + 8 * SIN(2 * 3.14159 * (TIME - 9) / 24)\r\n"
+           "TIN = 20 + 2 * SIN(2 * 3.14159 * (TIME - 15) / 24)\r\n"
+           "SUN = 400 + 400 * SIN(2 * 3.14159 * (TIME - 6) / 24)\r\n"
+           "LOAD = 50 + 30 * SIN(2 * 3.14159 * (TIME - 12) / 24)\r\n"
+           "PLOT 1 LEFT -10 40 TOUT TIN\r\nPLOT 1 RIGHT 0 1000 SUN LOAD\r\n"
+           "PLOT FRAMES 1\r\nEND\r\n";
+}
+
+TEST_F(RunnerBench, OneFramePlotterAgainstABareLoop)
+{
+    const QString longDeck = deck(QStringLiteral("FRAME.DCK"), OneFrameDeck("0 99999.5 0.5"));
+    const QString shortDeck = deck(QStringLiteral("FRAMES.DCK"), OneFrameDeck("0 0.5 0.5"));
+    const QString bare = QStringLiteral(KVL_BARE_LOOP);
+    std::vector<double> plot, bareLong, plotShort, bareShort, runRatios, wholeRatios;
+    for (int round = 0; round <= Runs; ++round) {
+        // The plotter at its own place and size each time.
+        const auto ownPlace = [&] { QFile::remove(dist_ + QStringLiteral("/KORVAL.INI")); };
+        const double pl = timed(korval(), {longDeck, QStringLiteral("/N")}, ownPlace);
+        const double bl = timed(bare, {engine(), longDeck});
+        const double ps = timed(korval(), {shortDeck, QStringLiteral("/N")}, ownPlace);
+        const double bs = timed(bare, {engine(), shortDeck});
+        if (round == 0)
+            continue;
+        plot.push_back(pl);
+        bareLong.push_back(bl);
+        plotShort.push_back(ps);
+        bareShort.push_back(bs);
+        runRatios.push_back((pl - ps) / (bl - bs));
+        wholeRatios.push_back(pl / bl);
+    }
+    std::printf("platform %s, medians of %d rounds\n", qPrintable(platform_), Runs);
+    std::printf("one-frame plotter: 200000 steps %.3f s, 2 steps %.3f s\n", median(plot),
+                median(plotShort));
+    std::printf("bare loop:         200000 steps %.3f s, 2 steps %.3f s\n", median(bareLong),
+                median(bareShort));
+    std::printf("ratio one-frame plotter / bare loop (median of pairs): runs %.3f, "
+                "whole programs %.3f\n",
+                median(runRatios), median(wholeRatios));
 }
 
 TEST_F(RunnerBench, PlotterAgainstTheProgressWindowAtTwoSizes)
@@ -194,9 +243,7 @@ TEST_F(RunnerBench, PlotterAgainstTheProgressWindowAtTwoSizes)
                     "%.3f s (2 steps %.3f s)\n",
                     size.width(), size.height(), median(plot), median(plotS), median(plain),
                     median(plainS));
-        std::printf("ratio plotter / progress window at %dx%d: whole runs %.3f (median of "
-                    "pairs %.3f), runs without start-up %.3f\n",
-                    size.width(), size.height(), median(plot) / median(plain), median(ratios),
-                    (median(plot) - median(plotS)) / (median(plain) - median(plainS)));
+        std::printf("ratio plotter / progress window at %dx%d (median of pairs): %.3f\n",
+                    size.width(), size.height(), median(ratios));
     }
 }

@@ -739,16 +739,18 @@ private slots:
             QApplication::sendEvent(window(), &event);
         };
         KorvalRunner& runner = makeRunner(false);
-        onStep = [&](int step) {
-            if (step == 4)
-                QTimer::singleShot(0, [&] {
-                    key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-                });
-            if (step == 8)
-                QTimer::singleShot(0, [&] { window()->Stop1->trigger(); });
-        };
+        stopAfterStep(3, [&] { window()->Stop1->trigger(); });
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
+        // On a display the window asks for the keys' state when it becomes
+        // active: the key events below come after that.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(stepsCalled(), 3);
+        key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QVERIFY(!w->view.LegendShown);
+        stopAfterStep(8, [&] { window()->Stop1->trigger(); });
+        w->Start1->trigger();
         QCOMPARE(stepsCalled(), 8);
         // The steps after the press drew values, and the picture holds them.
         QVERIFY(!w->view.LegendShown);

@@ -71,7 +71,9 @@ private slots:
         const QString untitled = deck->FileName();
         script.answer(QStringLiteral("Yes"));
         script.answer(chosen == QLatin1String("Cancel") ? chosen : W(chosen));
-        window->Calculate1->trigger();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_F8);
 
         // The question comes even for a deck with nothing typed: it has no
         // file to run. Yes always goes through the save dialog.
@@ -94,7 +96,7 @@ private slots:
         // Saved and unchanged, the deck runs again without a question.
         script.clear();
         QVERIFY(QFile::remove(Log()));
-        window->Calculate1->trigger();
+        QTest::keyClick(window.get(), Qt::Key_F8);
         QVERIFY(script.records().isEmpty());
         QVERIFY(QFile::exists(Log()));
     }

@@ -41,6 +41,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <new>
 
 namespace korval {
 
@@ -428,8 +429,17 @@ void TOnlineWindow::RefreshScreen()
 void TOnlineWindow::RepaintPlot()
 {
     const QSize size = plotArea->size().expandedTo(QSize(1, 1));
-    if (plotArea->image.size() != size)
-        plotArea->image = PlotPicture(size);
+    if (plotArea->image.size() != size) {
+        try {
+            plotArea->image = PlotPicture(size);
+        } catch (const std::bad_alloc&) {
+            plotArea->image = QImage();
+            runner_.MemoryFailure(QStringLiteral("the plot's picture of %1 x %2 pixels")
+                                      .arg(size.width())
+                                      .arg(size.height()));
+            return;
+        }
+    }
     view.clientWidth = size.width();
     view.clientHeight = size.height();
     view.blackBackground = Black1->isChecked();

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <new>
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -28,8 +30,15 @@ int main(int argc, char* argv[])
     arguments.removeFirst();
 
     korval::KorvalRunner runner;
-    if (!runner.Run(programPath, arguments))
-        app.exec();
+    if (!runner.Run(programPath, arguments)) {
+        // The windows left open catch what their commands cannot hold; this
+        // is the last resort, so that the engine still gets its final call.
+        try {
+            app.exec();
+        } catch (const std::bad_alloc&) {
+            runner.MemoryFailure(QStringLiteral("what the plotter was asked to do"));
+        }
+    }
     const int code = runner.exitCode();
     kvl::setDialogs(nullptr);
     return code;

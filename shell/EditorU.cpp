@@ -125,7 +125,14 @@ QString WindowTextFromBytes(const QByteArray& bytes)
 bool ReadTextForWindow(const QString& fileName, QString& text,
                        std::optional<TDiskStamp>* stamp)
 {
-    QFile file(resolvePath(fileName));
+    const QString path = resolvePath(fileName);
+    // Opening a FIFO waits for a writer and reading a device never ends:
+    // neither is asked for at all.
+    if (existsButNotRegular(path)) {
+        ShowKindMessage(notRegularFileText(fileName), mkError, false);
+        return false;
+    }
+    QFile file(path);
     bool ok = file.open(QIODevice::ReadOnly);
     if (ok && stamp) {
         // The file just opened, before a byte of it is read: a change made
@@ -134,8 +141,9 @@ bool ReadTextForWindow(const QString& fileName, QString& text,
         *stamp = ::fstat(file.handle(), &info) == 0 ? std::optional(StampOf(info)) : std::nullopt;
     }
     if (ok) {
-        // A big deck is decoded in place from its mapped pages; a file that
-        // cannot be mapped (empty, or no regular file) is read.
+        // A big deck is read whole in one go and decoded from there; when
+        // that gives nothing (an empty file, or one that kept shrinking) the
+        // file is read plainly.
         const MappedFile mapped(file);
         if (mapped.data()) {
             text = WindowTextFromBytes(QByteArray::fromRawData(mapped.data(), qsizetype(mapped.size())));
@@ -334,10 +342,22 @@ bool TEditForm::SaveUnderChosenName(TChildHost& host)
     request.initialDir = QDir::currentPath();
     request.overwritePrompt = true;
     const FileDialogResult chosen = host.AskSaveName(request);
-    if (!chosen)
-        return false;
-    SetFileName(chosen.fileName);
-    return Save();
+    return chosen && SaveUnderName(chosen.fileName);
+}
+
+bool TEditForm::SaveUnderName(const QString& name)
+{
+    const QString oldName = FileName_;
+    const bool untitled = Untitled_;
+    SetFileName(name);
+    if (Save())
+        return true;
+    // Nothing was written under the new name: the window goes on holding
+    // its changes for the file it had.
+    FileName_ = oldName;
+    Untitled_ = untitled;
+    setWindowTitle(oldName);
+    return false;
 }
 
 QString TEditForm::SaveAsProposal(const QString& plotDataFile) const
@@ -354,18 +374,10 @@ void TEditForm::SaveAsKind(int kind)
 void TEditForm::SaveAs(const QString& name, TChildHost& host)
 {
     const int kind = Tag;
-    const QString oldName = FileName_;
-    const bool untitled = Untitled_;
     if (Tag == TextWindow && KindKey(name) == QLatin1String(".DCK"))
         Tag = DeckWindow;
-    SetFileName(name);
-    if (!Save()) {
-        // Nothing was written under the new name: the window goes on
-        // holding its changes for the file it had.
+    if (!SaveUnderName(name)) {
         Tag = kind;
-        FileName_ = oldName;
-        Untitled_ = untitled;
-        setWindowTitle(oldName);
         return;
     }
     host.ShowInputItem(name);

@@ -120,6 +120,9 @@ protected:
 private:
     // The save dialog for this window, then the save under the name chosen.
     bool SaveUnderChosenName(TChildHost& host);
+    // Saves under name, which the window takes; when the save fails it
+    // keeps the name it had.
+    bool SaveUnderName(const QString& name);
     // False when the file was changed on disk since it was read or saved
     // here and the user does not want it written over.
     bool MayWriteOverFile();

@@ -941,6 +941,21 @@ private slots:
         QVERIFY(script.records()[0].text.contains(path));
     }
 
+    // A FIFO where a text file is expected is refused, never waited on.
+    void aFifoIsNeverRead()
+    {
+        const QString fifo = Path(QStringLiteral("pipe.O1"));
+        QVERIFY(QFile::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        auto* view = new TViewForm;
+        area->addSubWindow(view);
+        QVERIFY(!view->LoadFile(fifo));
+        TEditForm* form = NewEditor();
+        QVERIFY(!form->Open(fifo));
+        QCOMPARE(script.records().size(), 2);
+        for (const auto& record : script.records())
+            QCOMPARE(record.text, fifo + " is not a regular file.");
+    }
+
     void fontFollowsSettings()
     {
         OptionSettings.EditorFontIndex = 4;

@@ -54,6 +54,7 @@ private slots:
         QTest::newRow("typed, a name chosen") << "SIMULATION 0 1 1" << "mine.dck" << true;
         QTest::newRow("nothing typed, a name chosen") << "" << "mine.dck" << true;
         QTest::newRow("save dialog cancelled") << "SIMULATION 0 1 1" << "Cancel" << false;
+        QTest::newRow("a FIFO chosen") << "SIMULATION 0 1 1" << "pipe.dck" << false;
     }
     void calculateSavesAnUntitledDeckUnderAChosenName()
     {
@@ -66,6 +67,9 @@ private slots:
                                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Log().toLatin1() + "'\n",
                                    true));
         DirectorySettings.Directories[0] = W("engine");
+        const bool fifo = chosen == QLatin1String("pipe.dck");
+        if (fifo)
+            QVERIFY(::mkfifo(QFile::encodeName(W(chosen)).constData(), 0600) == 0);
         TEditForm* deck = NewDeck(typed);
         QVERIFY(deck);
         const QString untitled = deck->FileName();
@@ -77,14 +81,19 @@ private slots:
 
         // The question comes even for a deck with nothing typed: it has no
         // file to run. Yes always goes through the save dialog.
-        QCOMPARE(Texts().value(0),
-                 "Do you wish to save file " + untitled + " before calling KORVAL?");
-        QCOMPARE(script.records().size(), 2);
+        QStringList texts = {"Do you wish to save file " + untitled + " before calling KORVAL?"};
+        if (fifo)
+            texts.append("Cannot save file \"" + W(chosen) + "\". " + W(chosen)
+                         + " is not a regular file.");
+        QCOMPARE(Texts(), texts);
+        QCOMPARE(script.records().size(), texts.size() + 1);
         QCOMPARE(script.records()[1].kind, QStringLiteral("save"));
         QVERIFY(!QFile::exists(W(untitled)));
         QCOMPARE(QFile::exists(Log()), ran);
         if (!ran) {
+            // Still the untitled deck it was, under its own name.
             QVERIFY(deck->Untitled());
+            QCOMPARE(deck->FileName(), untitled);
             QCOMPARE(deck->IsModified(), !typed.isEmpty());
             return;
         }

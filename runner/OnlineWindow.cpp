@@ -126,7 +126,7 @@ void PlotArea::mouseReleaseEvent(QMouseEvent* event)
 // ------------------------------------------------------------- TOnlineWindow
 
 TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
-    : QMainWindow(parent), runner_(runner)
+    : QMainWindow(parent), session(runner.engine, model), runner_(runner)
 {
     setObjectName(QStringLiteral("OnlineWindow"));
     Calculations = menuBar()->addMenu(QStringLiteral("Calculations"));
@@ -492,8 +492,7 @@ void TOnlineWindow::StopRun()
 void TOnlineWindow::Stop1Click()
 {
     StopRun();
-    if (double(runner_.engine.SimTime) == model.PauseAt)
-        PauseReached = true;
+    session.NoteStop();
 }
 
 void TOnlineWindow::Start1Click()
@@ -517,7 +516,7 @@ void TOnlineWindow::Start1Click()
         // A frame left full at its end (No to the frame-end question, or a
         // stop there) is advanced before the next step, so that the frame's
         // last point starts the next frame and every point keeps its time.
-        if (model.StepInFrame >= model.FramePoints + 1 && k < e.NSteps)
+        if (session.FrameLeftFullBefore(k))
             AdvanceFrame();
         pump.poll();
         if (runner_.exiting())
@@ -527,32 +526,19 @@ void TOnlineWindow::Start1Click()
             ControlClick();
             return;
         }
-        ++model.StepInFrame;
+        session.BeginStep();
         const int32_t status = e.Step();
         runner_.ReportEngineStatus(this, status);
         if (runner_.exiting())
             return;
-        if (model.StepInFrame <= e.NSteps)
-            e.SimTime += e.TimeStep;
-        if (e.SimTime > e.StopTime)
-            e.SimTime = e.StopTime;
-        const bool pauseNow = std::fabs(double(e.SimTime) - model.PauseAt)
-                                  < double(e.TimeStep) / 2
-                              && !e.Stopped && !PauseReached;
-        model.NextStep = k + 1;
-        // The extra element of a frame left full at its end keeps one point.
-        if (model.PointIdx < model.FramePoints + 2)
-            ++model.PointIdx;
-        model.StoreValues(e.EngineValues());
+        const bool pauseNow = session.StoreStep(k, e.EngineValues());
         QueueTime(view, double(e.SimTime));
         QueueNewPoint(model, view);
         // The pause stops only after the step is stored, so that the page
         // written by the stop holds it and Resume goes on from it.
-        if (pauseNow) {
-            PauseReached = true;
+        if (pauseNow)
             Stop1Click();
-        }
-        if (model.StepInFrame == model.FramePoints + 1 && k < e.NSteps - 1 && !e.Stopped) {
+        if (session.FrameEndsAfter(k)) {
             if (model.AskAtFrameEnd && runner_.AskAtEnd) {
                 FlushDrawing();
                 kvl::MessageRequest request;
@@ -569,10 +555,8 @@ void TOnlineWindow::Start1Click()
             AdvanceFrame();
         }
     }
-    model.StepInFrame = model.FramePoints + 1;
+    session.EndSteps();
     WriteCurrentPage();
-    e.Finished = true;
-    e.Stopped = true;
     ControlClick();
     FixArrows();
     FlushDrawing();
@@ -600,12 +584,7 @@ void TOnlineWindow::EndOfRun()
 void TOnlineWindow::AdvanceFrame()
 {
     WriteCurrentPage();
-    model.CarryLastPoint();
-    model.StepInFrame = 1;
-    model.PointIdx = 1;
-    if (model.ViewFrame < model.FrameCount)
-        ++model.ViewFrame;
-    model.RunFrame = model.ViewFrame;
+    session.AdvanceFrame();
     FixArrows();
     RepaintPlot();
 }
@@ -623,10 +602,7 @@ void TOnlineWindow::Stopat1Click()
     const std::optional<double> read = ReadDecimal(answer ? *answer : initial);
     if (!read)
         return;
-    const double value = *read;
-    model.PauseAt = value;
-    if (value > double(runner_.engine.SimTime))
-        PauseReached = false;
+    session.SetPauseAt(*read);
 }
 
 void TOnlineWindow::Exit1Click()

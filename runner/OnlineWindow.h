@@ -8,6 +8,7 @@
 
 #include "runner/logic/OnlineDraw.h"
 #include "runner/logic/OnlinePlot.h"
+#include "runner/logic/RunSession.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -112,7 +113,8 @@ public:
 
     PlotModel model;
     PlotView view;
-    bool PauseReached = false;
+    // The run's steps, time, pause and frames, below the window.
+    RunSession session;
     bool CursorShown = false;
     int AxisZoneHit = 0;
     bool usedPlotter = false;

@@ -338,7 +338,7 @@ private slots:
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 5);
         QCOMPARE(double(runner.engine.SimTime), 5.0);
-        QVERIFY(w->PauseReached);
+        QVERIFY(w->session.PauseReached);
         QVERIFY(w->White1->isChecked() && !w->Black1->isChecked());
         QVERIFY(w->ThickLines1->isChecked());
         QCOMPARE(w->model.CurPage, 2);
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(dialogs_.records().last().caption, QStringLiteral("Enter Pause Time"));
         QCOMPARE(dialogs_.records().last().text, QStringLiteral("Pause simulation at time = "));
         QCOMPARE(w->model.PauseAt, 9.0);
-        QVERIFY(!w->PauseReached);
+        QVERIFY(!w->session.PauseReached);
         w->Start1->trigger();
         QCOMPARE(stepsCalled(), 9);
         // Not a number: nothing changes; Cancel keeps the default text.
@@ -376,7 +376,7 @@ private slots:
             w->Stopat1->trigger();
             QCOMPARE(w->model.PauseAt, 9.0);
         }
-        QVERIFY(w->PauseReached);
+        QVERIFY(w->session.PauseReached);
         w->Start1->trigger();
         QCOMPARE(stepsCalled(), 13);
         runner_.reset();

@@ -32,11 +32,6 @@ void ShowErrorBox(const QString& caption, const QString& text)
 
 namespace {
 
-void messageBox(const QString& caption, const QString& text)
-{
-    ShowErrorBox(caption, text);
-}
-
 // The screen's room for windows.
 QRect screenRoom()
 {
@@ -57,7 +52,7 @@ KorvalRunner::~KorvalRunner()
 
 void KorvalRunner::startupError(const QString& text)
 {
-    messageBox(QStringLiteral("Error"), text);
+    ShowErrorBox(QStringLiteral("Error"), text);
     ExitProgram(1);
 }
 
@@ -83,7 +78,7 @@ bool KorvalRunner::Run(const QString& programPath, const QStringList& arguments)
     QString iniError;
     Ini = ReadKorvalIni(KorvalIniPath(ProgDir), &iniError);
     if (!iniError.isEmpty())
-        messageBox(QStringLiteral("Error"), iniError);
+        ShowErrorBox(QStringLiteral("Error"), iniError);
     try {
         FormCreate(arguments);
     } catch (const std::bad_alloc&) {
@@ -100,7 +95,7 @@ void KorvalRunner::FormCreate(const QStringList& arguments)
     if (exiting_)
         return;
     if (!DeckDir.isEmpty() && !QDir::setCurrent(DeckDir))
-        messageBox(QStringLiteral("Error"),
+        ShowErrorBox(QStringLiteral("Error"),
                    QStringLiteral("Could not change to the directory ") + DeckDir + '.');
     if (engine.OnlinePlot)
         RunInOnlineWindow();
@@ -272,10 +267,10 @@ void KorvalRunner::ReportEngineStatus(QWidget* owner, int32_t status)
         QString readError;
         text = EngineErrorText(status, ErrorTextsPath(ProgDir), &readError);
         if (!readError.isEmpty())
-            messageBox(QStringLiteral("Error"), readError);
+            ShowErrorBox(QStringLiteral("Error"), readError);
     }
     const EngineErrorBox box = EngineErrorBoxFor(status, text);
-    messageBox(box.caption, box.text);
+    ShowErrorBox(box.caption, box.text);
     ExitProgram(1);
 }
 
@@ -295,7 +290,7 @@ void KorvalRunner::AbandonRun(const QString& text)
 {
     if (exiting_ || ending_)
         return;
-    messageBox(QStringLiteral("Error"), text);
+    ShowErrorBox(QStringLiteral("Error"), text);
     // The answer changes nothing: the run ends with code 1 anyway.
     if (engine.awaitsFinish())
         engine.Finish();
@@ -336,7 +331,7 @@ void KorvalRunner::ExitProgram(int code)
         }
         QString error;
         if (!WriteKorvalIni(KorvalIniPath(ProgDir), ini, &error))
-            messageBox(QStringLiteral("Error"), KorvalIniPath(ProgDir)
+            ShowErrorBox(QStringLiteral("Error"), KorvalIniPath(ProgDir)
                                                     + QStringLiteral(" could not be written: ")
                                                     + error);
     }

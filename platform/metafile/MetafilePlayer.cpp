@@ -41,13 +41,21 @@ constexpr double kMaxPenWidth = 32767;
 // The largest font drawn, in the painter's pixels.
 constexpr int kMaxFontPixels = 16384;
 
-// What drawing costs, in nanoseconds as the raster engine takes them: the
-// work budget counts these.
+// What drawing costs, in nanoseconds as the raster engine takes them (a
+// pixel covered, at the picture's size on the screen, costs 1): the work
+// budget counts these. Each record costs kRecordCost, each one that draws
+// kDrawCost more; a filled outline costs each of its edges on each row it
+// spans; styled lines cost more per pixel, text far more (large glyphs are
+// filled as outlines).
 constexpr int64_t kRecordCost = 300;
+constexpr int64_t kDrawCost = 1500;
 constexpr int64_t kPointCost = 30;
-constexpr int64_t kCharacterCost = 300;
+constexpr int64_t kEdgeRowCost = 8;
+constexpr double kStyledLinePixelCost = 6;
+constexpr int64_t kTextCost = 6000;
+constexpr int64_t kCharacterCost = 3000;
+constexpr double kTextPixelCost = 32;
 constexpr int64_t kBitmapPixelCost = 10;
-// (a pixel covered, at the picture's size on the screen, costs 1)
 
 constexpr uint16_t kEtoOpaque = 0x0002;
 constexpr uint16_t kEtoClipped = 0x0004;
@@ -147,13 +155,19 @@ bool Player::Spend(int64_t units)
     return !spent_;
 }
 
-bool Player::SpendArea(const QRectF& device)
+bool Player::SpendArea(const QRectF& device, double perPixel)
 {
     // What is drawn outside the frame is clipped away at little cost.
     const QRectF seen = device.normalized().intersected(
         QRectF(QPointF(0, 0), frame_.size()));
     const double pixels = seen.width() * seen.height() * pixelsPerUnit_ * pixelsPerUnit_;
-    return Spend(int64_t(std::min(pixels, 1e15)));
+    return Spend(int64_t(std::min(pixels * perPixel, 1e15)));
+}
+
+bool Player::SpendFill(const QRectF& device, int64_t edges)
+{
+    const double rows = std::min(std::abs(device.height()), frame_.height()) * pixelsPerUnit_;
+    return SpendArea(device) && Spend(int64_t(std::min(rows * double(edges) * kEdgeRowCost, 1e15)));
 }
 
 bool Player::SpendLine(const QPolygonF& points)
@@ -164,7 +178,9 @@ bool Player::SpendLine(const QPolygonF& points)
     for (qsizetype i = 1; i < points.size(); ++i)
         length += QLineF(points[i - 1], points[i]).length();
     const double width = std::max(1.0, std::abs(dc_.pen.width * Scale().x()) * pixelsPerUnit_);
-    return Spend(int64_t(std::min(length * pixelsPerUnit_ * width, 1e15)));
+    const int style = dc_.pen.style & 0x0F;
+    const double perPixel = style >= 1 && style <= 4 ? kStyledLinePixelCost : 1;
+    return Spend(int64_t(std::min(length * pixelsPerUnit_ * width * perPixel, 1e15)));
 }
 
 QPointF Player::Scale() const
@@ -268,14 +284,12 @@ void Player::CreateObject(const Object& object)
 {
     // An object takes the lowest free place of the table, whose size the
     // header gives; the table grows only as objects are made.
-    for (Object& place : objects_) {
-        if (place.kind == Object::Empty) {
-            place = object;
-            return;
-        }
-    }
-    if (int64_t(objects_.size()) < maxObjects_)
+    if (!free_.empty()) {
+        objects_[size_t(*free_.begin())] = object;
+        free_.erase(free_.begin());
+    } else if (int64_t(objects_.size()) < maxObjects_) {
         objects_.push_back(object);
+    }
 }
 
 void Player::Select(int index)
@@ -304,6 +318,16 @@ void Player::Restore(int which)
 
 void Player::Dispatch(const Record& r)
 {
+    switch (r.function) {
+    case LineTo: case Rectangle: case Ellipse: case RoundRect: case Arc: case Chord: case Pie:
+    case Polyline: case Polygon: case wmf::PolyPolygon: case wmf::TextOut: case wmf::ExtTextOut:
+    case StretchDib: case DibStretchBlt: case DibBitBlt:
+        if (!Spend(kDrawCost))
+            return;
+        break;
+    default:
+        break;
+    }
     switch (r.function) {
     case SaveDc:
         if (saved_.size() < kMaxSaved)
@@ -442,8 +466,10 @@ void Player::Dispatch(const Record& r)
     case DeleteObject:
         // The selected pen, brush and font are the context's own copies and
         // stay in use.
-        if (r.Has(1) && r.U(0) < objects_.size())
+        if (r.Has(1) && r.U(0) < objects_.size() && objects_[r.U(0)].kind != Object::Empty) {
             objects_[r.U(0)] = Object();
+            free_.insert(r.U(0));
+        }
         return;
     case MoveTo:
         if (r.Has(2))
@@ -563,7 +589,7 @@ void Player::Poly(const Record& r)
     for (int64_t i = 0; i < count; ++i)
         points << Map(r.S(1 + 2 * i), r.S(2 + 2 * i));
     if (!SpendLine(points)
-        || (r.function == Polygon && !SpendArea(points.boundingRect())))
+        || (r.function == Polygon && !SpendFill(points.boundingRect(), count)))
         return;
     SetPen();
     if (r.function == Polyline) {
@@ -604,7 +630,7 @@ void Player::PolyPolygon(const Record& r)
         }
         at += 2 * count;
     }
-    if (path.isEmpty() || !SpendArea(path.boundingRect()))
+    if (path.isEmpty() || !SpendFill(path.boundingRect(), total))
         return;
     SetPen();
     SetBrush();
@@ -651,7 +677,7 @@ void Player::ExtTextOut(const Record& r)
 void Player::Text(QPointF logical, const QByteArray& bytes, const Record* dx, int64_t dxAt,
                   uint16_t options, const QRectF* box)
 {
-    if (!Spend(bytes.size() * kCharacterCost))
+    if (!Spend(kTextCost + bytes.size() * kCharacterCost))
         return;
     const QPointF scale = Scale();
     const bool updateCp = (dc_.align & kTaUpdateCp) != 0;
@@ -708,7 +734,8 @@ void Player::Text(QPointF logical, const QByteArray& bytes, const Record* dx, in
     const double targetToDevice = 1 / std::max(ky, 1e-12);
     const QPointF device = Map(logical.x(), logical.y());
     if (!SpendArea(QRectF(device, QSizeF(std::abs(width) * targetToDevice,
-                                         height * targetToDevice))))
+                                         height * targetToDevice)),
+                   kTextPixelCost))
         return;
 
     double x = 0;

@@ -14,6 +14,7 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class QPainter;
@@ -86,7 +87,8 @@ private:
     QRectF MapRect(int left, int top, int right, int bottom) const;
     // Work: false once the budget is spent.
     bool Spend(int64_t units);
-    bool SpendArea(const QRectF& device);
+    bool SpendArea(const QRectF& device, double perPixel = 1);
+    bool SpendFill(const QRectF& device, int64_t edges);
     bool SpendLine(const QPolygonF& points);
 
     void SetPen();
@@ -122,6 +124,7 @@ private:
     DeviceContext dc_;
     std::vector<DeviceContext> saved_;
     std::vector<Object> objects_;
+    std::set<int> free_;  // places of deleted objects
     int64_t work_ = 0;
     bool spent_ = false;
 };

@@ -217,6 +217,44 @@ TEST(MetafilePlayer, DrawsShapesLinesBitmapsAndMappings)
     EXPECT_GT(ink.width(), 60);
 }
 
+TEST(MetafilePlayer, ObjectTableReusesTheLowestFreePlace)
+{
+    // Red in place 0 and blue in 1; red deleted, green takes place 0; a
+    // deleted place selects nothing.
+    WmfWriter w;
+    w.WindowExt(200, 100);
+    w.Brush(0, kvltest::kRed);
+    w.Brush(0, kvltest::kBlue);
+    w.Delete(0);
+    w.Brush(0, kvltest::kGreen);
+    w.Select(0);
+    w.Rectangle(0, 0, 100, 100);
+    w.Select(1);
+    w.Delete(1);
+    w.Select(1);
+    w.Rectangle(100, 0, 200, 100);
+    const QImage image = Render(w.File(200, 100, 100, 2));
+    EXPECT_TRUE(Near(image.pixel(40, 50), kvltest::kGreen));
+    EXPECT_TRUE(Near(image.pixel(140, 50), kvltest::kBlue));
+
+    // A full table of 65 535 places, then a place freed and taken again
+    // 100 000 times: each object finds its place at once.
+    WmfWriter full;
+    full.WindowExt(10, 10);
+    for (int i = 0; i < 65535; ++i)
+        full.Brush(0, kvltest::kRed);
+    for (int i = 0; i < 100000; ++i) {
+        full.Delete(i % 65535);
+        full.Brush(0, kvltest::kBlue);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    MetafileResult drawn = MetafileResult::Damaged;
+    Render(full.File(10, 10, 96, 65535), &drawn);
+    EXPECT_EQ(drawn, MetafileResult::Ok);
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
 TEST(MetafilePlayer, SeedCorpusHoldsTheFixtures)
 {
     // The fuzzer starts from these same files; with KVL_WRITE_CORPUS set the

@@ -56,6 +56,9 @@ constexpr int64_t kTextCost = 6000;
 constexpr int64_t kCharacterCost = 3000;
 constexpr double kTextPixelCost = 32;
 constexpr int64_t kBitmapPixelCost = 10;
+// Pixels any bitmap in a picture may have (64 MB decoded), and more only in
+// a picture that has more.
+constexpr int64_t kBitmapPixelAllowance = int64_t(1) << 24;
 
 constexpr uint16_t kEtoOpaque = 0x0002;
 constexpr uint16_t kEtoClipped = 0x0004;
@@ -814,6 +817,12 @@ void Player::Bitmap(const Record& r)
     const char* dib = r.BytesFrom(dibAt);
     const int64_t size = r.BytesLeft(dibAt);
     if (!ReadDib(dib, size, layout))
+        return;
+    // A bitmap is decoded whole: it may take as much memory as the picture
+    // itself, or a fixed allowance when that is more, and no more.
+    const double picturePixels = frame_.width() * frame_.height() * pixelsPerUnit_ * pixelsPerUnit_;
+    if (double(layout.width) * double(std::abs(layout.height))
+        > std::max(double(kBitmapPixelAllowance), picturePixels))
         return;
     const QRectF target = QRectF(Map(xDst, yDst), Map(xDst + dstW, yDst + dstH));
     if (!Spend(layout.width * std::abs(layout.height) * kBitmapPixelCost) || !SpendArea(target))

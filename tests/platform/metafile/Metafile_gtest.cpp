@@ -195,6 +195,21 @@ TEST(MetafilePlayer, DrawsShapesLinesBitmapsAndMappings)
     EXPECT_TRUE(Near(bitmap.pixel(170, 70), kvltest::kWhite));
     EXPECT_TRUE(Near(bitmap.pixel(40, 50), kvltest::kWhite));
 
+    // A bitmap may have as many pixels as the picture, or 2^24 when that is
+    // more, and no more: 4096 x 4096 is drawn, 4097 x 4096 left out.
+    for (const int width : {4096, 4097}) {
+        SCOPED_TRACE(width);
+        const int stride = (width + 31) / 32 * 4;
+        const QByteArray palette = WmfWriter::Dword(0) + WmfWriter::Dword(0x00FF0000);
+        const QByteArray dib = kvltest::DibHeader(width, 4096, 1, 0, 2) + palette
+                               + QByteArray(stride * 4096, char(0xFF));
+        WmfWriter w;
+        w.WindowExt(200, 100);
+        w.StretchDib(0, 0, 200, 100, width, 4096, dib);
+        const QImage large = Render(w.File(200, 100, 100, 0));
+        EXPECT_TRUE(Near(large.pixel(96, 48), width == 4096 ? kvltest::kRed : kvltest::kWhite));
+    }
+
     // English units grow upwards from the window's origin; the isotropic
     // window stays square in its wider viewport.
     const QImage mapping = Render(kvltest::MappingMetafile());

@@ -241,6 +241,23 @@ private slots:
         QCOMPARE(kvltest::PdfImageCount(W("text.pdf")), 0);
     }
 
+    // A font of another character set reads its bytes in that set's code
+    // page: 0xCF 0xF0 0xE8 spell the Cyrillic "Pri" (U+041F U+0440 U+0438).
+    void textInTheFontsCharacterSet()
+    {
+        kvltest::WmfWriter w;
+        w.WindowExt(200, 100);
+        w.Font(-20, "Arial", 204);
+        w.Select(0);
+        w.TextOut(10, 10, "\xCF\xF0\xE8");
+        QVERIFY(kvltest::WriteFile(W("CYR.WMF"), w.File(200, 100, 100, 1)));
+        window->ReadaFile(W("CYR.WMF"));
+        QVERIFY(Diagram());
+        PrintTo(W("cyr.pdf"));
+        const QString text = kvltest::PdfText(W("cyr.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("\u041F\u0440\u0438")), qPrintable(text));
+    }
+
     // Text that once was read as markup naming a file: drawn as the
     // characters it holds; the FIFO it names is never opened (opening it
     // would wait for ever).

@@ -188,8 +188,9 @@ inline QByteArray PolylineMetafile()
     return w.File(200, 100, 100, 2);
 }
 
-// Latin-1 text: "T = 20 °C" in Arial, 20 units high, once by TextOut at
-// the top left and once by ExtTextOut with advances below it.
+// Latin-1 text: "T = 20 degrees C" with the degree sign (byte 0xB0) in
+// Arial, 20 units high, once by TextOut at the top left and once by
+// ExtTextOut with advances below it.
 inline const QByteArray kDegreesText = QByteArray("T = 20 \xB0" "C");
 inline QByteArray TextMetafile()
 {

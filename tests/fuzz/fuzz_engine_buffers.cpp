@@ -3,6 +3,7 @@
 // call.
 
 #include "runner/logic/OnlineDraw.h"
+#include "tests/support/PlotRecordingCanvas.h"
 #include "tests/fuzz/EngineInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,6 +2,7 @@
 // the frame drawn, as the plotter does when it shows an earlier frame.
 
 #include "runner/logic/OnlineDraw.h"
+#include "tests/support/PlotRecordingCanvas.h"
 #include "tests/fuzz/EngineInput.h"
 #include "tests/fuzz/FuzzInput.h"
 

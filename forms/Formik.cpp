@@ -170,8 +170,10 @@ bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)
         bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
         return true;
     }
+    // The form's keys work with the focus on one of its inputs and with
+    // nothing focused in it (the window itself has the focus then).
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && isAncestorOf(static_cast<QWidget*>(watched))) {
+        && (watched == this || isAncestorOf(static_cast<QWidget*>(watched)))) {
         if (FormKeyDown(static_cast<QKeyEvent*>(event)))
             return true;
     }

@@ -293,8 +293,11 @@ bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
         }
         const bool down = event->key() == Qt::Key_Down;
         QWidget* next = inputs[(at + (down ? 1 : inputs.size() - 1)) % inputs.size()];
-        // A step that wraps round the form keeps the focus where it is.
-        if (down ? Top(next) >= Top(focused) : Top(next) <= Top(focused))
+        // A step that wraps round the form keeps the focus where it is. The
+        // controls of one row stand a few pixels apart (a drop-down above
+        // its label's top): only a step of half a row or more counts.
+        const int slack = LineHeight / 2;
+        if (down ? Top(next) >= Top(focused) - slack : Top(next) <= Top(focused) + slack)
             focus(next);
         return true;
     }

@@ -8,6 +8,7 @@
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
 #include "forms/Formik.h"
+#include "forms/IndexDlg.h"
 #include "forms/logic/Distributable.h"
 #include "platform/AtomicSave.h"
 #include "platform/qt/ScriptedDialogs.h"
@@ -16,7 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QtTest>
 
 #include "tests/support/ShellWindow.h"
@@ -141,6 +144,8 @@ private slots:
     void refusedValueIsNeverWritten();
     void fileChangedUnderneathIsNotOverwritten();
     void distributableOfTheExamplesOpens();
+    void keysStepByRows();
+    void selectProjectLeavesTheFormActive();
     void picturesAndListsThatAreNoFiles_data();
     void picturesAndListsThatAreNoFiles();
 };
@@ -476,6 +481,62 @@ void FormRoundTripTest::distributableOfTheExamplesOpens()
     QDir::setCurrent(W("dist"));
     TFORMIKForm* form = Reopen("dist/FORMDEMO.KVD");
     QVERIFY(form);
+    QCOMPARE(Messages(script), QStringList());
+}
+
+void FormRoundTripTest::keysStepByRows()
+{
+    QVERIFY(kvltest::WriteFile(W("L.BMP"), QByteArray()));
+    TFORMIKForm* form = OpenNew(
+        "K.KVD", Lines({"A = 1", "*|A|m|ft|0|1|0|100|0|APPLINK\\L.BMP|cmd", "B = 2",
+                        "*|B|m|ft|0|1|0|100|0|APPLINK2|arg", "ASSIGN out.dat 7", "*|?Out|0"}));
+    QVERIFY(form);
+    TInput* a = Entry(form, "A")->ValueBox;
+    TInput* b = Entry(form, "B")->ValueBox;
+    TOpenFile* out = Entry(form, "Out")->FileBox;
+    // Nothing focused in the form: Page Down focuses its first input.
+    window->mdiArea()->setActiveSubWindow(form);
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QVERIFY(!form->ScrollContent->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(form, Qt::Key_PageDown);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(a));
+    // Down passes the link buttons by and goes row by row; typing lands in
+    // the box the arrow reached.
+    QTest::keyClick(a, Qt::Key_Down);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b));
+    QTest::keyClick(b, Qt::Key_Down);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(out));
+    QTest::keyClick(out, Qt::Key_Down);   // the last row: the focus stays
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(out));
+    // A file box takes no typing: its name comes from the file dialog.
+    QTest::keyClicks(out, "typed.dat");
+    QCOMPARE(out->text(), QString("out.dat"));
+    QVERIFY(!form->IsModified());
+    QTest::keyClick(out, Qt::Key_Up);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b));
+    QTest::keyClicks(b, "5");
+    QCOMPARE(b->text(), QString("5"));   // the box reached has its text selected
+    QCOMPARE(a->text(), QString("1"));
+}
+
+void FormRoundTripTest::selectProjectLeavesTheFormActive()
+{
+    for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS"}) {
+        QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/examples/") + QLatin1String(name),
+                            W(QLatin1String(name))));
+    }
+    QVERIFY(kvltest::WriteFile(W("P.IDX"), Lines({"One", "Two", "Three", "Demo",
+                                                  "FORMDEMO.KVD"})));
+    QDir::setCurrent(work.path());
+    TIndexDlg dialog(window.get());
+    dialog.IndexFile = W("P.IDX");
+    dialog.FormActivate();
+    dialog.theList->setCurrentRow(0);
+    dialog.OKBtn->click();
+    auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+    QVERIFY(form);
+    QCOMPARE(window->mdiArea()->activeSubWindow(), static_cast<QMdiSubWindow*>(form));
     QCOMPARE(Messages(script), QStringList());
 }
 

@@ -5,9 +5,12 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvl {
 namespace {
@@ -268,6 +271,22 @@ QStringList directoryEntries(const QString& dir)
     ::closedir(d);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+QString currentDirectory()
+{
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE)
+            return QDir::currentPath();
+        buffer.resize(buffer.size() * 2);
+    }
+    return decodeFileName(QByteArray(buffer.constData()));
+}
+
+bool changeDirectory(const QString& dir)
+{
+    return !dir.isEmpty() && ::chdir(encodeFileName(dir).constData()) == 0;
 }
 
 }  // namespace kvl

@@ -64,4 +64,9 @@ QByteArray encodeFileName(const QString& name);
 // directory cannot be read.
 QStringList directoryEntries(const QString& dir);
 
+// The working directory, and changing it, for directories whose names are
+// not UTF-8 too (Qt's own calls lose such a name).
+QString currentDirectory();
+bool changeDirectory(const QString& dir);
+
 }  // namespace kvl

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -188,6 +189,19 @@ TEST_F(PathResolverTest, ANameThatIsNotUtf8IsFoundAndListed)
     EXPECT_EQ(kvl::resolvePath(root + "/decks/" + kvl::decodeFileName("CAF\xe9.dck")),
               root + "/Decks/" + name);
     EXPECT_EQ(kvl::commandLineFile(name, root + "/Decks", root), root + "/Decks/" + name);
+
+    // A working directory of such a name, and relative names within it.
+    const QString sub = kvl::decodeFileName(native(root + "/Decks") + "/d\xe9p\xf4t");
+    ASSERT_EQ(::mkdir(native(sub).constData(), 0755), 0);
+    touchNative(native(sub) + "/X.DCK");
+    const QString old = kvl::currentDirectory();
+    ASSERT_TRUE(kvl::changeDirectory(sub));
+    EXPECT_EQ(kvl::currentDirectory(), sub);
+    EXPECT_TRUE(kvl::isFile("x.dck"));
+    EXPECT_EQ(kvl::commandLineFile("x.dck", kvl::currentDirectory(), root), sub + "/X.DCK");
+    ASSERT_TRUE(kvl::changeDirectory(old));
+    EXPECT_FALSE(kvl::changeDirectory(root + "/none"));
+    EXPECT_EQ(kvl::currentDirectory(), old);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,46 +32,87 @@ bool sameState(const struct stat& a, const struct stat& b)
 
 namespace detail {
 
+namespace {
+
+// Reads size bytes from the start of fd into data; the count read (less at
+// an early end), or -1 with errno set.
+qint64 readAt(int fd, char* data, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    return qint64(got);
+}
+
+}  // namespace
+
 // Reads the whole regular file open on fd from its start into memory that
-// allocate(size) gives. A file shortened while it is read (a short read) or
-// changed under the reading is read once more; a file that is shortened
-// again is refused. One that only changed again is taken as read: every
-// byte of it was read from the file, and a file that grows as a run writes
-// it gives the rows that stood when the reading began.
+// allocate(size) gives (a later call replaces the earlier memory). A file
+// that stood still while it was read (the same size and modification time
+// before and after) is taken as read. One that changed underneath may have
+// been read half old and half new, so it is read once more: a second
+// reading that stood still gives the new content; one whose first bytes
+// equal the whole first reading shows that the first reading was not
+// disturbed, as when a run appends rows to its plot data, and gives the old
+// content; anything else is refused.
 ReadOutcome readOpenFile(int fd, const std::function<char*(size_t)>& allocate, size_t& size,
                          int& code)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        struct stat before {};
-        if (::fstat(fd, &before) != 0) {
-            code = errno;
-            return ReadOutcome::Failed;
-        }
-        size = size_t(before.st_size);
-        char* data = allocate(size);
-        if (size > 0 && !data) {
+    struct stat before {};
+    struct stat after {};
+    if (::fstat(fd, &before) != 0) {
+        code = errno;
+        return ReadOutcome::Failed;
+    }
+    const size_t first = size_t(before.st_size);
+    char* data = allocate(first);
+    if (first > 0 && !data) {
+        code = ENOMEM;
+        return ReadOutcome::Failed;
+    }
+    const qint64 got = readAt(fd, data, first);
+    if (got < 0) {
+        code = errno;
+        return ReadOutcome::Failed;
+    }
+    if (size_t(got) == first && ::fstat(fd, &after) == 0 && sameState(before, after)) {
+        size = first;
+        return ReadOutcome::Read;
+    }
+
+    if (::fstat(fd, &before) != 0) {
+        code = errno;
+        return ReadOutcome::Failed;
+    }
+    const size_t second = size_t(before.st_size);
+    std::vector<char> again(second);
+    const qint64 gotAgain = readAt(fd, again.data(), second);
+    if (gotAgain < 0) {
+        code = errno;
+        return ReadOutcome::Failed;
+    }
+    if (size_t(gotAgain) == second && ::fstat(fd, &after) == 0 && sameState(before, after)) {
+        data = allocate(second);
+        if (second > 0 && !data) {
             code = ENOMEM;
             return ReadOutcome::Failed;
         }
-        size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::pread(fd, data + got, size - got, off_t(got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                code = errno;
-                return ReadOutcome::Failed;
-            }
-            if (n == 0)
-                break;
-            got += size_t(n);
-        }
-        struct stat after {};
-        const bool known = ::fstat(fd, &after) == 0;
-        if (got == size && known && sameState(before, after))
-            return ReadOutcome::Read;
-        if (got == size && attempt == 1)
-            return ReadOutcome::Read;
+        std::memcpy(data, again.data(), second);
+        size = second;
+        return ReadOutcome::Read;
+    }
+    if (size_t(got) == first && size_t(gotAgain) >= first
+        && std::memcmp(data, again.data(), first) == 0) {
+        size = first;
+        return ReadOutcome::Read;
     }
     return ReadOutcome::Changed;
 }

@@ -25,7 +25,8 @@ bool openForReading(QFile& file, const QString& path, QString* error = nullptr);
 
 // The whole file that path names, read into memory. A file that another
 // program shortens or rewrites while it is read gives its old content, its
-// new content or false with a reason that names it; never a signal.
+// new content or false with changedWhileReadText; never a signal. A file a
+// run appends to gives what stood when the reading began.
 bool readWholeFile(const QString& path, QByteArray& bytes, QString* error = nullptr);
 
 // The wording for a file that kept changing while it was read:

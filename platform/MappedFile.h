@@ -14,10 +14,10 @@ namespace kvl {
 // The whole of an open file, read into the program's own memory (its pages
 // brought in at once). The file is not kept mapped: a mapping of a file that
 // another program shortens (a run rewriting its plot data) kills the reader
-// with SIGBUS at the first page past the new end. A file shortened while it
-// is read is read again; data() is null when the file is empty, is not a
-// regular file, cannot be read or kept shrinking, and readers then fall back
-// to reading it from its start.
+// with SIGBUS at the first page past the new end. A file changed while it
+// is read gives its old or its new content (readWholeFile); data() is null
+// when the file is empty, is not a regular file, cannot be read or kept
+// changing, and readers then fall back to reading it from its start.
 class MappedFile {
 public:
     explicit MappedFile(QFile& file);

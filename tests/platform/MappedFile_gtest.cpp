@@ -68,22 +68,33 @@ TEST(MappedFiles, ReadTheWholeFileOrNothing)
     EXPECT_EQ(none.size(), size_t(0));
 }
 
+// Bytes in which every stretch stands at one place only, so that a reading
+// that mixes two moments of a file shows.
+QByteArray Pattern(qsizetype size)
+{
+    QByteArray pattern(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        pattern[i] = char(1 + i % 251);
+    return pattern;
+}
+
+bool WriteStart(const QString& path, const QByteArray& pattern, qsizetype size)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(pattern.left(size)) == size;
+}
+
 TEST(MappedFiles, AFileShortenedWhileItIsReadGivesNoSignal)
 {
     // A run rewrites its plot data while the shell reads it: the file is cut
     // short and written again, over and over, while it is read. Every read
-    // gives bytes of the file (the whole or what stood at some moment) or a
-    // message; a mapping of the file would end the process with SIGBUS.
+    // gives what the file held at some moment (never a mixture: a page read
+    // while it is being written again can hold zeros) or a message; a
+    // mapping of the file would end the process with SIGBUS.
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("RUN.PLT"));
-    QByteArray pattern(8 << 20, Qt::Uninitialized);
-    for (qsizetype i = 0; i < pattern.size(); ++i)
-        pattern[i] = char(i % 251);
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_EQ(out.write(pattern), pattern.size());
-    out.close();
+    const QByteArray pattern = Pattern(8 << 20);
+    ASSERT_TRUE(WriteStart(path, pattern, pattern.size()));
 
     std::atomic<bool> stop{false};
     std::atomic<int> rewrites{0};
@@ -128,4 +139,42 @@ TEST(MappedFiles, AFileShortenedWhileItIsReadGivesNoSignal)
     ASSERT_NE(read.data(), nullptr);
     EXPECT_EQ(QByteArray(read.data(), qsizetype(read.size())), pattern);
     std::printf("%d of the reads during %d rewrites were whole\n", whole, rewrites.load());
+}
+
+TEST(MappedFiles, AFileARunAppendsToGivesTheRowsSoFar)
+{
+    // Plot Setup reads the plot data of a run that is still writing it: each
+    // reading gives the file as it stood at some moment, never a refusal.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RUN.PLT"));
+    const QByteArray pattern = Pattern(16 << 20);
+    const qsizetype start = 1 << 20;
+    ASSERT_TRUE(WriteStart(path, pattern, start));
+
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        for (qsizetype at = start; fd >= 0 && !stop && at < pattern.size(); at += 16384) {
+            if (::write(fd, pattern.constData() + at, 16384) != 16384)
+                break;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    qsizetype last = start;
+    for (int k = 0; k < 30 && !HasFailure(); ++k) {
+        QByteArray bytes;
+        QString error;
+        ASSERT_TRUE(kvl::readWholeFile(path, bytes, &error)) << error.toStdString();
+        EXPECT_GE(bytes.size(), last);
+        EXPECT_EQ(std::memcmp(bytes.constData(), pattern.constData(), size_t(bytes.size())), 0);
+        last = bytes.size();
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const MappedFile read(in);
+        ASSERT_NE(read.data(), nullptr);
+        EXPECT_EQ(std::memcmp(read.data(), pattern.constData(), read.size()), 0);
+    }
+    stop = true;
+    writer.join();
 }

@@ -213,6 +213,8 @@ private:
     void PageUp();
     struct Layout;
     friend struct Layout;
+    // Makes the controls of every item and places them row by row.
+    void PlaceItems();
     void ArrangeForm(int stopItem, int stopButton);
     void FindControlledGroup(TFormEntry& target, QAbstractButton* button, bool checkBox);
     void ApplyYShifts();

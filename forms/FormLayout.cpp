@@ -1,0 +1,1081 @@
+// The layout of an input form: every item gets its controls, placed row by
+// row in a row band of the scroll box or in its group's box, and the whole
+// is then arranged: widths, the link column, the starting states of the
+// buttons, the shifts of the groups they hide, the right-aligned value
+// column, the bands fitted to their rows.
+
+#include "forms/FormControls.h"
+#include "forms/FormGroups.h"
+#include "forms/Formik.h"
+#include "forms/logic/FormModel.h"
+#include "forms/logic/FormReader.h"
+#include "shell/Compilin.h"
+#include "shell/ChildHost.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+
+#include "platform/PathResolver.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QMdiArea>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kvl {
+
+namespace {
+
+constexpr int Margin = 2;            // digit widths left of every label
+constexpr int GroupHeadHeight = 24;  // a group box before its first row
+constexpr int ButtonPitch = 20;      // rows of check boxes and radio buttons
+constexpr int TextColumns = 80;      // digit widths of a form's text line
+
+bool IsRowKind(int kind)
+{
+    return kind <= fkPicture || kind == fkLinkPicture;
+}
+
+bool IsBoxKind(int kind)
+{
+    return kind == fkGroup || kind == fkCheckGroup || kind == fkRadioGroup;
+}
+
+int Right(const QWidget* w)
+{
+    return w->x() + w->width();
+}
+
+// Setting a font or a palette costs a change event (a drop-down even
+// builds its list for it): only what differs from the inherited is set.
+void ApplyFont(QWidget* w, const QFont& font)
+{
+    const QFont& now = w->font();
+    // Compared by what shows: a drop-down given a font makes its whole
+    // popup list at once, which a large form must not pay for each list.
+    if (now.family() != font.family() || now.pointSizeF() != font.pointSizeF()
+        || now.bold() != font.bold() || now.italic() != font.italic()
+        || now.underline() != font.underline())
+        w->setFont(font);
+}
+
+void SetTextColor(QWidget* w, const QColor& color)
+{
+    if (w->palette().color(QPalette::WindowText) == color
+        && w->palette().color(QPalette::Text) == color
+        && w->palette().color(QPalette::ButtonText) == color)
+        return;
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    w->setPalette(palette);
+}
+
+// A quoted picture text drawn as a picture: as wide as the text and two
+// blanks and as high as the text + 5, the text in blue italics at (5, 5).
+QPixmap DrawTextPicture(const QString& text)
+{
+    const QFont plain = QApplication::font();
+    const QFontMetrics metrics(plain);
+    const int width = std::max(1, metrics.horizontalAdvance(text + QStringLiteral("  ")));
+    const int height = metrics.height() + 5;
+    QPixmap pixmap(width, height);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    QFont italic = plain;
+    italic.setItalic(true);
+    painter.setFont(italic);
+    painter.setPen(Qt::blue);
+    painter.drawText(5, 5 + QFontMetrics(italic).ascent(), text);
+    return pixmap;
+}
+
+// The picture of a link button: the Setup dialog's button of its link, or
+// its own bitmap, or the default picture.
+QIcon LinkButtonIcon(const TLinkField& link)
+{
+    TChildHost* host = ChildHost();
+    const auto glyph = [host](int index) { return host ? host->LinkGlyph(index) : QIcon(); };
+    if (link.LinkNumber >= 1 && link.LinkNumber <= 4)
+        return glyph(link.LinkNumber);
+    if (!link.BitmapFile.isEmpty()) {
+        const QString path = resolvePath(link.BitmapFile);
+        QImage image;
+        if (isFile(path) && image.load(path))
+            return QIcon(QPixmap::fromImage(image));
+    }
+    return glyph(0);
+}
+
+// The box edits the model of its item: every text the user gives it.
+void AttachModel(TInput* input, TFormItem& item)
+{
+    input->Item = &item;
+    TFormItem* model = &item;
+    QObject::connect(input, &QLineEdit::textEdited, input, [model](const QString& text) {
+        SetBoxText(*model, text, OptionSettings.UnitSystem);
+    });
+}
+
+}  // namespace
+
+// The placing of rows while the items are made.
+struct TFORMIKForm::Layout {
+    TFORMIKForm& f;
+    const int D;
+    const int LH;
+    int NextTop = 10;
+    int OpenGroup = -1;   // item index of the open group
+
+    // Measuring is the costly part of a large form: every slot font is
+    // measured once per reading.
+    struct Metrics {
+        QFont font;
+        QColor color;
+        int h = 0;   // GetHeight
+        int a = 0;   // aveCharWidth
+    };
+    QHash<QString, Metrics> Measured;
+    std::vector<int> LabelHeights;   // GetHeight of each item's label font
+    QHash<const QWidget*, int> LabelFontHeight;
+
+    explicit Layout(TFORMIKForm& form)
+        : f(form), D(form.DigitWidth), LH(form.LineHeight), LabelHeights(form.Items.size())
+    {
+    }
+
+    const Metrics& Measure(const TFormSlots& formSlots, int slot)
+    {
+        const TFontSlot& s = formSlots.Font(slot);
+        const QString key = s.Name + QLatin1Char('|') + QString::number(s.Size)
+                            + QLatin1Char('|') + QString::number(s.Style)
+                            + QLatin1Char('|') + QString::number(s.Color);
+        auto it = Measured.find(key);
+        if (it == Measured.end()) {
+            Metrics m;
+            m.font = SlotFont(formSlots, slot);
+            m.color = ColorToQColor(s.Color);
+            m.h = GetHeight(m.font);
+            m.a = aveCharWidth(m.font);
+            it = Measured.insert(key, m);
+        }
+        return *it;
+    }
+
+    // The link buttons keep the application's font.
+    int ButtonCharWidth()
+    {
+        if (ButtonA < 0)
+            ButtonA = aveCharWidth(QApplication::font());
+        return ButtonA;
+    }
+    int ButtonA = -1;
+
+    TFormEntry& At(int index) { return *f.Items[size_t(index)]; }
+
+    TDescriptor* MakeLabel(QWidget* parent, const TFormSlots& formSlots, int slot,
+                           const QString& text)
+    {
+        const Metrics& m = Measure(formSlots, slot);
+        auto* label = new TDescriptor(parent, m.font, m.color);
+        LabelFontHeight.insert(label, m.h);
+        label->setText(text);
+        return label;
+    }
+
+    // Rows outside groups go into row bands of a few dozen rows each, a
+    // new band after every box: no control has thousands of siblings to be
+    // compared with when it is made, drawn or moved. While the form is
+    // made a band covers the whole content, so that its rows stand in the
+    // content's coordinates; MakeBands fits each band to its rows at the end.
+    static constexpr int RowsPerBand = 40;
+    QWidget* Band = nullptr;
+    int BandRows = 0;
+
+    QWidget* CurrentBand()
+    {
+        if (!Band || BandRows == RowsPerBand) {
+            Band = new QWidget(f.ScrollContent);
+            Band->setObjectName(QStringLiteral("RowBand"));
+            Band->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+            Band->show();
+            BandRows = 0;
+        }
+        return Band;
+    }
+
+    QWidget* ParentOf(const TFormItem& item)
+    {
+        if (item.ParentIndex >= 0) {
+            if (Tmygroupbox* box = At(item.ParentIndex).GroupBox)
+                return RowsOf(box, item.Slots);
+            return f.ScrollContent;
+        }
+        return Band ? Band : f.ScrollContent;
+    }
+
+    // The rows of a box stand on a plain layer of the box that has the
+    // labels' font and colour (the box's own are those of its caption): a
+    // control that takes them over needs no font of its own, and a
+    // drop-down given a font or a palette builds its popup list at once.
+    QWidget* RowsOf(Tmygroupbox* box, const TFormSlots& formSlots)
+    {
+        if (!box->Rows) {
+            const Metrics& m = Measure(formSlots, 2);
+            box->Rows = new QWidget(box);
+            box->Rows->setObjectName(QStringLiteral("GroupRows"));
+            box->Rows->setFont(m.font);
+            QPalette palette = box->Rows->palette();
+            palette.setColor(QPalette::WindowText, m.color);
+            palette.setColor(QPalette::Text, m.color);
+            palette.setColor(QPalette::ButtonText, m.color);
+            box->Rows->setPalette(palette);
+            box->Rows->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+            box->Rows->show();
+        }
+        return box->Rows;
+    }
+
+    // The row rule: where the next item's label goes, from the item above.
+    void AdvanceFor(int index)
+    {
+        if (index == 0) {
+            NextTop = 10;
+            return;
+        }
+        const TFormEntry& tail = At(index - 1);
+        if (!tail.LabelCtl || !tail.LabelCtl->InLayout)
+            return;
+        const int kind = At(index).Item.Kind;
+        const int top = tail.LabelCtl->y();
+        const int height = LabelHeights[size_t(index - 1)];
+        const bool inGroup = tail.Item.InGroup && tail.Item.Kind != fkGroup && tail.GroupBox;
+        const int boxTop = inGroup ? tail.GroupBox->y() : 0;
+        switch (kind) {
+        case fkText:
+            NextTop = top + height * 5 / 4 + (inGroup ? boxTop + LH / 2 : 0);
+            break;
+        case fkValue:
+        case fkList:
+        case fkFile:
+            NextTop = top + height * 5 / 4 + (inGroup ? boxTop + LH : 0);
+            break;
+        case fkPicture:
+        case fkLinkPicture:
+            NextTop = inGroup ? NextTop + LH + LH / 2 : top + LH + LH / 2;
+            break;
+        default:
+            if (tail.Item.Kind != fkGroup)
+                NextTop = top + LH + LH / 2 + (inGroup ? boxTop + LH / 2 : 0);
+            break;
+        }
+    }
+
+    // The box of the open group an item grows, or nullptr.
+    Tmygroupbox* GrowingBox(const TFormItem& item)
+    {
+        if (!item.InGroup || !IsRowKind(item.Kind) || item.GroupIndex < 0)
+            return nullptr;
+        return At(item.GroupIndex).GroupBox;
+    }
+
+    // The row's top in its parent: the open group's bottom, which grows by
+    // the row, or NextTop outside groups.
+    int RowTop(Tmygroupbox* box, int rowHeight)
+    {
+        if (!box)
+            return NextTop;
+        const int top = box->height();
+        box->resize(box->width(), top + rowHeight);
+        return top;
+    }
+
+    void Widen(Tmygroupbox* box, const QWidget* control, int room)
+    {
+        if (box && control && !control->isHidden())
+            box->resize(std::max(box->width(), Right(control) + room), box->height());
+    }
+
+    void CloseGroup()
+    {
+        if (OpenGroup < 0)
+            return;
+        TFormEntry& group = At(OpenGroup);
+        OpenGroup = -1;
+        Tmygroupbox* box = group.GroupBox;
+        if (box->height() == GroupHeadHeight) {
+            box->hide();
+            box->resize(box->width(), 0);
+        } else {
+            box->resize(box->width(), box->height() + 5);
+        }
+        box->FullHeight = box->height();
+        f.ContentWidth = std::max(f.ContentWidth, box->width());
+        group.LabelCtl->move(-10, box->y() + box->height() - LH);
+    }
+
+    void Place(int index)
+    {
+        TFormEntry& entry = At(index);
+        const TFormItem& item = entry.Item;
+        if (OpenGroup >= 0
+            && (item.Kind == fkGroup
+                || (IsRowKind(item.Kind) && !(item.InGroup && item.GroupIndex == OpenGroup))))
+            CloseGroup();
+        AdvanceFor(index);
+        if (IsBoxKind(item.Kind)) {
+            Band = nullptr;
+        } else if (item.ParentIndex < 0) {
+            entry.Band = CurrentBand();
+            ++BandRows;
+        }
+        switch (item.Kind) {
+        case fkText: PlaceText(entry); break;
+        case fkValue: PlaceValue(entry); break;
+        case fkList: PlaceList(entry); break;
+        case fkFile: PlaceFile(entry); break;
+        case fkPicture:
+        case fkLinkPicture: PlacePicture(entry); break;
+        case fkGroup: PlaceGroup(entry, index); break;
+        case fkCheckGroup:
+        case fkRadioGroup: PlaceButtonGroup(entry); break;
+        default: break;
+        }
+        if (entry.LabelCtl) {
+            entry.LabelCtl->Item = &entry.Item;
+            LabelHeights[size_t(index)] = LabelFontHeight.value(entry.LabelCtl);
+        }
+        if (entry.UnitsCtl)
+            entry.UnitsCtl->Item = &entry.Item;
+    }
+
+    TAppButton* MakeLinkButton(QWidget* parent, const TLinkField& link)
+    {
+        auto* button = new TAppButton(parent);
+        button->LinkNumber = link.LinkNumber;
+        button->Argument = link.Argument;
+        button->setToolTip(link.Argument);
+        button->setIcon(LinkButtonIcon(link));
+        button->setIconSize(QSize(16, 16));
+        button->resize(f.myAppButton1->width(), LH + 2);
+        button->show();
+        return button;
+    }
+
+    void PlaceText(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        const Metrics& m = Measure(item.Slots, 1);
+        const QFont& font = m.font;
+        const int h = m.h;
+        const int align = item.Slots.Font(1).Align;
+        const int tab0 = item.Tabs[0];
+        auto* label = MakeLabel(parent, item.Slots, 1, item.Label);
+        entry.LabelCtl = label;
+        label->setAlignment((align == saRight    ? Qt::AlignRight
+                             : align == saCenter ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft)
+                            | Qt::AlignVCenter);
+        int left = align == saLeft ? Margin * D + tab0 : Margin * D;
+        int width = TextColumns * D - left;
+        if (!item.HasValue && align == saCenter) {
+            left = Margin * D;
+            width = f.ScrollBox->viewport()->width() - 1 - left;
+        }
+        const int top = RowTop(box, h);
+        label->setGeometry(left, top, std::max(width, 0), h);
+        label->show();
+        entry.ItemHeight = LH + 4;
+        if (item.HasValue) {
+            auto* input = new TInput(parent);
+            entry.ValueBox = input;
+            input->Numeric = false;
+            input->Tag = ValueBoxTag;
+            input->HelpNumber = item.BoxHelpNumber;
+            ApplyFont(input, font);
+            SetTextColor(input, m.color);
+            // A text without characters limits nothing.
+            if (!item.TextValue.isEmpty())
+                input->setMaxLength(2 * int(item.TextValue.size()));
+            input->setText(item.TextValue);
+            input->setModified(false);
+            AttachModel(input, entry.Item);
+            const int boxWidth = GetWidth(font, item.TextValue);
+            int boxLeft = 0;
+            if (item.Tabs[1] >= 0 || align == saLeft) {
+                boxLeft = item.Tabs[1] >= 0 ? item.Tabs[1]
+                                            : (int(item.Label.size()) + 1) * m.a + Margin * D + tab0;
+                // The label's control runs on to the form's width; its text
+                // is what the box must not cover.
+                if (align == saLeft)
+                    boxLeft = std::max(boxLeft, left + QFontMetrics(font).horizontalAdvance(
+                                                           item.Label) + m.a / 2);
+            } else {
+                const int labelWidth = GetWidth(font, item.Label);
+                int labelLeft = TextColumns * D - labelWidth - boxWidth;
+                if (align == saCenter)
+                    labelLeft /= 2;
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                label->setGeometry(labelLeft, top, labelWidth, h);
+                boxLeft = Margin * D + labelLeft + labelWidth;
+            }
+            // Two pixels more than the text, as the value boxes have, so
+            // that the box's frame does not cut the text.
+            input->setGeometry(boxLeft, top, boxWidth, h + 2);
+            input->setCursorPosition(0);
+            input->show();
+        }
+        if (box && !item.Label.isEmpty())
+            Widen(box, label, 20);
+    }
+
+    // Where a row's box starts: at its column, but never over its label's
+    // text; a long label pushes the box to its right.
+    static int RightOfLabel(const QWidget* label, int column, int charWidth)
+    {
+        return label ? std::max(column, Right(label) + charWidth / 2) : column;
+    }
+
+    // A value or file row: its top, below what the row's box already holds,
+    // and its label at the first tab. Returns the top.
+    int StartLabelledRow(TFormEntry& entry, Tmygroupbox* box, const Metrics& m)
+    {
+        const TFormItem& item = entry.Item;
+        const int top = RowTop(box, (m.h + 2) * 5 / 4);
+        auto* label = MakeLabel(ParentOf(item), item.Slots, 2, item.Label);
+        entry.LabelCtl = label;
+        label->setGeometry(Margin * D + item.Tabs[0], top,
+                           QFontMetrics(m.font).horizontalAdvance(item.Label), m.h + 2);
+        label->show();
+        entry.ItemHeight = LH;
+        return top;
+    }
+
+    void PlaceValue(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        const Metrics& m = Measure(item.Slots, 2);
+        const QFont& font = m.font;
+        const int h = m.h;
+        const int a = m.a;
+        const int top = StartLabelledRow(entry, box, m);
+
+        auto* input = new TInput(parent);
+        entry.ValueBox = input;
+        input->Numeric = true;
+        input->Tag = ValueBoxTag;
+        input->HelpNumber = item.HelpNumber;
+        input->Offset = item.Offset;
+        input->Factor = item.Factor;
+        input->MinValue = item.MinValue;
+        input->MaxValue = item.MaxValue;
+        input->MaxTextLength = item.MaxTextLength;
+        input->Format = item.Format;
+        input->Value = item.Value;   // the deck value; the box shows it in its system
+        ApplyFont(input, font);
+        SetTextColor(input, m.color);
+        // A value kept as written (no number) may be longer than a number.
+        input->setMaxLength(std::max(25, int(item.ValueText.size())));
+        entry.Item.BoxText = entry.Item.CleanText =
+            UntouchedValueText(item, OptionSettings.UnitSystem);
+        input->setText(item.BoxText);
+        input->setModified(false);
+        AttachModel(input, entry.Item);
+        const int boxLeft = RightOfLabel(
+            entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a, a);
+        input->setGeometry(boxLeft, top, 10 * a, h + 2);
+        // A long number shows its start, as it is read.
+        input->setCursorPosition(0);
+        input->show();
+
+        const Metrics& u = Measure(item.Slots, 3);
+        const QString units = ShownUnits(item, OptionSettings.UnitSystem);
+        auto* unitsLabel = MakeLabel(parent, item.Slots, 3, units);
+        entry.UnitsCtl = unitsLabel;
+        entry.UnitsWidth = QFontMetrics(u.font).horizontalAdvance(units);
+        unitsLabel->setGeometry(Right(input) + u.a, top, entry.UnitsWidth, u.h + 2);
+        unitsLabel->show();
+
+        if (item.Link.Present) {
+            entry.LinkButton = MakeLinkButton(parent, item.Link);
+            entry.LinkButton->move(Right(input) + ButtonCharWidth()
+                                       + entry.UnitsWidth + 10,
+                                   top - 1);
+        }
+        if (box) {
+            if (!item.Label.isEmpty())
+                Widen(box, entry.LabelCtl, 20);
+            Widen(box, unitsLabel, 20);
+            Widen(box, entry.LinkButton, 20);
+        }
+    }
+
+    void PlaceList(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        const Metrics& m = Measure(item.Slots, 2);
+        const QFont& font = m.font;
+        const int h = m.h;
+        const bool shown = item.DisplayColumn >= 1;
+        const int top = RowTop(box, shown ? (h + 4) * 4 / 3 : 0);
+        auto* label = MakeLabel(parent, item.Slots, 2, shown ? item.Label : QString());
+        entry.LabelCtl = label;
+        entry.ItemHeight = LH;
+        auto* combo = new TFileInput(parent);
+        entry.ListCombo = combo;
+        combo->Tag = ChoiceBoxTag;
+        combo->Shown = shown;
+        combo->HelpNumber = item.HelpNumber;
+        combo->ListFile = item.ListFile;
+        combo->DisplayColumn = item.DisplayColumn;
+        combo->ValueColumn = item.ValueColumn;
+        combo->IsAssign = item.IsAssign;
+        combo->CurrentValue = item.CurrentValue;
+        combo->UnitNumber = item.UnitNumber;
+        combo->FoundIndex = item.FoundIndex;
+        ApplyFont(combo, font);
+        SetTextColor(combo, m.color);
+        if (!shown) {
+            // The value follows another list on the same file: no row.
+            label->InLayout = false;
+            label->setGeometry(Margin * D + item.Tabs[0], top, 0, 0);
+            combo->hide();
+            return;
+        }
+        label->setGeometry(Margin * D + item.Tabs[0], top,
+                           QFontMetrics(font).horizontalAdvance(item.Label), h + 4);
+        label->show();
+        int widest = 0;
+        for (const QString& text : item.Entries)
+            widest = std::max(widest, GetWidth(font, text));
+        combo->addItems(item.Entries);
+        if (item.FoundIndex >= 0 && item.FoundIndex < combo->count())
+            combo->setCurrentIndex(item.FoundIndex);
+        entry.Item.SelectedIndex = combo->currentIndex();
+        TFormItem* model = &entry.Item;
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [model](int index) {
+            model->SelectedIndex = index;
+            model->Changed = index != model->FoundIndex;
+        });
+        const int left = RightOfLabel(
+            label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
+        combo->setGeometry(left, top - 4, widest + 20, h + 4);
+        combo->show();
+        if (item.Link.Present) {
+            entry.LinkButton = MakeLinkButton(parent, item.Link);
+            entry.LinkButton->move(Right(combo) + 10, combo->y());
+        }
+        if (box) {
+            if (!item.Label.isEmpty())
+                Widen(box, label, 20);
+            Widen(box, combo, 20);
+            Widen(box, entry.LinkButton, 20);
+        }
+    }
+
+    void PlaceFile(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        const Metrics& m = Measure(item.Slots, 2);
+        const QFont& font = m.font;
+        const int h = m.h;
+        const int top = StartLabelledRow(entry, box, m);
+        auto* fileBox = new TOpenFile(parent);
+        entry.FileBox = fileBox;
+        fileBox->Tag = ChoiceBoxTag;
+        fileBox->HelpNumber = item.HelpNumber;
+        fileBox->FileName = item.FileName;
+        fileBox->Item = &entry.Item;
+        fileBox->UnitNumber = item.UnitNumber;
+        ApplyFont(fileBox, font);
+        SetTextColor(fileBox, m.color);
+        fileBox->setText(item.FileName);
+        fileBox->setCursorPosition(0);   // a long name shows its start
+        fileBox->setModified(false);
+        const int left = RightOfLabel(
+            entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D,
+            m.a);
+        fileBox->setGeometry(left, top, (int(item.FileName.size()) + 1) * m.a,
+                             h + 2);
+        fileBox->show();
+        if (box && !item.Label.isEmpty())
+            Widen(box, entry.LabelCtl, 20);
+    }
+
+    void PlacePicture(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        QWidget* parent = ParentOf(item);
+        Tmygroupbox* box = GrowingBox(item);
+        entry.GroupBox = box;
+        QPixmap pixmap;
+        if (item.IsText) {
+            pixmap = DrawTextPicture(item.PictureText);
+        } else {
+            QImage image;
+            if (!image.load(item.PicturePath))
+                ShowKindMessage(QStringLiteral("Figure file ") + item.FileOrText
+                                    + QStringLiteral(" could not be read"),
+                                mkError, true);
+            else
+                pixmap = QPixmap::fromImage(image);
+        }
+        auto* picture = new TmyImage(parent);
+        entry.PictureCtl = picture;
+        picture->FileOrText = item.FileOrText;
+        picture->Argument = item.Argument;
+        picture->PictureAlign = item.PictureAlign;
+        picture->Tag = item.Kind == fkLinkPicture ? item.LinkNumber : 0;
+        picture->setPixmap(pixmap);
+        const int w = pixmap.width();
+        const int h = pixmap.height();
+        entry.ItemHeight = h;
+        int left = 5;
+        if (item.PictureAlign == 1)
+            left = (TextColumns * D - w) / 2 + Margin * D;
+        else if (item.PictureAlign == 2)
+            left = TextColumns * D - w - 5;
+        const int top = RowTop(box, h + LH / 2);
+        picture->setGeometry(std::max(left, 0), top, w, h);
+        picture->show();
+        f.ContentWidth = std::max(f.ContentWidth, w);
+        if (item.Kind == fkLinkPicture) {
+            picture->setToolTip(item.Argument);
+            picture->setCursor(Qt::PointingHandCursor);
+        }
+        auto* marker = MakeLabel(parent, item.Slots, 2, QString());
+        entry.LabelCtl = marker;
+        marker->setGeometry(-10, top + h - LH, 1, LH);
+        if (box && Right(picture) + 20 > box->width())
+            box->resize(std::max(box->width(), Right(picture) + 5), box->height());
+    }
+
+    Tmygroupbox* MakeBox(const TFormItem& item)
+    {
+        auto* box = new Tmygroupbox(f.ScrollContent);
+        box->GroupName = item.GroupName;
+        box->setTitle(item.Caption);
+        const Metrics& m = Measure(item.Slots, 1);
+        ApplyFont(box, m.font);
+        SetTextColor(box, m.color);
+        const int width = f.ContentWidth > 0 ? f.ContentWidth : TextColumns * D;
+        box->setGeometry(Margin * D, NextTop, width, GroupHeadHeight);
+        box->show();
+        return box;
+    }
+
+    void PlaceGroup(TFormEntry& entry, int index)
+    {
+        const TFormItem& item = entry.Item;
+        Tmygroupbox* box = MakeBox(item);
+        entry.GroupBox = box;
+        box->InitiallyVisible = item.InitiallyVisible;
+        box->BeforeCommand = item.BeforeCommand;
+        box->AfterCommand = item.AfterCommand;
+        if (item.HasBoxColor) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Window, ColorToQColor(item.BoxColor));
+            box->setPalette(palette);
+            box->setAutoFillBackground(true);
+        }
+        auto* marker = MakeLabel(f.ScrollContent, item.Slots, 1, QStringLiteral("x"));
+        entry.LabelCtl = marker;
+        marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
+        OpenGroup = index;
+    }
+
+    void PlaceButtonGroup(TFormEntry& entry)
+    {
+        const TFormItem& item = entry.Item;
+        Tmygroupbox* box = MakeBox(item);
+        entry.GroupBox = box;
+        box->IsRadio = item.Kind == fkRadioGroup;
+        // A button group saved hidden comes back hidden through the button
+        // that names it.
+        box->InitiallyVisible = item.InitiallyVisible;
+        box->BeforeCommand = item.BeforeCommand;
+        box->AfterCommand = item.AfterCommand;
+        const int h0 = std::abs(QFontInfo(box->font()).pixelSize()) - LH;
+        const Metrics& m = Measure(item.Slots, 2);
+        const QFont& buttonFont = m.font;
+        const QColor& buttonColor = m.color;
+        const int a = m.a;
+        for (const TGroupButton& line : item.Buttons) {
+            QAbstractButton* button = nullptr;
+            TGroupNames* names = nullptr;
+            if (box->IsRadio) {
+                auto* radio = new TGRadioButton(box);
+                radio->Siblings = &box->Buttons;
+                radio->Marked = line.Marked;
+                button = radio;
+                names = radio;
+            } else {
+                auto* check = new TGCheckBox(box);
+                button = check;
+                names = check;
+            }
+            names->GroupNames = line.GroupNames;
+            names->ShowFlags = line.ShowFlags;
+            names->GroupCount = int(std::min(line.GroupNames.size(), line.ShowFlags.size()));
+            button->setText(line.Caption);
+            ApplyFont(button, buttonFont);
+            SetTextColor(button, buttonColor);
+            box->Buttons.append(button);
+            const int width = (int(line.Caption.size()) + 5) * a;
+            button->setGeometry(10, int(box->Buttons.size()) * ButtonPitch + h0, width,
+                                ButtonPitch);
+            if (width > box->width())
+                box->resize(width + 20, box->height());
+            button->show();
+            // Checked before the handler is attached: this runs no handler.
+            button->setChecked(true);
+            // The model follows every change of the button's state.
+            TFormItem* model = &entry.Item;
+            const qsizetype index = box->Buttons.size() - 1;
+            model->Buttons[index].On = true;
+            QObject::connect(button, &QAbstractButton::toggled, button,
+                             [model, index](bool on) { model->Buttons[index].On = on; });
+            if (auto* radio = qobject_cast<TGRadioButton*>(button))
+                radio->Attach();
+            else
+                static_cast<TGCheckBox*>(button)->Attach();
+        }
+        box->resize(box->width(),
+                    int(box->Buttons.size()) * ButtonPitch + GroupHeadHeight + h0);
+        box->FullHeight = box->height();
+        auto* marker = MakeLabel(f.ScrollContent, item.Slots, 2, QStringLiteral("x"));
+        entry.LabelCtl = marker;
+        marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
+    }
+};
+
+// ---------------------------------------------------------------- placing
+
+void TFORMIKForm::PlaceItems()
+{
+    Layout layout(*this);
+    for (int i = 0; i < int(Items.size()); ++i) {
+        layout.Place(i);
+        // Qt notes each new control for a later layout pass and looks
+        // through all notes so far for one to merge with: handed over now
+        // and then, the notes stay few and the making stays linear. No user
+        // event is handled here.
+        if (i % 256 == 255) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        }
+    }
+    layout.CloseGroup();
+}
+
+// ---------------------------------------------------------------- arranging
+
+void TFORMIKForm::ArrangeForm(int stopItem, int stopButton)
+{
+    const int buttonWidth = myAppButton1->width();
+    bool anyLink = false;
+    for (const auto& entry : Items)
+        anyLink = anyLink || entry->LinkButton;
+    if (anyLink) {
+        ContentWidth += buttonWidth + 10;
+        for (const auto& entry : Items) {
+            if (entry->LinkButton)
+                entry->LinkButton->move(ContentWidth - buttonWidth - 5,
+                                        entry->LinkButton->y());
+        }
+    }
+    for (const auto& entry : Items) {
+        if (entry->ListCombo && entry->ListCombo->Shown)
+            ContentWidth = std::max(ContentWidth, Right(entry->ListCombo));
+        if (entry->FileBox)
+            ContentWidth = std::max(ContentWidth, Right(entry->LabelCtl)
+                                                      + Margin * DigitWidth
+                                                      + entry->FileBox->width());
+    }
+    // Boxes take the content's width; a form without any width of its own
+    // keeps the widths the boxes were made with.
+    if (ContentWidth > 0) {
+        for (const auto& entry : Items) {
+            if (IsBoxKind(entry->Item.Kind))
+                entry->GroupBox->resize(ContentWidth, entry->GroupBox->height());
+        }
+    }
+
+    // Starting states of the buttons from the groups they name.
+    for (int i = 0; i < int(Items.size()); ++i) {
+        TFormEntry& entry = *Items[size_t(i)];
+        const int kind = entry.Item.Kind;
+        if (kind != fkCheckGroup && kind != fkRadioGroup)
+            continue;
+        const QList<QAbstractButton*> buttons = entry.GroupBox->Buttons;
+        for (int b = 0; b < int(buttons.size()) && b < int(entry.Item.Buttons.size()); ++b) {
+            const TGroupButton& line = entry.Item.Buttons.at(b);
+            for (int n = 0; n < int(line.GroupNames.size()); ++n) {
+                const int target = n < int(line.Targets.size()) ? line.Targets.at(n) : -1;
+                if (target < 0 || target >= int(Items.size()))
+                    continue;
+                // Only the button's first name decides its starting state.
+                if (UpperCaseStr(line.GroupNames.at(n)) != UpperCaseStr(line.GroupNames.at(0)))
+                    continue;
+                FindControlledGroup(*Items[size_t(target)], buttons.at(b),
+                                    kind == fkCheckGroup);
+            }
+            if (i == stopItem && b == stopButton)
+                return;
+        }
+    }
+    for (const auto& entry : Items) {
+        if (entry->Item.Kind != fkRadioGroup)
+            continue;
+        for (QAbstractButton* button : entry->GroupBox->Buttons) {
+            auto* radio = static_cast<TGRadioButton*>(button);
+            if (!radio->Marked)
+                continue;
+            radio->SetChecked(false);
+            radio->SetChecked(true);
+        }
+    }
+}
+
+void TFORMIKForm::FindControlledGroup(TFormEntry& target, QAbstractButton* button,
+                                      bool checkBox)
+{
+    Tmygroupbox* box = target.GroupBox;
+    if (!box)
+        return;
+    if (checkBox) {
+        auto* check = static_cast<TGCheckBox*>(button);
+        const bool plain = check->ShowFlags.value(0, true);
+        // Ticked when its first group shows as the file has it: a plain
+        // name shown, or a "_" name hidden.
+        const bool on = box->InitiallyVisible == plain;
+        const bool was = check->isChecked();
+        check->setChecked(on);   // a change runs the handler
+        // Without a change the handler runs all the same, so that every
+        // group the box names follows its state, whatever kind of group.
+        if (was == on)
+            check->CheckBoxClicked();
+        return;
+    }
+    auto* radio = static_cast<TGRadioButton*>(button);
+    if (!box->InitiallyVisible)
+        return;
+    if (radio->ShowFlags.value(0, true)) {
+        if (radio->isChecked())
+            radio->RadioButtonClicked();
+        else
+            radio->SetChecked(true);
+    } else {
+        radio->SetChecked(false);
+    }
+}
+
+void TFORMIKForm::MoveEntry(TFormEntry& entry, int dy)
+{
+    if (dy == 0)
+        return;
+    const auto down = [dy](QWidget* w) {
+        if (w)
+            w->move(w->x(), w->y() + dy);
+    };
+    if (IsBoxKind(entry.Item.Kind)) {
+        down(entry.GroupBox);
+        return;
+    }
+    down(entry.LabelCtl);
+    if (entry.UnitsCtl && entry.LabelCtl)
+        entry.UnitsCtl->move(entry.UnitsCtl->x(), entry.LabelCtl->y());
+    if (entry.ValueBox && entry.ValueBox->Shown)
+        down(entry.ValueBox);
+    if (entry.ListCombo && entry.ListCombo->Shown)
+        down(entry.ListCombo);
+    down(entry.FileBox);
+    down(entry.PictureCtl);
+    down(entry.LinkButton);
+}
+
+void TFORMIKForm::ShowGroup(const QString& name, bool show)
+{
+    const auto found = GroupIndex.constFind(UpperCaseStr(name));
+    if (found == GroupIndex.constEnd())
+        return;
+    const size_t first = size_t(*found);
+    TFormEntry& group = *Items[first];
+    Tmygroupbox* box = group.GroupBox;
+    group.Item.Visible = show;
+    int shift = 0;
+    if (show) {
+        if (!box->isHidden())
+            return;
+        box->show();
+        shift = box->height();
+        if (box->BeforeCommand.size() > 4)
+            BeforeCommand = box->BeforeCommand;
+        if (box->AfterCommand.size() > 4)
+            AfterCommand = box->AfterCommand;
+    } else {
+        if (box->BeforeCommand.size() > 4)
+            BeforeCommand.clear();
+        if (box->AfterCommand.size() > 4)
+            AfterCommand.clear();
+        if (box->isHidden())
+            return;
+        box->hide();
+        shift = -box->height();
+    }
+    if (Arranging) {
+        // Everything from this group on moves by the shift: noted once here
+        // and added up in one pass when the arranging ends, so that a form
+        // of many groups is arranged in one pass over its items.
+        if (ShiftFrom.size() < Items.size())
+            ShiftFrom.resize(Items.size(), 0);
+        ShiftFrom[first] += shift;
+    } else {
+        // A band moves with its rows, once.
+        const QWidget* moved = nullptr;
+        for (size_t i = first; i < Items.size(); ++i) {
+            TFormEntry& entry = *Items[i];
+            if (entry.Band) {
+                if (entry.Band != moved)
+                    entry.Band->move(entry.Band->x(), entry.Band->y() + shift);
+                moved = entry.Band;
+            } else if (IsBoxKind(entry.Item.Kind) || !entry.Item.InGroup) {
+                MoveEntry(entry, shift);
+            }
+        }
+    }
+    SetScrollRange(ScrollRange + shift);
+}
+
+void TFORMIKForm::ApplyYShifts()
+{
+    int bottom = 0;
+    int shift = 0;
+    ShiftFrom.resize(Items.size(), 0);
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TFormEntry& entry = *Items[i];
+        shift += ShiftFrom[i];
+        const int kind = entry.Item.Kind;
+        if (IsBoxKind(kind)) {
+            MoveEntry(entry, shift);
+            if (!entry.GroupBox->isHidden())
+                bottom = std::max(bottom, entry.GroupBox->y() + entry.GroupBox->height());
+        } else if (!entry.Item.InGroup) {
+            MoveEntry(entry, shift);
+            if (entry.LabelCtl)
+                bottom = std::max(bottom, entry.LabelCtl->y());
+        }
+    }
+    ShiftFrom.clear();
+    SetScrollRange(25 + bottom);
+}
+
+void TFORMIKForm::MakeBands()
+{
+    // Each band is fitted to its rows, which keep their places on the form.
+    for (QWidget* band : ScrollContent->findChildren<QWidget*>(QStringLiteral("RowBand"),
+                                                              Qt::FindDirectChildrenOnly)) {
+        const QList<QWidget*> rows = band->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        int top = 0;
+        int bottom = 0;
+        int right = 0;
+        bool first = true;
+        for (const QWidget* w : rows) {
+            top = first ? w->y() : std::min(top, w->y());
+            bottom = first ? w->y() + w->height() : std::max(bottom, w->y() + w->height());
+            right = std::max(right, Right(w));
+            first = false;
+        }
+        for (QWidget* w : rows)
+            w->move(w->x(), w->y() - top);
+        band->setGeometry(0, band->y() + top, right, std::max(bottom - top, 1));
+    }
+}
+
+void TFORMIKForm::AlignValueColumn()
+{
+    const int D = DigitWidth;
+    int unitsWidth = 0;
+    for (const auto& entry : Items) {
+        if (entry->Item.Tabs[2] == AutoTab)
+            unitsWidth = std::max(unitsWidth, entry->UnitsWidth);
+    }
+    // The column stands right of the widest label: a form whose width comes
+    // from nothing else (only value items, say) widens to hold it, and so
+    // does one with a label longer than the rest of the form is wide.
+    int needed = ContentWidth;
+    for (const auto& entry : Items) {
+        const TDescriptor* label = entry->LabelCtl;
+        if (entry->Item.Tabs[2] != AutoTab || !label || !label->InLayout)
+            continue;
+        if (entry->UnitsCtl && entry->ValueBox)
+            needed = std::max(needed, Right(label) + D + entry->ValueBox->width() + D + unitsWidth
+                                          + Margin * D);
+        else if (entry->ListCombo && entry->ListCombo->Shown)
+            needed = std::max(needed, Right(label) + D + entry->ListCombo->width() + unitsWidth
+                                          + (Margin + 1) * D - 1);
+        else if (entry->FileBox)
+            needed = std::max(needed, Right(label) + D + entry->FileBox->width() + unitsWidth
+                                          + (Margin + 1) * D - 1);
+    }
+    if (needed > ContentWidth) {
+        const int grow = needed - ContentWidth;
+        ContentWidth = needed;
+        for (const auto& entry : Items) {
+            if (entry->LinkButton)
+                entry->LinkButton->move(entry->LinkButton->x() + grow, entry->LinkButton->y());
+            if (IsBoxKind(entry->Item.Kind))
+                entry->GroupBox->resize(ContentWidth, entry->GroupBox->height());
+        }
+    }
+    for (const auto& entry : Items) {
+        const TFormItem& item = entry->Item;
+        if (item.Kind == fkText && entry->LabelCtl
+            && (entry->LabelCtl->alignment() & Qt::AlignHCenter)) {
+            const int width = ContentWidth - 1 - entry->LabelCtl->x();
+            if (width > entry->LabelCtl->width())
+                entry->LabelCtl->resize(width, entry->LabelCtl->height());
+        }
+        if (item.Tabs[2] != AutoTab)
+            continue;
+        if (entry->UnitsCtl) {
+            entry->UnitsCtl->move(ContentWidth - Margin * D - unitsWidth, entry->UnitsCtl->y());
+            if (entry->ValueBox)
+                entry->ValueBox->move(entry->UnitsCtl->x() - D - entry->ValueBox->width(),
+                                      entry->ValueBox->y());
+            continue;
+        }
+        QWidget* control = nullptr;
+        if (entry->ListCombo && entry->ListCombo->Shown)
+            control = entry->ListCombo;
+        else if (entry->FileBox)
+            control = entry->FileBox;
+        if (control)
+            control->move(ContentWidth - unitsWidth - (Margin + 1) * D - control->width() + 1,
+                          control->y());
+    }
+}
+
+}  // namespace kvl

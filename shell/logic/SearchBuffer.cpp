@@ -25,6 +25,14 @@ constexpr qsizetype JumpDistance = LargestPiece;
 // of the text, the whole text costs about what was read already.
 constexpr qsizetype WholeTextShare = 16;
 
+QString Joined(QStringView first, QStringView second)
+{
+    QString joined;
+    joined.reserve(first.size() + second.size());
+    joined.append(first).append(second);
+    return joined;
+}
+
 }  // namespace
 
 TTextWindow::TTextWindow(TLineReader& reader, qsizetype lookBack)
@@ -60,22 +68,14 @@ QChar TTextWindow::Read(qsizetype pos)
             // goes; the lines read are joined on where the window ends.
             piece = reader_.readLines(end, want_, true, from);
             const qsizetype keepFrom = qBound(start_, pos - lookBack_, end);
-            const QStringView kept = QStringView(text_).mid(keepFrom - start_);
-            const QStringView added = QStringView(piece).mid(end - from);
-            QString joined;
-            joined.reserve(kept.size() + added.size());
-            joined.append(kept).append(added);
-            text_ = std::move(joined);
+            text_ = Joined(QStringView(text_).mid(keepFrom - start_),
+                           QStringView(piece).mid(end - from));
             start_ = keepFrom;
         } else {
             piece = reader_.readLines(start_ - 1, want_, false, from);
             const qsizetype keepTo = qBound(start_, pos + lookBack_ + 1, end);
-            const QStringView added = QStringView(piece).left(start_ - from);
-            const QStringView kept = QStringView(text_).left(keepTo - start_);
-            QString joined;
-            joined.reserve(kept.size() + added.size());
-            joined.append(added).append(kept);
-            text_ = std::move(joined);
+            text_ = Joined(QStringView(piece).left(start_ - from),
+                           QStringView(text_).left(keepTo - start_));
             start_ = from;
         }
         // A reader that gives nothing for a position within its text would

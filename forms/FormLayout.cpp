@@ -508,7 +508,10 @@ struct TFORMIKForm::Layout {
         const QString units = ShownUnits(item, OptionSettings.UnitSystem);
         auto* unitsLabel = MakeLabel(parent, item.Slots, 3, units);
         entry.UnitsCtl = unitsLabel;
-        entry.UnitsWidth = QFontMetrics(u.font).horizontalAdvance(units);
+        // Wide enough for the units of either system: a switch never cuts
+        // them.
+        entry.UnitsWidth = std::max(QFontMetrics(u.font).horizontalAdvance(item.Units1),
+                                    QFontMetrics(u.font).horizontalAdvance(item.Units2));
         unitsLabel->setGeometry(Right(input) + u.a, top, entry.UnitsWidth, u.h + 2);
         unitsLabel->show();
 
@@ -617,7 +620,10 @@ struct TFORMIKForm::Layout {
         const int left = RightOfLabel(
             entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D,
             m.a);
-        fileBox->setGeometry(left, top, (int(item.FileName.size()) + 1) * m.a,
+        // Wide enough for the whole name, capitals included, and its frame.
+        fileBox->setGeometry(left, top,
+                             std::max((int(item.FileName.size()) + 1) * m.a,
+                                      GetWidth(font, item.FileName) + 6),
                              h + 2);
         fileBox->show();
         if (box && !item.Label.isEmpty())
@@ -1050,6 +1056,18 @@ void TFORMIKForm::AlignValueColumn()
                 entry->GroupBox->resize(ContentWidth, entry->GroupBox->height());
         }
     }
+    // The column is one for the whole form: a control in a group box is
+    // placed by where it stands on the form, not in its box. It ends before
+    // the link buttons, which never cover a unit.
+    const auto offset = [this](const QWidget* w) {
+        return w->mapTo(ScrollContent, QPoint(0, 0)).x() - w->x();
+    };
+    int columnRight = ContentWidth - Margin * D;
+    for (const auto& entry : Items) {
+        if (entry->LinkButton)
+            columnRight = std::min(columnRight, entry->LinkButton->mapTo(ScrollContent,
+                                                                         QPoint(0, 0)).x() - D);
+    }
     for (const auto& entry : Items) {
         const TFormItem& item = entry->Item;
         if (item.Kind == fkText && entry->LabelCtl
@@ -1061,9 +1079,12 @@ void TFORMIKForm::AlignValueColumn()
         if (item.Tabs[2] != AutoTab)
             continue;
         if (entry->UnitsCtl) {
-            entry->UnitsCtl->move(ContentWidth - Margin * D - unitsWidth, entry->UnitsCtl->y());
+            const int unitsLeft = columnRight - unitsWidth;
+            entry->UnitsCtl->move(unitsLeft - offset(entry->UnitsCtl), entry->UnitsCtl->y());
+            entry->UnitsCtl->resize(unitsWidth, entry->UnitsCtl->height());
             if (entry->ValueBox)
-                entry->ValueBox->move(entry->UnitsCtl->x() - D - entry->ValueBox->width(),
+                entry->ValueBox->move(unitsLeft - D - entry->ValueBox->width()
+                                          - offset(entry->ValueBox),
                                       entry->ValueBox->y());
             continue;
         }
@@ -1073,7 +1094,7 @@ void TFORMIKForm::AlignValueColumn()
         else if (entry->FileBox)
             control = entry->FileBox;
         if (control)
-            control->move(ContentWidth - unitsWidth - (Margin + 1) * D - control->width() + 1,
+            control->move(columnRight - unitsWidth - D - control->width() + 1 - offset(control),
                           control->y());
     }
 }

@@ -109,6 +109,11 @@ TFORMIKForm::TFORMIKForm(QWidget* parent) : TChildForm(FormWindow, parent)
     palette.setColor(QPalette::ButtonText, Qt::black);
     ScrollContent->setPalette(palette);
     ScrollBox->setWidget(ScrollContent);
+    // The area beside and below the content has the form's colour too.
+    QPalette viewport = ScrollBox->viewport()->palette();
+    viewport.setColor(QPalette::Window, Qt::white);
+    ScrollBox->viewport()->setPalette(viewport);
+    ScrollBox->viewport()->setAutoFillBackground(true);
     ScrollBox->viewport()->installEventFilter(this);
     layout->addWidget(ScrollBox);
     setWidget(client);

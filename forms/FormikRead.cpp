@@ -46,6 +46,11 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
 {
     BeforeCommand.clear();
     AfterCommand.clear();
+    // A form read again (from its edited Source text) keeps the window's
+    // size and place, and measures its content anew: the width never grows
+    // with the switches between the views.
+    const bool reread = !Lines.isEmpty() || !Items.empty();
+    ContentWidth = -1;
     FileName_ = fileName;
     hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -87,9 +92,12 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
         }
         PlaceItems();
         if (read.HasBackground) {
-            QPalette palette = ScrollContent->palette();
-            palette.setColor(QPalette::Window, ColorToQColor(read.BackgroundColor));
-            ScrollContent->setPalette(palette);
+            // The whole window takes the form's colour, not only its content.
+            for (QWidget* w : {ScrollContent, ScrollBox->viewport()}) {
+                QPalette palette = w->palette();
+                palette.setColor(QPalette::Window, ColorToQColor(read.BackgroundColor));
+                w->setPalette(palette);
+            }
         }
         if (status) {
             status->FormActivate();
@@ -124,6 +132,9 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
                                  : QSize(1024, 768);
         if (screen.width() <= 640) {
             setWindowState(Qt::WindowMaximized);
+        } else if (reread) {
+            AlignValueColumn();
+            MakeBands();
         } else {
             setWindowState(Qt::WindowNoState);
             int height = screen.height() - 70;

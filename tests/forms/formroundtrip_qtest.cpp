@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QtTest>
 
 #include "tests/support/ShellWindow.h"
@@ -145,6 +148,7 @@ private slots:
     void fileChangedUnderneathIsNotOverwritten();
     void distributableOfTheExamplesOpens();
     void keysStepByRows();
+    void layoutShowsEveryTextWhole();
     void selectProjectLeavesTheFormActive();
     void picturesAndListsThatAreNoFiles_data();
     void picturesAndListsThatAreNoFiles();
@@ -518,6 +522,62 @@ void FormRoundTripTest::keysStepByRows()
     QTest::keyClicks(b, "5");
     QCOMPARE(b->text(), QString("5"));   // the box reached has its text selected
     QCOMPARE(a->text(), QString("1"));
+}
+
+void FormRoundTripTest::layoutShowsEveryTextWhole()
+{
+    for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS"}) {
+        QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/examples/") + QLatin1String(name),
+                            W(QLatin1String(name))));
+    }
+    window->ReadaFile(W("FORMDEMO.KVD"), true);
+    auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(0);
+    const auto rect = [form](const QWidget* w) {
+        return QRect(w->mapTo(form->ScrollContent, QPoint(0, 0)), w->size());
+    };
+    const auto check = [&] {
+        for (const auto& entry : form->Items) {
+            if (!entry->UnitsCtl)
+                continue;
+            const QLabel* units = entry->UnitsCtl;
+            const QFontMetrics metrics(units->font());
+            // Never cut, in either system; never covered by a link button.
+            QVERIFY2(units->width() >= metrics.horizontalAdvance(entry->Item.Units1)
+                         && units->width() >= metrics.horizontalAdvance(entry->Item.Units2),
+                     qPrintable(entry->Item.Label));
+            for (const auto& other : form->Items) {
+                if (other->LinkButton && other->LinkButton->isVisibleTo(form))
+                    QVERIFY(!rect(other->LinkButton).intersects(rect(units)));
+            }
+            // A long number shows its start.
+            QCOMPARE(entry->ValueBox->cursorPosition(), 0);
+        }
+    };
+    check();
+    window->EngUnitsClick();
+    check();
+    window->SIUnitsClick();
+    // Value boxes line up inside and outside groups.
+    const QRect start = rect(Entry(form, "Start temperature")->ValueBox);
+    const QRect loss = rect(Entry(form, "Loss coefficient")->ValueBox);
+    QCOMPARE(loss.right(), start.right());
+    // The file box holds its whole name.
+    const TOpenFile* listing = Entry(form, "Listing file")->FileBox;
+    QVERIFY(listing->width() > listing->fontMetrics().horizontalAdvance(listing->text()));
+    // The background is the form's colour beside and below the content too.
+    QVERIFY(form->ScrollBox->viewport()->autoFillBackground());
+    QCOMPARE(form->ScrollBox->viewport()->palette().color(QPalette::Window), QColor(Qt::white));
+
+    // Switching from an edited Source view back to the form keeps the width.
+    const int width = form->width();
+    for (int round = 0; round < 2; ++round) {
+        form->TabControl->setCurrentIndex(1);
+        form->Editor->appendPlainText(QStringLiteral("** note"));
+        form->TabControl->setCurrentIndex(0);
+        QCOMPARE(form->width(), width);
+    }
 }
 
 void FormRoundTripTest::selectProjectLeavesTheFormActive()

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvl {
@@ -59,12 +60,14 @@ struct FormPrinter {
         LineText(label, label->alignment(), label->text());
     }
 
-    void FramedValue(const QWidget* box, const QString& text)
+    // Returns the frame's right edge.
+    int FramedValue(const QWidget* box, const QString& text)
     {
         const int x = Round(Left(box) * scale) + PrintLeft;
+        const int right = x + canvas.TextWidth(text) + charWidth;
         canvas.TextOut(x, PrintY, text);
-        canvas.FrameRect(x - charWidth, PrintY, x + canvas.TextWidth(text) + charWidth,
-                         PrintY + TextHeight());
+        canvas.FrameRect(x - charWidth, PrintY, right, PrintY + TextHeight());
+        return right;
     }
 
     // The buttons stand at twice the caption's position: the position is
@@ -113,16 +116,21 @@ void TFORMIKForm::PrintForm(double screenDpi)
             continue;
         switch (item.Kind) {
         case 0:
-        case 1:
+        case 1: {
             printer.Label(entry.LabelCtl);
+            int valueRight = 0;
             if (entry.ValueBox)
-                printer.FramedValue(entry.ValueBox, entry.ValueBox->text());
+                valueRight = printer.FramedValue(entry.ValueBox, entry.ValueBox->text());
             if (item.Kind == 1 && entry.UnitsCtl) {
-                canvas.TextOut(printer.TextX(entry.UnitsCtl, entry.UnitsCtl->alignment(),
-                                             entry.UnitsCtl->text()),
-                               PrintY, entry.UnitsCtl->text());
+                // A value longer than its box on paper pushes its units to
+                // the right: the two never run into each other.
+                const int x = printer.TextX(entry.UnitsCtl, entry.UnitsCtl->alignment(),
+                                            entry.UnitsCtl->text());
+                canvas.TextOut(std::max(x, valueRight + printer.charWidth), PrintY,
+                               entry.UnitsCtl->text());
             }
             break;
+        }
         case 2:
             if (entry.ListCombo && entry.ListCombo->Shown) {
                 printer.Label(entry.LabelCtl);

@@ -13,6 +13,7 @@
 #include "platform/AtomicSave.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
+#include "shell/logic/Printu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include "tests/support/RecordingCanvas.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -149,6 +151,7 @@ private slots:
     void distributableOfTheExamplesOpens();
     void keysStepByRows();
     void layoutShowsEveryTextWhole();
+    void printedValueNeverRunsIntoItsUnits();
     void selectProjectLeavesTheFormActive();
     void picturesAndListsThatAreNoFiles_data();
     void picturesAndListsThatAreNoFiles();
@@ -578,6 +581,32 @@ void FormRoundTripTest::layoutShowsEveryTextWhole()
         form->TabControl->setCurrentIndex(0);
         QCOMPARE(form->width(), width);
     }
+}
+
+void FormRoundTripTest::printedValueNeverRunsIntoItsUnits()
+{
+    TFORMIKForm* form = OpenNew(
+        "U.KVD", Lines({"X = 1.5E300", "*|Big|Btu/h/F|W/K|0|1|0|1E301|0"}));
+    QVERIFY(form);
+    // A printer font wider than the screen's: the value outgrows its box.
+    kvltest::RecordingCanvas canvas(5000, 7000);
+    PrintCanvas = &canvas;
+    PrintPixelsPerInch = 96;
+    PrintLeft = 50;
+    PrintY = 50;
+    PrintLineHeight = 20;
+    form->PrintForm(96);
+    PrintCanvas = nullptr;
+    QVERIFY(canvas.TextWidth(Entry(form, "Big")->ValueBox->text())
+            > Entry(form, "Big")->UnitsCtl->x() - Entry(form, "Big")->ValueBox->x());
+    const auto* frame = canvas.shapes.isEmpty() ? nullptr : &canvas.shapes.constLast();
+    QVERIFY(frame && frame->kind == QStringLiteral("frame"));
+    int unitsX = -1;
+    for (const auto& t : canvas.texts) {
+        if (t.text == QStringLiteral("Btu/h/F"))
+            unitsX = t.x;
+    }
+    QVERIFY(unitsX > frame->rect.right());
 }
 
 void FormRoundTripTest::selectProjectLeavesTheFormActive()

@@ -122,6 +122,24 @@ private slots:
         QCOMPARE(script.records().size(), 0);
     }
 
+    // One opening each, drawn, for timing the whole program from outside.
+    void openOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("2000") << "LARGE.KVD";
+        QTest::newRow("20000") << "BIG.KVD";
+    }
+    void openOnce()
+    {
+        QFETCH(QString, name);
+        TFORMIKForm form;
+        QVERIFY(form.ReadDeck(work.filePath(name)));
+        QCoreApplication::processEvents();
+        form.show();
+        form.grab();
+        QCoreApplication::processEvents();
+    }
+
     void open2000Items()
     {
         const QString name = work.filePath("LARGE.KVD");

@@ -163,7 +163,15 @@ void TFORMIKForm::TabControlChange()
             // The form's values go into its own lines, which are the text
             // the form was read from, whatever another window or an earlier
             // run left in the temporary file.
-            WriteDeck(TempFile, true);
+            if (!WriteDeck(TempFile, true)) {
+                // A refused value is mended in the form view, which stays:
+                // the Source text would not hold it.
+                SettingTabs = true;
+                TabControl->setCurrentIndex(0);
+                SettingTabs = false;
+                SourceShown = false;
+                return;
+            }
             LoadEditor(TempFile);
             ChoiceChanged = true;
             // The refilled text differs from the file: Save, the question

@@ -368,6 +368,7 @@ void FormRoundTripTest::refusedValueIsNeverWritten_data()
     QTest::newRow("close question") << "close";
     QTest::newRow("Exit question") << "exit";
     QTest::newRow("before a run") << "run";
+    QTest::newRow("Source view") << "source";
 }
 
 void FormRoundTripTest::refusedValueIsNeverWritten()
@@ -375,8 +376,11 @@ void FormRoundTripTest::refusedValueIsNeverWritten()
     QFETCH(QString, road);
     const QByteArray deck = Lines({"TAIR = 20", "*|Air temperature|C|F|0|1|-40|150.0|6",
                                    "UA = 15", "*|Loss|W/K|W/K|0|1|0|1000.0|5"});
-    TFORMIKForm* form = OpenNew("R.KVD", deck);
+    QVERIFY(kvltest::WriteFile(W("R.KVD"), deck));
+    window->ReadaFile(W("R.KVD"), road == "source");
+    auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
     QVERIFY(form);
+    form->TabControl->setCurrentIndex(0);
     Retype(Entry(form, "Air temperature")->ValueBox, "500");
     script.clear();
     if (road == "save") {
@@ -390,6 +394,11 @@ void FormRoundTripTest::refusedValueIsNeverWritten()
     } else if (road == "exit") {
         script.answer(QStringLiteral("Yes"));
         QVERIFY(!window->close());
+    } else if (road == "source") {
+        // The Source view would not hold the value: the form view stays.
+        form->TabControl->setCurrentIndex(1);
+        QCOMPARE(form->TabControl->currentIndex(), 0);
+        QVERIFY(!form->Editor->toPlainText().contains(QStringLiteral("500")));
     } else {
         // Leaving the box refuses the value; the save before the run
         // refuses it again without a second box.

@@ -45,8 +45,8 @@ constexpr int kMaxFontPixels = 16384;
 // pixel covered, at the picture's size on the screen, costs 1): the work
 // budget counts these. Each record costs kRecordCost, each one that draws
 // kDrawCost more; a filled outline costs each of its edges on each row it
-// spans; styled lines cost more per pixel, text far more (large glyphs are
-// filled as outlines).
+// spans; hatched fills and styled lines cost more per pixel, text far more
+// (large glyphs are filled as outlines).
 constexpr int64_t kRecordCost = 300;
 constexpr int64_t kDrawCost = 1500;
 constexpr int64_t kPointCost = 30;
@@ -55,6 +55,7 @@ constexpr double kStyledLinePixelCost = 6;
 constexpr int64_t kTextCost = 6000;
 constexpr int64_t kCharacterCost = 3000;
 constexpr double kTextPixelCost = 32;
+constexpr double kHatchPixelCost = 3;
 constexpr int64_t kBitmapPixelCost = 10;
 // Pixels any bitmap in a picture may have (64 MB decoded), and more only in
 // a picture that has more.
@@ -167,10 +168,15 @@ bool Player::SpendArea(const QRectF& device, double perPixel)
     return Spend(int64_t(std::min(pixels * perPixel, 1e15)));
 }
 
+double Player::FillCost() const
+{
+    return dc_.brush.style == 2 ? kHatchPixelCost : 1;
+}
+
 bool Player::SpendFill(const QRectF& device, int64_t edges)
 {
     const double rows = std::min(std::abs(device.height()), frame_.height()) * pixelsPerUnit_;
-    return SpendArea(device) && Spend(int64_t(std::min(rows * double(edges) * kEdgeRowCost, 1e15)));
+    return SpendArea(device, FillCost()) && Spend(int64_t(std::min(rows * double(edges) * kEdgeRowCost, 1e15)));
 }
 
 bool Player::SpendLine(const QPolygonF& points)
@@ -529,7 +535,7 @@ void Player::Shape(const Record& r)
     if (!r.Has(at + 4))
         return;
     const QRectF rect = MapRect(r.S(at + 3), r.S(at + 2), r.S(at + 1), r.S(at + 0));
-    if (!SpendArea(rect))
+    if (!SpendArea(rect, FillCost()))
         return;
     SetPen();
     SetBrush();
@@ -550,7 +556,7 @@ void Player::ArcShape(const Record& r)
     if (!r.Has(8))
         return;
     const QRectF rect = MapRect(r.S(7), r.S(6), r.S(5), r.S(4));
-    if (rect.width() <= 0 || rect.height() <= 0 || !SpendArea(rect))
+    if (rect.width() <= 0 || rect.height() <= 0 || !SpendArea(rect, FillCost()))
         return;
     // The arc runs counter-clockwise from the ray through the start point to
     // the ray through the end point; the painter's angles are those of the

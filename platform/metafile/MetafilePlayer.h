@@ -89,6 +89,7 @@ private:
     bool Spend(int64_t units);
     bool SpendArea(const QRectF& device, double perPixel = 1);
     bool SpendFill(const QRectF& device, int64_t edges);
+    double FillCost() const;  // per pixel, for the selected brush
     bool SpendLine(const QPolygonF& points);
 
     void SetPen();

@@ -64,7 +64,7 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
         status->show();
         status->Update(0);
     }
-    const TFormReadResult read =
+    TFormReadResult read =
         ReadFormFile(fileName, Slots, [status](int lineNo) {
             if (status && status->isVisible())
                 status->Update(lineNo);
@@ -85,9 +85,10 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     // the window, and the message has told what stopped the reading.
     const bool complete = read.Opened && read.Arrange && !read.Release;
     if (complete) {
-        for (const TFormItem& item : read.Items) {
+        Items.reserve(size_t(read.Items.size()));
+        for (TFormItem& item : read.Items) {
             auto entry = std::make_unique<TFormEntry>();
-            entry->Item = item;
+            entry->Item = std::move(item);
             Items.push_back(std::move(entry));
         }
         PlaceItems();

@@ -204,6 +204,8 @@ TFormReadResult Reader::run()
     }
     r_.Stamp = ContentStamp(bytes);
     r_.Lines.reserve(lines_.size());
+    // Most forms hold about one item for every two or three lines.
+    r_.Items.reserve(lines_.size() / 2 + 1);
     r_.Opened = true;
 
     while (!atEnd() && r_.InputError == 0 && !stop_) {

@@ -79,6 +79,37 @@ if [ $x11 -eq 1 ]; then
     exit 1
   fi
   export QT_QPA_PLATFORM=xcb
+
+  # Qt 6.4's xcb platform now and then never returns from closing its display
+  # at exit (XCloseDisplay waits for a reply the server is not asked for),
+  # after the last test has finished and its results are printed. A test
+  # program that has printed its totals and then does not end within ten
+  # seconds is stopped, and its totals decide.
+  "$@" >"$scratch/out" 2>&1 &
+  program=$!
+  pids=("$program" "${pids[@]}")
+  finished=""
+  while kill -0 "$program" 2>/dev/null; do
+    if [ -z "$finished" ] && grep -q '^\*\*\*\*\*\*\*\*\* Finished testing of' "$scratch/out"; then
+      finished=$SECONDS
+    fi
+    if [ -n "$finished" ] && [ $((SECONDS - finished)) -ge 10 ]; then
+      kill -KILL "$program" 2>/dev/null
+      wait "$program" 2>/dev/null
+      cat "$scratch/out"
+      echo "test-env.sh: the program did not end after its totals; stopped"
+      totals=$(grep '^Totals: ' "$scratch/out" | tail -n1)
+      if [[ "$totals" =~ ,\ 0\ failed, ]]; then
+        exit 0
+      fi
+      exit 1
+    fi
+    sleep 0.1
+  done
+  wait "$program"
+  status=$?
+  cat "$scratch/out"
+  exit $status
 fi
 
 "$@"

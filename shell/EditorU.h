@@ -66,12 +66,12 @@ public:
     bool Save();
     // Still the "NoName" name given at creation and never saved.
     bool Untitled() const;
-    bool IsModified() const;
+    bool IsModified() const override;
 
     // The close question when the text is modified: Yes saves (a failed save
     // keeps the window), No closes without saving, Cancel keeps the window.
     // True when the window may close.
-    bool FormCloseQuery();
+    bool FormCloseQuery() override;
     // Closes the window without the close question (windows replaced by a
     // newly opened file or a run).
     void CloseWithoutQuery();

@@ -37,7 +37,6 @@ private:
     QPainter& p_;
     QRegion region_;
     TPlotFont font_;
-    bool rotated_ = false;
 };
 
 }  // namespace kvl

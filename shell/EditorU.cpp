@@ -4,6 +4,7 @@
 
 #include "platform/AtomicSave.h"
 #include "platform/FileKind.h"
+#include "platform/FileRead.h"
 #include "platform/MappedFile.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
@@ -132,8 +133,12 @@ bool ReadTextForWindow(const QString& fileName, QString& text,
         ShowKindMessage(notRegularFileText(fileName), mkError, false);
         return false;
     }
-    QFile file(path);
-    bool ok = file.open(QIODevice::ReadOnly);
+    // Opened on its descriptor without waiting, so that a name whose bytes
+    // are not UTF-8 opens too and a FIFO put in its place since the question
+    // above cannot block.
+    QFile file;
+    QString openError;
+    bool ok = openForReading(file, path, &openError);
     if (ok && stamp) {
         // The file just opened, before a byte of it is read: a change made
         // while it is read counts as a change since.
@@ -153,10 +158,12 @@ bool ReadTextForWindow(const QString& fileName, QString& text,
         ok = file.error() == QFileDevice::NoError;
         if (ok)
             text = WindowTextFromBytes(bytes);
+        else
+            openError = file.errorString();
     }
     if (!ok) {
         ShowKindMessage(QStringLiteral("Cannot open file \"") + fileName +
-                            QStringLiteral("\". ") + file.errorString(),
+                            QStringLiteral("\". ") + openError,
                         mkError, false);
         return false;
     }

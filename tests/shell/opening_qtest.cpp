@@ -393,9 +393,6 @@ private slots:
         }
         MakeWindow();
         QVERIFY(window->OpenCommandLineFile(path, QStringLiteral("/")));
-        if (!Editor() && !kvltest::Messages(script).isEmpty()
-            && !kvltest::Messages(script).first().contains(QLatin1String("regular")))
-            QSKIP("the text window's own reader does not open this name yet");
         QCOMPARE(kvltest::Messages(script), QStringList());
         TEditForm* editor = Editor();
         QVERIFY(editor);

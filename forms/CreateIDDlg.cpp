@@ -169,7 +169,7 @@ bool TCreateIDDlg::OKBtnClick()
     entries.Files = thelist->toPlainText().split(QLatin1Char('\n'));
     if (entries.Files == QStringList(QString()))
         entries.Files.clear();
-    writeTextLines(RirozivoPath(), RirozivoLines(entries));
+    writeTextLines(resolvePath(RirozivoPath()), RirozivoLines(entries));
 
     for (QString file : entries.Files) {
         while (file.startsWith(QLatin1Char(' ')))

@@ -376,7 +376,9 @@ void TOnlineWindow::WritePlotSettings()
     display.tabIndex = model.CurPage - 1;
     display.thickLines = ThickLines1->isChecked();
     QString error;
-    if (!SaveRunnerFile(name, PlotSettingsText(model, display), &error))
+    // The deck's settings go back into the file they were read from, in
+    // whatever letters it has.
+    if (!SaveRunnerFile(kvl::resolvePath(name), PlotSettingsText(model, display), &error))
         showError(name + QStringLiteral(" could not be written: ") + error);
 }
 

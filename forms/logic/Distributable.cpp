@@ -2,6 +2,7 @@
 
 #include "forms/logic/FormFormat.h"
 #include "platform/AtomicSave.h"
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Globals.h"
@@ -65,8 +66,11 @@ void CopyOver(const QString& source, const QString& target)
     const QString from = resolvePath(source);
     if (!isFile(from))
         return;
-    const QString to = resolvePath(target);
-    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
+    // The copy gets exactly the name it is given; only a regular file of
+    // that name is replaced, never a FIFO or device.
+    const QString to = resolveForWriting(target);
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()
+        || existsButNotRegular(to))
         return;
     QFile::remove(to);
     QFile::copy(from, to);
@@ -209,7 +213,7 @@ void CopyFormFileToDistributable(const QString& fileName, const QString& dir)
     }
     // A form that lies in the destination already is left as it is: its
     // copy would be written over it.
-    const QString target = resolvePath(dir + BareFileName(fileName));
+    const QString target = resolveForWriting(dir + BareFileName(fileName));
     if (QFileInfo(source).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
         writeTextLines(target, lines);
     for (const QString& file : named)

@@ -183,7 +183,9 @@ bool WriteKorvalIni(const QString& path, const KorvalIni& ini, QString* error)
     if (QFileInfo(real).isFile() && current.size() == bytes.size() &&
         current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
         return true;
-    return SaveRunnerFile(path, bytes, error);
+    // KORVAL.INI is a name the runner forms: an existing file of another
+    // spelling is the one it reads, and the one replaced.
+    return SaveRunnerFile(real, bytes, error);
 }
 
 bool SaveRunnerFile(const QString& path, const QByteArray& bytes, QString* error)

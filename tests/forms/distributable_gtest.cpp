@@ -1,5 +1,6 @@
 #include "forms/logic/Distributable.h"
 
+#include "platform/FileKind.h"
 #include "shell/logic/Globals.h"
 #include "tests/support/TestFiles.h"
 
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +92,27 @@ TEST(Distributable, FormsAreCopiedWithTheFilesTheyName)
     // A missing form is ignored.
     kvl::CopyFormFileToDistributable(S("none.kvd"), dir);
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("none.kvd")));
+}
+
+TEST(Distributable, CopiesGetExactlyTheirNamesAndReplaceOnlyRegularFiles)
+{
+    // The destination holds a form of another spelling and a FIFO where a
+    // list file is copied: the copy is made under its own name beside the
+    // other spelling, and the FIFO is neither replaced nor waited on.
+    QTemporaryDir source;
+    QTemporaryDir target;
+    const auto S = [&](const char* name) { return source.filePath(QLatin1String(name)); };
+    const QString dir = target.path() + QLatin1Char('/');
+    ASSERT_TRUE(kvltest::WriteFile(S("data/list.txt"), "1 steel\r\n"));
+    ASSERT_TRUE(kvltest::WriteFile(
+        S("house.kvd"), "*FORMIK\r\n*|<M|" + S("data/list.txt").toLatin1() + "|2\r\n"));
+    ASSERT_TRUE(kvltest::WriteFile(dir + QStringLiteral("HOUSE.KVD"), "other\r\n"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + QStringLiteral("list.txt")).constData(), 0600), 0);
+    kvl::CopyFormFileToDistributable(S("house.kvd"), dir);
+    EXPECT_EQ(kvltest::ReadFile(dir + QStringLiteral("house.kvd")),
+              QByteArray("*FORMIK\r\n*|<M|list.txt|2\r\n"));
+    EXPECT_EQ(kvltest::ReadFile(dir + QStringLiteral("HOUSE.KVD")), QByteArray("other\r\n"));
+    EXPECT_EQ(kvl::fileKind(dir + QStringLiteral("list.txt")), kvl::FileKind::Other);
 }
 
 TEST(Distributable, SupportFilesFromTheProgramOrTheEngineDirectory)

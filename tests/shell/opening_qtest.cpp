@@ -307,6 +307,60 @@ private slots:
         QCOMPARE(list[0]->widget()->size(), QSize(302, 202));
     }
 
+    void openingRoadsShowTheWaitCursorWhileTheyRead_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"command line", "File > Open", "recent list", "Windows > Input",
+                                 "Windows > Listing", "Output"})
+            QTest::newRow(road) << road;
+    }
+    void openingRoadsShowTheWaitCursorWhileTheyRead()
+    {
+        // A window appears while its file is still being read into it: at
+        // that moment, on every road, the wait cursor stands, and it is gone
+        // once the road has ended.
+        QFETCH(QString, road);
+        WriteFile(programDir.filePath(QStringLiteral("KVLSHELL.FNL")),
+                  (W("RUN.DCK") + "\r\n").toLatin1());
+        MakeWindow();
+        if (road.startsWith(QLatin1String("Windows")) || road == QLatin1String("Output")) {
+            QVERIFY(window->ReadaFile(W("RUN.DCK")));
+            if (road == QLatin1String("Windows > Input"))
+                delete Editor();
+        }
+        struct ShowWatch : QObject {
+            QList<bool> waiting;
+            bool eventFilter(QObject* object, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show && qobject_cast<TChildForm*>(object)) {
+                    const QCursor* cursor = QApplication::overrideCursor();
+                    waiting.append(cursor && cursor->shape() == Qt::WaitCursor);
+                }
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        if (road == QLatin1String("command line")) {
+            QVERIFY(window->OpenCommandLineFile(QStringLiteral("RUN.DCK"), work.path()));
+        } else if (road == QLatin1String("File > Open")) {
+            script.answer(W("RUN.DCK"));
+            window->Open1->trigger();
+        } else if (road == QLatin1String("recent list")) {
+            window->RecentFileItems().first()->trigger();
+        } else if (road == QLatin1String("Windows > Input")) {
+            window->Input1->trigger();
+        } else if (road == QLatin1String("Windows > Listing")) {
+            window->Listing1->trigger();
+        } else {
+            window->Output1->actions().first()->trigger();
+        }
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(kvltest::Messages(script), QStringList());
+        QVERIFY(!watch.waiting.isEmpty());
+        QCOMPARE(watch.waiting, QList<bool>(watch.waiting.size(), true));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void namesThatAreNoRegularFilesAreRefusedOnEveryRoad_data()
     {
         QTest::addColumn<QString>("road");

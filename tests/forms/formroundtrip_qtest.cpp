@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/FormWindow.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -45,6 +46,9 @@ QByteArray Lines(std::initializer_list<QByteArray> lines)
 }
 
 using kvltest::Messages;
+using kvltest::Box;
+using kvltest::ButtonOf;
+using kvltest::Retype;
 
 TFormEntry* Entry(TFORMIKForm* form, const QString& label)
 {
@@ -53,33 +57,6 @@ TFormEntry* Entry(TFORMIKForm* form, const QString& label)
             return entry.get();
     }
     return nullptr;
-}
-
-Tmygroupbox* Box(TFORMIKForm* form, const QString& name)
-{
-    for (const auto& entry : form->Items) {
-        if (entry->Item.Kind >= fkGroup && entry->Item.Kind <= fkRadioGroup
-            && entry->Item.GroupName == name)
-            return entry->GroupBox;
-    }
-    return nullptr;
-}
-
-template <typename T>
-T* ButtonOf(TFORMIKForm* form, const QString& caption)
-{
-    for (T* button : form->ScrollContent->findChildren<T*>()) {
-        if (button->text() == caption)
-            return button;
-    }
-    return nullptr;
-}
-
-void Retype(QLineEdit* box, const char* text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
 }
 
 // An equations line of 523 characters.

@@ -29,6 +29,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include "tests/support/FormWindow.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -57,6 +58,7 @@ QByteArray Lines(std::initializer_list<const char*> lines)
 }
 
 using kvltest::Messages;
+using kvltest::Retype;
 
 TFormEntry* Entry(TFORMIKForm* form, int kind, int nth = 0)
 {
@@ -65,13 +67,6 @@ TFormEntry* Entry(TFORMIKForm* form, int kind, int nth = 0)
             return entry.get();
     }
     return nullptr;
-}
-
-void Retype(QLineEdit* box, const char* text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
 }
 
 // The 0-based lines of written that differ from original other than in the

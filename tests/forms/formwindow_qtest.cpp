@@ -27,6 +27,7 @@
 
 #include "tests/support/PdfText.h"
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/FormWindow.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -71,27 +72,9 @@ TFormEntry* Find(TFORMIKForm* form, int kind, const QString& label = QString())
     return nullptr;
 }
 
-Tmygroupbox* Box(TFORMIKForm* form, const QString& name)
-{
-    for (const auto& entry : form->Items) {
-        if (entry->GroupBox && entry->Item.Kind >= fkGroup && entry->Item.Kind <= fkRadioGroup
-            && entry->GroupBox->GroupName.compare(name, Qt::CaseInsensitive) == 0)
-            return entry->GroupBox;
-    }
-    return nullptr;
-}
-
-template <typename T>
-T* ButtonOf(TFORMIKForm* form, const QString& caption)
-{
-    for (T* button : form->ScrollContent->findChildren<T*>()) {
-        if (button->text() == caption)
-            return button;
-    }
-    return nullptr;
-}
-
 using kvltest::Messages;
+using kvltest::Box;
+using kvltest::ButtonOf;
 
 // Where a control stands in the scroll box's visible area.
 QRect InViewport(TFORMIKForm* form, const QWidget* w)

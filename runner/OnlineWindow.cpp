@@ -378,7 +378,7 @@ void TOnlineWindow::WritePlotSettings()
     QString error;
     // The deck's settings go back into the file they were read from, in
     // whatever letters it has.
-    if (!SaveRunnerFile(kvl::resolvePath(name), PlotSettingsText(model, display), &error))
+    if (!kvl::saveFileAtomically(kvl::resolvePath(name), PlotSettingsText(model, display), &error))
         showError(name + QStringLiteral(" could not be written: ") + error);
 }
 

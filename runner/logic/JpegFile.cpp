@@ -1,6 +1,6 @@
 #include "runner/logic/JpegFile.h"
 
-#include "runner/logic/RunnerStartup.h"
+#include "platform/AtomicSave.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -77,7 +77,7 @@ bool SaveImageAsJpeg(const QImage& image, const QString& path, int quality, QStr
     const QByteArray bytes = JpegBytes(image, quality, error);
     if (bytes.isEmpty())
         return false;
-    return SaveRunnerFile(path, bytes, error);
+    return kvl::saveFileAtomically(path, bytes, error);
 }
 
 }  // namespace korval

@@ -1,7 +1,6 @@
 #include "runner/logic/RunnerStartup.h"
 
 #include "platform/AtomicSave.h"
-#include "platform/FileKind.h"
 #include "platform/NamedLock.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
@@ -185,17 +184,9 @@ bool WriteKorvalIni(const QString& path, const KorvalIni& ini, QString* error)
         return true;
     // KORVAL.INI is a name the runner forms: an existing file of another
     // spelling is the one it reads, and the one replaced.
-    return SaveRunnerFile(real, bytes, error);
-}
-
-bool SaveRunnerFile(const QString& path, const QByteArray& bytes, QString* error)
-{
-    if (kvl::existsButNotRegular(path) || kvl::existsButNotRegular(kvl::resolvePath(path))) {
-        if (error)
-            *error = kvl::notRegularFileText(path);
-        return false;
-    }
-    return kvl::saveFileAtomically(path, bytes, error);
+    // The atomic save never replaces a FIFO, device or directory, even
+    // through a link ("<name> is not a regular file.").
+    return kvl::saveFileAtomically(real, bytes, error);
 }
 
 }  // namespace korval

@@ -85,10 +85,4 @@ std::optional<KorvalIni> ReadKorvalIni(const QString& path, QString* error = nul
 QList<QByteArray> KorvalIniLines(const KorvalIni& ini);
 bool WriteKorvalIni(const QString& path, const KorvalIni& ini, QString* error = nullptr);
 
-// Every file the runner writes of its own (KORVAL.INI, the .PTI file, JPEG
-// pictures) goes through here: a name that stands for a FIFO, a device or a
-// directory, directly or through a link, is never replaced ("<name> is not a
-// regular file."); anything else is saved atomically. False with the reason.
-bool SaveRunnerFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-
 }  // namespace korval

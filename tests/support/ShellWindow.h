@@ -4,7 +4,7 @@
 // commands: created and shown in the chosen personality.
 
 #include "platform/qt/ScriptedDialogs.h"
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "tests/support/TestFiles.h"
 

@@ -2,7 +2,7 @@
 // Run Table.
 
 #include "shell/Compilin.h"
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 #include "shell/logic/Companions.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"

@@ -1,4 +1,4 @@
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"

@@ -1,5 +1,5 @@
 #include "shell/AboutBox.h"
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/StartupPaths.h"
 

@@ -2,7 +2,7 @@
 // main window asks the active child (or, for Save, each child) to do its
 // own kind's part.
 
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 #include "shell/logic/Companions.h"
 #include "shell/plots/Plotf.h"
 

@@ -1,6 +1,6 @@
 // The Plot menu and saved plots in the main window.
 
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 #include "shell/logic/Lib1.h"
 #include "shell/plots/ModPlot.h"
 #include "shell/plots/PlotSetup.h"

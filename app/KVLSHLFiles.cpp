@@ -5,7 +5,7 @@
 #include "forms/IndexDlg.h"
 #include "shell/Diagramf.h"
 #include "shell/EditorU.h"
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 #include "shell/Viewer.h"
 #include "shell/logic/Companions.h"
 #include "shell/logic/Globals.h"

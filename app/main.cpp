@@ -4,7 +4,7 @@
 #include "platform/PathResolver.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/StartupPaths.h"
 

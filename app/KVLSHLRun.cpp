@@ -1,7 +1,7 @@
 // Starting programs and waiting for them.
 
 #include "shell/EditorU.h"
-#include "shell/KVLSHL.h"
+#include "app/KVLSHL.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 

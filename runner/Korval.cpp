@@ -274,13 +274,14 @@ void KorvalRunner::ReportEngineStatus(QWidget* owner, int32_t status)
     ExitProgram(1);
 }
 
-void KorvalRunner::FinishRun(QWidget* owner)
+void KorvalRunner::FinishRun(QWidget* window)
 {
     if (exiting_ || ending_)
         return;
+    window->hide();
     const int32_t status = engine.awaitsFinish() ? engine.Finish() : 0;
     if (status != 0) {
-        ReportEngineStatus(owner, status);
+        ReportEngineStatus(window, status);
         return;
     }
     ExitProgram(0);

@@ -42,6 +42,8 @@ public:
 
     void ExitProgram(int code);
     bool exiting() const { return exiting_; }
+    // ExitProgram has begun: the run's windows may close.
+    bool ending() const { return exiting_ || ending_; }
     int exitCode() const { return exitCode_; }
 
     // The run in the progress window, after a successful initialising call:
@@ -52,10 +54,12 @@ public:
 
     // Nothing for status 0; otherwise the engine-error box and ExitProgram(1).
     void ReportEngineStatus(QWidget* owner, int32_t status);
-    // The end of a run left normally: the final call, then ExitProgram(0),
-    // or the engine-error box and ExitProgram(1) when the engine answers
-    // that it could not finish (its files not written whole).
-    void FinishRun(QWidget* owner);
+    // The end of a run left normally (Abort, Continue, Exit, the end of the
+    // steps): the run's window is hidden, kept for KORVAL.INI; the final
+    // call, then ExitProgram(0), or the engine-error box and ExitProgram(1)
+    // when the engine answers that it could not finish (its files not
+    // written whole). Nothing once the runner is ending.
+    void FinishRun(QWidget* window);
     // A run that cannot go on: the box, the final call when the engine
     // awaits one, ExitProgram(1).
     void AbandonRun(const QString& text);

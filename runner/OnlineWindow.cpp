@@ -506,7 +506,7 @@ void TOnlineWindow::Start1Click()
     ReadPage(model.RunFrame);
     FixArrows();
     RepaintPlot();
-    e.Stopped = false;
+    session.Start();
     ControlClick();
     FixArrows();
     // Each step only queues what it adds to the picture; the picture goes to
@@ -514,7 +514,7 @@ void TOnlineWindow::Start1Click()
     // refresh rate.
     EventPump pump;
     pump.beforeProcessing = [this] { RefreshScreen(); };
-    for (int k = model.NextStep; k <= e.NSteps; ++k) {
+    for (int k = session.NextStep; k <= e.NSteps; ++k) {
         // A frame left full at its end (No to the frame-end question, or a
         // stop there) is advanced before the next step, so that the frame's
         // last point starts the next frame and every point keeps its time.
@@ -576,10 +576,6 @@ void TOnlineWindow::EndOfRun()
         if (kvl::dialogs().runModal(question) != kvl::Ok)
             return;
     }
-    if (runner_.exiting())
-        return;
-    released_ = true;
-    hide();
     runner_.FinishRun(this);
 }
 
@@ -609,16 +605,12 @@ void TOnlineWindow::Stopat1Click()
 
 void TOnlineWindow::Exit1Click()
 {
-    if (runner_.exiting())
-        return;
-    released_ = true;
-    hide();
     runner_.FinishRun(this);
 }
 
 void TOnlineWindow::closeEvent(QCloseEvent* event)
 {
-    if (released_ || runner_.exiting()) {
+    if (runner_.ending()) {
         event->accept();
         return;
     }

@@ -171,7 +171,6 @@ private:
 
     KorvalRunner& runner_;
     Qt::KeyboardModifiers modifiers_;
-    bool released_ = false;
     bool destroyed_ = false;
     bool settingsWritten_ = false;
     std::chrono::steady_clock::time_point lastFlush_;

@@ -18,7 +18,8 @@ namespace korval {
 
 TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      runner_(runner)
+      runner_(runner),
+      session_(runner.engine)
 {
     setObjectName(QStringLiteral("Prog32"));
     Label1 = new QLabel(QStringLiteral("Calculations in progress.."), this);
@@ -65,10 +66,6 @@ TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
 
 void TProg32::FormCreate()
 {
-    StepCounter = 1;
-    LastSeconds = 0;
-    LastPercent = 0;
-    NextPercentAt = 0;
     setPixelStableFonts(Label1, VerNo);
     VerNo->setText(VersionText);
 }
@@ -88,7 +85,7 @@ void TProg32::showEvent(QShowEvent* event)
 // The window has no system buttons; only Abort and Continue end it.
 void TProg32::closeEvent(QCloseEvent* event)
 {
-    if (released_)
+    if (runner_.ending())
         event->accept();
     else
         event->ignore();
@@ -101,14 +98,14 @@ void TProg32::reject()
 void TProg32::StartRun()
 {
     EngineSession& engine = runner_.engine;
-    engine.Stopped = false;
+    session_.Start();
     Paused = false;
     Button1->setText(QStringLiteral("Abort"));
     StartTick = kvl::tickCount();
     if (!runner_.ShowStatus)
         hide();
     EventPump pump;
-    while (StepCounter <= engine.NSteps) {
+    for (int k = session_.NextStep; k <= engine.NSteps; ++k) {
         pump.poll();
         if (runner_.exiting())
             return;
@@ -119,28 +116,22 @@ void TProg32::StartRun()
         }
         if (engine.Stopped)
             return;
+        session_.BeginStep();
         const int32_t status = engine.Step();
         runner_.ReportEngineStatus(this, status);
         if (runner_.exiting())
             return;
-        ++StepCounter;
-        if (StepCounter < NextPercentAt)
+        session_.StoreStep(k, engine.EngineValues());
+        const std::optional<int> percent = session_.PercentGrown();
+        if (!percent)
             continue;
-        NextPercentAt = NextPercentCounter(StepCounter, engine.NSteps);
-        const int percent = ProgressPercent(StepCounter, engine.NSteps);
-        if (percent > LastPercent) {
-            LastPercent = percent;
-            const uint32_t seconds = (kvl::tickCount() - StartTick) / 1000;
-            if (seconds > LastSeconds) {
-                LastSeconds = seconds;
-                Elapsed->setText(QString::number(seconds) + QStringLiteral(" sec"));
-                Elapsed->repaint();
-            }
-            Gauge1->setValue(qMin(percent, 100));
+        if (const auto seconds = session_.SecondsGrown(kvl::tickCount() - StartTick)) {
+            Elapsed->setText(QString::number(*seconds) + QStringLiteral(" sec"));
+            Elapsed->repaint();
         }
+        Gauge1->setValue(qMin(*percent, 100));
     }
-    engine.Stopped = true;
-    engine.Finished = true;
+    session_.EndSteps();
     Button1->setText(QStringLiteral("Continue"));
     Label1->setText(QStringLiteral("Calculations completed."));
     Gauge1->setValue(100);
@@ -167,11 +158,6 @@ void TProg32::Button2Click()
 
 void TProg32::Button1Click()
 {
-    if (runner_.exiting())
-        return;
-    // Released: hidden now; the runner keeps the object for KORVAL.INI.
-    released_ = true;
-    hide();
     runner_.FinishRun(this);
 }
 

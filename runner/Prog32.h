@@ -1,9 +1,11 @@
 #pragma once
 
 // TProg32: the small progress window of a run without the plotter. It drives
-// the engine one time step at a time and looks at its messages between two
-// steps on a time budget (EventPump), so that Pause and Abort work between
-// two steps without costing the run its speed.
+// the run session one engine call at a time and shows its progress; it looks
+// at its messages between two steps on a time budget (EventPump), so that
+// Pause and Abort work between two steps without costing the run its speed.
+
+#include "runner/logic/RunSession.h"
 
 #include <QDialog>
 
@@ -29,7 +31,6 @@ public:
     void Button2Click();  // Pause and Resume
 
     bool paused() const { return Paused; }
-    int stepCounter() const { return StepCounter; }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -49,13 +50,10 @@ private:
     void FormActivate();
 
     KorvalRunner& runner_;
-    int StepCounter = 1;
+    // The run's steps and progress, below the window.
+    RunSession session_;
     bool Paused = false;
-    int LastPercent = 0;
-    int NextPercentAt = 0;  // the counter at which the percentage next grows
-    uint32_t LastSeconds = 0;
     uint32_t StartTick = 0;
-    bool released_ = false;
 };
 
 }  // namespace korval

@@ -160,7 +160,6 @@ PlotModel BuildPlotModel(const EngineBuffers& engine)
     const double* s = engine.settings;
     m.AskAtFrameEnd = s[16] >= 1;
     m.StepInFrame = 1;
-    m.NextStep = 1;
     m.PageCount = pageCountOf(s);
     m.FrameCount = frameCountOf(engine);
     m.ViewFrame = 1;

@@ -73,7 +73,6 @@ struct PlotModel {
     int RunFrame = 1;
     int PointIdx = 1;
     int StepInFrame = 1;
-    int NextStep = 1;
     bool AskAtFrameEnd = false;
     double PauseAt = NoPauseTime;
     // The zoom selection: points and times of the frame in memory that the

@@ -6,17 +6,19 @@ namespace korval {
 
 bool RunSession::StoreStep(int k, const double* values)
 {
-    if (m_.StepInFrame <= e_.NSteps)
+    NextStep = k + 1;
+    if (!m_ || m_->StepInFrame <= e_.NSteps)
         e_.SimTime += e_.TimeStep;
     if (e_.SimTime > e_.StopTime)
         e_.SimTime = e_.StopTime;
-    const bool pauseNow = std::fabs(double(e_.SimTime) - m_.PauseAt) < double(e_.TimeStep) / 2
+    if (!m_)
+        return false;
+    const bool pauseNow = std::fabs(double(e_.SimTime) - m_->PauseAt) < double(e_.TimeStep) / 2
                           && !e_.Stopped && !PauseReached;
-    m_.NextStep = k + 1;
     // The extra element of a frame left full at its end keeps one point.
-    if (m_.PointIdx < m_.FramePoints + 2)
-        ++m_.PointIdx;
-    m_.StoreValues(values);
+    if (m_->PointIdx < m_->FramePoints + 2)
+        ++m_->PointIdx;
+    m_->StoreValues(values);
     if (pauseNow)
         PauseReached = true;
     return pauseNow;
@@ -24,19 +26,50 @@ bool RunSession::StoreStep(int k, const double* values)
 
 void RunSession::AdvanceFrame()
 {
-    m_.CarryLastPoint();
-    m_.StepInFrame = 1;
-    m_.PointIdx = 1;
-    if (m_.ViewFrame < m_.FrameCount)
-        ++m_.ViewFrame;
-    m_.RunFrame = m_.ViewFrame;
+    if (!m_)
+        return;
+    m_->CarryLastPoint();
+    m_->StepInFrame = 1;
+    m_->PointIdx = 1;
+    if (m_->ViewFrame < m_->FrameCount)
+        ++m_->ViewFrame;
+    m_->RunFrame = m_->ViewFrame;
 }
 
 void RunSession::EndSteps()
 {
-    m_.StepInFrame = m_.FramePoints + 1;
+    if (m_)
+        m_->StepInFrame = m_->FramePoints + 1;
     e_.Finished = true;
     e_.Stopped = true;
+}
+
+void RunSession::SetPauseAt(double value)
+{
+    if (!m_)
+        return;
+    m_->PauseAt = value;
+    if (value > double(e_.SimTime))
+        PauseReached = false;
+}
+
+std::optional<int> RunSession::percentAtChange()
+{
+    nextPercentAt_ = NextPercentCounter(NextStep, e_.NSteps);
+    const int percent = ProgressPercent(NextStep, e_.NSteps);
+    if (percent <= lastPercent_)
+        return std::nullopt;
+    lastPercent_ = percent;
+    return percent;
+}
+
+std::optional<uint32_t> RunSession::SecondsGrown(uint32_t elapsedMs)
+{
+    const uint32_t seconds = elapsedMs / 1000;
+    if (seconds <= lastSeconds_)
+        return std::nullopt;
+    lastSeconds_ = seconds;
+    return seconds;
 }
 
 }  // namespace korval

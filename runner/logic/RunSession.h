@@ -1,37 +1,55 @@
 #pragma once
 
-// The plotter's run below its window: which step comes next, the simulated
-// time, the pause time, the frame in memory filling and advancing, and the
-// end of the steps. The window drives it one engine call at a time and
-// draws what it stored; everything here can be followed without a window.
+// A run below its window: which step comes next, the simulated time, the
+// pause time, the frame in memory filling and advancing, the end of the
+// steps, and the progress figures that the progress window shows. A window
+// drives it one engine call at a time and draws what it stored; everything
+// here can be followed without a window.
+//
+// The plotter's run fills the frames of its plot model; the progress
+// window's run has no frames, no pause time and stores no values.
 
 #include "runner/logic/EngineCalls.h"
 #include "runner/logic/OnlinePlot.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace korval {
 
 class RunSession {
 public:
-    RunSession(EngineSession& engine, PlotModel& model) : e_(engine), m_(model) {}
+    // A run without frames: the progress window's.
+    explicit RunSession(EngineSession& engine) : e_(engine) {}
+    // A run whose steps fill the frames of the plotter's model.
+    RunSession(EngineSession& engine, PlotModel& model) : e_(engine), m_(&model) {}
 
+    // The loop (re)starts at NextStep; it runs until NSteps or a stop.
+    void Start() { e_.Stopped = false; }
     // A frame left full at its end (No to the frame-end question, or a stop
     // there) is advanced before step k, so that its last point starts the
     // next frame and every point keeps its time.
     bool FrameLeftFullBefore(int k) const
     {
-        return m_.StepInFrame >= m_.FramePoints + 1 && k < e_.NSteps;
+        return m_ && m_->StepInFrame >= m_->FramePoints + 1 && k < e_.NSteps;
     }
     // Before the engine's call for a step.
-    void BeginStep() { ++m_.StepInFrame; }
-    // After the engine answered step k: the simulated time moves on (the
-    // last step of a one-frame run does not; nothing goes beyond the stop),
-    // the step's values become the frame's next point. True when the pause
-    // time is reached with this step: the run stops once it is drawn.
+    void BeginStep()
+    {
+        if (m_)
+            ++m_->StepInFrame;
+    }
+    // After the engine answered step k: the next step is k + 1, the
+    // simulated time moves on (the last step of a one-frame run does not;
+    // nothing goes beyond the stop), the step's values become the frame's
+    // next point. True when the pause time is reached with this step: the
+    // run stops once it is drawn.
     bool StoreStep(int k, const double* values);
     // A frame end that is not among the run's last two steps.
     bool FrameEndsAfter(int k) const
     {
-        return m_.StepInFrame == m_.FramePoints + 1 && k < e_.NSteps - 1 && !e_.Stopped;
+        return m_ && m_->StepInFrame == m_->FramePoints + 1 && k < e_.NSteps - 1
+               && !e_.Stopped;
     }
     // The frame's last point starts the next frame, which becomes the run's.
     // The caller writes the full frame to its page file first.
@@ -41,24 +59,39 @@ public:
     // A stop by the user at the pause time counts as the pause.
     void NoteStop()
     {
-        if (double(e_.SimTime) == m_.PauseAt)
+        if (m_ && double(e_.SimTime) == m_->PauseAt)
             PauseReached = true;
     }
     // A new pause time; a later one than the simulated time can stop the
     // run again.
-    void SetPauseAt(double value)
-    {
-        m_.PauseAt = value;
-        if (value > double(e_.SimTime))
-            PauseReached = false;
-    }
+    void SetPauseAt(double value);
 
+    // The gauge's percentage after the step just stored when it has grown
+    // since it was last given, else nothing. Worked out only at the step
+    // where it next grows, not after every step.
+    std::optional<int> PercentGrown()
+    {
+        if (NextStep < nextPercentAt_)
+            return std::nullopt;
+        return percentAtChange();
+    }
+    // The whole seconds of a run's elapsed milliseconds when more than were
+    // last given, else nothing.
+    std::optional<uint32_t> SecondsGrown(uint32_t elapsedMs);
+
+    // The step that the loop computes next.
+    int NextStep = 1;
     // The pause time has stopped the run once.
     bool PauseReached = false;
 
 private:
+    std::optional<int> percentAtChange();
+
     EngineSession& e_;
-    PlotModel& m_;
+    PlotModel* m_ = nullptr;
+    int lastPercent_ = 0;
+    int nextPercentAt_ = 0;  // the step at which the percentage next grows
+    uint32_t lastSeconds_ = 0;
 };
 
 }  // namespace korval

@@ -1,10 +1,11 @@
-// The plotter's run below its window: simulated time, pause time and frame
-// ends, step by step, as the window drives them.
+// A run below its window: simulated time, pause time, frame ends and the
+// progress window's figures, step by step, as the windows drive them.
 
 #include "runner/logic/RunSession.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace korval {
@@ -14,10 +15,12 @@ struct Steps {
     std::vector<double> times;  // SimTime after each step
     std::vector<int> pausedAt;  // steps at which the pause time stopped the run
     std::vector<int> frameEnds;
+    std::vector<int> percents;  // the gauge's percentages as they grew
     int lastFrame = 0;
 };
 
-// Every step of a run from start to stop, resumed at once after a pause.
+// Every step of a run from start to stop, resumed at once after a pause;
+// frames 0 is the progress window's run, which has none.
 Steps Drive(double start, double stop, double step, int frames, double pauseAt = NoPauseTime)
 {
     EngineSession e;
@@ -30,16 +33,21 @@ Steps Drive(double start, double stop, double step, int frames, double pauseAt =
     m.FrameCount = frames;
     m.FramePoints = FramePointsFor(e.NSteps, frames);
     m.PauseAt = pauseAt;
-    RunSession session(e, m);
+    RunSession plotter(e, m);
+    RunSession plain(e);
+    RunSession& session = frames > 0 ? plotter : plain;
     const double values[1000] = {};
     Steps run;
-    for (int k = 1; k <= e.NSteps; ++k) {
+    for (int k = session.NextStep; k <= e.NSteps; ++k) {
         if (session.FrameLeftFullBefore(k))
             session.AdvanceFrame();
         session.BeginStep();
         if (session.StoreStep(k, values))
             run.pausedAt.push_back(k);
         run.times.push_back(double(e.SimTime));
+        EXPECT_EQ(session.NextStep, k + 1);
+        if (const std::optional<int> percent = session.PercentGrown())
+            run.percents.push_back(*percent);
         if (session.FrameEndsAfter(k)) {
             run.frameEnds.push_back(k);
             session.AdvanceFrame();
@@ -61,6 +69,8 @@ TEST(RunSession, TheLastTimeShownDependsOnTheFrames)
         {24, 1, 24},    // the 25th call does not advance the time further
         {10.4, 1, 10},  // one frame: the last step keeps the time
         {10.4, 2, 10.4},  // more frames: held at the stop time
+        {10.4, 0, 10.4},  // no frames: every step moves it on, up to the stop
+        {24, 0, 24},
     };
     for (const Case& c : cases) {
         const Steps run = Drive(0, c.stop, 1, c.frames);
@@ -83,6 +93,49 @@ TEST(RunSession, ThePauseTimeStopsTheStepNearestToIt)
         const Steps run = Drive(0, 10, c.step, 1, c.pauseAt);
         EXPECT_EQ(run.pausedAt, c.pausedAt) << c.step << " / " << c.pauseAt;
     }
+    // The progress window's run has no pause time.
+    EXPECT_TRUE(Drive(0, 10, 1, 0, 5).pausedAt.empty());
+}
+
+// The gauge takes each percentage once, when it grows; the run looks at it
+// only at the steps where it changes, which must miss none.
+TEST(RunSession, TheGaugeGetsEveryPercentageThatGrows)
+{
+    struct Case {
+        double stop;
+        std::vector<int> shown;
+    } const cases[] = {
+        {3, {49, 74, 99, 124}},  // 4 steps; the gauge holds 100 at most
+        {0, {199}},              // 1 step
+        {1, {99, 149}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Drive(0, c.stop, 1, 0).percents, c.shown) << c.stop;
+    // Every step's percentage worked out, against the session's.
+    for (int nSteps : {7, 100, 250, 999, 12345}) {
+        std::vector<int> grown;
+        int last = 0;
+        for (int counter = 2; counter <= nSteps + 1; ++counter) {
+            const int percent = ProgressPercent(counter, nSteps);
+            if (percent > last)
+                grown.push_back(last = percent);
+        }
+        EXPECT_EQ(Drive(0, nSteps - 1, 1, 0).percents, grown) << nSteps;
+    }
+}
+
+TEST(RunSession, TheElapsedSecondsGrowInWholeSeconds)
+{
+    EngineSession e;
+    RunSession session(e);
+    struct Reading {
+        uint32_t ms;
+        std::optional<uint32_t> shown;
+    } const readings[] = {
+        {0, {}}, {999, {}}, {1000, 1}, {1500, {}}, {2999, 2}, {3000, 3}, {3000, {}}, {7200, 7},
+    };
+    for (const Reading& r : readings)
+        EXPECT_EQ(session.SecondsGrown(r.ms), r.shown) << r.ms;
 }
 
 TEST(RunSession, FramesEndAwayFromTheLastTwoSteps)

@@ -1,13 +1,14 @@
 # Checks that the libraries stand in layers: no cycle among the links that
 # the CMakeLists declare, no #include of a library's header from a library
-# that does not link it (directly or through others), and no source of the
-# product that no target names.
+# that does not link it (directly or through others), and no source or
+# header of the product that no target names (the CMakeLists list headers
+# with their library, so a header-only file has a layer too).
 #
 #   cmake -P scripts/check-layers.cmake
 #
 # It configures the project in a scratch directory (nothing is built), reads
 # the link graph that --graphviz writes and the source list of every target,
-# and fails with a message naming the cycle, the include or the source.
+# and fails with a message naming the cycle, the include or the file.
 #
 # The same file serves as the hook that the scratch configure includes after
 # project(): at the end of the top directory it writes every target's
@@ -139,9 +140,9 @@ if(left)
   message(FATAL_ERROR "The libraries link in a cycle:\n${detail}")
 endif()
 
-# Which target each source belongs to; a header counts for the target of
-# the source file of the same name beside it (headers without one are
-# skipped: they bring no code of their own to link).
+# Which targets list each file. The CMakeLists list headers too, so a header
+# belongs to the library that names it, whether a source of the same name
+# stands beside it or it is a header-only file.
 set(owned "")
 foreach(line IN LISTS source_lines)
   string(REPLACE "|" ";" parts "${line}")
@@ -151,17 +152,21 @@ foreach(line IN LISTS source_lines)
   if(rel MATCHES "^\\.\\./" OR rel MATCHES "^tests/")
     continue()
   endif()
-  string(REGEX REPLACE "\\.[^./]+$" "" stem "${rel}")
-  set("owner_${stem}" ${target})
+  list(APPEND "owners_${rel}" ${target})
   list(APPEND owned ${rel})
 endforeach()
+list(REMOVE_DUPLICATES owned)
 
-# Every source of the product belongs to a target: the CMakeLists name their
-# sources one by one, and a new file left out of them would only show as a
-# link error somewhere else.
-file(GLOB_RECURSE product_sources RELATIVE "${source_dir}"
-     "${source_dir}/platform/*.cpp" "${source_dir}/shell/*.cpp" "${source_dir}/forms/*.cpp"
-     "${source_dir}/runner/*.cpp" "${source_dir}/engine/*.cpp")
+# Every source and header of the product belongs to a target: the CMakeLists
+# name their files one by one, and a new file left out of them would only
+# show as a link error somewhere else, or, for a header, escape the include
+# check below.
+set(product_dirs platform shell forms runner engine app)
+set(patterns "")
+foreach(dir IN LISTS product_dirs)
+  list(APPEND patterns "${source_dir}/${dir}/*.cpp" "${source_dir}/${dir}/*.h")
+endforeach()
+file(GLOB_RECURSE product_sources RELATIVE "${source_dir}" ${patterns})
 set(unlisted "")
 foreach(rel IN LISTS product_sources)
   if(NOT rel IN_LIST owned)
@@ -169,7 +174,7 @@ foreach(rel IN LISTS product_sources)
   endif()
 endforeach()
 if(unlisted)
-  message(FATAL_ERROR "Sources that no CMakeLists names:\n${unlisted}")
+  message(FATAL_ERROR "Files that no CMakeLists names:\n${unlisted}")
 endif()
 
 function(kvl_reaches from to result)
@@ -192,33 +197,42 @@ function(kvl_reaches from to result)
 endfunction()
 
 set(faults "")
-set(files ${owned})
 foreach(rel IN LISTS owned)
-  string(REGEX REPLACE "\\.[^./]+$" ".h" header "${rel}")
-  if(EXISTS "${source_dir}/${header}")
-    list(APPEND files ${header})
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES files)
-foreach(rel IN LISTS files)
-  string(REGEX REPLACE "\\.[^./]+$" "" stem "${rel}")
-  set(from "${owner_${stem}}")
+  get_filename_component(dir "${rel}" DIRECTORY)
   file(STRINGS "${source_dir}/${rel}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(include IN LISTS includes)
     string(REGEX MATCH "\"([^\"]+)\"" _ "${include}")
     set(name "${CMAKE_MATCH_1}")
-    string(REGEX REPLACE "\\.[^./]+$" "" included "${name}")
-    if(NOT DEFINED "owner_${included}")
+    # As the compiler looks: beside the including file first, then from the
+    # top of the tree (the one include directory of the project).
+    set(included "")
+    foreach(base IN ITEMS "${source_dir}/${dir}" "${source_dir}")
+      get_filename_component(path "${name}" ABSOLUTE BASE_DIR "${base}")
+      if(EXISTS "${path}")
+        file(RELATIVE_PATH included "${source_dir}" "${path}")
+        break()
+      endif()
+    endforeach()
+    if(NOT included OR NOT DEFINED "owners_${included}")
       continue()
     endif()
-    set(to "${owner_${included}}")
-    if(to STREQUAL from)
-      continue()
-    endif()
-    kvl_reaches(${from} ${to} reached)
-    if(NOT reached)
-      string(APPEND faults "  ${rel} (${from}) includes ${name} (${to})\n")
-    endif()
+    foreach(from IN LISTS "owners_${rel}")
+      set(reached FALSE)
+      foreach(to IN LISTS "owners_${included}")
+        if(to STREQUAL from)
+          set(reached TRUE)
+        else()
+          kvl_reaches(${from} ${to} reached)
+        endif()
+        if(reached)
+          break()
+        endif()
+      endforeach()
+      if(NOT reached)
+        string(REPLACE ";" ", " to "${owners_${included}}")
+        string(APPEND faults "  ${rel} (${from}) includes ${name} (${to})\n")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 if(faults)

@@ -528,17 +528,15 @@ void TOnlineWindow::Start1Click()
             ControlClick();
             return;
         }
-        session.BeginStep();
-        const int32_t status = e.Step();
-        runner_.ReportEngineStatus(this, status);
+        const RunSession::StepAnswer step = session.Step(k);
+        runner_.ReportEngineStatus(this, step.status);
         if (runner_.exiting())
             return;
-        const bool pauseNow = session.StoreStep(k, e.EngineValues());
         QueueTime(view, double(e.SimTime));
         QueueNewPoint(model, view);
         // The pause stops only after the step is stored, so that the page
         // written by the stop holds it and Resume goes on from it.
-        if (pauseNow)
+        if (step.pauseNow)
             Stop1Click();
         if (session.FrameEndsAfter(k)) {
             if (model.AskAtFrameEnd && runner_.AskAtEnd) {

@@ -116,12 +116,9 @@ void TProg32::StartRun()
         }
         if (engine.Stopped)
             return;
-        session_.BeginStep();
-        const int32_t status = engine.Step();
-        runner_.ReportEngineStatus(this, status);
+        runner_.ReportEngineStatus(this, session_.Step(k).status);
         if (runner_.exiting())
             return;
-        session_.StoreStep(k, engine.EngineValues());
         const std::optional<int> percent = session_.PercentGrown();
         if (!percent)
             continue;

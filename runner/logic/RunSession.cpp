@@ -4,7 +4,18 @@
 
 namespace korval {
 
-bool RunSession::StoreStep(int k, const double* values)
+RunSession::StepAnswer RunSession::Step(int k)
+{
+    if (m_)
+        ++m_->StepInFrame;
+    StepAnswer answer;
+    answer.status = e_.Step();
+    if (answer.status == 0)
+        answer.pauseNow = storeStep(k);
+    return answer;
+}
+
+bool RunSession::storeStep(int k)
 {
     NextStep = k + 1;
     if (!m_ || m_->StepInFrame <= e_.NSteps)
@@ -18,7 +29,7 @@ bool RunSession::StoreStep(int k, const double* values)
     // The extra element of a frame left full at its end keeps one point.
     if (m_->PointIdx < m_->FramePoints + 2)
         ++m_->PointIdx;
-    m_->StoreValues(values);
+    m_->StoreValues(e_.EngineValues());
     if (pauseNow)
         PauseReached = true;
     return pauseNow;

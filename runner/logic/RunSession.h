@@ -33,18 +33,18 @@ public:
     {
         return m_ && m_->StepInFrame >= m_->FramePoints + 1 && k < e_.NSteps;
     }
-    // Before the engine's call for a step.
-    void BeginStep()
-    {
-        if (m_)
-            ++m_->StepInFrame;
-    }
-    // After the engine answered step k: the next step is k + 1, the
-    // simulated time moves on (the last step of a one-frame run does not;
-    // nothing goes beyond the stop), the step's values become the frame's
-    // next point. True when the pause time is reached with this step: the
-    // run stops once it is drawn.
-    bool StoreStep(int k, const double* values);
+    // The engine's answer to a step, and whether the pause time is reached
+    // with it: the run stops once the step is drawn.
+    struct StepAnswer {
+        int32_t status = 0;
+        bool pauseNow = false;
+    };
+    // Step k: the engine's call, and when it answers 0, the step stored: the
+    // next step is k + 1, the simulated time moves on (the last step of a
+    // one-frame run does not; nothing goes beyond the stop), the step's
+    // values become the frame's next point. A step that the engine refuses
+    // is not stored; the run ends with its error.
+    StepAnswer Step(int k);
     // A frame end that is not among the run's last two steps.
     bool FrameEndsAfter(int k) const
     {
@@ -85,6 +85,7 @@ public:
     bool PauseReached = false;
 
 private:
+    bool storeStep(int k);
     std::optional<int> percentAtChange();
 
     EngineSession& e_;

@@ -11,6 +11,26 @@
 namespace korval {
 namespace {
 
+// The engine of a run: its start, stop and step, and the step whose call it
+// answers with an error (0: none).
+double engineStart, engineStop, engineStep;
+int failingStep = 0;
+int stepCalls = 0;
+
+void Routine(int32_t* status, double* settings, double*, char*, char*, char*)
+{
+    if (*status == 0) {
+        settings[0] = engineStart;
+        settings[1] = engineStop;
+        settings[2] = engineStep;
+        stepCalls = 0;
+    } else if (*status == 1 && ++stepCalls == failingStep) {
+        *status = 7;
+        return;
+    }
+    *status = 0;
+}
+
 struct Steps {
     std::vector<double> times;  // SimTime after each step
     std::vector<int> pausedAt;  // steps at which the pause time stopped the run
@@ -23,12 +43,11 @@ struct Steps {
 // frames 0 is the progress window's run, which has none.
 Steps Drive(double start, double stop, double step, int frames, double pauseAt = NoPauseTime)
 {
-    EngineSession e;
-    e.StartTime = start;
-    e.StopTime = stop;
-    e.TimeStep = step;
-    e.SimTime = start;
-    e.NSteps = *ComputeNSteps(start, stop, step);
+    engineStart = start;
+    engineStop = stop;
+    engineStep = step;
+    EngineSession e(Routine);
+    EXPECT_EQ(e.InitEngine(), 0);
     PlotModel m;
     m.FrameCount = frames;
     m.FramePoints = FramePointsFor(e.NSteps, frames);
@@ -36,13 +55,13 @@ Steps Drive(double start, double stop, double step, int frames, double pauseAt =
     RunSession plotter(e, m);
     RunSession plain(e);
     RunSession& session = frames > 0 ? plotter : plain;
-    const double values[1000] = {};
     Steps run;
     for (int k = session.NextStep; k <= e.NSteps; ++k) {
         if (session.FrameLeftFullBefore(k))
             session.AdvanceFrame();
-        session.BeginStep();
-        if (session.StoreStep(k, values))
+        const RunSession::StepAnswer answer = session.Step(k);
+        EXPECT_EQ(answer.status, 0);
+        if (answer.pauseNow)
             run.pausedAt.push_back(k);
         run.times.push_back(double(e.SimTime));
         EXPECT_EQ(session.NextStep, k + 1);
@@ -122,6 +141,37 @@ TEST(RunSession, TheGaugeGetsEveryPercentageThatGrows)
         }
         EXPECT_EQ(Drive(0, nSteps - 1, 1, 0).percents, grown) << nSteps;
     }
+}
+
+// A step that the engine refuses is neither counted nor timed: the run ends
+// with the error where it stood.
+TEST(RunSession, ARefusedStepIsNotStored)
+{
+    for (int frames : {0, 1}) {
+        engineStart = 0;
+        engineStop = 10;
+        engineStep = 1;
+        failingStep = 3;
+        EngineSession e(Routine);
+        ASSERT_EQ(e.InitEngine(), 0);
+        PlotModel m;
+        m.FramePoints = FramePointsFor(e.NSteps, 1);
+        m.PauseAt = 2;
+        RunSession plotter(e, m);
+        RunSession plain(e);
+        RunSession& session = frames > 0 ? plotter : plain;
+        EXPECT_EQ(session.Step(1).status, 0);
+        EXPECT_EQ(session.Step(2).pauseNow, frames > 0);
+        const RunSession::StepAnswer refused = session.Step(3);
+        EXPECT_EQ(refused.status, 7);
+        EXPECT_FALSE(refused.pauseNow);
+        EXPECT_EQ(session.NextStep, 3) << frames;
+        EXPECT_EQ(double(e.SimTime), 2) << frames;
+        if (frames > 0) {
+            EXPECT_EQ(m.PointIdx, 3);  // points 2 and 3 from steps 1 and 2
+        }
+    }
+    failingStep = 0;
 }
 
 TEST(RunSession, TheElapsedSecondsGrowInWholeSeconds)

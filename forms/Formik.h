@@ -70,12 +70,12 @@ public:
     // Converts the shown values of the value items between unit systems.
     void ConvertUnits(int fromSystem, int toSystem) override;
     // The form view prints its items, the Source view its text.
-    void Print() override;
+    void Print(TPrintJob& job) override;
     bool CanPrint() const override { return true; }
-    void SourcePrint();
+    void SourcePrint(TPrintJob& job);
     // Draws the items at the print position; screenDpi scales the screen
     // positions to the printer.
-    void PrintForm(double screenDpi);
+    void PrintForm(TPrintJob& job, double screenDpi);
     // Values changed since reading: the form view's change marks.
     bool IsModified() const override { return DCKChanged(); }
     bool DCKChanged() const;

@@ -23,50 +23,51 @@ int Round(long double value)
 }
 
 struct FormPrinter {
-    TCanvas& canvas;
-    QWidget* content;
-    long double scale;
-    int charWidth;
+    TPrintJob& Job;
+    TCanvas& Canvas;
+    QWidget* Content;
+    long double Scale;
+    int CharWidth;
 
-    int TextHeight() { return canvas.TextHeight(QStringLiteral("ghT")); }
+    int TextHeight() { return Canvas.TextHeight(QStringLiteral("ghT")); }
 
     int Left(const QWidget* widget) const
     {
-        return widget->mapTo(content, QPoint(0, 0)).x();
+        return widget->mapTo(Content, QPoint(0, 0)).x();
     }
 
     // Where a text of a control starts, by the control's alignment.
     int TextX(const QWidget* control, Qt::Alignment alignment, const QString& text)
     {
-        const int right = canvas.PageWidth() - (3 * PrintLeft) / 2 - canvas.TextWidth(text);
+        const int right = Canvas.PageWidth() - (3 * Job.PrintLeft) / 2 - Canvas.TextWidth(text);
         if (alignment & Qt::AlignRight)
             return right;
         if (alignment & Qt::AlignHCenter)
-            return right / 2 + PrintLeft;
-        return Round(Left(control) * scale) + PrintLeft;
+            return right / 2 + Job.PrintLeft;
+        return Round(Left(control) * Scale) + Job.PrintLeft;
     }
 
     void LineText(const QWidget* control, Qt::Alignment alignment, const QString& text)
     {
-        PrintNextLine(TextHeight() + PrintLineHeight / 3);
-        canvas.TextOut(TextX(control, alignment, text), PrintY, text);
+        Job.PrintNextLine(TextHeight() + Job.PrintLineHeight / 3);
+        Canvas.TextOut(TextX(control, alignment, text), Job.PrintY, text);
     }
 
     void Label(const TDescriptor* label)
     {
         if (!label || !label->InLayout)
             return;
-        canvas.SetFont(label->font());
+        Canvas.SetFont(label->font());
         LineText(label, label->alignment(), label->text());
     }
 
     // Returns the frame's right edge.
     int FramedValue(const QWidget* box, const QString& text)
     {
-        const int x = Round(Left(box) * scale) + PrintLeft;
-        const int right = x + canvas.TextWidth(text) + charWidth;
-        canvas.TextOut(x, PrintY, text);
-        canvas.FrameRect(x - charWidth, PrintY, right, PrintY + TextHeight());
+        const int x = Round(Left(box) * Scale) + Job.PrintLeft;
+        const int right = x + Canvas.TextWidth(text) + CharWidth;
+        Canvas.TextOut(x, Job.PrintY, text);
+        Canvas.FrameRect(x - CharWidth, Job.PrintY, right, Job.PrintY + TextHeight());
         return right;
     }
 
@@ -76,23 +77,23 @@ struct FormPrinter {
     {
         const int x = 2 * TextX(marker, Qt::AlignLeft, box->title());
         for (const QAbstractButton* button : box->Buttons) {
-            PrintNextLine(TextHeight() + PrintLineHeight / 3);
-            const int cy = PrintY + TextHeight() / 2;
+            Job.PrintNextLine(TextHeight() + Job.PrintLineHeight / 3);
+            const int cy = Job.PrintY + TextHeight() / 2;
             if (radio) {
-                const int r = Round(4 * scale);
-                const int q = Round(2 * scale);
-                canvas.Circle(x, cy, r, false);
+                const int r = Round(4 * Scale);
+                const int q = Round(2 * Scale);
+                Canvas.Circle(x, cy, r, false);
                 if (button->isChecked())
-                    canvas.Circle(x, cy, q, true);
-                canvas.TextOut(x + 2 * r + q, PrintY, button->text());
+                    Canvas.Circle(x, cy, q, true);
+                Canvas.TextOut(x + 2 * r + q, Job.PrintY, button->text());
             } else {
-                const int s = Round(5 * scale);
-                canvas.FrameRect(x - s, cy - s, x + s, cy + s);
+                const int s = Round(5 * Scale);
+                Canvas.FrameRect(x - s, cy - s, x + s, cy + s);
                 if (button->isChecked()) {
-                    canvas.Line(x - s, cy - s, x + s, cy + s);
-                    canvas.Line(x - s, cy + s, x + s, cy - s);
+                    Canvas.Line(x - s, cy - s, x + s, cy + s);
+                    Canvas.Line(x - s, cy + s, x + s, cy - s);
                 }
-                canvas.TextOut(x + 2 * s, PrintY, button->text());
+                Canvas.TextOut(x + 2 * s, Job.PrintY, button->text());
             }
         }
     }
@@ -100,13 +101,14 @@ struct FormPrinter {
 
 }  // namespace
 
-void TFORMIKForm::PrintForm(double screenDpi)
+void TFORMIKForm::PrintForm(TPrintJob& job, double screenDpi)
 {
-    if (!PrintCanvas || screenDpi <= 0)
+    if (screenDpi <= 0)
         return;
-    TCanvas& canvas = *PrintCanvas;
+    TCanvas& canvas = job.Canvas;
     canvas.SetFont(SlotFont(Slots, 2));
-    FormPrinter printer{canvas, ScrollContent, PrintPixelsPerInch / (long double)screenDpi,
+    FormPrinter printer{job, canvas, ScrollContent,
+                        job.PrintPixelsPerInch / (long double)screenDpi,
                         canvas.TextWidth(QStringLiteral("8"))};
     for (const auto& owned : Items) {
         const TFormEntry& entry = *owned;
@@ -126,7 +128,7 @@ void TFORMIKForm::PrintForm(double screenDpi)
                 // the right: the two never run into each other.
                 const int x = printer.TextX(entry.UnitsCtl, entry.UnitsCtl->alignment(),
                                             entry.UnitsCtl->text());
-                canvas.TextOut(std::max(x, valueRight + printer.charWidth), PrintY,
+                canvas.TextOut(std::max(x, valueRight + printer.CharWidth), job.PrintY,
                                entry.UnitsCtl->text());
             }
             break;
@@ -165,12 +167,13 @@ void TFORMIKForm::PrintForm(double screenDpi)
         case 8: {
             if (!entry.PictureCtl)
                 break;
-            const int width = Round(entry.PictureCtl->width() * printer.scale);
-            const int height = Round(entry.PictureCtl->height() * printer.scale);
-            PrintNextLine(Round(entry.ItemHeight * printer.scale) + PrintLineHeight);
+            const int width = Round(entry.PictureCtl->width() * printer.Scale);
+            const int height = Round(entry.PictureCtl->height() * printer.Scale);
+            job.PrintNextLine(Round(entry.ItemHeight * printer.Scale) + job.PrintLineHeight);
             const int left =
-                Round((canvas.PageWidth() - (3 * PrintLeft) / 2 - width) / 2.0L) + PrintLeft;
-            canvas.StretchDraw(left, PrintY - height, width, height,
+                Round((canvas.PageWidth() - (3 * job.PrintLeft) / 2 - width) / 2.0L)
+                + job.PrintLeft;
+            canvas.StretchDraw(left, job.PrintY - height, width, height,
                                entry.PictureCtl->pixmap().toImage());
             break;
         }

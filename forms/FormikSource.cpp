@@ -386,17 +386,17 @@ void TFORMIKForm::PageUp()
     ScrollBox->ensureWidgetVisible(inputs[candidate]);
 }
 
-void TFORMIKForm::Print()
+void TFORMIKForm::Print(TPrintJob& job)
 {
     if (Tag == FormSourceWindow)
-        SourcePrint();
+        SourcePrint(job);
     else
-        PrintForm(logicalDpiX());
+        PrintForm(job, logicalDpiX());
 }
 
-void TFORMIKForm::SourcePrint()
+void TFORMIKForm::SourcePrint(TPrintJob& job)
 {
-    PrintTextLines(*Editor->document());
+    job.PrintTextLines(*Editor->document());
 }
 
 }  // namespace kvl

@@ -13,8 +13,8 @@ class QPlainTextEdit;
 
 namespace kvl {
 
-class TCanvas;
 class TChildHost;
+class TPrintJob;
 
 enum WindowKind : int {
     DeckWindow = 1000,
@@ -42,17 +42,17 @@ public:
     // The window's close question; true when it may close. Windows that
     // hold nothing to save close without one.
     virtual bool FormCloseQuery() { return true; }
-    // Draws the window's contents for a print job at the print state's
-    // position (PrintLeft, PrintY on PrintCanvas), advancing with
+    // Draws the window's contents for a print job at the job's position
+    // (PrintLeft, PrintY on its canvas), advancing with the job's
     // PrintNextLine. Windows that cannot print yet print nothing.
-    virtual void Print() {}
+    virtual void Print(TPrintJob& job) { Q_UNUSED(job); }
     // Whether Print draws anything; the print dialog offers only those.
     virtual bool CanPrint() const { return false; }
-    // The height Print takes on the canvas's pages (plots, which never
-    // split across pages); 0 for windows that flow from page to page.
-    virtual int PrintHeight(const TCanvas& canvas)
+    // The height Print takes on the job's pages (plots, which never split
+    // across pages); 0 for windows that flow from page to page.
+    virtual int PrintHeight(const TPrintJob& job)
     {
-        Q_UNUSED(canvas);
+        Q_UNUSED(job);
         return 0;
     }
     // The client size the window opens at when no rule fixes its size (the

@@ -90,13 +90,13 @@ bool TDiagramForm::SavePicture(const QString& fileName)
     return false;
 }
 
-void TDiagramForm::Print()
+void TDiagramForm::Print(TPrintJob& job)
 {
     if (Vectors.IsNull()) {
-        PrintPicture(Picture, Image->logicalDpiX());
+        job.PrintPicture(Picture, Image->logicalDpiX());
         return;
     }
-    PrintPicture(
+    job.PrintPicture(
         Picture.size(),
         [this](QPainter& painter, const QRectF& target) { Vectors.Draw(painter, target); },
         Image->logicalDpiX());

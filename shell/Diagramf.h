@@ -27,7 +27,7 @@ public:
     bool SavePicture(const QString& fileName);
     QString FileName() const override { return FileName_; }
     // Prints the picture at its size in inches.
-    void Print() override;
+    void Print(TPrintJob& job) override;
     bool CanPrint() const override { return true; }
     // Save As writes the picture under the name chosen.
     void SaveAs(const QString& name, TChildHost& host) override;

@@ -492,9 +492,9 @@ void TEditForm::showEvent(QShowEvent* event)
     TChildForm::showEvent(event);
 }
 
-void TEditForm::Print()
+void TEditForm::Print(TPrintJob& job)
 {
-    PrintTextLines(*Editor->document());
+    job.PrintTextLines(*Editor->document());
 }
 
 }  // namespace kvl

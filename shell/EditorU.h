@@ -79,7 +79,7 @@ public:
     // Takes the editor font from the settings when it differs.
     void ApplyEditorFont();
     // Prints every line in "MS LineDraw", the size the print job set.
-    void Print() override;
+    void Print(TPrintJob& job) override;
     bool CanPrint() const override { return true; }
     // Opens large enough for 80 columns and 25 lines of its font.
     QSize OpeningClientSize() const override { return TextClientSize(Editor); }

@@ -235,10 +235,13 @@ QList<TChildForm*> TPrintDlg::Chosen() const
 
 void TPrintDlg::PrintTo(TCanvas& canvas)
 {
+    TPrintJob job(canvas);
     QList<PrintItem> items;
-    for (TChildForm* child : Chosen())
-        items.append({child->Tag, [child] { child->Print(); }, child->PrintHeight(canvas)});
-    RunPrintJob(canvas, items);
+    for (TChildForm* child : Chosen()) {
+        items.append({child->Tag, [child](TPrintJob& running) { child->Print(running); },
+                      child->PrintHeight(job)});
+    }
+    job.Run(items);
 }
 
 namespace {

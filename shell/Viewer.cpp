@@ -97,9 +97,9 @@ void TViewForm::showEvent(QShowEvent* event)
     TChildForm::showEvent(event);
 }
 
-void TViewForm::Print()
+void TViewForm::Print(TPrintJob& job)
 {
-    PrintTextLines(*Viewer->document());
+    job.PrintTextLines(*Viewer->document());
 }
 
 void TViewForm::EditCopy()

@@ -15,13 +15,6 @@
 
 namespace kvl {
 
-bool Printing = false;
-int32_t PrintMargin = 0;
-int32_t PrintPixelsPerInch = 0;
-int32_t PrintLeft = 0;
-int32_t PrintLineHeight = 0;
-int32_t PrintY = 0;
-TCanvas* PrintCanvas = nullptr;
 std::function<QString()> PrintDateTime = [] {
     return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("M/d/yyyy h:mm:ss AP"));
 };
@@ -30,53 +23,56 @@ namespace {
 
 constexpr int PlotWindowKind = 4000;
 
-// The header line of a page: left text at PrintLeft, the date and time
-// ending half a left margin before the right edge.
-void DrawHeader(TCanvas& canvas, const QString& left)
+}  // namespace
+
+TPrintJob::TPrintJob(TCanvas& canvas)
+    : Canvas(canvas), DateTime(PrintDateTime)
 {
-    const int y = PrintMargin / 4;
-    canvas.TextOut(PrintLeft, y, left);
-    const QString when = PrintDateTime();
-    canvas.TextOut(canvas.PageWidth() - PrintLeft / 2 - canvas.TextWidth(when), y, when);
+    PrintMargin = (canvas.Landscape() ? canvas.PageWidth() : canvas.PageHeight()) / 11;
+    PrintPixelsPerInch = PrintMargin;
+    PrintLeft = PrintMargin / 2;
 }
 
-void ForceNewPage(TCanvas& canvas)
+// The header line of a page: left text at PrintLeft, the date and time
+// ending half a left margin before the right edge.
+void TPrintJob::DrawHeader(const QString& left)
 {
-    PrintY = canvas.PageHeight() - PrintMargin + 1;
+    const int y = PrintMargin / 4;
+    Canvas.TextOut(PrintLeft, y, left);
+    const QString when = DateTime();
+    Canvas.TextOut(Canvas.PageWidth() - PrintLeft / 2 - Canvas.TextWidth(when), y, when);
+}
+
+void TPrintJob::ForceNewPage()
+{
+    PrintY = Canvas.PageHeight() - PrintMargin + 1;
     PrintNextLine(PrintLineHeight);
 }
 
-}  // namespace
-
-void PrintNextLine(int32_t dy)
+void TPrintJob::PrintNextLine(int32_t dy)
 {
     PrintY += dy;
-    if (!Printing || !PrintCanvas || PrintY <= PrintCanvas->PageHeight() - PrintMargin)
+    if (!Printing || PrintY <= Canvas.PageHeight() - PrintMargin)
         return;
-    TCanvas& canvas = *PrintCanvas;
-    canvas.NewPage();
-    const QFont kept = canvas.Font();
-    canvas.SetFont(FaceFont(QStringLiteral("Arial"), 10));
-    DrawHeader(canvas, QStringLiteral("Page ") + QString::number(canvas.PageNumber()));
+    Canvas.NewPage();
+    const QFont kept = Canvas.Font();
+    Canvas.SetFont(FaceFont(QStringLiteral("Arial"), 10));
+    DrawHeader(QStringLiteral("Page ") + QString::number(Canvas.PageNumber()));
     PrintY = PrintMargin + dy;
     // The window being printed goes on in its own font.
-    canvas.SetFont(kept);
+    Canvas.SetFont(kept);
 }
 
-void RunPrintJob(TCanvas& canvas, const QList<PrintItem>& items)
+void TPrintJob::Run(const QList<PrintItem>& items)
 {
     if (items.isEmpty())
         return;
     Printing = true;
-    PrintCanvas = &canvas;
-    PrintMargin = (canvas.Landscape() ? canvas.PageWidth() : canvas.PageHeight()) / 11;
-    PrintPixelsPerInch = PrintMargin;
-    PrintLeft = PrintMargin / 2;
 
-    canvas.SetFont(FaceFont(QStringLiteral("Arial"), 9));
-    DrawHeader(canvas, QStringLiteral("KVLSHELL Ver. ") + QLatin1String(VersionText));
-    canvas.SetFont(FaceFont(QStringLiteral("Arial"), 10));
-    PrintLineHeight = canvas.TextHeight(QStringLiteral("h")) + 1;
+    Canvas.SetFont(FaceFont(QStringLiteral("Arial"), 9));
+    DrawHeader(QStringLiteral("KVLSHELL Ver. ") + QLatin1String(VersionText));
+    Canvas.SetFont(FaceFont(QStringLiteral("Arial"), 10));
+    PrintLineHeight = Canvas.TextHeight(QStringLiteral("h")) + 1;
     PrintY = PrintMargin / 4 + 3 * PrintLineHeight;
 
     // Whether anything of the items stands on the current page.
@@ -87,30 +83,27 @@ void RunPrintJob(TCanvas& canvas, const QList<PrintItem>& items)
             // on a page of its own. It is placed from the page's top margin,
             // so it starts a page of its own too: below other windows'
             // lines it would be drawn over them.
-            if (pageUsed || PrintY + item.plotHeight > canvas.PageHeight() - PrintMargin)
-                ForceNewPage(canvas);
-            item.print();
-            ForceNewPage(canvas);
+            if (pageUsed || PrintY + item.plotHeight > Canvas.PageHeight() - PrintMargin)
+                ForceNewPage();
+            item.print(*this);
+            ForceNewPage();
             pageUsed = false;
         } else {
-            item.print();
+            item.print(*this);
             PrintNextLine(2 * PrintLineHeight);
             pageUsed = true;
         }
     }
     Printing = false;
-    PrintCanvas = nullptr;
 }
 
-void PrintTextLines(const QTextDocument& document)
+void TPrintJob::PrintTextLines(const QTextDocument& document)
 {
-    if (!PrintCanvas)
-        return;
-    QFont font = PrintCanvas->Font();
+    QFont font = Canvas.Font();
     font.setFamily(InstalledFace(QStringLiteral("MS LineDraw")));
-    PrintCanvas->SetFont(font);
+    Canvas.SetFont(font);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        PrintCanvas->TextOut(PrintLeft, PrintY, block.text());
+        Canvas.TextOut(PrintLeft, PrintY, block.text());
         PrintNextLine(PrintLineHeight);
     }
 }
@@ -134,15 +127,13 @@ void TCanvas::StretchDrawVectors(int x, int y, int width, int height,
     StretchDraw(x, y, width, height, image);
 }
 
-namespace {
-
 // A picture keeps its size in inches: screen pixels at screenDpi become
 // printer pixels at PrintPixelsPerInch. Draws it at the print position and
 // moves on below it.
-void PrintScaled(const QSize& size, double screenDpi,
-                 const std::function<void(int, int, int, int)>& draw)
+void TPrintJob::PrintScaled(const QSize& size, double screenDpi,
+                            const std::function<void(int, int, int, int)>& draw)
 {
-    if (!PrintCanvas || screenDpi <= 0)
+    if (screenDpi <= 0)
         return;
     const double scale = PrintPixelsPerInch / screenDpi;
     const int width = int(std::lround(size.width() * scale));
@@ -151,19 +142,18 @@ void PrintScaled(const QSize& size, double screenDpi,
     PrintNextLine(height);
 }
 
-}  // namespace
-
-void PrintPicture(const QImage& picture, double screenDpi)
+void TPrintJob::PrintPicture(const QImage& picture, double screenDpi)
 {
     PrintScaled(picture.size(), screenDpi, [&](int x, int y, int width, int height) {
-        PrintCanvas->StretchDraw(x, y, width, height, picture);
+        Canvas.StretchDraw(x, y, width, height, picture);
     });
 }
 
-void PrintPicture(const QSize& size, const TCanvas::VectorPicture& picture, double screenDpi)
+void TPrintJob::PrintPicture(const QSize& size, const TCanvas::VectorPicture& picture,
+                             double screenDpi)
 {
     PrintScaled(size, screenDpi, [&](int x, int y, int width, int height) {
-        PrintCanvas->StretchDrawVectors(x, y, width, height, picture);
+        Canvas.StretchDrawVectors(x, y, width, height, picture);
     });
 }
 

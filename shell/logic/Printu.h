@@ -1,7 +1,7 @@
 #pragma once
 
-// The print state that every window's printing shares, the page break, and
-// the print job itself, drawn on a canvas so that its geometry can be
+// The print job that every window's printing shares: its state, the page
+// break, and the job itself, drawn on a canvas so that its geometry can be
 // checked without a printer.
 
 #include <QFont>
@@ -49,43 +49,64 @@ public:
     virtual QPainter* Painter() { return nullptr; }
 };
 
-// Print state, in printer pixels.
-extern bool Printing;
-extern int32_t PrintMargin;
-extern int32_t PrintPixelsPerInch;
-extern int32_t PrintLeft;
-extern int32_t PrintLineHeight;
-extern int32_t PrintY;
-// The canvas of the running job (nullptr between jobs).
-extern TCanvas* PrintCanvas;
-// The date and time of page headers; tests fix it.
+// The date and time of page headers that every new job takes; tests fix it.
 extern std::function<QString()> PrintDateTime;
 
-// Advances PrintY by dy; during a job, starts a new page with its header
-// when PrintY passes the bottom margin.
-void PrintNextLine(int32_t dy);
-
-// Prints the lines of a text in "MS LineDraw" (the size stays as the job
-// set it), one PrintLineHeight apart.
-void PrintTextLines(const QTextDocument& document);
-
-// Prints a picture at its size in inches: screenDpi is the screen's pixels
-// per inch, against the printer's PrintPixelsPerInch.
-void PrintPicture(const QImage& picture, double screenDpi);
-// The same for a picture of the given size on the screen that draws itself.
-void PrintPicture(const QSize& size, const TCanvas::VectorPicture& picture, double screenDpi);
+class TPrintJob;
 
 // One window to print: its kind, and what prints it. A plot also gives
 // the height it takes on paper.
 struct PrintItem {
     int kind = 0;
-    std::function<void()> print;
+    std::function<void(TPrintJob&)> print;
     int plotHeight = 0;
 };
 
-// The print job: header, then each item in order, with the page breaks of
-// each kind. Nothing happens without items.
-void RunPrintJob(TCanvas& canvas, const QList<PrintItem>& items);
+// One print job: the canvas it draws on and where printing stands, in
+// printer pixels. It is made where a job starts and handed to each window's
+// Print, which draws at PrintLeft and PrintY and moves on with PrintNextLine.
+class TPrintJob {
+public:
+    // A job on canvas, its margins taken from the page (an eleventh of a
+    // landscape page's width, else of its height); nothing is drawn until
+    // Run.
+    explicit TPrintJob(TCanvas& canvas);
+
+    TCanvas& Canvas;
+    bool Printing = false;
+    int32_t PrintMargin = 0;
+    int32_t PrintPixelsPerInch = 0;
+    int32_t PrintLeft = 0;
+    int32_t PrintLineHeight = 0;
+    int32_t PrintY = 0;
+    // The date and time of the page headers.
+    std::function<QString()> DateTime;
+
+    // The whole job: header, then each item in order, with the page breaks
+    // of each kind. Nothing happens without items.
+    void Run(const QList<PrintItem>& items);
+
+    // Advances PrintY by dy; while the job runs, starts a new page with its
+    // header when PrintY passes the bottom margin.
+    void PrintNextLine(int32_t dy);
+
+    // Prints the lines of a text in "MS LineDraw" (the size stays as the
+    // job set it), one PrintLineHeight apart.
+    void PrintTextLines(const QTextDocument& document);
+
+    // Prints a picture at its size in inches: screenDpi is the screen's
+    // pixels per inch, against the printer's PrintPixelsPerInch.
+    void PrintPicture(const QImage& picture, double screenDpi);
+    // The same for a picture of the given size on the screen that draws
+    // itself.
+    void PrintPicture(const QSize& size, const TCanvas::VectorPicture& picture, double screenDpi);
+
+private:
+    void DrawHeader(const QString& left);
+    void ForceNewPage();
+    void PrintScaled(const QSize& size, double screenDpi,
+                     const std::function<void(int, int, int, int)>& draw);
+};
 
 // The name a window has in the print lists: the caption before its first
 // ":" for plots ("Plot " in it), otherwise after its last separator.

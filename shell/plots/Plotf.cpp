@@ -164,8 +164,9 @@ TPlotExtents TPlotForm::ScreenExtents() const
     return kvl::DisplayPlot(PlotDef, Frame, measured).Extents;
 }
 
-long double TPlotForm::PrintScale(const TCanvas& canvas) const
+long double TPlotForm::PrintScale(const TPrintJob& job) const
 {
+    const TCanvas& canvas = job.Canvas;
     const QSize client = widget() ? widget()->size() : size();
     const long double scale = PlotPrintScale(canvas.PageWidth(), canvas.PageHeight(),
                                              canvas.Landscape(), client.width(), client.height());
@@ -174,30 +175,28 @@ long double TPlotForm::PrintScale(const TCanvas& canvas) const
     const TPlotExtents extents = ScreenExtents();
     return FitPlotScale(scale, extents.Right - extents.Left,
                         std::abs(Frame.Bottom - Frame.Top) + 100, canvas.PageWidth(),
-                        canvas.PageHeight(), PrintLeft, PrintMargin);
+                        canvas.PageHeight(), job.PrintLeft, job.PrintMargin);
 }
 
-int TPlotForm::PrintHeight(const TCanvas& canvas)
+int TPlotForm::PrintHeight(const TPrintJob& job)
 {
-    return PlotPrintHeight(Frame, PrintScale(canvas));
+    return PlotPrintHeight(Frame, PrintScale(job));
 }
 
-void TPlotForm::Print()
+void TPlotForm::Print(TPrintJob& job)
 {
-    if (!PrintCanvas)
-        return;
-    TCanvas& page = *PrintCanvas;
-    const long double s = PrintScale(page);
+    TCanvas& page = job.Canvas;
+    const long double s = PrintScale(job);
     // The page takes the plot as the screen shows it.
     const TPlotExtents extents = ScreenExtents();
 
     page.SetFont(TQtPlotCanvas::PlotQFont({PlotRound(12 * s), false, false}));
     const QString caption = windowTitle();
     const TPagePlacement placed = PlacePlotOnPage(Frame, extents, s, page.PageWidth(),
-                                                  PrintLeft, PrintMargin,
+                                                  job.PrintLeft, job.PrintMargin,
                                                   page.TextWidth(caption));
-    page.TextOut(placed.CaptionX, PrintY, caption);
-    PrintNextLine(PrintLineHeight);
+    page.TextOut(placed.CaptionX, job.PrintY, caption);
+    job.PrintNextLine(job.PrintLineHeight);
     if (QPainter* painter = page.Painter()) {
         const QRect whole(0, 0, page.PageWidth(), page.PageHeight());
         painter->save();

@@ -76,8 +76,8 @@ public:
     // Printing: the caption above the plot, the plot scaled to the page's
     // width and centred on it, from the top margin of the print job's page.
     bool CanPrint() const override { return true; }
-    int PrintHeight(const TCanvas& canvas) override;
-    void Print() override;
+    int PrintHeight(const TPrintJob& job) override;
+    void Print(TPrintJob& job) override;
 
     // Mouse handling of the client area, in client coordinates.
     void FormMouseDown(QPoint position);
@@ -116,7 +116,7 @@ protected:
 
 private:
     void UpdateAreas();
-    long double PrintScale(const TCanvas& canvas) const;
+    long double PrintScale(const TPrintJob& job) const;
     TPlotExtents ScreenExtents() const;
 
     TPlotSurface* Surface_ = nullptr;

@@ -633,18 +633,16 @@ QStringList TTableForm::WriteTableDeck(const std::function<void(int)>& progress)
     return r.RunFiles;
 }
 
-void TTableForm::Print()
+void TTableForm::Print(TPrintJob& job)
 {
-    TCanvas* canvas = PrintCanvas;
-    if (!canvas)
-        return;
-    const QFont regular = canvas->Font();
+    TCanvas& canvas = job.Canvas;
+    const QFont regular = canvas.Font();
     QFont bold = regular;
     bold.setBold(true);
     QFont caption = bold;
     caption.setUnderline(true);
-    canvas->SetFont(caption);
-    canvas->TextOut(PrintLeft, PrintY, windowTitle());
+    canvas.SetFont(caption);
+    canvas.TextOut(job.PrintLeft, job.PrintY, windowTitle());
 
     // Each column's widest text with and without its header: the header is
     // centred in the first, the runs right-aligned in the second.
@@ -652,17 +650,17 @@ void TTableForm::Print()
     std::vector<int> allWidth(size_t(params) + 1, 0);
     std::vector<int> dataWidth(size_t(params) + 1, 0);
     for (int c = 1; c <= params; ++c) {
-        canvas->SetFont(bold);
-        allWidth[c] = canvas->TextWidth(GetS(c, 0));
-        canvas->SetFont(regular);
+        canvas.SetFont(bold);
+        allWidth[c] = canvas.TextWidth(GetS(c, 0));
+        canvas.SetFont(regular);
         for (int r = 1; r < RowCount_; ++r)
-            dataWidth[c] = std::max(dataWidth[c], canvas->TextWidth(GetS(c, r)));
+            dataWidth[c] = std::max(dataWidth[c], canvas.TextWidth(GetS(c, r)));
         allWidth[c] = std::max(allWidth[c], dataWidth[c]);
     }
-    const int pageWidth = canvas->PageWidth();
+    const int pageWidth = canvas.PageWidth();
     for (int first = 1; first <= params;) {
         int last = first;
-        int x = 2 * PrintLeft + allWidth[first] * 5 / 4;
+        int x = 2 * job.PrintLeft + allWidth[first] * 5 / 4;
         while (x < pageWidth && last < params) {
             ++last;
             x += allWidth[last] * 5 / 4;
@@ -670,21 +668,21 @@ void TTableForm::Print()
         if (x > pageWidth && last > first)
             --last;
         for (int r = 0; r < RowCount_; ++r) {
-            PrintNextLine(PrintLineHeight);
-            canvas->SetFont(r == 0 ? bold : regular);
-            int left = PrintLeft;
+            job.PrintNextLine(job.PrintLineHeight);
+            canvas.SetFont(r == 0 ? bold : regular);
+            int left = job.PrintLeft;
             for (int c = first; c <= last; ++c) {
                 const QString text = GetS(c, r);
-                const int w = canvas->TextWidth(text);
+                const int w = canvas.TextWidth(text);
                 const int at = r == 0 ? left + (allWidth[c] - w) / 2
                                       : left + allWidth[c] - w - (allWidth[c] - dataWidth[c]) / 2;
-                canvas->TextOut(at, PrintY, text);
+                canvas.TextOut(at, job.PrintY, text);
                 left += allWidth[c] * 5 / 4;
             }
         }
         first = last + 1;
     }
-    canvas->SetFont(regular);
+    canvas.SetFont(regular);
 }
 
 bool TTableForm::FormCloseQuery()

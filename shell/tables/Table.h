@@ -81,7 +81,7 @@ public:
     QStringList WriteTableDeck(const std::function<void(int)>& progress = {});
 
     // Prints the caption and the columns in blocks that fit the page width.
-    void Print() override;
+    void Print(TPrintJob& job) override;
     bool CanPrint() const override { return true; }
 
     QString FileName() const override { return TableFile; }

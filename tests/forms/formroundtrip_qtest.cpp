@@ -576,13 +576,12 @@ void FormRoundTripTest::printedValueNeverRunsIntoItsUnits()
     QVERIFY(form);
     // A printer font wider than the screen's: the value outgrows its box.
     kvltest::RecordingCanvas canvas(5000, 7000);
-    PrintCanvas = &canvas;
-    PrintPixelsPerInch = 96;
-    PrintLeft = 50;
-    PrintY = 50;
-    PrintLineHeight = 20;
-    form->PrintForm(96);
-    PrintCanvas = nullptr;
+    TPrintJob job(canvas);
+    job.PrintPixelsPerInch = 96;
+    job.PrintLeft = 50;
+    job.PrintY = 50;
+    job.PrintLineHeight = 20;
+    form->PrintForm(job, 96);
     QVERIFY(canvas.TextWidth(Entry(form, "Big")->ValueBox->text())
             > Entry(form, "Big")->UnitsCtl->x() - Entry(form, "Big")->ValueBox->x());
     const auto* frame = canvas.shapes.isEmpty() ? nullptr : &canvas.shapes.constLast();

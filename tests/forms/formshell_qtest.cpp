@@ -81,9 +81,10 @@ private slots:
         QCOMPARE(discs, 1);       // the chosen one
         // Pictures print centred between the print margins.
         QVERIFY(!canvas.pictures.isEmpty());
+        const int printLeft = kvl::TPrintJob(canvas).PrintLeft;
         for (const auto& picture : canvas.pictures) {
-            const int free = 1100 - (3 * kvl::PrintLeft) / 2 - picture.rect.width();
-            QVERIFY(std::abs(picture.rect.left() - (free / 2 + kvl::PrintLeft)) <= 1);
+            const int free = 1100 - (3 * printLeft) / 2 - picture.rect.width();
+            QVERIFY(std::abs(picture.rect.left() - (free / 2 + printLeft)) <= 1);
         }
     }
 

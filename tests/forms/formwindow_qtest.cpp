@@ -1011,13 +1011,12 @@ void FormWindowTest::groupsPrintFromTheirRows()
                         "*|]", "*|[G3|Group 3", "*|]"}));
     QVERIFY(form);
     kvltest::RecordingCanvas canvas(5000, 7000);
-    PrintCanvas = &canvas;
-    PrintPixelsPerInch = 600;
-    PrintLeft = 300;
-    PrintY = 300;
-    PrintLineHeight = 60;
-    form->PrintForm(96);
-    PrintCanvas = nullptr;
+    TPrintJob job(canvas);
+    job.PrintPixelsPerInch = 600;
+    job.PrintLeft = 300;
+    job.PrintY = 300;
+    job.PrintLineHeight = 60;
+    form->PrintForm(job, 96);
 
     const long double scale = 600.0L / 96;
     auto textAt = [&](const QString& text) {
@@ -1035,7 +1034,7 @@ void FormWindowTest::groupsPrintFromTheirRows()
     }
     QVERIFY(options && options->LabelCtl);
     QCOMPARE(options->LabelCtl->x(), -10);
-    const int X = int(std::nearbyint(-10 * scale)) + PrintLeft;
+    const int X = int(std::nearbyint(-10 * scale)) + job.PrintLeft;
     QCOMPARE(textAt("Options"), X);
     QCOMPARE(textAt("Mode"), X);
     QCOMPARE(textAt("Group G"), X);
@@ -1056,7 +1055,7 @@ void FormWindowTest::groupsPrintFromTheirRows()
     QCOMPARE(textAt("Fast"), 2 * X + 2 * r + q);
     // A value box prints at its own position.
     TInput* box = form->Items.front()->ValueBox;
-    QCOMPARE(textAt("1"), int(std::nearbyint(box->x() * scale)) + PrintLeft);
+    QCOMPARE(textAt("1"), int(std::nearbyint(box->x() * scale)) + job.PrintLeft);
 
     // On paper, through Print Setup answered with a PDF file: the caption
     // stands 10 screen pixels left of the form's left edge, the label at

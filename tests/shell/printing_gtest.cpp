@@ -25,17 +25,18 @@ kvl::PrintItem TextItem(int kind, int lines, QTextDocument& document)
     for (int i = 1; i <= lines; ++i)
         text << QStringLiteral("L%1").arg(i);
     document.setPlainText(text.join(QLatin1Char('\n')));
-    return {kind, [&document] { kvl::PrintTextLines(document); }, 0};
+    return {kind, [&document](kvl::TPrintJob& job) { job.PrintTextLines(document); }, 0};
 }
 
 TEST_F(Printing, HeaderMarginsAndLinesOfTheFirstPage)
 {
     RecordingCanvas canvas(1100, 2200);  // portrait: margin is height / 11
     QTextDocument document;
-    kvl::RunPrintJob(canvas, {TextItem(1000, 2, document)});
-    EXPECT_EQ(kvl::PrintMargin, 200);
-    EXPECT_EQ(kvl::PrintPixelsPerInch, 200);
-    EXPECT_EQ(kvl::PrintLeft, 100);
+    kvl::TPrintJob job(canvas);
+    job.Run({TextItem(1000, 2, document)});
+    EXPECT_EQ(job.PrintMargin, 200);
+    EXPECT_EQ(job.PrintPixelsPerInch, 200);
+    EXPECT_EQ(job.PrintLeft, 100);
     ASSERT_EQ(canvas.texts.size(), 4);
     EXPECT_EQ(canvas.texts[0].text, QStringLiteral("KVLSHELL Ver. 3.076"));
     EXPECT_EQ(canvas.texts[0].x, 100);
@@ -43,11 +44,11 @@ TEST_F(Printing, HeaderMarginsAndLinesOfTheFirstPage)
     // The date ends half a left margin before the right edge.
     EXPECT_EQ(canvas.texts[1].x + 10 * canvas.texts[1].text.size(), 1100 - 50);
     // Lines start three line heights below the header (10 points: 20 + 1).
-    EXPECT_EQ(kvl::PrintLineHeight, 21);
+    EXPECT_EQ(job.PrintLineHeight, 21);
     EXPECT_EQ(canvas.texts[2].y, 50 + 3 * 21);
     EXPECT_EQ(canvas.texts[2].family, QStringLiteral("Liberation Mono"));  // "MS LineDraw"
     EXPECT_EQ(canvas.texts[3].y, 50 + 4 * 21);
-    EXPECT_FALSE(kvl::Printing);
+    EXPECT_FALSE(job.Printing);
     for (const auto& text : canvas.texts)
         EXPECT_FALSE(text.text.startsWith(QStringLiteral("Page ")));
 }
@@ -56,8 +57,9 @@ TEST_F(Printing, LongTextGoesOnWithAPageHeaderAndItsOwnFont)
 {
     RecordingCanvas canvas(2200, 1100, true);  // landscape: margin is width / 11
     QTextDocument document;
-    kvl::RunPrintJob(canvas, {TextItem(7000, 60, document)});
-    EXPECT_EQ(kvl::PrintMargin, 200);
+    kvl::TPrintJob job(canvas);
+    job.Run({TextItem(7000, 60, document)});
+    EXPECT_EQ(job.PrintMargin, 200);
     const auto page2 = std::find_if(canvas.texts.begin(), canvas.texts.end(),
                                     [](const auto& t) { return t.page == 2; });
     ASSERT_NE(page2, canvas.texts.end());
@@ -79,8 +81,8 @@ TEST_F(Printing, PlotsStartAndEndTheirOwnPages)
     RecordingCanvas canvas(1100, 2200);
     QTextDocument document;
     int plotPage = 0;
-    kvl::PrintItem plot{4000, [&] { plotPage = canvas.PageNumber(); }, 1500};
-    kvl::RunPrintJob(canvas, {TextItem(1000, 30, document), plot});
+    kvl::PrintItem plot{4000, [&](kvl::TPrintJob&) { plotPage = canvas.PageNumber(); }, 1500};
+    kvl::TPrintJob(canvas).Run({TextItem(1000, 30, document), plot});
     EXPECT_EQ(plotPage, 2);      // did not fit below the text
     EXPECT_EQ(canvas.PageNumber(), 3);  // a last page holding only its header
     int onLastPage = 0;
@@ -97,12 +99,12 @@ TEST_F(Printing, PlotsNeverOverlapWhatWasPrintedBefore)
     RecordingCanvas canvas(1100, 2200);
     QTextDocument document;
     int plotPage = 0;
-    kvl::PrintItem plot{4000, [&] { plotPage = canvas.PageNumber(); }, 100};
-    kvl::RunPrintJob(canvas, {TextItem(1000, 2, document), plot});
+    kvl::PrintItem plot{4000, [&](kvl::TPrintJob&) { plotPage = canvas.PageNumber(); }, 100};
+    kvl::TPrintJob(canvas).Run({TextItem(1000, 2, document), plot});
     EXPECT_EQ(plotPage, 2);
     RecordingCanvas alone(1100, 2200);
-    kvl::PrintItem first{4000, [&] { plotPage = alone.PageNumber(); }, 100};
-    kvl::RunPrintJob(alone, {first, first});
+    kvl::PrintItem first{4000, [&](kvl::TPrintJob&) { plotPage = alone.PageNumber(); }, 100};
+    kvl::TPrintJob(alone).Run({first, first});
     EXPECT_EQ(plotPage, 2);  // the second after the first's own page
     EXPECT_EQ(alone.PageNumber(), 3);
 }
@@ -111,7 +113,8 @@ TEST_F(Printing, PicturesKeepTheirSizeInInches)
 {
     RecordingCanvas canvas(6600, 6600);  // margin and pixels per inch 600
     QImage picture(300, 200, QImage::Format_RGB32);
-    kvl::RunPrintJob(canvas, {{8000, [&] { kvl::PrintPicture(picture, 96); }, 0}});
+    kvl::TPrintJob(canvas).Run(
+        {{8000, [&](kvl::TPrintJob& job) { job.PrintPicture(picture, 96); }, 0}});
     ASSERT_EQ(canvas.pictures.size(), 1);
     EXPECT_EQ(canvas.pictures[0].rect.size(), QSize(1875, 1250));
     EXPECT_EQ(canvas.pictures[0].rect.topLeft(), QPoint(300, 150 + 3 * 21));
@@ -120,11 +123,12 @@ TEST_F(Printing, PicturesKeepTheirSizeInInches)
 TEST_F(Printing, NothingChosenPrintsNothingAndOutsideAJobLinesOnlyAdvance)
 {
     RecordingCanvas canvas(1100, 2200);
-    kvl::RunPrintJob(canvas, {});
+    kvl::TPrintJob job(canvas);
+    job.Run({});
     EXPECT_TRUE(canvas.texts.isEmpty());
-    kvl::PrintY = 5000;
-    kvl::PrintNextLine(10);
-    EXPECT_EQ(kvl::PrintY, 5010);
+    job.PrintY = 5000;
+    job.PrintNextLine(10);
+    EXPECT_EQ(job.PrintY, 5010);
     EXPECT_EQ(canvas.PageNumber(), 1);
 }
 

@@ -686,16 +686,14 @@ private slots:
         // paper; C: 50, 62 on paper. Margins 2 x 50 + 75 + 100 fit in 300,
         // with C they do not: C starts a second block.
         kvltest::RecordingCanvas canvas(300, 1100);
-        kvl::PrintCanvas = &canvas;
-        kvl::Printing = true;
-        kvl::PrintMargin = 100;
-        kvl::PrintLeft = 50;
-        kvl::PrintLineHeight = 20;
-        kvl::PrintY = 100;
+        kvl::TPrintJob job(canvas);
+        job.Printing = true;
+        job.PrintMargin = 100;
+        job.PrintLeft = 50;
+        job.PrintLineHeight = 20;
+        job.PrintY = 100;
         canvas.SetFont(QFont(QStringLiteral("Arial"), 10));
-        t->Print();
-        kvl::Printing = false;
-        kvl::PrintCanvas = nullptr;
+        t->Print(job);
         struct Expected {
             int x, y;
             QString text;
@@ -718,7 +716,7 @@ private slots:
             QCOMPARE(got.underline, i == 0);
         }
         QVERIFY(!canvas.Font().bold());
-        QCOMPARE(kvl::PrintY, 220);
+        QCOMPARE(job.PrintY, 220);
     }
 
     void writeTableDeck()

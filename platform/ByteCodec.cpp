@@ -50,12 +50,6 @@ int16_t ByteReader::readInt16()
     return p ? qFromLittleEndian<int16_t>(p) : 0;
 }
 
-uint16_t ByteReader::readUInt16()
-{
-    const char* p = take(2);
-    return p ? qFromLittleEndian<uint16_t>(p) : 0;
-}
-
 uint8_t ByteReader::readUInt8()
 {
     const char* p = take(1);
@@ -111,13 +105,6 @@ void ByteWriter::writeInt32(int32_t value)
 }
 
 void ByteWriter::writeInt16(int16_t value)
-{
-    char b[2];
-    qToLittleEndian(value, b);
-    data_.append(b, 2);
-}
-
-void ByteWriter::writeUInt16(uint16_t value)
 {
     char b[2];
     qToLittleEndian(value, b);

@@ -37,7 +37,6 @@ public:
 
     int32_t readInt32();
     int16_t readInt16();
-    uint16_t readUInt16();
     uint8_t readUInt8();
     bool readBoolean();          // any byte but 0 is true
     double readDouble();
@@ -64,7 +63,6 @@ public:
 
     void writeInt32(int32_t value);
     void writeInt16(int16_t value);
-    void writeUInt16(uint16_t value);
     void writeUInt8(uint8_t value);
     void writeBoolean(bool value);   // 1 or 0
     void writeDouble(double value);

@@ -129,15 +129,6 @@ int startProgram(const QString& program, const QStringList& args, const QString&
     return process.startDetached() ? StartOk : StartFailed;
 }
 
-int startCommandLine(const QString& commandText, const QString& workDir)
-{
-    QStringList args = splitCommandLine(commandText);
-    if (args.isEmpty())
-        return StartFileNotFound;
-    const QString program = args.takeFirst();
-    return startProgram(program, args, workDir);
-}
-
 namespace {
 
 QStringList Waits;

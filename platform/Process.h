@@ -31,9 +31,6 @@ QStringList splitCommandLine(const QString& commandText);
 // PATH) with args in workDir (empty: the current directory) without waiting.
 int startProgram(const QString& program, const QStringList& args,
                  const QString& workDir = QString());
-// splitCommandLine, then startProgram with the first argument as program.
-// An empty command gives StartFileNotFound.
-int startCommandLine(const QString& commandText, const QString& workDir = QString());
 
 struct WaitResult {
     int startResult = StartFailed;

@@ -167,11 +167,6 @@ TMarkupKind ClassifyMarkup(const QString& line)
     return mlValueItem;
 }
 
-QStringList SplitFields(const QString& text)
-{
-    return text.split(Bar);
-}
-
 bool ParseWholeNumber(const QString& text, int& value)
 {
     const QString t = trimmed(text);

@@ -57,8 +57,6 @@ bool IsMarkupLine(const QString& line);
 bool HasHiddenMark(const QString& line);
 TMarkupKind ClassifyMarkup(const QString& line);
 
-// Fields separated by "|": every piece, the last one too (empty included).
-QStringList SplitFields(const QString& text);
 // A whole number, blanks trimmed first; false when it cannot be read.
 bool ParseWholeNumber(const QString& text, int& value);
 

@@ -65,11 +65,6 @@ public:
     // drawing stops there).
     MetafileResult Draw(QPainter& painter, const QRectF& target) const;
 
-    // The frame in the metafile's own device units, and those units per
-    // inch.
-    QRectF Frame() const { return frame_; }
-    double UnitsPerInch() const { return unitsPerInch_; }
-
 private:
     QByteArray bytes_;
     QRectF frame_;

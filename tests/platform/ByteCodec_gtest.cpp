@@ -15,18 +15,16 @@ TEST(ByteCodec, FieldsAreLittleEndianAndRoundTrip)
     ByteWriter w;
     w.writeInt32(-2);
     w.writeInt16(0x1234);
-    w.writeUInt16(0xFEDC);
     w.writeUInt8(0xAB);
     w.writeBoolean(true);
     w.writeDouble(1.5);
-    const QByteArray expected = QByteArray::fromHex("feffffff" "3412" "dcfe" "ab" "01"
+    const QByteArray expected = QByteArray::fromHex("feffffff" "3412" "ab" "01"
                                                     "000000000000f83f");
     EXPECT_EQ(w.data().toHex(), expected.toHex());
 
     ByteReader r(w.data());
     EXPECT_EQ(r.readInt32(), -2);
     EXPECT_EQ(r.readInt16(), 0x1234);
-    EXPECT_EQ(r.readUInt16(), 0xFEDC);
     EXPECT_EQ(r.readUInt8(), 0xAB);
     EXPECT_TRUE(r.readBoolean());
     EXPECT_EQ(r.readDouble(), 1.5);

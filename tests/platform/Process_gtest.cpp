@@ -66,9 +66,6 @@ TEST(Process, FailedStartsGiveTheErrorNumbers)
         EXPECT_EQ(kvl::startProgram(c.program, {}, c.workDir), c.expected);
         EXPECT_EQ(kvl::startAndWait(c.program, {}, c.workDir).startResult, c.expected);
     }
-    EXPECT_EQ(kvl::startCommandLine("  "), kvl::StartFileNotFound);
-    EXPECT_EQ(kvl::startCommandLine("\"" + tmp.filePath("missing.exe") + "\" a"),
-              kvl::StartFileNotFound);
 }
 
 TEST(Process, StartAndWaitGivesTheExitCode)
@@ -93,10 +90,10 @@ TEST(Process, ArgumentsReachTheProgramUnchangedInItsDirectory)
     EXPECT_EQ(out.readAll(), QByteArray("a b|$(x);*|"));
 }
 
-TEST(Process, StartCommandLineRunsInTheWorkDirectory)
+TEST(Process, StartProgramRunsInTheWorkDirectory)
 {
     QTemporaryDir tmp;
-    const int r = kvl::startCommandLine("/bin/sh -c \"echo started > flag.txt\"", tmp.path());
+    const int r = kvl::startProgram("/bin/sh", {"-c", "echo started > flag.txt"}, tmp.path());
     EXPECT_TRUE(kvl::startSucceeded(r));
     // The program runs on its own; give it up to five seconds to leave its mark.
     for (int i = 0; i < 500 && !QFile::exists(tmp.filePath("flag.txt")); ++i)

@@ -79,7 +79,7 @@ void readLine(ByteReader& r, TPlotLine& l)
 
 void writeFormat(ByteWriter& w, const TRealFormat& f, char padding)
 {
-    w.writeUInt8(f.Fixed ? 1 : 0);
+    w.writeBoolean(f.Fixed);
     w.writeBytes(QByteArray(1, padding));
     w.writeInt16(f.Decimals);
 }

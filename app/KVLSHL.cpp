@@ -28,8 +28,6 @@ namespace kvl {
 
 namespace {
 
-TKVLSHELLFORM* TheMainWindow = nullptr;
-
 // File menu items of each personality before the recent files.
 constexpr int ShellFileItems = 11;
 constexpr int FormikFileItems = 8;
@@ -80,15 +78,8 @@ QString MenuExtension(const QString& fileName)
 
 }  // namespace
 
-TKVLSHELLFORM* KVLSHELLFORM()
-{
-    return TheMainWindow;
-}
-
 TKVLSHELLFORM::TKVLSHELLFORM(QWidget* parent) : QMainWindow(parent)
 {
-    TheMainWindow = this;
-    SetChildHost(this);
     setObjectName(QStringLiteral("KVLSHELLFORM"));
     setWindowTitle(QStringLiteral("KVLSHELL"));
     MdiArea = new QMdiArea(this);
@@ -106,10 +97,6 @@ TKVLSHELLFORM::TKVLSHELLFORM(QWidget* parent) : QMainWindow(parent)
 TKVLSHELLFORM::~TKVLSHELLFORM()
 {
     FormDestroy();
-    if (TheMainWindow == this)
-        TheMainWindow = nullptr;
-    if (ChildHost() == this)
-        SetChildHost(nullptr);
 }
 
 void TKVLSHELLFORM::BuildMenus()
@@ -274,10 +261,10 @@ void TKVLSHELLFORM::CreateLongLivedDialogs()
         ConvertFormViews(fromSystem, toSystem);
     };
     AboutBox = new TAboutBox(this);
-    PrintDlg = new TPrintDlg(this);
+    PrintDlg = new TPrintDlg(this, this);
     CompilingDlg = new TCompiling(this);
     CreateIDDlg = new TCreateIDDlg(this);
-    PlotSetup = new TPlotSetup(this);
+    PlotSetup = new TPlotSetup(this, this);
 }
 
 void TKVLSHELLFORM::ApplyFormikPersonality()
@@ -426,6 +413,7 @@ TChildForm* TKVLSHELLFORM::activeChild() const
 
 void TKVLSHELLFORM::addChild(TChildForm* child)
 {
+    connect(child, &TChildForm::changed, this, &TKVLSHELLFORM::UpdateMenu);
     MdiArea->addSubWindow(child);
     // Placed before it is shown: a text window then lays out its lines for
     // the size it shows them at, once.

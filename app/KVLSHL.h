@@ -42,7 +42,8 @@ public:
     // Writes the recent-file list; runs when the main window is destroyed.
     void FormDestroy();
 
-    void UpdateMenu() override;
+    // Sets the menu items for the active child.
+    void UpdateMenu();
     void FixFileNameList();
 
     // Menu commands of the main window.
@@ -238,9 +239,6 @@ private:
     bool Created = false;
     bool Destroyed = false;
 };
-
-// The one main window of the program (nullptr before it is made).
-TKVLSHELLFORM* KVLSHELLFORM();
 
 // The shell's start-up and run, from the program path as started and the
 // command-line arguments; returns the process's exit code.

@@ -246,7 +246,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
         // leaves the windows as they were. The text goes in once the window
         // stands at its size, so that a long deck is laid out once, for the
         // lines the window shows.
-        auto* editor = new TEditForm;
+        auto* editor = new TEditForm(this);
         if (!editor->ReadFile(fileName)) {
             delete editor;
             return false;
@@ -260,7 +260,6 @@ bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
             GetTBLFile(fileName, false);
             GetPLTFile(fileName, false);
         }
-        EditForm = editor;
         addChild(editor);
         editor->FillEditor();
         own = editor;
@@ -333,8 +332,7 @@ bool TKVLSHELLFORM::ReadaFile(const QString& name, bool withSourceView,
 void TKVLSHELLFORM::OpenEditor(const QString& fileName)
 {
     WaitCursor wait;
-    auto* editor = new TEditForm;
-    EditForm = editor;
+    auto* editor = new TEditForm(this);
     // Shown at its size before the text goes in: a long deck is then laid
     // out once, for the lines the window shows.
     if (!editor->ReadFile(fileName)) {
@@ -347,8 +345,7 @@ void TKVLSHELLFORM::OpenEditor(const QString& fileName)
 
 TFORMIKForm* TKVLSHELLFORM::OpenInputForm(const QString& fileName, bool withSourceView)
 {
-    auto* form = new TFORMIKForm;
-    FORMIKForm = form;
+    auto* form = new TFORMIKForm(this);
     // The form is shown while it is read, so that its layout has the
     // window's fonts and sizes.
     addChild(form);
@@ -402,7 +399,7 @@ void TKVLSHELLFORM::OpenViewer(const QString& fileName, int kind, const QString&
 {
     // A big output takes seconds to read: the hourglass says so.
     WaitCursor wait;
-    auto* viewer = new TViewForm;
+    auto* viewer = new TViewForm(this);
     viewer->SetKind(kind);
     if (!viewer->ReadFile(fileName)) {
         delete viewer;
@@ -482,7 +479,7 @@ void TKVLSHELLFORM::Open1Click()
 
 void TKVLSHELLFORM::ShowIndexDialog(const QString& indexFile)
 {
-    TIndexDlg dialog(this);
+    TIndexDlg dialog(this, this);
     dialog.IndexFile = indexFile;
     dialog.FormActivate();
     dialogs().runModal(dialog);
@@ -490,9 +487,7 @@ void TKVLSHELLFORM::ShowIndexDialog(const QString& indexFile)
 
 void TKVLSHELLFORM::New1Click()
 {
-    auto* editor = new TEditForm;
-    EditForm = editor;
-    addChild(editor);
+    addChild(new TEditForm(this));
 }
 
 void TKVLSHELLFORM::DisposeKORVALWindows(int kind, TChildForm* keep)
@@ -611,14 +606,13 @@ void TKVLSHELLFORM::GetDGMFile(const QString& fileName)
     // file is named, and shown no more than a missing one.
     const QString pictureFile = pathExists(bitmap) ? bitmap : metafile;
     if (!pictureFile.isEmpty() && !RefuseNotRegular(pictureFile) && isFile(pictureFile)) {
-        auto* diagram = new TDiagramForm;
+        auto* diagram = new TDiagramForm(this);
         if (!diagram->LoadPicture(pictureFile)) {
             delete diagram;
             Diagram1->setText(QStringLiteral("Diagram"));
             Diagram1->setEnabled(false);
             return;
         }
-        DiagramForm = diagram;
         diagram->setWindowTitle(pictureFile);
         addChild(diagram);
         // The window takes the picture's size where that fits on the screen.

@@ -12,7 +12,7 @@ namespace kvl {
 
 void TKVLSHELLFORM::OpenSavedPlot(const QString& fileName)
 {
-    auto* plot = new TPlotForm;
+    auto* plot = new TPlotForm(this);
     if (!plot->Open(fileName)) {
         plot->CloseWithoutQuery();
         delete plot;

@@ -139,8 +139,7 @@ void TKVLSHELLFORM::Calculate1Click()
     const QString deck = child->FileName();
     if (!child->ReadyToRun())
         return;
-    DeckChanged = child->RunDeckChanged();
-    if (DeckChanged) {
+    if (child->RunDeckChanged()) {
         const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
                                                   + QStringLiteral(" before calling KORVAL?"),
                                               mkWarningYesNoCancel, true);

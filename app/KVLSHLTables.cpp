@@ -54,7 +54,7 @@ void TKVLSHELLFORM::GetTBLFile(const QString& fileName, bool open)
     if (open) {
         TableRuns = 5;
         TableParams = 3;
-        auto* form = new TTableForm;
+        auto* form = new TTableForm(this);
         if (form->ReadTable(table)) {
             TableForm = form;
             addChild(form);
@@ -87,7 +87,7 @@ void TKVLSHELLFORM::NewTable1Click()
         return;
     const QString file = child->FileName();
     if (ReadDeckConstants(file)) {
-        TNewTableDlg dialog(this);
+        TNewTableDlg dialog(this, this);
         dialog.DeckFile = file;
         dialog.EditVars = false;
         RunTableDialog(dialog);
@@ -118,7 +118,7 @@ void TKVLSHELLFORM::InsertDeleteRuns1Click()
 
 void TKVLSHELLFORM::InsertDeleteVars1Click()
 {
-    TNewTableDlg dialog(this);
+    TNewTableDlg dialog(this, this);
     dialog.EditVars = true;
     RunTableDialog(dialog);
     UpdateMenu();
@@ -137,8 +137,7 @@ void TKVLSHELLFORM::RunTable1Click()
             break;
         }
     }
-    DeckChanged = deckWindow && deckWindow->RunDeckChanged();
-    if (DeckChanged) {
+    if (deckWindow && deckWindow->RunDeckChanged()) {
         const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
                                                   + QStringLiteral(" before running the table?"),
                                               mkWarningYesNoCancel, true);

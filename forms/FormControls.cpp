@@ -40,9 +40,16 @@ QString ExtensionOf(const QString& fileName)
 // that lost the focus to it must not run its own check.
 bool CheckingValue = false;
 
+// The host of the input form a control belongs to, or nullptr.
+TChildHost* HostOf(QWidget* control)
+{
+    const TFORMIKForm* form = OwningForm(control);
+    return form ? form->Host() : nullptr;
+}
+
 }  // namespace
 
-void StartApplicationLink(int linkNumber, const QString& argument)
+void StartApplicationLink(TChildHost* host, int linkNumber, const QString& argument)
 {
     QString command = argument;
     if (linkNumber >= 1 && linkNumber <= 4) {
@@ -71,7 +78,7 @@ void StartApplicationLink(int linkNumber, const QString& argument)
         while (command.startsWith(QLatin1Char(' ')))
             command.remove(0, 1);
     }
-    if (TChildHost* host = ChildHost())
+    if (host)
         host->RunProgramOK(command);
 }
 
@@ -209,7 +216,7 @@ TAppButton::TAppButton(QWidget* parent) : QToolButton(parent)
 
 void TAppButton::AppButtonClicked()
 {
-    StartApplicationLink(LinkNumber, Argument);
+    StartApplicationLink(HostOf(this), LinkNumber, Argument);
 }
 
 // ---------------------------------------------------------------- TmyImage
@@ -226,7 +233,7 @@ void TmyImage::mousePressEvent(QMouseEvent* event)
 
 void TmyImage::StartBrowser()
 {
-    StartApplicationLink(Tag, Argument);
+    StartApplicationLink(HostOf(this), Tag, Argument);
 }
 
 }  // namespace kvl

@@ -17,6 +17,7 @@ namespace kvl {
 
 struct TFormItem;
 class TFORMIKForm;
+class TChildHost;
 
 // Controls that the window's keys and help look at: value and text boxes,
 // file boxes and drop-downs.
@@ -29,8 +30,8 @@ TFORMIKForm* OwningForm(QWidget* widget);
 // Starts application link n (1 to 4) with argument, or the argument itself
 // as a command when n is outside 1..4. A link whose program is missing
 // offers to browse for it; the program chosen becomes the link's setting in
-// memory.
-void StartApplicationLink(int linkNumber, const QString& argument);
+// memory. host runs the command; without one nothing runs.
+void StartApplicationLink(TChildHost* host, int linkNumber, const QString& argument);
 
 // Label of an item. Labels raise no click events; a right click asks the
 // window to show the item's line in the Source view.

@@ -102,9 +102,8 @@ QPixmap DrawTextPicture(const QString& text)
 
 // The picture of a link button: the Setup dialog's button of its link, or
 // its own bitmap, or the default picture.
-QIcon LinkButtonIcon(const TLinkField& link)
+QIcon LinkButtonIcon(const TLinkField& link, const TChildHost* host)
 {
-    TChildHost* host = ChildHost();
     const auto glyph = [host](int index) { return host ? host->LinkGlyph(index) : QIcon(); };
     if (link.LinkNumber >= 1 && link.LinkNumber <= 4)
         return glyph(link.LinkNumber);
@@ -365,7 +364,7 @@ struct TFORMIKForm::Layout {
         button->LinkNumber = link.LinkNumber;
         button->Argument = link.Argument;
         button->setToolTip(link.Argument);
-        button->setIcon(LinkButtonIcon(link));
+        button->setIcon(LinkButtonIcon(link, f.Host()));
         button->setIconSize(QSize(16, 16));
         button->resize(f.myAppButton1->width(), LH + 2);
         button->show();

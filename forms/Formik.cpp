@@ -78,7 +78,8 @@ QFont TFORMIKForm::SlotFont(const TFormSlots& formSlots, int slot)
 
 // ---------------------------------------------------------------- window
 
-TFORMIKForm::TFORMIKForm(QWidget* parent) : TChildForm(FormWindow, parent)
+TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
+    : TChildForm(FormWindow, host, parent)
 {
     FORMIKForm = this;
     setObjectName(QStringLiteral("FORMIKForm"));
@@ -162,8 +163,7 @@ void TFORMIKForm::FormActivate()
                                                                      : FormWindow;
     ScrollBox->setVisible(Tag == FormWindow);
     Editor->setVisible(Tag == FormSourceWindow);
-    if (TChildHost* host = ChildHost())
-        host->UpdateMenu();
+    emit changed();
 }
 
 bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)

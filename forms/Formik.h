@@ -56,7 +56,7 @@ struct TFormEntry {
 class TFORMIKForm : public TChildForm {
     Q_OBJECT
 public:
-    explicit TFORMIKForm(QWidget* parent = nullptr);
+    explicit TFORMIKForm(TChildHost* host = nullptr, QWidget* parent = nullptr);
     ~TFORMIKForm() override;
 
     // Reads an input-form file (.KVD, .KVX or "*FORMIK" first line) and lays

@@ -96,10 +96,7 @@ void TFORMIKForm::CreateSourceView()
     Editor->viewport()->installEventFilter(this);
     static_cast<QVBoxLayout*>(widget()->layout())->addWidget(Editor);
     new TSourceColors(Editor->document());
-    connect(Editor, &TDeckEditor::replaced, this, [] {
-        if (TChildHost* host = ChildHost())
-            host->UpdateMenu();
-    });
+    connect(Editor, &TDeckEditor::replaced, this, &TChildForm::changed);
 
     connect(TabControl, &QTabBar::currentChanged, this, [this] {
         if (!SettingTabs)
@@ -156,7 +153,6 @@ void TFORMIKForm::ShowSourceTabs(bool sourceSelected)
 void TFORMIKForm::TabControlChange()
 {
     SourceShown = TabControl->count() > 1 && TabControl->currentIndex() == 1;
-    TChildHost* host = ChildHost();
     if (SourceShown) {
         // A form that could not be read has nothing to add to its text.
         if (DCKChanged() && InputError == 0 && !ReadFailed) {
@@ -189,8 +185,7 @@ void TFORMIKForm::TabControlChange()
         Editor->setTextCursor(caret);
         if (OptionSettings.EditorFontSize == 0)
             OptionSettings.EditorFontSize = 10;
-        if (host)
-            host->UpdateMenu();
+        emit changed();
     } else {
         ScrollBox->verticalScrollBar()->setValue(0);
         InputError = 0;
@@ -212,8 +207,7 @@ void TFORMIKForm::TabControlChange()
         Tag = FormWindow;
         Editor->hide();
         ScrollBox->show();
-        if (host)
-            host->UpdateMenu();
+        emit changed();
     }
 }
 

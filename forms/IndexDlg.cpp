@@ -23,7 +23,7 @@
 
 namespace kvl {
 
-TIndexDlg::TIndexDlg(QWidget* parent) : QDialog(parent)
+TIndexDlg::TIndexDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host_(host)
 {
     setObjectName(QStringLiteral("IndexDlg"));
     setWindowTitle(QStringLiteral("Select Project"));
@@ -150,8 +150,8 @@ void TIndexDlg::OKBtnClick()
             entry.FileName = dir + QLatin1Char('/') + entry.FileName;
     }
     Busy = true;
-    if (TChildHost* host = ChildHost())
-        host->ReadaFile(entry.FileName);
+    if (Host_)
+        Host_->ReadaFile(entry.FileName);
     Busy = false;
     accept();
 }

@@ -14,10 +14,13 @@ class QPushButton;
 
 namespace kvl {
 
+class TChildHost;
+
 class TIndexDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TIndexDlg(QWidget* parent = nullptr);
+    // host opens the entry chosen; nullptr for a dialog made on its own.
+    explicit TIndexDlg(TChildHost* host = nullptr, QWidget* parent = nullptr);
 
     QString IndexFile;   // set before the dialog is shown
 
@@ -40,6 +43,7 @@ protected:
 
 private:
     const TIndexEntry* Chosen() const;
+    TChildHost* Host_ = nullptr;
     bool Busy = false;
 };
 

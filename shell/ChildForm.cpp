@@ -1,5 +1,4 @@
 #include "shell/ChildForm.h"
-#include "shell/ChildHost.h"
 
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -12,23 +11,8 @@
 
 namespace kvl {
 
-namespace {
-
-TChildHost* TheHost = nullptr;
-
-}  // namespace
-
-TChildHost* ChildHost()
-{
-    return TheHost;
-}
-
-void SetChildHost(TChildHost* host)
-{
-    TheHost = host;
-}
-
-TChildForm::TChildForm(int kind, QWidget* parent) : QMdiSubWindow(parent), Tag(kind)
+TChildForm::TChildForm(int kind, TChildHost* host, QWidget* parent)
+    : QMdiSubWindow(parent), Tag(kind), Host_(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }

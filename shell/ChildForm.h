@@ -31,9 +31,14 @@ enum WindowKind : int {
 class TChildForm : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit TChildForm(int kind, QWidget* parent = nullptr);
+    // host is the window that hosts it, given by whoever makes it; nullptr
+    // for a window made on its own (a test's), which then asks nothing of a
+    // host.
+    explicit TChildForm(int kind, TChildHost* host = nullptr, QWidget* parent = nullptr);
 
     int Tag = 0;  // the window kind
+
+    TChildHost* Host() const { return Host_; }
 
     // The file the window shows (editors and viewers); empty otherwise.
     virtual QString FileName() const { return {}; }
@@ -128,6 +133,14 @@ public:
     virtual bool HasRunCommands() const { return false; }
     virtual QString BeforeRunCommand() const { return {}; }
     virtual QString AfterRunCommand() const { return {}; }
+
+signals:
+    // What the window holds or shows changed in a way the menus follow (its
+    // kind, its view, its table).
+    void changed();
+
+private:
+    TChildHost* Host_ = nullptr;
 };
 
 // The client size that shows columns x lines of text in edit's font, with

@@ -1,12 +1,12 @@
 #pragma once
 
 // What a child window or a dialog may ask of the window that hosts the
-// children. The main window implements it and registers itself when it is
-// made (a window asks before it is added: a table read from its file names
-// the Table item, a new one places itself by the active child). Children and
-// dialogs reach it through ChildHost(), or as the host a command passes
-// them, never through the main window's own class, so the child windows
-// build without it.
+// children. The main window implements it and hands itself to each child and
+// dialog when it makes them (a window may ask before it is added: a table
+// read from its file names the Table item, a new one places itself by the
+// active child), never its own class, so the child windows build without
+// it. A child that changed says so by its changed signal; the host follows
+// with its menus.
 
 #include "platform/Dialogs.h"
 
@@ -28,8 +28,6 @@ public:
     virtual TChildForm* activeChild() const = 0;
     // Adds a new window to the children, shows it and makes it active.
     virtual void addChild(TChildForm* child) = 0;
-    // Sets the menu items for the active child.
-    virtual void UpdateMenu() = 0;
     // Opens a file in the window of its kind (as the File menu's Open does
     // once the file is chosen). False when nothing was opened.
     virtual bool ReadaFile(const QString& fileName, bool withSourceView = false,
@@ -55,11 +53,5 @@ public:
     // default picture); a null icon when there is no Setup dialog.
     virtual QIcon LinkGlyph(int index) const = 0;
 };
-
-// The registered host, or nullptr when there is none (windows made on their
-// own, as tests do).
-TChildHost* ChildHost();
-// Registers host (nullptr to unregister).
-void SetChildHost(TChildHost* host);
 
 }  // namespace kvl

@@ -13,9 +13,8 @@
 
 namespace kvl {
 
-QPointer<TDiagramForm> DiagramForm;
-
-TDiagramForm::TDiagramForm(QWidget* parent) : TChildForm(DiagramWindow, parent)
+TDiagramForm::TDiagramForm(TChildHost* host, QWidget* parent)
+    : TChildForm(DiagramWindow, host, parent)
 {
     setWindowTitle(QStringLiteral("Diagram"));
     ScrollBox = new QScrollArea;

@@ -7,7 +7,6 @@
 #include "shell/ChildForm.h"
 
 #include <QImage>
-#include <QPointer>
 
 class QLabel;
 class QScrollArea;
@@ -17,7 +16,7 @@ namespace kvl {
 class TDiagramForm : public TChildForm {
     Q_OBJECT
 public:
-    explicit TDiagramForm(QWidget* parent = nullptr);
+    explicit TDiagramForm(TChildHost* host = nullptr, QWidget* parent = nullptr);
 
     // Loads a bitmap, or a metafile (.WMF); false after a message naming the
     // file when it cannot be read or is too large to be shown.
@@ -44,8 +43,5 @@ public:
 private:
     QString FileName_;
 };
-
-// The one diagram window, or none.
-extern QPointer<TDiagramForm> DiagramForm;
 
 }  // namespace kvl

@@ -8,8 +8,8 @@
 #include "platform/MappedFile.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
-#include "shell/FindDialogs.h"
 #include "shell/ChildHost.h"
+#include "shell/FindDialogs.h"
 #include "shell/logic/Companions.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
@@ -34,8 +34,6 @@
 #endif
 
 namespace kvl {
-
-QPointer<TEditForm> EditForm;
 
 namespace {
 
@@ -199,7 +197,7 @@ int UntitledCounter()
     return UntitledCount;
 }
 
-TEditForm::TEditForm(QWidget* parent) : TChildForm(DeckWindow, parent)
+TEditForm::TEditForm(TChildHost* host, QWidget* parent) : TChildForm(DeckWindow, host, parent)
 {
     ++UntitledCount;
     FileName_ = QStringLiteral("NoName") + QString::number(UntitledCount) +
@@ -210,10 +208,7 @@ TEditForm::TEditForm(QWidget* parent) : TChildForm(DeckWindow, parent)
     Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidget(Editor);
-    connect(Editor, &TDeckEditor::replaced, this, [] {
-        if (TChildHost* host = ChildHost())
-            host->UpdateMenu();
-    });
+    connect(Editor, &TDeckEditor::replaced, this, &TChildForm::changed);
 
     ApplyEditorFont();
 }
@@ -319,23 +314,23 @@ bool TEditForm::FormCloseQuery()
         return true;
     const Button answer = ShowKindMessage(
         FileName_ + QStringLiteral(" has been changed.  Save it?"), mkWarningYesNoCancel, false);
-    if (answer == Yes) {
-        // As File > Save does: an untitled window never replaces a file of
-        // its "NoName" name without the save dialog's question.
-        if (TChildHost* host = ChildHost())
-            return SaveCommand(*host);
-        return Save();
-    }
+    if (answer == Yes)
+        return SaveToOwnFile(Host());
     return answer == No;
 }
 
 bool TEditForm::SaveCommand(TChildHost& host)
 {
+    return SaveToOwnFile(&host);
+}
+
+bool TEditForm::SaveToOwnFile(TChildHost* host)
+{
     // An untitled window is saved under its own name in the working
     // directory; a file of exactly that name that the user never chose is
     // not overwritten without asking.
     if (Untitled() && fileKind(FileName()) != FileKind::Missing)
-        return SaveUnderChosenName(host);
+        return host && SaveUnderChosenName(*host);
     return Save();
 }
 
@@ -451,7 +446,6 @@ void TEditForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    EditForm = nullptr;
     Editor->FindDialog->hide();
     Editor->ReplaceDialog->hide();
     TChildForm::closeEvent(event);

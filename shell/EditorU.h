@@ -6,7 +6,6 @@
 #include "shell/ChildForm.h"
 #include "shell/DeckEditor.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -39,7 +38,7 @@ class TEditForm : public TChildForm {
 public:
     // Names itself "NoName" + n + ".DCK" (n counts the editor windows of
     // this run) and starts as a deck window.
-    explicit TEditForm(QWidget* parent = nullptr);
+    explicit TEditForm(TChildHost* host = nullptr, QWidget* parent = nullptr);
     ~TEditForm() override;
 
     QString FileName() const override;   // never empty
@@ -68,9 +67,9 @@ public:
     bool Untitled() const;
     bool IsModified() const override;
 
-    // The close question when the text is modified: Yes saves (a failed save
-    // keeps the window), No closes without saving, Cancel keeps the window.
-    // True when the window may close.
+    // The close question when the text is modified: Yes saves as File > Save
+    // does (a failed save keeps the window), No closes without saving, Cancel
+    // keeps the window. True when the window may close.
     bool FormCloseQuery() override;
     // Closes the window without the close question (windows replaced by a
     // newly opened file or a run).
@@ -118,6 +117,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // File > Save and the close question's Yes: host asks for a name where
+    // the window needs one; without a host such a window is not saved.
+    bool SaveToOwnFile(TChildHost* host);
     // The save dialog for this window, then the save under the name chosen.
     bool SaveUnderChosenName(TChildHost& host);
     // Saves under name, which the window takes; when the save fails it
@@ -137,10 +139,6 @@ private:
     bool EmptyIsOneLine_ = false;   // read from a file of one empty line
     bool SkipCloseQuery_ = false;
 };
-
-// The editor window created last by the shell; cleared when any editor
-// window closes.
-extern QPointer<TEditForm> EditForm;
 
 // The number given to the last untitled editor window.
 int UntitledCounter();

@@ -102,7 +102,7 @@ public:
 
 }  // namespace
 
-TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent)
+TPrintDlg::TPrintDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host_(host)
 {
     setObjectName(QStringLiteral("PrintDlg"));
     setWindowTitle(QStringLiteral("Select Windows to Print"));
@@ -160,7 +160,7 @@ void TPrintDlg::FormActivate()
     SrcList->clear();
     DstList->clear();
     Windows.clear();
-    TChildHost* host = ChildHost();
+    TChildHost* host = Host_;
     if (!host)
         return;
     TChildForm* active = host->activeChild();

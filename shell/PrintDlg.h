@@ -15,11 +15,14 @@ namespace kvl {
 
 class TCanvas;
 class TChildForm;
+class TChildHost;
 
 class TPrintDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TPrintDlg(QWidget* parent = nullptr);
+    // host offers the windows to print; nullptr for a dialog made on its
+    // own (a test's), which offers none.
+    explicit TPrintDlg(TChildHost* host = nullptr, QWidget* parent = nullptr);
 
     // Fills the lists: the active child to print, the others to choose from.
     void FormActivate();
@@ -38,6 +41,7 @@ public:
     QPushButton *IncludeBtn, *IncAllBtn, *ExcludeBtn, *ExAllBtn, *OKBtn, *CancelBtn;
 
 private:
+    TChildHost* Host_ = nullptr;
     QHash<QListWidgetItem*, QPointer<TChildForm>> Windows;
     void MoveSelected(QListWidget* from, QListWidget* to);
     void MoveAll(QListWidget* from, QListWidget* to);

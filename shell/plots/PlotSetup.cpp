@@ -113,7 +113,7 @@ Button RunPlotDialog(QDialog& dialog, bool& done, const std::function<void()>& o
     return Cancel;
 }
 
-TPlotSetup::TPlotSetup(QWidget* parent) : QDialog(parent)
+TPlotSetup::TPlotSetup(TChildHost* host, QWidget* parent) : QDialog(parent), Host_(host)
 {
     setWindowTitle(QStringLiteral("Plot Setup"));
     const auto edit = [this](const char* name, const QString& text = QString()) {
@@ -487,7 +487,7 @@ void TPlotSetup::MakePlot()
     plot.ShowLegend = LegendBox->isChecked() ? 1 : 0;
     Data.ColData.clear();
 
-    TPlotForm* form = fresh ? new TPlotForm : OverlayForm.data();
+    TPlotForm* form = fresh ? new TPlotForm(Host_) : OverlayForm.data();
     if (fresh) {
         PlotTemplate.LineCount = plot.LineCount;
         form->setWindowTitle(QStringLiteral("Plot ") + QString::number(PlotCount) +
@@ -497,8 +497,8 @@ void TPlotSetup::MakePlot()
     form->PlotDef = std::move(plot);
     MadePlot = form;
     if (fresh) {
-        if (TChildHost* host = ChildHost())
-            host->addChild(form);
+        if (Host_)
+            Host_->addChild(form);
         else
             form->show();
     }

@@ -49,7 +49,9 @@ Button RunPlotDialog(QDialog& dialog, bool& done, const std::function<void()>& o
 class TPlotSetup : public QDialog, public TPlotPickers {
     Q_OBJECT
 public:
-    explicit TPlotSetup(QWidget* parent = nullptr);
+    // host adds the windows the dialog makes; nullptr for a dialog made on
+    // its own (a test's).
+    explicit TPlotSetup(TChildHost* host = nullptr, QWidget* parent = nullptr);
 
     // Set by the Plot menu's commands before Run.
     QString PlotFile;
@@ -94,6 +96,7 @@ private:
     bool CheckAxes();
     void CopyLineData(TPlotLine& line) const;
 
+    TChildHost* Host_ = nullptr;
     QString ListDir_;  // the directory the file list shows
     bool Done_ = false;  // this showing made its plot or added its lines
 };

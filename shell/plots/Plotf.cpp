@@ -64,7 +64,7 @@ void TPlotSurface::mouseDoubleClickEvent(QMouseEvent* event)
     form_->FormMouseDown(event->position().toPoint());
 }
 
-TPlotForm::TPlotForm(QWidget* parent) : TChildForm(PlotWindow, parent)
+TPlotForm::TPlotForm(TChildHost* host, QWidget* parent) : TChildForm(PlotWindow, host, parent)
 {
     PlotDef = PlotTemplate;
     setWindowTitle(QStringLiteral("PlotForm"));
@@ -373,8 +373,8 @@ bool TPlotForm::FormCloseQuery()
     SavingPlot = this;
     if (SaveAsCommand)
         SaveAsCommand();
-    else if (TChildHost* host = ChildHost())
-        host->Saveas1Click();
+    else if (Host())
+        Host()->Saveas1Click();
     SavingPlot = nullptr;
     // A Save As that was cancelled or failed keeps the plot open rather than
     // losing it.

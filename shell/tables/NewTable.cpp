@@ -74,7 +74,7 @@ void TDropList::dropEvent(QDropEvent* event)
         OnDrop();
 }
 
-TNewTableDlg::TNewTableDlg(QWidget* parent) : QDialog(parent)
+TNewTableDlg::TNewTableDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host_(host)
 {
     setWindowTitle(QStringLiteral("New Parametric Table"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -339,7 +339,7 @@ void TNewTableDlg::NewTable()
     std::vector<TTableColumn> columns;
     for (int i = 0; i < DstList->count(); ++i)
         columns.push_back(NewTableColumn(i + 1, DstList->item(i)->text(), TableRuns));
-    auto* form = new TTableForm;
+    auto* form = new TTableForm(Host_);
     TableForm = form;
     form->Columns = std::move(columns);
     form->RefreshGrid();
@@ -350,9 +350,9 @@ void TNewTableDlg::NewTable()
     form->TableFile =
         (companion.isEmpty() ? DeckFile + QStringLiteral(".TBL") : companion).left(255);
     form->setWindowTitle(form->TableFile);
-    if (TChildHost* host = ChildHost()) {
-        host->addChild(form);
-        host->ShowTableItem(form->TableFile);
+    if (Host_) {
+        Host_->addChild(form);
+        Host_->ShowTableItem(form->TableFile);
     }
     Done_ = true;
     accept();

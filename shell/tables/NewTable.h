@@ -24,6 +24,8 @@ class QAction;
 
 namespace kvl {
 
+class TChildHost;
+
 // A list whose items can be dropped on the other list of the dialog.
 class TDropList : public QListWidget {
 public:
@@ -39,7 +41,9 @@ protected:
 class TNewTableDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TNewTableDlg(QWidget* parent = nullptr);
+    // host adds the windows the dialog makes; nullptr for a dialog made on
+    // its own (a test's).
+    explicit TNewTableDlg(TChildHost* host = nullptr, QWidget* parent = nullptr);
 
     QString DeckFile;
     bool EditVars = false;
@@ -73,6 +77,7 @@ private:
     void FillEditVarsLists();
     void NewTable();
     void RebuildColumns();
+    TChildHost* Host_ = nullptr;
     bool Activated_ = false;
     bool Done_ = false;
 };

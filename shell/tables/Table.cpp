@@ -213,7 +213,7 @@ void TTableGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         MoveDown();
 }
 
-TTableForm::TTableForm(QWidget* parent) : TChildForm(TableWindow, parent)
+TTableForm::TTableForm(TChildHost* host, QWidget* parent) : TChildForm(TableWindow, host, parent)
 {
     setWindowTitle(QStringLiteral("TableForm"));
     Grid = new TTableGrid(this);
@@ -225,7 +225,7 @@ TTableForm::TTableForm(QWidget* parent) : TChildForm(TableWindow, parent)
     ColCount_ = std::max(1, TableParams + 1);
     Model_->Reset();
     QPoint at(10, 20);
-    if (TChildHost* host = ChildHost()) {
+    if (host) {
         if (TChildForm* last = host->activeChild())
             at = last->pos() + QPoint(24, 24);
     }
@@ -480,10 +480,9 @@ bool TTableForm::ReadTable(const QString& fileName)
     const QSize client(t.Right - t.Left, t.Bottom - t.Top);
     WantedClient_ = client.width() > 0 && client.height() > 0 ? client : CellsSize();
     ApplyWantedClient();
-    if (TChildHost* host = ChildHost()) {
-        host->ShowTableItem(TableFile);
-        host->UpdateMenu();
-    }
+    if (Host())
+        Host()->ShowTableItem(TableFile);
+    emit changed();
     Modified = false;
     OwnFile_ = TableFile;
     return true;

@@ -126,7 +126,7 @@ private:
     {
         if (!kvltest::WriteFile(W(name), bytes))
             return nullptr;
-        auto* form = new TFORMIKForm;
+        auto* form = new TFORMIKForm(window.get());
         window->addChild(form);
         if (!form->ReadDeck(W(name))) {
             delete form;
@@ -261,7 +261,7 @@ void FormSourceTest::unreadableFormEditedInSource()
     // A group that is never closed: the reading fails, the Source view
     // still opens, and the mended text reads.
     QVERIFY(kvltest::WriteFile(W("A.KVD"), Lines({"*|[G|Group", "X = 1", "*|X|||0|1|0|10|0"})));
-    auto* form = new TFORMIKForm;
+    auto* form = new TFORMIKForm(window.get());
     window->addChild(form);
     QVERIFY(!form->ReadDeck(W("A.KVD")));
     form->ShowSourceTabs(true);
@@ -333,14 +333,14 @@ void FormSourceTest::savedFormChangesOnlyChangedValues()
 {
     for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS"})
         CopyExample(QString::fromLatin1(name));
-    auto* form = new TFORMIKForm;
+    auto* form = new TFORMIKForm(window.get());
     window->addChild(form);
     QVERIFY(form->ReadDeck(W("FORMDEMO.KVD")));
     QVERIFY(form->WriteDeck(W("SAVED.KVD")));
     const QList<QByteArray> first = kvltest::ReadFile(W("SAVED.KVD")).split('\n');
     delete form;
 
-    form = new TFORMIKForm;
+    form = new TFORMIKForm(window.get());
     window->addChild(form);
     QVERIFY(form->ReadDeck(W("SAVED.KVD")));
     Retype(Entry(form, fkValue)->ValueBox, "75");

@@ -92,7 +92,7 @@ private slots:
     {
         MakeWindow(false);
         QDir::setCurrent(programDir.path());
-        TIndexDlg dialog(window.get());
+        TIndexDlg dialog(window.get(), window.get());
         dialog.IndexFile = P("HOUSES.IDX");
         dialog.FormActivate();
         // An entry named relatively opens with the index file's directory.

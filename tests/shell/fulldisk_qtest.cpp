@@ -123,14 +123,14 @@ private slots:
         window->FileNameList.append(P("NEW.DCK"));
         auto* area = window->findChild<QMdiArea*>();
         QVERIFY(area);
-        auto* editor = new TEditForm;
+        auto* editor = new TEditForm(window.get());
         area->addSubWindow(editor);
         QVERIFY(editor->Open(P("OLD.DCK")));
         editor->show();
-        auto* plot = new TPlotForm;
+        auto* plot = new TPlotForm(window.get());
         area->addSubWindow(plot);
         QVERIFY(plot->Save(P("OLD.KVP")));
-        auto* tableForm = new TTableForm;
+        auto* tableForm = new TTableForm(window.get());
         area->addSubWindow(tableForm);
         QVERIFY(tableForm->ReadTable(P("OLD.TBL")));
 

@@ -622,8 +622,6 @@ private slots:
         WriteBytes(path, "OLD\r\n");
         QPointer<TEditForm> form = OpenEditor(path);
         QVERIFY(form);
-        TEditForm* other = NewEditor();
-        EditForm = other;
         ReplaceLine(form->Editor, 0, QStringLiteral("NEW"));
         if (saveFails)
             form->SetFileName(Path(QStringLiteral("nodir/close.dck")));
@@ -640,8 +638,6 @@ private slots:
         QCOMPARE(question.buttons, QStringLiteral("Yes,No,Cancel"));
         QCOMPARE(script.beeps(), 0);
         QCOMPARE(form.isNull(), closes);
-        // Any editor window that closes clears the record of the last one.
-        QCOMPARE(EditForm.isNull(), closes);
         QCOMPARE(ReadBytes(path), onDisk);
     }
 

@@ -17,7 +17,9 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,64 +31,82 @@ namespace {
 // The printer's canvas: a painter on the printer, pages counted.
 class PainterCanvas final : public TCanvas {
 public:
-    PainterCanvas(QPainter& painter, QPrinter& printer) : painter_(painter), printer_(printer) {}
-    QFont Font() const override { return painter_.font(); }
-    void SetFont(const QFont& font) override { painter_.setFont(font); }
+    // screenDpi: the screen's pixels per inch, against which the frame pen
+    // is scaled.
+    PainterCanvas(QPainter& painter, QPrinter& printer, double screenDpi)
+        : Paper(painter), Printer(printer), FramePen(Qt::black, FramePenWidth(printer, screenDpi))
+    {
+    }
+    QFont Font() const override { return Paper.font(); }
+    void SetFont(const QFont& font) override { Paper.setFont(font); }
     void TextOut(int x, int y, const QString& text) override
     {
         // Text is placed by its top, as the original canvas placed it.
-        painter_.drawText(x, y + painter_.fontMetrics().ascent(), text);
+        Paper.drawText(x, y + Paper.fontMetrics().ascent(), text);
     }
     int TextWidth(const QString& text) override
     {
-        return painter_.fontMetrics().horizontalAdvance(text);
+        return Paper.fontMetrics().horizontalAdvance(text);
     }
-    int TextHeight(const QString&) override { return painter_.fontMetrics().height(); }
+    int TextHeight(const QString&) override { return Paper.fontMetrics().height(); }
     void StretchDraw(int x, int y, int width, int height, const QImage& picture) override
     {
-        painter_.drawImage(QRect(x, y, width, height), picture);
+        Paper.drawImage(QRect(x, y, width, height), picture);
     }
     void FrameRect(int left, int top, int right, int bottom) override
     {
-        painter_.save();
-        painter_.setPen(QPen(Qt::black, 1));
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
-        painter_.restore();
+        Paper.save();
+        Paper.setPen(FramePen);
+        Paper.setBrush(Qt::NoBrush);
+        Paper.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
+        Paper.restore();
     }
     void Line(int x1, int y1, int x2, int y2) override
     {
-        painter_.save();
-        painter_.setPen(QPen(Qt::black, 1));
-        painter_.drawLine(x1, y1, x2, y2);
-        painter_.restore();
+        Paper.save();
+        Paper.setPen(FramePen);
+        Paper.drawLine(x1, y1, x2, y2);
+        Paper.restore();
     }
     void Circle(int cx, int cy, int radius, bool filled) override
     {
-        painter_.save();
-        painter_.setPen(QPen(Qt::black, 1));
-        painter_.setBrush(filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
-        painter_.drawEllipse(QPoint(cx, cy), radius, radius);
-        painter_.restore();
+        Paper.save();
+        Paper.setPen(FramePen);
+        Paper.setBrush(filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+        Paper.drawEllipse(QPoint(cx, cy), radius, radius);
+        Paper.restore();
     }
-    int PageWidth() const override { return painter_.viewport().width(); }
-    int PageHeight() const override { return painter_.viewport().height(); }
+    int PageWidth() const override { return Paper.viewport().width(); }
+    int PageHeight() const override { return Paper.viewport().height(); }
     bool Landscape() const override
     {
-        return printer_.pageLayout().orientation() == QPageLayout::Landscape;
+        return Printer.pageLayout().orientation() == QPageLayout::Landscape;
     }
     void NewPage() override
     {
-        printer_.newPage();
-        ++page_;
+        Printer.newPage();
+        ++Page;
     }
-    int PageNumber() const override { return page_; }
-    QPainter* Painter() override { return &painter_; }
+    int PageNumber() const override { return Page; }
+    QPainter* Painter() override { return &Paper; }
 
 private:
-    QPainter& painter_;
-    QPrinter& printer_;
-    int page_ = 1;
+    // Frames, lines and circles are as wide on paper as on the screen: one
+    // screen pixel in printer pixels. A pen of one printer pixel is a
+    // hairline at a printer's resolution, and the PDF writer draws such a
+    // pen now as a hairline outline, now as a stroke, so that the frames of
+    // one form came out in two widths.
+    static int FramePenWidth(const QPrinter& printer, double screenDpi)
+    {
+        if (screenDpi <= 0)
+            return 1;
+        return std::max(1, int(std::nearbyint(printer.resolution() / screenDpi)));
+    }
+
+    QPainter& Paper;
+    QPrinter& Printer;
+    const QPen FramePen;
+    int Page = 1;
 };
 
 // An item of the window lists: "Windows:" sorts its names without regard to
@@ -291,7 +311,7 @@ void TPrintDlg::OKBtnClick()
     QPainter painter;
     const bool started = painter.begin(&printer);
     if (started) {
-        PainterCanvas canvas(painter, printer);
+        PainterCanvas canvas(painter, printer, logicalDpiX());
         PrintTo(canvas);
         painter.end();
     }

@@ -257,6 +257,83 @@ private slots:
                      <= 2,
                  qPrintable(QString::number(heat->xMin)));
     }
+
+    // Every frame of a printed form, of rows before the first group as of
+    // rows and check boxes inside groups, and every radio circle reaches
+    // paper as a stroke of one pen, a screen pixel wide; a value longer than
+    // its box on paper still stands clear of its units.
+    void printedFramesShareOnePen()
+    {
+        QVERIFY(kvltest::WriteFile(W("FRAMES.KVD"),
+                                   "*FORMIK\r\n"
+                                   "X = 1.5E300\r\n"
+                                   "*|Big|Btu/h/F|W/K|0|1|0|1E301|0\r\n"
+                                   "A = 1\r\n"
+                                   "*|Alpha|||0|1|0|100|0\r\n"
+                                   "*|{Opt|Options\r\n"
+                                   "*|Show G|G\r\n"
+                                   "*|}\r\n"
+                                   "*|(Mode|Mode\r\n"
+                                   "*|Fast|G2//checked\r\n"
+                                   "*|Slow|G3\r\n"
+                                   "*|)\r\n"
+                                   "*|[G|Group G\r\n"
+                                   "B = 2\r\n"
+                                   "*|Beta|||0|1|0|100|0\r\n"
+                                   "*|]\r\n"
+                                   "*|[G2|Group 2\r\n"
+                                   "C = 3\r\n"
+                                   "*|Gamma|||0|1|0|100|0\r\n"
+                                   "*|]\r\n"
+                                   "*|[G3|Group 3\r\n"
+                                   "*|]\r\n"));
+        window->ReadaFile(W("FRAMES.KVD"));
+        auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+        QVERIFY(form);
+        QCOMPARE(form->Tag, int(FormWindow));
+        window->PrintDlg->FormActivate();
+        QCOMPARE(window->PrintDlg->Chosen(), QList<TChildForm*>({form}));
+        kvltest::RecordingCanvas canvas(5000, 7000);
+        window->PrintDlg->PrintTo(canvas);
+        int frames = 0;
+        int circles = 0;
+        for (const auto& shape : canvas.shapes) {
+            frames += shape.kind == QLatin1String("frame");
+            circles += shape.kind != QLatin1String("frame") && shape.kind != QLatin1String("line");
+        }
+        QVERIFY(frames >= 5);   // Big, Alpha, Beta, Gamma and the check box
+        QVERIFY(circles >= 3);  // two radio buttons, one chosen
+
+        script.answer(W("frames.pdf"));
+        window->PrintSetup1->trigger();
+        script.answer(QStringLiteral("OK"));
+        window->Print1->trigger();
+        QList<kvltest::PdfPath> framed;
+        QList<kvltest::PdfPath> round;
+        for (const kvltest::PdfPath& path : kvltest::PdfPaths(W("frames.pdf"))) {
+            if (!path.rects.isEmpty())
+                framed << path;
+            else if (path.curves)
+                round << path;
+        }
+        QCOMPARE(framed.size(), frames);
+        QCOMPARE(round.size(), circles);
+        for (const auto& path : framed + round) {
+            QVERIFY(path.stroked);
+            QVERIFY2(std::abs(path.lineWidth - 72.0 / 96) < 0.05,
+                     qPrintable(QString::number(path.lineWidth)));
+        }
+
+        // The first frame is the long value's; its units stand right of it.
+        const QList<kvltest::PdfWord> words = kvltest::PdfWords(W("frames.pdf"));
+        const auto units = std::find_if(words.begin(), words.end(), [](const auto& w) {
+            return w.text == QLatin1String("Btu/h/F");
+        });
+        QVERIFY(units != words.end());
+        const QRectF frame = framed.first().rects.first();
+        QVERIFY2(units->xMin > frame.right() + framed.first().lineWidth / 2,
+                 qPrintable(QString::number(units->xMin) + " " + QString::number(frame.right())));
+    }
 };
 
 QTEST_MAIN(PrintTest)

@@ -2,15 +2,21 @@
 
 // Reads back the PDF files that print jobs write (through the dialog seam's
 // print-to-file answer): the text of the whole document, and every word with
-// its page and position in points from the page's top left corner. Both go
-// through pdftotext of poppler-utils.
+// its page and position in points from the page's top left corner, both
+// through pdftotext of poppler-utils; and the paths the pages paint, read
+// from the pages' own drawing operators.
 
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
+
+#include <cmath>
 
 namespace kvltest {
 
@@ -95,6 +101,107 @@ inline int PdfImageCount(const QString& path)
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return int(lines.size()) - 2;
+}
+
+// A path that a page paints: its rectangles ("re") in points on the PDF's
+// own axes (origin bottom left), whether it holds curves, and whether it is
+// stroked or filled; a stroke's width in points.
+struct PdfPath {
+    QList<QRectF> rects;
+    bool curves = false;
+    bool stroked = false;
+    bool filled = false;
+    double lineWidth = 0;
+};
+
+// Every path that the document's content streams paint, in order; empty
+// when the file cannot be read. Reads the compressed content streams that
+// Qt's PDF writer makes (font files and images are skipped).
+inline QList<PdfPath> PdfPaths(const QString& path)
+{
+    QList<PdfPath> paths;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return paths;
+    const QByteArray pdf = file.readAll();
+    static const QRegularExpression streamStart(QStringLiteral("<<([^>]*)>>\\s*stream\\r?\\n"));
+    static const QRegularExpression token(QStringLiteral(
+        "\\[[^\\]]*\\]|<<|>>|<[^>]*>|\\((?:\\\\.|[^\\\\)])*\\)|/[^\\s/\\[\\]<>()]*"
+        "|[-+]?(?:\\d+\\.?\\d*|\\.\\d+)|[A-Za-z'\"]+\\*?|\\S"));
+    static const QRegularExpression number(QStringLiteral("^[-+]?(?:\\d+\\.?\\d*|\\.\\d+)$"));
+    static const QStringList painting = {QStringLiteral("S"),  QStringLiteral("s"),
+                                         QStringLiteral("f"),  QStringLiteral("F"),
+                                         QStringLiteral("f*"), QStringLiteral("B"),
+                                         QStringLiteral("B*"), QStringLiteral("b"),
+                                         QStringLiteral("b*")};
+    const QString text = QString::fromLatin1(pdf);
+    for (auto it = streamStart.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString dictionary = m.captured(1);
+        if (!dictionary.contains(QLatin1String("/FlateDecode"))
+            || dictionary.contains(QLatin1String("/Length1"))
+            || dictionary.contains(QLatin1String("/Subtype")))
+            continue;
+        const qsizetype begin = m.capturedEnd();
+        const qsizetype end = pdf.indexOf("endstream", begin);
+        if (end < 0)
+            continue;
+        // qUncompress wants the zlib data behind a size hint.
+        const quint32 hint = quint32(end - begin) * 8;
+        QByteArray packed;
+        for (int shift : {24, 16, 8, 0})
+            packed.append(char((hint >> shift) & 0xff));
+        packed.append(pdf.mid(begin, end - begin));
+        const QString content = QString::fromLatin1(qUncompress(packed));
+
+        struct State {
+            QTransform ctm;
+            double width = 1;
+        };
+        QList<State> saved;
+        State state;
+        QList<double> operands;
+        PdfPath current;
+        const auto scale = [&] { return std::sqrt(std::abs(state.ctm.determinant())); };
+        for (auto t = token.globalMatch(content); t.hasNext();) {
+            const QString word = t.next().captured(0);
+            if (number.match(word).hasMatch()) {
+                operands << word.toDouble();
+                continue;
+            }
+            const qsizetype n = operands.size();
+            if (word == QLatin1String("q")) {
+                saved << state;
+            } else if (word == QLatin1String("Q")) {
+                if (!saved.isEmpty())
+                    state = saved.takeLast();
+            } else if (word == QLatin1String("cm") && n >= 6) {
+                state.ctm = QTransform(operands[n - 6], operands[n - 5], operands[n - 4],
+                                       operands[n - 3], operands[n - 2], operands[n - 1])
+                            * state.ctm;
+            } else if (word == QLatin1String("w") && n >= 1) {
+                state.width = operands[n - 1];
+            } else if (word == QLatin1String("re") && n >= 4) {
+                current.rects << state.ctm.mapRect(QRectF(operands[n - 4], operands[n - 3],
+                                                          operands[n - 2], operands[n - 1]))
+                                     .normalized();
+            } else if (word == QLatin1String("c") || word == QLatin1String("v")
+                       || word == QLatin1String("y")) {
+                current.curves = true;
+            } else if (word == QLatin1String("n")) {
+                current = PdfPath();
+            } else if (painting.contains(word)) {
+                current.stroked = !word.startsWith(QLatin1Char('f'))
+                                  && !word.startsWith(QLatin1Char('F'));
+                current.filled = word != QLatin1String("S") && word != QLatin1String("s");
+                current.lineWidth = current.stroked ? state.width * scale() : 0;
+                paths << current;
+                current = PdfPath();
+            }
+            operands.clear();
+        }
+    }
+    return paths;
 }
 
 }  // namespace kvltest

@@ -122,7 +122,7 @@ public:
 
 }  // namespace
 
-TPrintDlg::TPrintDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host_(host)
+TPrintDlg::TPrintDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host(host)
 {
     setObjectName(QStringLiteral("PrintDlg"));
     setWindowTitle(QStringLiteral("Select Windows to Print"));
@@ -180,11 +180,10 @@ void TPrintDlg::FormActivate()
     SrcList->clear();
     DstList->clear();
     Windows.clear();
-    TChildHost* host = Host_;
-    if (!host)
+    if (!Host)
         return;
-    TChildForm* active = host->activeChild();
-    for (TChildForm* child : host->children()) {
+    TChildForm* active = Host->activeChild();
+    for (TChildForm* child : Host->children()) {
         if (!child->CanPrint())
             continue;
         auto* item = new PrintListItem(PrintListName(child->windowTitle()));

@@ -38,10 +38,15 @@ public:
 
     QListWidget* SrcList;
     QListWidget* DstList;
-    QPushButton *IncludeBtn, *IncAllBtn, *ExcludeBtn, *ExAllBtn, *OKBtn, *CancelBtn;
+    QPushButton* IncludeBtn;
+    QPushButton* IncAllBtn;
+    QPushButton* ExcludeBtn;
+    QPushButton* ExAllBtn;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
 
 private:
-    TChildHost* Host_ = nullptr;
+    TChildHost* Host = nullptr;
     QHash<QListWidgetItem*, QPointer<TChildForm>> Windows;
     void MoveSelected(QListWidget* from, QListWidget* to);
     void MoveAll(QListWidget* from, QListWidget* to);

@@ -584,10 +584,10 @@ void FormRoundTripTest::printedValueNeverRunsIntoItsUnits()
     form->PrintForm(job, 96);
     QVERIFY(canvas.TextWidth(Entry(form, "Big")->ValueBox->text())
             > Entry(form, "Big")->UnitsCtl->x() - Entry(form, "Big")->ValueBox->x());
-    const auto* frame = canvas.shapes.isEmpty() ? nullptr : &canvas.shapes.constLast();
+    const auto* frame = canvas.Shapes.isEmpty() ? nullptr : &canvas.Shapes.constLast();
     QVERIFY(frame && frame->kind == QStringLiteral("frame"));
     int unitsX = -1;
-    for (const auto& t : canvas.texts) {
+    for (const auto& t : canvas.Texts) {
         if (t.text == QStringLiteral("Btu/h/F"))
             unitsX = t.x;
     }

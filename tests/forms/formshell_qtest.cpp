@@ -63,7 +63,7 @@ private slots:
         kvltest::RecordingCanvas canvas(1100, 2200);
         window->PrintDlg->PrintTo(canvas);
         QStringList texts;
-        for (const auto& text : canvas.texts)
+        for (const auto& text : canvas.Texts)
             texts << text.text;
         for (const char* shown : {"Run title", "Start temperature", "Store material",
                                   "Store size", "Small (1 m3)", "Large (10 m3)", "Volume"})
@@ -71,7 +71,7 @@ private slots:
         // The hidden group of the large store prints nothing: one Volume.
         QCOMPARE(texts.count(QStringLiteral("Volume")), 1);
         int frames = 0, circles = 0, discs = 0;
-        for (const auto& shape : canvas.shapes) {
+        for (const auto& shape : canvas.Shapes) {
             frames += shape.kind == QLatin1String("frame");
             circles += shape.kind == QLatin1String("circle");
             discs += shape.kind == QLatin1String("disc");
@@ -80,9 +80,9 @@ private slots:
         QCOMPARE(circles, 2);     // the two radio buttons
         QCOMPARE(discs, 1);       // the chosen one
         // Pictures print centred between the print margins.
-        QVERIFY(!canvas.pictures.isEmpty());
+        QVERIFY(!canvas.Pictures.isEmpty());
         const int printLeft = kvl::TPrintJob(canvas).PrintLeft;
-        for (const auto& picture : canvas.pictures) {
+        for (const auto& picture : canvas.Pictures) {
             const int free = 1100 - (3 * printLeft) / 2 - picture.rect.width();
             QVERIFY(std::abs(picture.rect.left() - (free / 2 + printLeft)) <= 1);
         }
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(window->PrintDlg->Chosen(), QList<TChildForm*>({form}));
         kvltest::RecordingCanvas canvas(1100, 2200);
         window->PrintDlg->PrintTo(canvas);
-        QVERIFY(std::any_of(canvas.texts.begin(), canvas.texts.end(),
+        QVERIFY(std::any_of(canvas.Texts.begin(), canvas.Texts.end(),
                             [](const auto& t) { return t.text == QLatin1String("*FORMIK"); }));
         // Save As of the unchanged Source writes the named file all the same.
         script.clear();

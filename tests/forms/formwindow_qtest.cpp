@@ -1020,7 +1020,7 @@ void FormWindowTest::groupsPrintFromTheirRows()
 
     const long double scale = 600.0L / 96;
     auto textAt = [&](const QString& text) {
-        for (const auto& t : canvas.texts) {
+        for (const auto& t : canvas.Texts) {
             if (t.text == text)
                 return t.x;
         }
@@ -1043,7 +1043,7 @@ void FormWindowTest::groupsPrintFromTheirRows()
     const int r = int(std::nearbyint(4 * scale));
     const int q = int(std::nearbyint(2 * scale));
     bool square = false, circle = false;
-    for (const auto& shape : canvas.shapes) {
+    for (const auto& shape : canvas.Shapes) {
         if (shape.kind == QLatin1String("frame") && shape.rect.width() == 2 * s + 1)
             square = square || shape.rect.center().x() == 2 * X;
         if (shape.kind == QLatin1String("circle"))

@@ -108,7 +108,7 @@ private slots:
         kvltest::RecordingCanvas canvas(1100, 2200);
         dialog.PrintTo(canvas);
         QStringList printed;
-        for (const auto& text : canvas.texts)
+        for (const auto& text : canvas.Texts)
             printed << text.text;
         QCOMPARE(printed.mid(2), QStringList({"line one", "line two", "line one", "line two"}));
         // A window closed after it was chosen is left out.
@@ -297,7 +297,7 @@ private slots:
         window->PrintDlg->PrintTo(canvas);
         int frames = 0;
         int circles = 0;
-        for (const auto& shape : canvas.shapes) {
+        for (const auto& shape : canvas.Shapes) {
             frames += shape.kind == QLatin1String("frame");
             circles += shape.kind != QLatin1String("frame") && shape.kind != QLatin1String("line");
         }

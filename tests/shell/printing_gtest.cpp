@@ -37,19 +37,19 @@ TEST_F(Printing, HeaderMarginsAndLinesOfTheFirstPage)
     EXPECT_EQ(job.PrintMargin, 200);
     EXPECT_EQ(job.PrintPixelsPerInch, 200);
     EXPECT_EQ(job.PrintLeft, 100);
-    ASSERT_EQ(canvas.texts.size(), 4);
-    EXPECT_EQ(canvas.texts[0].text, QStringLiteral("KVLSHELL Ver. 3.076"));
-    EXPECT_EQ(canvas.texts[0].x, 100);
-    EXPECT_EQ(canvas.texts[0].y, 50);
+    ASSERT_EQ(canvas.Texts.size(), 4);
+    EXPECT_EQ(canvas.Texts[0].text, QStringLiteral("KVLSHELL Ver. 3.076"));
+    EXPECT_EQ(canvas.Texts[0].x, 100);
+    EXPECT_EQ(canvas.Texts[0].y, 50);
     // The date ends half a left margin before the right edge.
-    EXPECT_EQ(canvas.texts[1].x + 10 * canvas.texts[1].text.size(), 1100 - 50);
+    EXPECT_EQ(canvas.Texts[1].x + 10 * canvas.Texts[1].text.size(), 1100 - 50);
     // Lines start three line heights below the header (10 points: 20 + 1).
     EXPECT_EQ(job.PrintLineHeight, 21);
-    EXPECT_EQ(canvas.texts[2].y, 50 + 3 * 21);
-    EXPECT_EQ(canvas.texts[2].family, QStringLiteral("Liberation Mono"));  // "MS LineDraw"
-    EXPECT_EQ(canvas.texts[3].y, 50 + 4 * 21);
+    EXPECT_EQ(canvas.Texts[2].y, 50 + 3 * 21);
+    EXPECT_EQ(canvas.Texts[2].family, QStringLiteral("Liberation Mono"));  // "MS LineDraw"
+    EXPECT_EQ(canvas.Texts[3].y, 50 + 4 * 21);
     EXPECT_FALSE(job.Printing);
-    for (const auto& text : canvas.texts)
+    for (const auto& text : canvas.Texts)
         EXPECT_FALSE(text.text.startsWith(QStringLiteral("Page ")));
 }
 
@@ -60,9 +60,9 @@ TEST_F(Printing, LongTextGoesOnWithAPageHeaderAndItsOwnFont)
     kvl::TPrintJob job(canvas);
     job.Run({TextItem(7000, 60, document)});
     EXPECT_EQ(job.PrintMargin, 200);
-    const auto page2 = std::find_if(canvas.texts.begin(), canvas.texts.end(),
+    const auto page2 = std::find_if(canvas.Texts.begin(), canvas.Texts.end(),
                                     [](const auto& t) { return t.page == 2; });
-    ASSERT_NE(page2, canvas.texts.end());
+    ASSERT_NE(page2, canvas.Texts.end());
     EXPECT_EQ(page2->text, QStringLiteral("Page 2"));
     EXPECT_EQ(page2->x, 100);
     EXPECT_EQ(page2->family, QStringLiteral("Liberation Sans"));  // "Arial"
@@ -72,7 +72,7 @@ TEST_F(Printing, LongTextGoesOnWithAPageHeaderAndItsOwnFont)
     EXPECT_EQ(firstLine.y, 200 + 21);
     EXPECT_EQ(firstLine.family, QStringLiteral("Liberation Mono"));
     // No line stands below the bottom margin.
-    for (const auto& text : canvas.texts)
+    for (const auto& text : canvas.Texts)
         EXPECT_LE(text.y, 1100 - 200) << text.text.toStdString();
 }
 
@@ -86,7 +86,7 @@ TEST_F(Printing, PlotsStartAndEndTheirOwnPages)
     EXPECT_EQ(plotPage, 2);      // did not fit below the text
     EXPECT_EQ(canvas.PageNumber(), 3);  // a last page holding only its header
     int onLastPage = 0;
-    for (const auto& text : canvas.texts)
+    for (const auto& text : canvas.Texts)
         onLastPage += text.page == 3;
     EXPECT_EQ(onLastPage, 2);
 }
@@ -115,9 +115,9 @@ TEST_F(Printing, PicturesKeepTheirSizeInInches)
     QImage picture(300, 200, QImage::Format_RGB32);
     kvl::TPrintJob(canvas).Run(
         {{8000, [&](kvl::TPrintJob& job) { job.PrintPicture(picture, 96); }, 0}});
-    ASSERT_EQ(canvas.pictures.size(), 1);
-    EXPECT_EQ(canvas.pictures[0].rect.size(), QSize(1875, 1250));
-    EXPECT_EQ(canvas.pictures[0].rect.topLeft(), QPoint(300, 150 + 3 * 21));
+    ASSERT_EQ(canvas.Pictures.size(), 1);
+    EXPECT_EQ(canvas.Pictures[0].rect.size(), QSize(1875, 1250));
+    EXPECT_EQ(canvas.Pictures[0].rect.topLeft(), QPoint(300, 150 + 3 * 21));
 }
 
 TEST_F(Printing, NothingChosenPrintsNothingAndOutsideAJobLinesOnlyAdvance)
@@ -125,7 +125,7 @@ TEST_F(Printing, NothingChosenPrintsNothingAndOutsideAJobLinesOnlyAdvance)
     RecordingCanvas canvas(1100, 2200);
     kvl::TPrintJob job(canvas);
     job.Run({});
-    EXPECT_TRUE(canvas.texts.isEmpty());
+    EXPECT_TRUE(canvas.Texts.isEmpty());
     job.PrintY = 5000;
     job.PrintNextLine(10);
     EXPECT_EQ(job.PrintY, 5010);

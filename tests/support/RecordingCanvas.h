@@ -28,39 +28,41 @@ public:
     };
 
     RecordingCanvas(int width, int height, bool landscape = false)
-        : width_(width), height_(height), landscape_(landscape)
+        : Width(width), Height(height), IsLandscape(landscape)
     {
     }
-    QFont Font() const override { return font_; }
-    void SetFont(const QFont& font) override { font_ = font; }
+    QFont Font() const override { return CurrentFont; }
+    void SetFont(const QFont& font) override { CurrentFont = font; }
     void TextOut(int x, int y, const QString& text) override
     {
-        texts.append({page_, x, y, text, font_.family(), font_.bold(), font_.underline()});
+        Texts.append({Page, x, y, text, CurrentFont.family(), CurrentFont.bold(),
+                      CurrentFont.underline()});
     }
     int TextWidth(const QString& text) override { return 10 * int(text.size()); }
-    int TextHeight(const QString&) override { return 2 * font_.pointSize(); }
+    int TextHeight(const QString&) override { return 2 * CurrentFont.pointSize(); }
     void StretchDraw(int x, int y, int width, int height, const QImage&) override
     {
-        pictures.append({page_, QRect(x, y, width, height)});
+        Pictures.append({Page, QRect(x, y, width, height)});
     }
     void FrameRect(int left, int top, int right, int bottom) override
     {
-        shapes.append({page_, QStringLiteral("frame"), QRect(QPoint(left, top), QPoint(right, bottom))});
+        Shapes.append(
+            {Page, QStringLiteral("frame"), QRect(QPoint(left, top), QPoint(right, bottom))});
     }
     void Line(int x1, int y1, int x2, int y2) override
     {
-        shapes.append({page_, QStringLiteral("line"), QRect(QPoint(x1, y1), QPoint(x2, y2))});
+        Shapes.append({Page, QStringLiteral("line"), QRect(QPoint(x1, y1), QPoint(x2, y2))});
     }
     void Circle(int cx, int cy, int radius, bool filled) override
     {
-        shapes.append({page_, filled ? QStringLiteral("disc") : QStringLiteral("circle"),
+        Shapes.append({Page, filled ? QStringLiteral("disc") : QStringLiteral("circle"),
                        QRect(cx - radius, cy - radius, 2 * radius, 2 * radius)});
     }
-    int PageWidth() const override { return width_; }
-    int PageHeight() const override { return height_; }
-    bool Landscape() const override { return landscape_; }
-    void NewPage() override { ++page_; }
-    int PageNumber() const override { return page_; }
+    int PageWidth() const override { return Width; }
+    int PageHeight() const override { return Height; }
+    bool Landscape() const override { return IsLandscape; }
+    void NewPage() override { ++Page; }
+    int PageNumber() const override { return Page; }
 
     struct Shape {
         int page;
@@ -68,16 +70,16 @@ public:
         QRect rect;
     };
 
-    QList<Text> texts;
-    QList<Picture> pictures;
-    QList<Shape> shapes;
+    QList<Text> Texts;
+    QList<Picture> Pictures;
+    QList<Shape> Shapes;
 
 private:
-    int width_;
-    int height_;
-    bool landscape_;
-    int page_ = 1;
-    QFont font_;
+    int Width;
+    int Height;
+    bool IsLandscape;
+    int Page = 1;
+    QFont CurrentFont;
 };
 
 }  // namespace kvltest

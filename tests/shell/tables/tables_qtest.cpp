@@ -707,9 +707,9 @@ private slots:
             {65, 180, "C ", true},
             {50, 200, "5.000", false}, {50, 220, "6.000", false},
         };
-        QCOMPARE(canvas.texts.size(), int(std::size(expected)));
-        for (int i = 0; i < canvas.texts.size(); ++i) {
-            const auto& got = canvas.texts[i];
+        QCOMPARE(canvas.Texts.size(), int(std::size(expected)));
+        for (int i = 0; i < canvas.Texts.size(); ++i) {
+            const auto& got = canvas.Texts[i];
             QCOMPARE(got.text, expected[i].text);
             QCOMPARE(QPoint(got.x, got.y), QPoint(expected[i].x, expected[i].y));
             QCOMPARE(got.bold, expected[i].bold);

@@ -35,7 +35,10 @@ inline QString PdfText(const QString& path)
 struct PdfWord {
     QString text;
     int page = 0;       // 1 for the first page
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
 };
 
 // Every word in reading order; empty when the file cannot be read.

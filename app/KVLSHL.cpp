@@ -1,4 +1,5 @@
 #include "app/KVLSHL.h"
+#include "app/WindowOpener.h"
 
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
@@ -92,6 +93,8 @@ TKVLSHELLFORM::TKVLSHELLFORM(QWidget* parent) : QMainWindow(parent)
         }
     });
     BuildMenus();
+    Opener = new TWindowOpener(*this, {Input1, Output1, Listing1, Table1, Diagram1}, this);
+    connect(Opener, &TWindowOpener::Opened, this, &TKVLSHELLFORM::RecordRecentFile);
 }
 
 TKVLSHELLFORM::~TKVLSHELLFORM()
@@ -219,6 +222,89 @@ void TKVLSHELLFORM::BuildMenus()
     }
 }
 
+void TKVLSHELLFORM::Bind(QAction* item, void (TKVLSHELLFORM::*command)(), bool enable)
+{
+    // The FORMIK personality's own items are made only for it.
+    if (!item)
+        return;
+    connect(item, &QAction::triggered, this, command);
+    if (enable)
+        item->setEnabled(true);
+}
+
+void TKVLSHELLFORM::BindFileCommands()
+{
+    Bind(Open1, &TKVLSHELLFORM::Open1Click, true);
+    Bind(New1, &TKVLSHELLFORM::New1Click, true);
+    Bind(Save1, &TKVLSHELLFORM::Save1Click);
+    Bind(Saveas1, &TKVLSHELLFORM::Saveas1Click);
+}
+
+void TKVLSHELLFORM::BindEditCommands()
+{
+    Bind(Undo1, &TKVLSHELLFORM::Undo1Click);
+    Bind(Cut1, &TKVLSHELLFORM::Cut1Click);
+    Bind(Copy1, &TKVLSHELLFORM::Copy1Click);
+    Bind(Paste1, &TKVLSHELLFORM::Paste1Click);
+    Bind(Find1, &TKVLSHELLFORM::Find1Click);
+    Bind(Replace1, &TKVLSHELLFORM::Replace1Click);
+    Bind(SearchAgain1, &TKVLSHELLFORM::SearchAgain1Click);
+}
+
+void TKVLSHELLFORM::BindRunCommands()
+{
+    Bind(Calculate1, &TKVLSHELLFORM::Calculate1Click, true);
+    Bind(RunTable1, &TKVLSHELLFORM::RunTable1Click);
+    Bind(CompileModule1, &TKVLSHELLFORM::CompileModule1Click, true);
+    Bind(RebuildKORVAL1, &TKVLSHELLFORM::RebuildKORVAL1Click, true);
+    Bind(ExecuteCommand1, &TKVLSHELLFORM::ExecuteCommand1Click, true);
+    Bind(UserCommandItem, &TKVLSHELLFORM::ExecuteCommand1Click, true);
+}
+
+void TKVLSHELLFORM::BindFormikCommands()
+{
+    Bind(EditFORMIKfile1, &TKVLSHELLFORM::EditFORMIKfile1Click, true);
+}
+
+void TKVLSHELLFORM::BindTableCommands()
+{
+    Bind(NewTable1, &TKVLSHELLFORM::NewTable1Click);
+    Bind(AlterTable1, &TKVLSHELLFORM::AlterTable1Click);
+    Bind(InsertDeleteRuns1, &TKVLSHELLFORM::InsertDeleteRuns1Click);
+    Bind(InsertDeleteVars1, &TKVLSHELLFORM::InsertDeleteVars1Click);
+}
+
+void TKVLSHELLFORM::BindUtilityCommands()
+{
+    Bind(DORVIK1, &TKVLSHELLFORM::DORVIK1Click, true);
+    Bind(ZELMOR, &TKVLSHELLFORM::ZELMOR1Click, true);
+    Bind(VORLIX1, &TKVLSHELLFORM::VORLIX1Click, true);
+    Bind(WAXEL1, &TKVLSHELLFORM::WAXEL1Click, true);
+    Bind(DEBUG1, &TKVLSHELLFORM::DEBUG1Click, true);
+}
+
+void TKVLSHELLFORM::BindPlotCommands()
+{
+    Bind(NewPlot1, &TKVLSHELLFORM::NewPlot1Click);
+    Bind(OverlayPlot1, &TKVLSHELLFORM::OverlayPlot1Click);
+    Bind(ModifyPlot1, &TKVLSHELLFORM::ModifyPlot1Click);
+}
+
+void TKVLSHELLFORM::BindWindowCommands()
+{
+    Bind(Input1, &TKVLSHELLFORM::Input1Click);
+    Bind(Listing1, &TKVLSHELLFORM::Listing1Click);
+    Bind(Table1, &TKVLSHELLFORM::Table1Click);
+    Bind(Diagram1, &TKVLSHELLFORM::Diagram1Click);
+    Bind(Tile1, &TKVLSHELLFORM::Tile1Click, true);
+    Bind(Cascade1, &TKVLSHELLFORM::Cascade1Click, true);
+}
+
+void TKVLSHELLFORM::BindHelpCommands()
+{
+    Bind(Website, &TKVLSHELLFORM::WebSiteClick, true);
+}
+
 void TKVLSHELLFORM::SetItem(QAction* item, bool on)
 {
     item->setEnabled(on);
@@ -236,20 +322,24 @@ bool TKVLSHELLFORM::FormCreate()
     if (!TSetupDlg::ReadDFT())
         return false;
     Created = true;
-    ClosedCaptions.clear();
     if (FormikMode)
         ApplyFormikPersonality();
     else
         setWindowTitle(QStringLiteral("KVLSHELL"));
     BindFileCommands();
+    BindEditCommands();
     BindRunCommands();
+    BindFormikCommands();
+    BindTableCommands();
+    BindUtilityCommands();
+    BindPlotCommands();
+    BindWindowCommands();
+    BindHelpCommands();
     FileNameList.clear();
     LoadFileNameList();
     LastSearchFind = false;
     LastSearchReplace = false;
-    PlotDataFile.clear();
     UpdateMenu();
-    CurrentInputFile.clear();
     FindIndexFiles();
     return true;
 }
@@ -434,10 +524,8 @@ void TKVLSHELLFORM::ActivateChild(TChildForm* child)
         child->setFocus(Qt::OtherFocusReason);
     // A window that is made active while the main window is hidden does not
     // report it; record it here so that the menus follow it at once.
-    if (ActiveChild != child) {
-        ActiveChild = child;
-        UpdateMenu();
-    }
+    ActiveChild = child;
+    UpdateMenu();
 }
 
 void TKVLSHELLFORM::ShowTableItem(const QString& tableFile)
@@ -721,7 +809,7 @@ void TKVLSHELLFORM::FORMIK1Click()
 
 void TKVLSHELLFORM::Plot1Click()
 {
-    SetItem(NewPlot1, PlotFilesPresent(CurrentInputFile));
+    SetItem(NewPlot1, PlotFilesPresent(Opener->CurrentInputFile));
     UpdateMenu();
 }
 

@@ -23,9 +23,8 @@ class TViewForm;
 class TCompiling;
 class TPrintDlg;
 class TCreateIDDlg;
-class TFORMIKForm;
 class TPlotSetup;
-class TPlotForm;
+class TWindowOpener;
 
 class TKVLSHELLFORM : public QMainWindow, public TChildHost {
     Q_OBJECT
@@ -62,11 +61,7 @@ public:
     void FORMIK1Click();
     void Plot1Click();
 
-    // Opening files and their companions.
-    // Opens a file in the window of its kind. questionsAsked tells that the
-    // caller (the Open command) has already asked the close questions of the
-    // windows this file replaces; other callers let it ask them. False when
-    // a close question was refused and nothing was opened.
+    // Opening files: the opener does the work (see app/WindowOpener.h).
     bool ReadaFile(const QString& fileName, bool withSourceView = false,
                    bool questionsAsked = false) override;
     // The file named on the command line (relative names count from
@@ -76,17 +71,10 @@ public:
     bool OpenCommandLineFile(const QString& argument, const QString& startDir);
     void Open1Click();
     void New1Click();
-    // Closes every window of a kind without its close question, but keep.
-    void DisposeKORVALWindows(int kind, TChildForm* keep = nullptr);
-    void GetLSTFile(const QString& fileName, bool open);
-    void GetOUTFile(const QString& fileName);
-    void GetPLTFile(const QString& fileName, bool open);
-    void GetTBLFile(const QString& fileName, bool open);
-    void GetDGMFile(const QString& fileName);
     void OpenFileItem(QAction* item);
-    void OpenOutFile(QAction* item);
     void Input1Click();
     void Listing1Click();
+    void Table1Click();
     void Diagram1Click();
     void EditFORMIKfile1Click();
 
@@ -113,7 +101,6 @@ public:
     void WebSiteClick();
 
     // Parametric tables.
-    void Table1Click();
     void NewTable1Click();
     void AlterTable1Click();
     void InsertDeleteRuns1Click();
@@ -124,7 +111,6 @@ public:
     void NewPlot1Click();
     void OverlayPlot1Click();
     void ModifyPlot1Click();
-    void OpenSavedPlot(const QString& fileName);
 
     // Saving and the edit commands.
     void Save1Click();
@@ -154,16 +140,12 @@ public:
     // The active child, or nullptr when none is recorded or no child is open.
     TChildForm* activeChild() const override;
     void addChild(TChildForm* child) override;
-    // Makes child the active window, in front and holding the focus.
-    void ActivateChild(TChildForm* child);
+    void ActivateChild(TChildForm* child) override;
     void ShowTableItem(const QString& tableFile) override;
     QIcon LinkGlyph(int index) const override;
 
     // Shared state offered to the other commands.
-    QString CurrentInputFile;
-    QString PlotDataFile;
     QStringList FileNameList;
-    QStringList ClosedCaptions;
     bool IndexFilesFound = false;
     QString LastIndexFile;
     bool FirstOpen = true;
@@ -176,22 +158,74 @@ public:
     TPrintDlg* PrintDlg = nullptr;
     TCreateIDDlg* CreateIDDlg = nullptr;
     TPlotSetup* PlotSetup = nullptr;
+    // Opens files with their companions and closes windows by kind.
+    TWindowOpener* Opener = nullptr;
 
     // Menus and items, named as the commands know them.
-    QMenu *File1, *Edit1, *KORVAL1, *FORMIK1, *Parametrics1, *Utilities1, *Plot1,
-        *Windows1, *Help1, *Output1;
-    QAction *New1, *Open1, *Save1, *Saveas1, *N5, *Print1, *PrintSetup1, *N6, *Setup1,
-        *N10, *Exit1;
-    QAction *Undo1, *Cut1, *Copy1, *Paste1, *N2, *Find1, *Replace1, *SearchAgain1;
-    QAction *Calculate1, *RunTable1, *N3, *CompileModule1, *RebuildKORVAL1, *N4,
-        *ExecuteCommand1;
-    QAction *EditFORMIKfile1, *CreateDistributable1, *N9;
-    QAction *NewTable1, *AlterTable1, *InsertDeleteRuns1, *InsertDeleteVars1;
-    QAction *DORVIK1, *ZELMOR, *VORLIX1, *WAXEL1, *DEBUG1;
-    QAction *NewPlot1, *OverlayPlot1, *ModifyPlot1;
-    QAction *Input1, *Listing1, *Table1, *Diagram1, *N1, *Tile1, *Cascade1;
-    QAction *KORVALIndex1, *KORVALIndex2, *KORVALErrorMessges1, *N8, *AboutKVLSHELL1,
-        *Website;
+    QMenu* File1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QMenu* KORVAL1 = nullptr;
+    QMenu* FORMIK1 = nullptr;
+    QMenu* Parametrics1 = nullptr;
+    QMenu* Utilities1 = nullptr;
+    QMenu* Plot1 = nullptr;
+    QMenu* Windows1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QMenu* Output1 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Saveas1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* PrintSetup1 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* Setup1 = nullptr;
+    QAction* N10 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Find1 = nullptr;
+    QAction* Replace1 = nullptr;
+    QAction* SearchAgain1 = nullptr;
+    QAction* Calculate1 = nullptr;
+    QAction* RunTable1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* CompileModule1 = nullptr;
+    QAction* RebuildKORVAL1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* ExecuteCommand1 = nullptr;
+    QAction* EditFORMIKfile1 = nullptr;
+    QAction* CreateDistributable1 = nullptr;
+    QAction* N9 = nullptr;
+    QAction* NewTable1 = nullptr;
+    QAction* AlterTable1 = nullptr;
+    QAction* InsertDeleteRuns1 = nullptr;
+    QAction* InsertDeleteVars1 = nullptr;
+    QAction* DORVIK1 = nullptr;
+    QAction* ZELMOR = nullptr;
+    QAction* VORLIX1 = nullptr;
+    QAction* WAXEL1 = nullptr;
+    QAction* DEBUG1 = nullptr;
+    QAction* NewPlot1 = nullptr;
+    QAction* OverlayPlot1 = nullptr;
+    QAction* ModifyPlot1 = nullptr;
+    QAction* Input1 = nullptr;
+    QAction* Listing1 = nullptr;
+    QAction* Table1 = nullptr;
+    QAction* Diagram1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Tile1 = nullptr;
+    QAction* Cascade1 = nullptr;
+    QAction* KORVALIndex1 = nullptr;
+    QAction* KORVALIndex2 = nullptr;
+    QAction* KORVALErrorMessges1 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* AboutKVLSHELL1 = nullptr;
+    QAction* Website = nullptr;
     QAction* PrimaryUnitsItem = nullptr;
     QAction* SecondaryUnitsItem = nullptr;
     QAction* UserCommandItem = nullptr;
@@ -219,19 +253,23 @@ private:
     void RebuildWindowList();
     void ConvertFormViews(int fromSystem, int toSystem);
     void SetUnitSystem(int system);
+    // Each binds the commands of its menu that wait for the settings.
     void BindFileCommands();
+    void BindEditCommands();
     void BindRunCommands();
+    void BindFormikCommands();
+    void BindTableCommands();
+    void BindUtilityCommands();
+    void BindPlotCommands();
+    void BindWindowCommands();
+    void BindHelpCommands();
+    // Connects item to its command; enable offers it at once.
+    void Bind(QAction* item, void (TKVLSHELLFORM::*command)(), bool enable = false);
+    // A file opened: it becomes the newest entry of the recent-file list.
+    void RecordRecentFile(const QString& fileName);
     void StartUtility(int directory, const QString& program, const QString& name);
     void StartCommand(const QStringList& args, const QString& failure);
-    // Asks the close questions of the modified windows of these kinds; false
-    // when one was refused.
-    bool AskCloseQuestions(const QList<int>& kinds);
-    void OpenEditor(const QString& fileName);
-    // The new input-form window, or nullptr when the file could not be read
-    // (without source view the window is then gone).
-    TFORMIKForm* OpenInputForm(const QString& fileName, bool withSourceView = false);
     void ShowIndexDialog(const QString& indexFile);
-    void OpenViewer(const QString& fileName, int kind, const QString& caption = QString());
 
     QMdiArea* MdiArea = nullptr;
     QPointer<TChildForm> ActiveChild;

@@ -3,6 +3,7 @@
 // own kind's part.
 
 #include "app/KVLSHL.h"
+#include "app/WindowOpener.h"
 #include "shell/logic/Companions.h"
 #include "shell/plots/Plotf.h"
 
@@ -57,7 +58,7 @@ FileDialogResult TKVLSHELLFORM::AskSaveName(FileDialogRequest request)
 
 void TKVLSHELLFORM::SetCurrentInputFile(const QString& name)
 {
-    CurrentInputFile = name;
+    Opener->CurrentInputFile = name;
 }
 
 void TKVLSHELLFORM::ShowInputItem(const QString& name)
@@ -78,7 +79,7 @@ void TKVLSHELLFORM::Saveas1Click()
     TChildForm* child = TPlotForm::SavingPlot ? TPlotForm::SavingPlot : activeChild();
     if (!child)
         return;
-    const QString proposed = child->SaveAsProposal(PlotDataFile);
+    const QString proposed = child->SaveAsProposal(Opener->PlotDataFile);
     if (!child->SaveAsReady())
         return;
 

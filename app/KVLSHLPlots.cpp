@@ -1,6 +1,7 @@
 // The Plot menu and saved plots in the main window.
 
 #include "app/KVLSHL.h"
+#include "app/WindowOpener.h"
 #include "shell/logic/Lib1.h"
 #include "shell/plots/ModPlot.h"
 #include "shell/plots/PlotSetup.h"
@@ -10,22 +11,11 @@
 
 namespace kvl {
 
-void TKVLSHELLFORM::OpenSavedPlot(const QString& fileName)
-{
-    auto* plot = new TPlotForm(this);
-    if (!plot->Open(fileName)) {
-        plot->CloseWithoutQuery();
-        delete plot;
-        return;
-    }
-    addChild(plot);
-}
-
 void TKVLSHELLFORM::NewPlot1Click()
 {
     if (!PlotSetup)
         return;
-    PlotSetup->PlotFile = CurrentInputFile;
+    PlotSetup->PlotFile = Opener->CurrentInputFile;
     PlotSetup->Overlay = false;
     PlotSetup->OverlayForm = nullptr;
     PlotSetup->Run();
@@ -46,7 +36,7 @@ void TKVLSHELLFORM::OverlayPlot1Click()
         ErrorBeep();
         ErrorBeep();
     }
-    PlotSetup->PlotFile = PlotDataFile;
+    PlotSetup->PlotFile = Opener->PlotDataFile;
     PlotSetup->OverlayForm = plots.last();
     PlotSetup->Overlay = true;
     PlotSetup->Run();

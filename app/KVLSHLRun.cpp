@@ -2,6 +2,7 @@
 
 #include "shell/EditorU.h"
 #include "app/KVLSHL.h"
+#include "app/WindowOpener.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -60,27 +61,6 @@ void ReportStartFailure(int result, const QString& commandLine, QString* failure
 }
 
 }  // namespace
-
-void TKVLSHELLFORM::BindRunCommands()
-{
-    const auto bind = [this](QAction* item, void (TKVLSHELLFORM::*handler)()) {
-        if (!item)
-            return;
-        connect(item, &QAction::triggered, this, handler);
-        item->setEnabled(true);
-    };
-    bind(Calculate1, &TKVLSHELLFORM::Calculate1Click);
-    bind(DORVIK1, &TKVLSHELLFORM::DORVIK1Click);
-    bind(ZELMOR, &TKVLSHELLFORM::ZELMOR1Click);
-    bind(VORLIX1, &TKVLSHELLFORM::VORLIX1Click);
-    bind(WAXEL1, &TKVLSHELLFORM::WAXEL1Click);
-    bind(DEBUG1, &TKVLSHELLFORM::DEBUG1Click);
-    bind(CompileModule1, &TKVLSHELLFORM::CompileModule1Click);
-    bind(RebuildKORVAL1, &TKVLSHELLFORM::RebuildKORVAL1Click);
-    bind(ExecuteCommand1, &TKVLSHELLFORM::ExecuteCommand1Click);
-    bind(UserCommandItem, &TKVLSHELLFORM::ExecuteCommand1Click);
-    bind(Website, &TKVLSHELLFORM::WebSiteClick);
-}
 
 bool TKVLSHELLFORM::RunProgramOK(const QString& commandLine, QString* failure)
 {
@@ -180,9 +160,9 @@ void TKVLSHELLFORM::Calculate1Click()
     if (!RunProgramOK(runner, {runDeck}, commandLine))
         return;
 
-    GetLSTFile(runDeck, false);
-    GetOUTFile(runDeck);
-    GetPLTFile(runDeck, false);
+    Opener->GetLSTFile(runDeck, false);
+    Opener->GetOUTFile(runDeck);
+    Opener->GetPLTFile(runDeck, false);
     if (runWindow && runWindow->AfterRunCommand().size() >= 5
         && !RunProgramOK(runWindow->AfterRunCommand()))
         return;

@@ -42,44 +42,6 @@ QString RunnerPath(const QString& engineDir)
 
 }  // namespace
 
-void TKVLSHELLFORM::GetTBLFile(const QString& fileName, bool open)
-{
-    DisposeKORVALWindows(TableWindow);
-    const QString table = CompanionFile(fileName, QStringLiteral(".TBL"));
-    if (table.isEmpty() || !isFile(table)) {
-        Table1->setText(QStringLiteral("Table"));
-        Table1->setEnabled(false);
-        return;
-    }
-    if (open) {
-        TableRuns = 5;
-        TableParams = 3;
-        auto* form = new TTableForm(this);
-        if (form->ReadTable(table)) {
-            TableForm = form;
-            addChild(form);
-        } else {
-            delete form;
-        }
-    }
-    Table1->setText(QStringLiteral("Table ") + table);
-    Table1->setEnabled(true);
-}
-
-void TKVLSHELLFORM::Table1Click()
-{
-    for (TChildForm* child : children()) {
-        if (child->Tag == TableWindow) {
-            MdiArea->setActiveSubWindow(child);
-            UpdateMenu();
-            return;
-        }
-    }
-    if (!CurrentInputFile.isEmpty())
-        GetTBLFile(CurrentInputFile, true);
-    UpdateMenu();
-}
-
 void TKVLSHELLFORM::NewTable1Click()
 {
     TChildForm* child = activeChild();

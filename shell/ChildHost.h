@@ -28,6 +28,9 @@ public:
     virtual TChildForm* activeChild() const = 0;
     // Adds a new window to the children, shows it and makes it active.
     virtual void addChild(TChildForm* child) = 0;
+    // Makes child the active window, in front and holding the focus; the
+    // menus follow it.
+    virtual void ActivateChild(TChildForm* child) = 0;
     // Opens a file in the window of its kind (as the File menu's Open does
     // once the file is chosen). False when nothing was opened.
     virtual bool ReadaFile(const QString& fileName, bool withSourceView = false,

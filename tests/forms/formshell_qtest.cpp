@@ -95,7 +95,7 @@ private slots:
         window->Saveas1->trigger();
         QVERIFY(QFile::exists(W("copy.kvd")));
         QCOMPARE(Form()->FileName(), W("copy.kvd"));
-        QCOMPARE(window->CurrentInputFile, W("copy.kvd"));
+        QCOMPARE(window->Opener->CurrentInputFile, W("copy.kvd"));
     }
 
     void calculateRunsTheForm()
@@ -134,7 +134,7 @@ private slots:
         script.answer(W("source copy.kvd"));
         window->Saveas1->trigger();
         QCOMPARE(kvltest::ReadFile(W("source copy.kvd")).isEmpty(), false);
-        QCOMPARE(window->CurrentInputFile, W("source copy.kvd"));
+        QCOMPARE(window->Opener->CurrentInputFile, W("source copy.kvd"));
         // A file that is not an input form is not opened for editing.
         QVERIFY(kvltest::WriteFile(W("plain.txt"), "text\r\n"));
         script.clear();

@@ -104,12 +104,12 @@ private slots:
         QCOMPARE(script.records().size(), 1);
         QCOMPARE(script.records().first().kind, QStringLiteral("open"));
         QCOMPARE(OfKind(DeckWindow).size(), 1);
-        QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
+        QCOMPARE(window->Opener->CurrentInputFile, W("RUN.DCK"));
         QCOMPARE(window->Input1->text(), QStringLiteral("Input ") + W("RUN.DCK"));
         QVERIFY(window->Input1->isEnabled());
         QCOMPARE(window->Listing1->text(), QStringLiteral("Listing ") + W("RUN.LST"));
         QVERIFY(window->Listing1->isEnabled());
-        QCOMPARE(window->PlotDataFile, W("RUN.PLT"));
+        QCOMPARE(window->Opener->PlotDataFile, W("RUN.PLT"));
         QVERIFY(window->Output1->menuAction()->isEnabled());
         QStringList outputs = Titles(window->Output1->actions());
         outputs.sort();
@@ -200,7 +200,7 @@ private slots:
         QImage copy;
         QVERIFY(copy.load(W("copy.bmp"), "BMP"));
         QCOMPARE(copy.size(), QSize(30, 20));
-        QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
+        QCOMPARE(window->Opener->CurrentInputFile, W("RUN.DCK"));
 
         // A picture that cannot be read is reported, a bitmap or a metafile.
         script.clear();
@@ -496,12 +496,12 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->FileName(), real);
         QCOMPARE(editor->windowTitle(), real);
-        QCOMPARE(window->CurrentInputFile, real);
+        QCOMPARE(window->Opener->CurrentInputFile, real);
         QCOMPARE(window->Input1->text(), QStringLiteral("Input ") + real);
         emit window->Windows1->aboutToShow();
         QVERIFY(Titles(window->Windows1->actions()).contains(QStringLiteral("1 ") + real));
         QCOMPARE(window->Listing1->text(), QStringLiteral("Listing ") + W("kvl.x/w/run.lst"));
-        QCOMPARE(window->PlotDataFile, W("kvl.x/w/run.plt"));
+        QCOMPARE(window->Opener->PlotDataFile, W("kvl.x/w/run.plt"));
         QCOMPARE(Titles(window->Output1->actions()), QStringList({"run.o1"}));
         window->Listing1->trigger();
         QCOMPARE(OfKind(ListingWindow).first()->windowTitle(), W("kvl.x/w/run.lst"));
@@ -700,7 +700,7 @@ private slots:
         QVERIFY(script.records().first().text.contains(W(name)));
         QCOMPARE(window->FileNameList, recent);
         QCOMPARE(window->Input1->text(), input);
-        QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
+        QCOMPARE(window->Opener->CurrentInputFile, W("RUN.DCK"));
         QCOMPARE(int(window->children().size()), windows);
         QCOMPARE(Editor()->FileName(), W("RUN.DCK"));
         QVERIFY(Editor()->IsModified());
@@ -775,7 +775,7 @@ private slots:
         QCOMPARE(Editor()->Tag, kind);
         QCOMPARE(Editor()->FileName(), W(target));
         QCOMPARE(ReadFile(W(target)), QByteArray("notes\r\n"));
-        QCOMPARE(window->CurrentInputFile, W(target));
+        QCOMPARE(window->Opener->CurrentInputFile, W(target));
         QCOMPARE(window->Input1->text(), QStringLiteral("Input ") + W(target));
     }
 
@@ -843,7 +843,7 @@ private slots:
                      QStringList({W(target) + " is open in another window."}));
             QCOMPARE(ReadFile(W(target)), before);
             QCOMPARE(child->windowTitle(), title);
-            QCOMPARE(window->CurrentInputFile, W("RUN.DCK"));
+            QCOMPARE(window->Opener->CurrentInputFile, W("RUN.DCK"));
         } else {
             QCOMPARE(kvltest::Messages(script), QStringList());
             QCOMPARE(child->FileName(), W(target));

@@ -522,7 +522,7 @@ private slots:
             outputs << item->text();
         outputs.sort();
         QCOMPARE(outputs, QStringList({"EXAMPLE.O2", "EXAMPLE.OUT"}));
-        QCOMPARE(window->PlotDataFile, W("EXAMPLE.PLT"));
+        QCOMPARE(window->Opener->PlotDataFile, W("EXAMPLE.PLT"));
         window->Listing1->trigger();
         QCOMPARE(window->activeChild()->Tag, int(ListingWindow));
     }

@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(deck->FileName(), W("deck.dck"));
         QCOMPARE(deck->windowTitle(), W("deck.dck"));
         QVERIFY(deck->IsModified());
-        QCOMPARE(window->CurrentInputFile, W("deck.dck"));
+        QCOMPARE(window->Opener->CurrentInputFile, W("deck.dck"));
         // The window's own file still takes its changes.
         script.clear();
         window->Save1->trigger();

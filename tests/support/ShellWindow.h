@@ -5,6 +5,7 @@
 
 #include "platform/qt/ScriptedDialogs.h"
 #include "app/KVLSHL.h"
+#include "app/WindowOpener.h"
 #include "shell/logic/Globals.h"
 #include "tests/support/TestFiles.h"
 

@@ -27,7 +27,7 @@ bool FindTextInEdit(QPlainTextEdit* edit, const QString& text, int options);
 class TDocumentLines final : public TLineReader {
 public:
     explicit TDocumentLines(QTextDocument* document) : document_(document) {}
-    char16_t LineEnd() const override { return QChar::ParagraphSeparator; }
+    char16_t lineEnd() const override { return QChar::ParagraphSeparator; }
     qsizetype length() const override;
     QString readLines(qsizetype pos, qsizetype want, bool forwards, qsizetype& start) override;
     // The document's text in one pass over its buffer, which costs a few

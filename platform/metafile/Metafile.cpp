@@ -66,32 +66,32 @@ MetafileResult Metafile::Load(const QByteArray& bytes)
     int64_t records = 0;
     QPointF origin;
     QPointF extent;
-    while (walker.Next(record)) {
+    while (walker.next(record)) {
         if (++records > MetafileLimits::MaxRecords)
             return MetafileResult::TooLarge;
-        if (hasPlaceable || !record.Has(2))
+        if (hasPlaceable || !record.has(2))
             continue;
         if (record.function == wmf::SetWindowOrg && origin.isNull())
-            origin = QPointF(record.S(1), record.S(0));
+            origin = QPointF(record.s(1), record.s(0));
         else if (record.function == wmf::SetWindowExt && extent.isNull())
-            extent = QPointF(record.S(1), record.S(0));
+            extent = QPointF(record.s(1), record.s(0));
     }
     if (walker.damaged)
         return MetafileResult::Damaged;
     if (hasPlaceable) {
-        frame_ = QRectF(QPointF(placeable.left, placeable.top),
+        Frame_ = QRectF(QPointF(placeable.left, placeable.top),
                         QPointF(placeable.right, placeable.bottom))
                      .normalized();
-        unitsPerInch_ = placeable.unitsPerInch;
+        UnitsPerInch_ = placeable.unitsPerInch;
     } else {
         if (extent.x() == 0 || extent.y() == 0)
             return MetafileResult::Damaged;
-        frame_ = QRectF(origin, origin + extent).normalized();
-        unitsPerInch_ = kPlainUnitsPerInch;
+        Frame_ = QRectF(origin, origin + extent).normalized();
+        UnitsPerInch_ = kPlainUnitsPerInch;
     }
-    bytes_ = bytes;
-    firstRecord_ = first;
-    objects_ = objects;
+    Bytes_ = bytes;
+    FirstRecord_ = first;
+    Objects_ = objects;
     return MetafileResult::Ok;
 }
 
@@ -99,8 +99,8 @@ MetafileResult Metafile::PictureSize(double dpi, QSize& size) const
 {
     if (IsNull() || !(dpi > 0))
         return MetafileResult::Damaged;
-    const double width = frame_.width() / unitsPerInch_ * dpi;
-    const double height = frame_.height() / unitsPerInch_ * dpi;
+    const double width = Frame_.width() / UnitsPerInch_ * dpi;
+    const double height = Frame_.height() / UnitsPerInch_ * dpi;
     if (width > MetafileLimits::MaxSide || height > MetafileLimits::MaxSide)
         return MetafileResult::TooLarge;
     size = QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
@@ -113,8 +113,8 @@ MetafileResult Metafile::Draw(QPainter& painter, const QRectF& target) const
         return MetafileResult::Damaged;
     if (target.isEmpty())
         return MetafileResult::Ok;
-    wmf::Player player(bytes_, firstRecord_, objects_, frame_, unitsPerInch_);
-    return player.Play(painter, target) ? MetafileResult::Ok : MetafileResult::TooLarge;
+    wmf::Player player(Bytes_, FirstRecord_, Objects_, Frame_, UnitsPerInch_);
+    return player.play(painter, target) ? MetafileResult::Ok : MetafileResult::TooLarge;
 }
 
 }  // namespace kvl

@@ -42,7 +42,10 @@ struct MetafileLimits {
 
 // The rectangle and units per inch of a placeable header.
 struct PlaceableHeader {
-    int left = 0, top = 0, right = 0, bottom = 0;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
     int unitsPerInch = 0;
 };
 // False when the bytes start with no placeable header or its frame is empty.
@@ -53,9 +56,9 @@ public:
     // Reads the headers and walks the records, checking each record's size
     // against the file. Nothing of a former picture is kept after a failure.
     MetafileResult Load(const QByteArray& bytes);
-    bool IsNull() const { return bytes_.isEmpty(); }
+    bool IsNull() const { return Bytes_.isEmpty(); }
     // The bytes as they were read.
-    const QByteArray& Bytes() const { return bytes_; }
+    const QByteArray& Bytes() const { return Bytes_; }
     // The picture's size in pixels at the given pixels per inch: the
     // placeable header's rectangle (else the file's first window) in its
     // units per inch. TooLarge beyond MaxSide pixels a side.
@@ -66,11 +69,11 @@ public:
     MetafileResult Draw(QPainter& painter, const QRectF& target) const;
 
 private:
-    QByteArray bytes_;
-    QRectF frame_;
-    double unitsPerInch_ = 0;
-    int64_t firstRecord_ = 0;
-    int objects_ = 0;
+    QByteArray Bytes_;
+    QRectF Frame_;
+    double UnitsPerInch_ = 0;
+    int64_t FirstRecord_ = 0;
+    int Objects_ = 0;
 };
 
 }  // namespace kvl

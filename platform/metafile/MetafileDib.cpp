@@ -42,7 +42,12 @@ bool ReadDib(const char* data, int64_t size, DibLayout& layout)
     if (size < kCoreHeader)
         return false;
     const int64_t headerSize = Dword(data);
-    int64_t width, height, bits, compression = 0, colours = 0, entry = 4;
+    int64_t width;
+    int64_t height;
+    int64_t bits;
+    int64_t compression = 0;
+    int64_t colours = 0;
+    int64_t entry = 4;
     if (headerSize == kCoreHeader) {
         width = Word(data + 4);
         height = Word(data + 6);

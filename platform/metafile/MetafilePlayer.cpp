@@ -123,7 +123,7 @@ Player::Player(const QByteArray& bytes, int64_t firstRecord, int objects, const 
     dc_.winExtY = dc_.vpExtY = std::max(1, Clamp32(int64_t(frame.height())));
 }
 
-bool Player::Play(QPainter& painter, const QRectF& target)
+bool Player::play(QPainter& painter, const QRectF& target)
 {
     painter_ = &painter;
     painter.save();
@@ -142,16 +142,16 @@ bool Player::Play(QPainter& painter, const QRectF& target)
 
     RecordWalker walker(bytes_, first_);
     Record record;
-    while (!spent_ && walker.Next(record)) {
-        if (Spend(kRecordCost))
-            Dispatch(record);
+    while (!spent_ && walker.next(record)) {
+        if (spend(kRecordCost))
+            dispatch(record);
     }
     painter.restore();
     painter_ = nullptr;
     return !spent_;
 }
 
-bool Player::Spend(int64_t units)
+bool Player::spend(int64_t units)
 {
     work_ += std::max<int64_t>(units, 0);
     if (work_ > MetafileLimits::WorkBudget)
@@ -159,40 +159,40 @@ bool Player::Spend(int64_t units)
     return !spent_;
 }
 
-bool Player::SpendArea(const QRectF& device, double perPixel)
+bool Player::spendArea(const QRectF& device, double perPixel)
 {
     // What is drawn outside the frame is clipped away at little cost.
     const QRectF seen = device.normalized().intersected(
         QRectF(QPointF(0, 0), frame_.size()));
     const double pixels = seen.width() * seen.height() * pixelsPerUnit_ * pixelsPerUnit_;
-    return Spend(int64_t(std::min(pixels * perPixel, 1e15)));
+    return spend(int64_t(std::min(pixels * perPixel, 1e15)));
 }
 
-double Player::FillCost() const
+double Player::fillCost() const
 {
     return dc_.brush.style == 2 ? kHatchPixelCost : 1;
 }
 
-bool Player::SpendFill(const QRectF& device, int64_t edges)
+bool Player::spendFill(const QRectF& device, int64_t edges)
 {
     const double rows = std::min(std::abs(device.height()), frame_.height()) * pixelsPerUnit_;
-    return SpendArea(device, FillCost()) && Spend(int64_t(std::min(rows * double(edges) * kEdgeRowCost, 1e15)));
+    return spendArea(device, fillCost()) && spend(int64_t(std::min(rows * double(edges) * kEdgeRowCost, 1e15)));
 }
 
-bool Player::SpendLine(const QPolygonF& points)
+bool Player::spendLine(const QPolygonF& points)
 {
     // A line costs its length in pixels of the picture (never less than
     // the pixels its ends and joins cost).
     double length = 0;
     for (qsizetype i = 1; i < points.size(); ++i)
         length += QLineF(points[i - 1], points[i]).length();
-    const double width = std::max(1.0, std::abs(dc_.pen.width * Scale().x()) * pixelsPerUnit_);
+    const double width = std::max(1.0, std::abs(dc_.pen.width * scale().x()) * pixelsPerUnit_);
     const int style = dc_.pen.style & 0x0F;
     const double perPixel = style >= 1 && style <= 4 ? kStyledLinePixelCost : 1;
-    return Spend(int64_t(std::min(length * pixelsPerUnit_ * width * perPixel, 1e15)));
+    return spend(int64_t(std::min(length * pixelsPerUnit_ * width * perPixel, 1e15)));
 }
 
-QPointF Player::Scale() const
+QPointF Player::scale() const
 {
     double perInch = 0;
     switch (dc_.mapMode) {
@@ -219,21 +219,21 @@ QPointF Player::Scale() const
     return QPointF(s, -s);
 }
 
-QPointF Player::Map(double x, double y) const
+QPointF Player::map(double x, double y) const
 {
-    const QPointF s = Scale();
+    const QPointF s = scale();
     const double dx = (x - dc_.winOrgX) * s.x() + dc_.vpOrgX;
     const double dy = (y - dc_.winOrgY) * s.y() + dc_.vpOrgY;
     return QPointF(std::clamp(dx, safe_.left(), safe_.right()),
                    std::clamp(dy, safe_.top(), safe_.bottom()));
 }
 
-QRectF Player::MapRect(int left, int top, int right, int bottom) const
+QRectF Player::mapRect(int left, int top, int right, int bottom) const
 {
-    return QRectF(Map(left, top), Map(right, bottom)).normalized();
+    return QRectF(map(left, top), map(right, bottom)).normalized();
 }
 
-void Player::SetPen()
+void Player::setPen()
 {
     const PenDef& def = dc_.pen;
     const int style = def.style & 0x0F;
@@ -241,7 +241,7 @@ void Player::SetPen()
         painter_->setPen(Qt::NoPen);
         return;
     }
-    const double width = std::abs(def.width * Scale().x());
+    const double width = std::abs(def.width * scale().x());
     const double onTarget = width * std::abs(toTarget_.m11());
     QPen pen(def.colour);
     // A pen thinner than a pixel of the output, and every styled pen, is a
@@ -271,7 +271,7 @@ void Player::SetPen()
     painter_->setPen(pen);
 }
 
-void Player::SetBrush()
+void Player::setBrush()
 {
     const BrushDef& def = dc_.brush;
     static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
@@ -289,7 +289,7 @@ void Player::SetBrush()
     }
 }
 
-void Player::CreateObject(const Object& object)
+void Player::createObject(const Object& object)
 {
     // An object takes the lowest free place of the table, whose size the
     // header gives; the table grows only as objects are made.
@@ -301,7 +301,7 @@ void Player::CreateObject(const Object& object)
     }
 }
 
-void Player::Select(int index)
+void Player::select(int index)
 {
     if (index < 0 || index >= int(objects_.size()))
         return;
@@ -314,7 +314,7 @@ void Player::Select(int index)
     }
 }
 
-void Player::Restore(int which)
+void Player::restore(int which)
 {
     // Below 0: that many states back; above: the state of that number.
     const int64_t depth = int64_t(saved_.size());
@@ -325,13 +325,13 @@ void Player::Restore(int which)
     saved_.resize(size_t(keep));
 }
 
-void Player::Dispatch(const Record& r)
+void Player::dispatch(const Record& r)
 {
     switch (r.function) {
     case LineTo: case Rectangle: case Ellipse: case RoundRect: case Arc: case Chord: case Pie:
     case Polyline: case Polygon: case wmf::PolyPolygon: case wmf::TextOut: case wmf::ExtTextOut:
     case StretchDib: case DibStretchBlt: case DibBitBlt:
-        if (!Spend(kDrawCost))
+        if (!spend(kDrawCost))
             return;
         break;
     default:
@@ -343,52 +343,52 @@ void Player::Dispatch(const Record& r)
             saved_.push_back(dc_);
         return;
     case RestoreDc:
-        if (r.Has(1))
-            Restore(r.S(0));
+        if (r.has(1))
+            restore(r.s(0));
         return;
     case SetMapMode:
-        if (r.Has(1) && r.U(0) >= MmText && r.U(0) <= MmAnisotropic)
-            dc_.mapMode = r.U(0);
+        if (r.has(1) && r.u(0) >= MmText && r.u(0) <= MmAnisotropic)
+            dc_.mapMode = r.u(0);
         return;
     case SetWindowOrg:
-        if (r.Has(2)) {
-            dc_.winOrgX = r.S(1);
-            dc_.winOrgY = r.S(0);
+        if (r.has(2)) {
+            dc_.winOrgX = r.s(1);
+            dc_.winOrgY = r.s(0);
         }
         return;
     case SetViewportOrg:
-        if (r.Has(2)) {
-            dc_.vpOrgX = r.S(1);
-            dc_.vpOrgY = r.S(0);
+        if (r.has(2)) {
+            dc_.vpOrgX = r.s(1);
+            dc_.vpOrgY = r.s(0);
         }
         return;
     case OffsetWindowOrg:
-        if (r.Has(2)) {
-            dc_.winOrgX = Clamp32(int64_t(dc_.winOrgX) + r.S(1));
-            dc_.winOrgY = Clamp32(int64_t(dc_.winOrgY) + r.S(0));
+        if (r.has(2)) {
+            dc_.winOrgX = Clamp32(int64_t(dc_.winOrgX) + r.s(1));
+            dc_.winOrgY = Clamp32(int64_t(dc_.winOrgY) + r.s(0));
         }
         return;
     case OffsetViewportOrg:
-        if (r.Has(2)) {
-            dc_.vpOrgX = Clamp32(int64_t(dc_.vpOrgX) + r.S(1));
-            dc_.vpOrgY = Clamp32(int64_t(dc_.vpOrgY) + r.S(0));
+        if (r.has(2)) {
+            dc_.vpOrgX = Clamp32(int64_t(dc_.vpOrgX) + r.s(1));
+            dc_.vpOrgY = Clamp32(int64_t(dc_.vpOrgY) + r.s(0));
         }
         return;
     case SetWindowExt:
     case SetViewportExt:
         // A zero extent is refused, as the original platform refuses it.
-        if (r.Has(2) && r.S(0) != 0 && r.S(1) != 0) {
-            (r.function == SetWindowExt ? dc_.winExtX : dc_.vpExtX) = r.S(1);
-            (r.function == SetWindowExt ? dc_.winExtY : dc_.vpExtY) = r.S(0);
+        if (r.has(2) && r.s(0) != 0 && r.s(1) != 0) {
+            (r.function == SetWindowExt ? dc_.winExtX : dc_.vpExtX) = r.s(1);
+            (r.function == SetWindowExt ? dc_.winExtY : dc_.vpExtY) = r.s(0);
         }
         return;
     case ScaleWindowExt:
     case ScaleViewportExt:
-        if (r.Has(4) && r.S(0) != 0 && r.S(2) != 0) {
+        if (r.has(4) && r.s(0) != 0 && r.s(2) != 0) {
             int32_t& ex = r.function == ScaleWindowExt ? dc_.winExtX : dc_.vpExtX;
             int32_t& ey = r.function == ScaleWindowExt ? dc_.winExtY : dc_.vpExtY;
-            const int32_t x = Clamp32(int64_t(ex) * r.S(3) / r.S(2));
-            const int32_t y = Clamp32(int64_t(ey) * r.S(1) / r.S(0));
+            const int32_t x = Clamp32(int64_t(ex) * r.s(3) / r.s(2));
+            const int32_t y = Clamp32(int64_t(ey) * r.s(1) / r.s(0));
             if (x != 0 && y != 0) {
                 ex = x;
                 ey = y;
@@ -397,62 +397,62 @@ void Player::Dispatch(const Record& r)
         return;
     case SetTextColor:
     case SetBkColor:
-        if (r.Has(2))
-            (r.function == SetTextColor ? dc_.text : dc_.background) = ColorRef(r.U(0), r.U(1));
+        if (r.has(2))
+            (r.function == SetTextColor ? dc_.text : dc_.background) = ColorRef(r.u(0), r.u(1));
         return;
     case SetBkMode:
-        if (r.Has(1) && (r.U(0) == 1 || r.U(0) == 2))
-            dc_.opaque = r.U(0) == 2;
+        if (r.has(1) && (r.u(0) == 1 || r.u(0) == 2))
+            dc_.opaque = r.u(0) == 2;
         return;
     case SetTextAlign:
-        if (r.Has(1))
-            dc_.align = r.U(0);
+        if (r.has(1))
+            dc_.align = r.u(0);
         return;
     case SetPolyFillMode:
-        if (r.Has(1) && (r.U(0) == 1 || r.U(0) == 2))
-            dc_.winding = r.U(0) == 2;
+        if (r.has(1) && (r.u(0) == 1 || r.u(0) == 2))
+            dc_.winding = r.u(0) == 2;
         return;
     case CreatePenIndirect:
-        if (r.Has(5)) {
+        if (r.has(5)) {
             Object object;
             object.kind = Object::Pen;
-            object.pen.style = r.U(0);
-            object.pen.width = r.S(1);
-            object.pen.colour = ColorRef(r.U(3), r.U(4));
-            CreateObject(object);
+            object.pen.style = r.u(0);
+            object.pen.width = r.s(1);
+            object.pen.colour = ColorRef(r.u(3), r.u(4));
+            createObject(object);
         }
         return;
     case CreateBrushIndirect:
-        if (r.Has(4)) {
+        if (r.has(4)) {
             Object object;
             object.kind = Object::Brush;
-            object.brush.style = r.U(0);
-            object.brush.colour = ColorRef(r.U(1), r.U(2));
-            object.brush.hatch = r.U(3);
-            CreateObject(object);
+            object.brush.style = r.u(0);
+            object.brush.colour = ColorRef(r.u(1), r.u(2));
+            object.brush.hatch = r.u(3);
+            createObject(object);
         }
         return;
     case CreateFontIndirect:
-        if (r.Has(9)) {
+        if (r.has(9)) {
             Object object;
             object.kind = Object::Font;
             FontDef& font = object.font;
-            font.height = r.S(0);
-            font.escapement = r.S(2);
-            font.weight = r.S(4);
-            const char* flags = r.BytesFrom(5);
+            font.height = r.s(0);
+            font.escapement = r.s(2);
+            font.weight = r.s(4);
+            const char* flags = r.bytesFrom(5);
             font.italic = flags[0] != 0;
             font.underline = flags[1] != 0;
             font.strikeOut = flags[2] != 0;
             font.charset = uint8_t(flags[3]);
             // The face name: up to 32 bytes, ended by a zero byte.
-            const char* face = r.BytesFrom(9);
-            const int64_t room = std::min<int64_t>(32, r.BytesLeft(9));
+            const char* face = r.bytesFrom(9);
+            const int64_t room = std::min<int64_t>(32, r.bytesLeft(9));
             int64_t length = 0;
             while (length < room && face[length] != 0)
                 ++length;
             font.face = QString::fromLatin1(face, qsizetype(length));
-            CreateObject(object);
+            createObject(object);
         }
         return;
     case CreatePalette:
@@ -465,31 +465,31 @@ void Player::Dispatch(const Record& r)
         object.kind = r.function == CreatePalette || r.function == CreateRegion ? Object::Other
                                                                                 : Object::Brush;
         object.brush.style = 1;
-        CreateObject(object);
+        createObject(object);
         return;
     }
     case SelectObject:
-        if (r.Has(1))
-            Select(r.U(0));
+        if (r.has(1))
+            select(r.u(0));
         return;
     case DeleteObject:
         // The selected pen, brush and font are the context's own copies and
         // stay in use.
-        if (r.Has(1) && r.U(0) < objects_.size() && objects_[r.U(0)].kind != Object::Empty) {
-            objects_[r.U(0)] = Object();
-            free_.insert(r.U(0));
+        if (r.has(1) && r.u(0) < objects_.size() && objects_[r.u(0)].kind != Object::Empty) {
+            objects_[r.u(0)] = Object();
+            free_.insert(r.u(0));
         }
         return;
     case MoveTo:
-        if (r.Has(2))
-            dc_.position = QPointF(r.S(1), r.S(0));
+        if (r.has(2))
+            dc_.position = QPointF(r.s(1), r.s(0));
         return;
     case LineTo:
-        if (r.Has(2)) {
-            const QPointF to(r.S(1), r.S(0));
-            const QLineF line(Map(dc_.position.x(), dc_.position.y()), Map(to.x(), to.y()));
-            if (SpendLine(QPolygonF{line.p1(), line.p2()})) {
-                SetPen();
+        if (r.has(2)) {
+            const QPointF to(r.s(1), r.s(0));
+            const QLineF line(map(dc_.position.x(), dc_.position.y()), map(to.x(), to.y()));
+            if (spendLine(QPolygonF{line.p1(), line.p2()})) {
+                setPen();
                 painter_->drawLine(line);
             }
             dc_.position = to;
@@ -498,30 +498,30 @@ void Player::Dispatch(const Record& r)
     case Rectangle:
     case Ellipse:
     case RoundRect:
-        Shape(r);
+        shape(r);
         return;
     case Arc:
     case Chord:
     case Pie:
-        ArcShape(r);
+        arcShape(r);
         return;
     case Polyline:
     case Polygon:
-        Poly(r);
+        poly(r);
         return;
     case wmf::PolyPolygon:
-        PolyPolygon(r);
+        polyPolygon(r);
         return;
     case wmf::TextOut:
-        TextOut(r);
+        textOut(r);
         return;
     case wmf::ExtTextOut:
-        ExtTextOut(r);
+        extTextOut(r);
         return;
     case StretchDib:
     case DibStretchBlt:
     case DibBitBlt:
-        Bitmap(r);
+        bitmap(r);
         return;
     default:
         // Records not drawn here are passed over by their size.
@@ -529,34 +529,34 @@ void Player::Dispatch(const Record& r)
     }
 }
 
-void Player::Shape(const Record& r)
+void Player::shape(const Record& r)
 {
     const int at = r.function == RoundRect ? 2 : 0;
-    if (!r.Has(at + 4))
+    if (!r.has(at + 4))
         return;
-    const QRectF rect = MapRect(r.S(at + 3), r.S(at + 2), r.S(at + 1), r.S(at + 0));
-    if (!SpendArea(rect, FillCost()))
+    const QRectF rect = mapRect(r.s(at + 3), r.s(at + 2), r.s(at + 1), r.s(at + 0));
+    if (!spendArea(rect, fillCost()))
         return;
-    SetPen();
-    SetBrush();
+    setPen();
+    setBrush();
     if (r.function == Rectangle) {
         painter_->drawRect(rect);
     } else if (r.function == Ellipse) {
         painter_->drawEllipse(rect);
     } else {
-        const QPointF s = Scale();
-        const double rx = std::min(std::abs(r.S(1) * s.x()) / 2, rect.width() / 2);
-        const double ry = std::min(std::abs(r.S(0) * s.y()) / 2, rect.height() / 2);
+        const QPointF s = scale();
+        const double rx = std::min(std::abs(r.s(1) * s.x()) / 2, rect.width() / 2);
+        const double ry = std::min(std::abs(r.s(0) * s.y()) / 2, rect.height() / 2);
         painter_->drawRoundedRect(rect, rx, ry, Qt::AbsoluteSize);
     }
 }
 
-void Player::ArcShape(const Record& r)
+void Player::arcShape(const Record& r)
 {
-    if (!r.Has(8))
+    if (!r.has(8))
         return;
-    const QRectF rect = MapRect(r.S(7), r.S(6), r.S(5), r.S(4));
-    if (rect.width() <= 0 || rect.height() <= 0 || !SpendArea(rect, FillCost()))
+    const QRectF rect = mapRect(r.s(7), r.s(6), r.s(5), r.s(4));
+    if (rect.width() <= 0 || rect.height() <= 0 || !spendArea(rect, fillCost()))
         return;
     // The arc runs counter-clockwise from the ray through the start point to
     // the ray through the end point; the painter's angles are those of the
@@ -567,132 +567,132 @@ void Player::ArcShape(const Record& r)
                                     (p.x() - centre.x()) / rect.width());
         return a * 180 / M_PI;
     };
-    const double start = angle(Map(r.S(3), r.S(2)));
-    double span = angle(Map(r.S(1), r.S(0))) - start;
+    const double start = angle(map(r.s(3), r.s(2)));
+    double span = angle(map(r.s(1), r.s(0))) - start;
     while (span <= 0)
         span += 360;
     const int a = int(std::lround(start * 16));
     const int s = int(std::lround(span * 16));
-    SetPen();
+    setPen();
     if (r.function == Arc) {
         painter_->setBrush(Qt::NoBrush);
         painter_->drawArc(rect, a, s);
         return;
     }
-    SetBrush();
+    setBrush();
     if (r.function == Chord)
         painter_->drawChord(rect, a, s);
     else
         painter_->drawPie(rect, a, s);
 }
 
-void Player::Poly(const Record& r)
+void Player::poly(const Record& r)
 {
-    if (!r.Has(1))
+    if (!r.has(1))
         return;
-    const int64_t count = r.S(0);
-    if (count < 2 || !r.Has(1 + 2 * count) || !Spend(count * kPointCost))
+    const int64_t count = r.s(0);
+    if (count < 2 || !r.has(1 + 2 * count) || !spend(count * kPointCost))
         return;
     QPolygonF points;
     points.reserve(qsizetype(count));
     for (int64_t i = 0; i < count; ++i)
-        points << Map(r.S(1 + 2 * i), r.S(2 + 2 * i));
-    if (!SpendLine(points)
-        || (r.function == Polygon && !SpendFill(points.boundingRect(), count)))
+        points << map(r.s(1 + 2 * i), r.s(2 + 2 * i));
+    if (!spendLine(points)
+        || (r.function == Polygon && !spendFill(points.boundingRect(), count)))
         return;
-    SetPen();
+    setPen();
     if (r.function == Polyline) {
         // An open line is never filled.
         painter_->setBrush(Qt::NoBrush);
         painter_->drawPolyline(points);
     } else {
-        SetBrush();
+        setBrush();
         painter_->drawPolygon(points, dc_.winding ? Qt::WindingFill : Qt::OddEvenFill);
     }
 }
 
-void Player::PolyPolygon(const Record& r)
+void Player::polyPolygon(const Record& r)
 {
-    if (!r.Has(1))
+    if (!r.has(1))
         return;
-    const int64_t polygons = r.U(0);
-    if (!r.Has(1 + polygons))
+    const int64_t polygons = r.u(0);
+    if (!r.has(1 + polygons))
         return;
     int64_t total = 0;
     for (int64_t i = 0; i < polygons; ++i)
-        total += r.U(1 + i);
+        total += r.u(1 + i);
     const int64_t first = 1 + polygons;
-    if (!r.Has(first + 2 * total) || !Spend((total + polygons) * kPointCost))
+    if (!r.has(first + 2 * total) || !spend((total + polygons) * kPointCost))
         return;
     QPainterPath path;
     path.setFillRule(dc_.winding ? Qt::WindingFill : Qt::OddEvenFill);
     int64_t at = first;
     for (int64_t i = 0; i < polygons; ++i) {
-        const int64_t count = r.U(1 + i);
+        const int64_t count = r.u(1 + i);
         if (count >= 2) {
             QPolygonF points;
             points.reserve(qsizetype(count));
             for (int64_t k = 0; k < count; ++k)
-                points << Map(r.S(at + 2 * k), r.S(at + 2 * k + 1));
+                points << map(r.s(at + 2 * k), r.s(at + 2 * k + 1));
             path.addPolygon(points);
             path.closeSubpath();
         }
         at += 2 * count;
     }
-    if (path.isEmpty() || !SpendFill(path.boundingRect(), total))
+    if (path.isEmpty() || !spendFill(path.boundingRect(), total))
         return;
-    SetPen();
-    SetBrush();
+    setPen();
+    setBrush();
     painter_->drawPath(path);
 }
 
-void Player::TextOut(const Record& r)
+void Player::textOut(const Record& r)
 {
-    if (!r.Has(1))
+    if (!r.has(1))
         return;
-    const int64_t length = r.S(0);
+    const int64_t length = r.s(0);
     const int64_t words = (length + 1) / 2;
-    if (length <= 0 || !r.Has(1 + words + 2))
+    if (length <= 0 || !r.has(1 + words + 2))
         return;
-    const QByteArray text(r.BytesFrom(1), qsizetype(length));
-    Text(QPointF(r.S(1 + words + 1), r.S(1 + words)), text, nullptr, 0, 0, nullptr);
+    const QByteArray bytes(r.bytesFrom(1), qsizetype(length));
+    text(QPointF(r.s(1 + words + 1), r.s(1 + words)), bytes, nullptr, 0, 0, nullptr);
 }
 
-void Player::ExtTextOut(const Record& r)
+void Player::extTextOut(const Record& r)
 {
-    if (!r.Has(4))
+    if (!r.has(4))
         return;
-    const QPointF at(r.S(1), r.S(0));
-    const int64_t length = r.S(2);
-    const uint16_t options = r.U(3);
+    const QPointF at(r.s(1), r.s(0));
+    const int64_t length = r.s(2);
+    const uint16_t options = r.u(3);
     int64_t next = 4;
     QRectF box;
     const bool hasBox = (options & (kEtoOpaque | kEtoClipped)) != 0;
     if (hasBox) {
-        if (!r.Has(8))
+        if (!r.has(8))
             return;
-        box = MapRect(r.S(4), r.S(5), r.S(6), r.S(7));
+        box = mapRect(r.s(4), r.s(5), r.s(6), r.s(7));
         next = 8;
     }
-    if (length < 0 || !r.Has(next + (length + 1) / 2))
+    if (length < 0 || !r.has(next + (length + 1) / 2))
         return;
-    const QByteArray text(r.BytesFrom(next), qsizetype(length));
+    const QByteArray bytes(r.bytesFrom(next), qsizetype(length));
     const int64_t dxAt = next + (length + 1) / 2;
     // Character advances follow the text when the record holds them.
-    const bool hasDx = length > 0 && r.Has(dxAt + length);
-    Text(at, text, hasDx ? &r : nullptr, dxAt, options, hasBox ? &box : nullptr);
+    const bool hasDx = length > 0 && r.has(dxAt + length);
+    text(at, bytes, hasDx ? &r : nullptr, dxAt, options, hasBox ? &box : nullptr);
 }
 
-void Player::Text(QPointF logical, const QByteArray& bytes, const Record* dx, int64_t dxAt,
+void Player::text(QPointF logical, const QByteArray& bytes, const Record* dx, int64_t dxAt,
                   uint16_t options, const QRectF* box)
 {
-    if (!Spend(kTextCost + bytes.size() * kCharacterCost))
+    if (!spend(kTextCost + bytes.size() * kCharacterCost))
         return;
-    const QPointF scale = Scale();
+    const QPointF s = scale();
     const bool updateCp = (dc_.align & kTaUpdateCp) != 0;
     if (updateCp)
         logical = dc_.position;
-    if (box && (options & kEtoOpaque) && SpendArea(*box))
+    if (box && (options & kEtoOpaque) && spendArea(*box))
         painter_->fillRect(*box, dc_.background);
     if (bytes.isEmpty() || spent_)
         return;
@@ -703,7 +703,7 @@ void Player::Text(QPointF logical, const QByteArray& bytes, const Record* dx, in
     const double ky = std::abs(deviceToTarget_.m22());
     const double kx = std::abs(deviceToTarget_.m11());
     const double logicalHeight = def.height != 0 ? std::abs(def.height) : 12.0;
-    double pixels = logicalHeight * std::abs(scale.y()) * ky;
+    double pixels = logicalHeight * std::abs(s.y()) * ky;
     if (def.height == 0)
         pixels = unitsPerInch_ / 6 * ky;  // the platform's 12-point default
     QFont font = FaceFont(def.face);
@@ -730,10 +730,10 @@ void Player::Text(QPointF logical, const QByteArray& bytes, const Record* dx, in
     QList<double> positions;
     double width = 0;
     if (dx && text.size() == bytes.size()) {
-        const double unit = std::abs(scale.x()) * kx;
+        const double unit = std::abs(s.x()) * kx;
         for (int64_t i = 0; i < int64_t(bytes.size()); ++i) {
             positions << width;
-            width += dx->S(dxAt + i) * unit;
+            width += dx->s(dxAt + i) * unit;
         }
     } else {
         width = metrics.horizontalAdvance(text);
@@ -741,8 +741,8 @@ void Player::Text(QPointF logical, const QByteArray& bytes, const Record* dx, in
     const double height = metrics.ascent() + metrics.descent();
     // The area covered, at the picture's own size.
     const double targetToDevice = 1 / std::max(ky, 1e-12);
-    const QPointF device = Map(logical.x(), logical.y());
-    if (!SpendArea(QRectF(device, QSizeF(std::abs(width) * targetToDevice,
+    const QPointF device = map(logical.x(), logical.y());
+    if (!spendArea(QRectF(device, QSizeF(std::abs(width) * targetToDevice,
                                          height * targetToDevice)),
                    kTextPixelCost))
         return;
@@ -784,9 +784,9 @@ void Player::Text(QPointF logical, const QByteArray& bytes, const Record* dx, in
 
     if (updateCp) {
         // The current position moves past the text, in logical units.
-        const double back = width / std::max(std::abs(scale.x()) * kx, 1e-12);
+        const double back = width / std::max(std::abs(s.x()) * kx, 1e-12);
         const int align = dc_.align & 0x0006;
-        const double sign = scale.x() < 0 ? -1 : 1;
+        const double sign = s.x() < 0 ? -1 : 1;
         if (align == 0)
             dc_.position.rx() += sign * back;
         else if (align == 0x0002)
@@ -794,34 +794,42 @@ void Player::Text(QPointF logical, const QByteArray& bytes, const Record* dx, in
     }
 }
 
-void Player::Bitmap(const Record& r)
+void Player::bitmap(const Record& r)
 {
     // Where each variant keeps the source and destination, and its bitmap.
-    int64_t srcH, srcW, ySrc, xSrc, dstH, dstW, yDst, xDst, dibAt;
+    int64_t srcH;
+    int64_t srcW;
+    int64_t ySrc;
+    int64_t xSrc;
+    int64_t dstH;
+    int64_t dstW;
+    int64_t yDst;
+    int64_t xDst;
+    int64_t dibAt;
     if (r.function == StretchDib) {
-        if (!r.Has(11) || r.U(2) != 0)  // colours by palette index are not drawn
+        if (!r.has(11) || r.u(2) != 0)  // colours by palette index are not drawn
             return;
-        srcH = r.S(3), srcW = r.S(4), ySrc = r.S(5), xSrc = r.S(6);
-        dstH = r.S(7), dstW = r.S(8), yDst = r.S(9), xDst = r.S(10);
+        srcH = r.s(3), srcW = r.s(4), ySrc = r.s(5), xSrc = r.s(6);
+        dstH = r.s(7), dstW = r.s(8), yDst = r.s(9), xDst = r.s(10);
         dibAt = 11;
     } else if (r.function == DibStretchBlt) {
         if (r.count <= 11)  // no bitmap: a fill, not drawn here
             return;
-        srcH = r.S(2), srcW = r.S(3), ySrc = r.S(4), xSrc = r.S(5);
-        dstH = r.S(6), dstW = r.S(7), yDst = r.S(8), xDst = r.S(9);
+        srcH = r.s(2), srcW = r.s(3), ySrc = r.s(4), xSrc = r.s(5);
+        dstH = r.s(6), dstW = r.s(7), yDst = r.s(8), xDst = r.s(9);
         dibAt = 10;
     } else {
         if (r.count <= 9)
             return;
-        ySrc = r.S(2), xSrc = r.S(3), dstH = srcH = r.S(4), dstW = srcW = r.S(5);
-        yDst = r.S(6), xDst = r.S(7);
+        ySrc = r.s(2), xSrc = r.s(3), dstH = srcH = r.s(4), dstW = srcW = r.s(5);
+        yDst = r.s(6), xDst = r.s(7);
         dibAt = 8;
     }
-    if (!r.Has(dibAt) || srcW <= 0 || srcH <= 0 || dstW == 0 || dstH == 0)
+    if (!r.has(dibAt) || srcW <= 0 || srcH <= 0 || dstW == 0 || dstH == 0)
         return;
     DibLayout layout;
-    const char* dib = r.BytesFrom(dibAt);
-    const int64_t size = r.BytesLeft(dibAt);
+    const char* dib = r.bytesFrom(dibAt);
+    const int64_t size = r.bytesLeft(dibAt);
     if (!ReadDib(dib, size, layout))
         return;
     // A bitmap is decoded whole: it may take as much memory as the picture
@@ -830,8 +838,8 @@ void Player::Bitmap(const Record& r)
     if (double(layout.width) * double(std::abs(layout.height))
         > std::max(double(kBitmapPixelAllowance), picturePixels))
         return;
-    const QRectF target = QRectF(Map(xDst, yDst), Map(xDst + dstW, yDst + dstH));
-    if (!Spend(layout.width * std::abs(layout.height) * kBitmapPixelCost) || !SpendArea(target))
+    const QRectF target = QRectF(map(xDst, yDst), map(xDst + dstW, yDst + dstH));
+    if (!spend(layout.width * std::abs(layout.height) * kBitmapPixelCost) || !spendArea(target))
         return;
     QImage image = DecodeDib(dib, size, layout);
     if (image.isNull())

@@ -39,7 +39,9 @@ struct FontDef {
     int height = 0;  // logical units: below 0 the character height, above it the cell's
     int escapement = 0;  // tenths of a degree, counter-clockwise
     int weight = 400;
-    bool italic = false, underline = false, strikeOut = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
     uint8_t charset = 0;
     QString face;
 };
@@ -58,8 +60,14 @@ struct DeviceContext {
     int mapMode = 8;  // anisotropic: the window maps onto the frame
     // Origins and extents as the original platform keeps them: 32-bit
     // integers, extents never zero.
-    int32_t winOrgX = 0, winOrgY = 0, winExtX = 1, winExtY = 1;
-    int32_t vpOrgX = 0, vpOrgY = 0, vpExtX = 1, vpExtY = 1;
+    int32_t winOrgX = 0;
+    int32_t winOrgY = 0;
+    int32_t winExtX = 1;
+    int32_t winExtY = 1;
+    int32_t vpOrgX = 0;
+    int32_t vpOrgY = 0;
+    int32_t vpExtX = 1;
+    int32_t vpExtY = 1;
     PenDef pen;
     BrushDef brush;
     FontDef font;
@@ -77,36 +85,36 @@ public:
            double unitsPerInch);
     // Plays every record onto the painter, the frame stretched into target;
     // false when the work budget ran out.
-    bool Play(QPainter& painter, const QRectF& target);
+    bool play(QPainter& painter, const QRectF& target);
 
 private:
-    void Dispatch(const Record& r);
+    void dispatch(const Record& r);
     // Mapping from logical units to the frame's device units.
-    QPointF Scale() const;
-    QPointF Map(double x, double y) const;
-    QRectF MapRect(int left, int top, int right, int bottom) const;
+    QPointF scale() const;
+    QPointF map(double x, double y) const;
+    QRectF mapRect(int left, int top, int right, int bottom) const;
     // Work: false once the budget is spent.
-    bool Spend(int64_t units);
-    bool SpendArea(const QRectF& device, double perPixel = 1);
-    bool SpendFill(const QRectF& device, int64_t edges);
-    double FillCost() const;  // per pixel, for the selected brush
-    bool SpendLine(const QPolygonF& points);
+    bool spend(int64_t units);
+    bool spendArea(const QRectF& device, double perPixel = 1);
+    bool spendFill(const QRectF& device, int64_t edges);
+    double fillCost() const;  // per pixel, for the selected brush
+    bool spendLine(const QPolygonF& points);
 
-    void SetPen();
-    void SetBrush();
-    void CreateObject(const Object& object);
-    void Select(int index);
-    void Restore(int which);
+    void setPen();
+    void setBrush();
+    void createObject(const Object& object);
+    void select(int index);
+    void restore(int which);
 
-    void Shape(const Record& r);
-    void ArcShape(const Record& r);
-    void Poly(const Record& r);
-    void PolyPolygon(const Record& r);
-    void Text(QPointF logical, const QByteArray& bytes, const Record* dx, int64_t dxAt,
+    void shape(const Record& r);
+    void arcShape(const Record& r);
+    void poly(const Record& r);
+    void polyPolygon(const Record& r);
+    void text(QPointF logical, const QByteArray& bytes, const Record* dx, int64_t dxAt,
               uint16_t options, const QRectF* box);
-    void TextOut(const Record& r);
-    void ExtTextOut(const Record& r);
-    void Bitmap(const Record& r);
+    void textOut(const Record& r);
+    void extTextOut(const Record& r);
+    void bitmap(const Record& r);
 
     const QByteArray& bytes_;
     int64_t first_;
@@ -136,7 +144,9 @@ private:
 // or asks for more pixels than its bytes can describe); DecodeDib then makes
 // the image (null when the bits are bad).
 struct DibLayout {
-    int64_t width = 0, height = 0;  // height below 0: the rows run top down
+    // A height below 0: the rows run top down.
+    int64_t width = 0;
+    int64_t height = 0;
     int64_t bitsAt = 0;             // offset of the bits from the header
 };
 bool ReadDib(const char* data, int64_t size, DibLayout& layout);

@@ -21,19 +21,19 @@ inline uint32_t Dword(const char* at)
 }
 
 // One record: its function and its parameter words. Parameters past the
-// record's end read as absent; every reader asks Has() first.
+// record's end read as absent; every reader asks has() first.
 struct Record {
     uint16_t function = 0;
     const char* params = nullptr;
     int64_t count = 0;  // parameter words
 
-    bool Has(int64_t words) const { return words >= 0 && words <= count; }
-    int16_t S(int64_t i) const { return int16_t(Word(params + 2 * i)); }
-    uint16_t U(int64_t i) const { return Word(params + 2 * i); }
-    uint32_t D(int64_t i) const { return Dword(params + 2 * i); }
+    bool has(int64_t words) const { return words >= 0 && words <= count; }
+    int16_t s(int64_t i) const { return int16_t(Word(params + 2 * i)); }
+    uint16_t u(int64_t i) const { return Word(params + 2 * i); }
+    uint32_t d(int64_t i) const { return Dword(params + 2 * i); }
     // The parameter bytes from word i to the record's end.
-    const char* BytesFrom(int64_t i) const { return params + 2 * i; }
-    int64_t BytesLeft(int64_t i) const { return 2 * (count - i); }
+    const char* bytesFrom(int64_t i) const { return params + 2 * i; }
+    int64_t bytesLeft(int64_t i) const { return 2 * (count - i); }
 };
 
 // Walks the records of a checked file from the first record to the end of
@@ -43,7 +43,7 @@ public:
     RecordWalker(const QByteArray& bytes, int64_t first) : bytes_(bytes), at_(first) {}
     // The next record; false at the end, or at a record that does not fit
     // in the file (damaged is set then).
-    bool Next(Record& record)
+    bool next(Record& record)
     {
         const int64_t size = bytes_.size();
         if (at_ + 6 > size)

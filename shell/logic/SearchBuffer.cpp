@@ -40,7 +40,7 @@ TTextWindow::TTextWindow(TLineReader& reader, qsizetype lookBack)
 {
 }
 
-QChar TTextWindow::Read(qsizetype pos)
+QChar TTextWindow::read(qsizetype pos)
 {
     if (pos < 0 || pos >= length_)
         return QChar();
@@ -136,8 +136,8 @@ std::optional<qsizetype> ScanTextBuffer(const QString& buffer, qsizetype selStar
 QString SearchTextFor(const TLineReader& reader, const QString& searchText)
 {
     QString text = searchText;
-    if (reader.LineEnd() != u'\n')
-        text.replace(QLatin1Char('\n'), QChar(reader.LineEnd()));
+    if (reader.lineEnd() != u'\n')
+        text.replace(QLatin1Char('\n'), QChar(reader.lineEnd()));
     return text;
 }
 

@@ -46,7 +46,7 @@ inline QChar FoldCase(QChar c)
 class TLineReader {
 public:
     virtual ~TLineReader() = default;
-    virtual char16_t LineEnd() const { return u'\n'; }
+    virtual char16_t lineEnd() const { return u'\n'; }
     // The number of characters of the whole text.
     virtual qsizetype length() const = 0;
     // Whole lines, each but the text's last followed by the line end. Forwards: from
@@ -81,13 +81,13 @@ public:
         const qsizetype k = pos - start_;
         if (size_t(k) < size_t(text_.size()))
             return text_.constData()[k];
-        return Read(pos);
+        return read(pos);
     }
 
     // The characters held around pos (which is read first when it is not
     // held): a pointer to it, how many follow from it on (it included) and
     // how many lead up to it (it included). Null beyond the text.
-    const char16_t* Span(qsizetype pos, qsizetype& onwards, qsizetype& backwards)
+    const char16_t* span(qsizetype pos, qsizetype& onwards, qsizetype& backwards)
     {
         if (pos < 0 || pos >= length_)
             return nullptr;
@@ -98,10 +98,10 @@ public:
     }
 
     // How many characters were read from the text so far.
-    qsizetype CharactersRead() const { return read_; }
+    qsizetype charactersRead() const { return read_; }
 
 private:
-    QChar Read(qsizetype pos);
+    QChar read(qsizetype pos);
 
     TLineReader& reader_;
     qsizetype length_;
@@ -120,7 +120,7 @@ namespace search_detail {
 qsizetype FindEither(const char16_t* data, qsizetype count, bool forwards, char16_t a,
                      char16_t b);
 
-// The characters held around pos in a buffer in memory, as TTextWindow::Span.
+// The characters held around pos in a buffer in memory, as TTextWindow::span.
 inline const char16_t* Span(const QString& buffer, qsizetype pos, qsizetype& onwards,
                             qsizetype& backwards)
 {
@@ -131,7 +131,7 @@ inline const char16_t* Span(const QString& buffer, qsizetype pos, qsizetype& onw
 inline const char16_t* Span(TTextWindow& buffer, qsizetype pos, qsizetype& onwards,
                             qsizetype& backwards)
 {
-    return buffer.Span(pos, onwards, backwards);
+    return buffer.span(pos, onwards, backwards);
 }
 
 // The candidate positions left, counted from p in the direction of the

@@ -34,9 +34,9 @@ public:
     static QFont PlotQFont(const TPlotFont& font);
 
 private:
-    QPainter& p_;
-    QRegion region_;
-    TPlotFont font_;
+    QPainter& Painter_;
+    QRegion Region_;
+    TPlotFont Font_;
 };
 
 }  // namespace kvl

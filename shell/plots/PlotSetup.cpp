@@ -251,7 +251,8 @@ void TPlotSetup::ListBoxYClick()
 
 TAxisScale TPlotSetup::ScaleMinMax(int axis) const
 {
-    long double lo = 1e60L, hi = -1e60L;
+    long double lo = 1e60L;
+    long double hi = -1e60L;
     if (axis == 1) {
         const int x = ListBoxX->currentRow();
         if (x >= 0 && x < Data.Columns) {

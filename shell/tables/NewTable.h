@@ -50,10 +50,16 @@ public:
 
     TDropList* SrcList = nullptr;
     TDropList* DstList = nullptr;
-    QPushButton *IncludeBtn, *IncAllBtn, *ExcludeBtn, *ExAllBtn;
+    QPushButton* IncludeBtn = nullptr;
+    QPushButton* IncAllBtn = nullptr;
+    QPushButton* ExcludeBtn = nullptr;
+    QPushButton* ExAllBtn = nullptr;
     QLineEdit* Runs = nullptr;
-    QLabel *Label1, *Label2;
-    QPushButton *OKBtn, *CancelBtn, *HelpBtn;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
 
     // New Table: offers the named constants of DeckConstants. Insert/Delete
     // Vars: when both lists are empty, the table's columns go to the table
@@ -87,15 +93,23 @@ class TAlterValuesDlg : public QDialog {
 public:
     explicit TAlterValuesDlg(QWidget* parent = nullptr);
 
-    QLineEdit *FirstRunV, *LastRunV;
+    QLineEdit* FirstRunV = nullptr;
+    QLineEdit* LastRunV = nullptr;
     QListWidget* ListBox = nullptr;
-    QRadioButton *ClearValues, *SetValues;
+    QRadioButton* ClearValues = nullptr;
+    QRadioButton* SetValues = nullptr;
     QLabel* FirstValueL = nullptr;
-    QLineEdit *FirstValue, *IncorLast;
+    QLineEdit* FirstValue = nullptr;
+    QLineEdit* IncorLast = nullptr;
     QLabel* LastIncBox = nullptr;
     QMenu* PopupMenu = nullptr;
-    QAction *LastValue1, *Increment1, *Multiplier1;
-    QPushButton *OKBtn, *Button1, *Cancel, *HelpBtn;
+    QAction* LastValue1 = nullptr;
+    QAction* Increment1 = nullptr;
+    QAction* Multiplier1 = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Cancel = nullptr;
+    QPushButton* HelpBtn = nullptr;
     int FillMode = 1;
 
     void FormActivate();
@@ -122,9 +136,14 @@ public:
     explicit TInsertRunsDlg(QWidget* parent = nullptr);
 
     QLineEdit* RowsEdit = nullptr;
-    QRadioButton *InsertButton, *DeleteButton, *Attop, *Atbottom, *AfterRow;
+    QRadioButton* InsertButton = nullptr;
+    QRadioButton* DeleteButton = nullptr;
+    QRadioButton* Attop = nullptr;
+    QRadioButton* Atbottom = nullptr;
+    QRadioButton* AfterRow = nullptr;
     QLineEdit* AfterRowEdit = nullptr;
-    QPushButton *OKBtn, *CancelBtn;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
 
     bool InsertRows = true;
     int Position = 0;   // 0 at top, 1 at bottom, 2 after row

@@ -587,7 +587,10 @@ void TTableForm::CopytoClip()
     const QModelIndexList sel = Grid->selectionModel()->selectedIndexes();
     QString text;
     if (!sel.isEmpty()) {
-        int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+        int top = INT_MAX;
+        int bottom = -1;
+        int left = INT_MAX;
+        int right = -1;
         for (const QModelIndex& i : sel) {
             top = std::min(top, i.row());
             bottom = std::max(bottom, i.row());

@@ -127,7 +127,7 @@ public:
             at = end + 1;
         }
     }
-    char16_t LineEnd() const override { return lineEnd_; }
+    char16_t lineEnd() const override { return lineEnd_; }
     qsizetype length() const override { return text_.size(); }
     QString readLines(qsizetype pos, qsizetype want, bool forwards, qsizetype& start) override
     {
@@ -231,7 +231,7 @@ TEST(ScanTextLines, ANearHitReadsLittleAndAFarOneTakesTheWholeTextOnce)
     FakeLines near(text, true);
     TTextWindow window(near, 8);
     EXPECT_EQ(ScanText(window, 0, 0, QStringLiteral("unit 5 "), Dn), text.indexOf("UNIT 5 "));
-    EXPECT_LT(window.CharactersRead(), 2048);
+    EXPECT_LT(window.charactersRead(), 2048);
     EXPECT_EQ(near.wholeReads, 0);
 
     // Backwards from the end, to a hit near it.

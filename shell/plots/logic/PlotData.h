@@ -20,7 +20,8 @@ struct TPlotData {
     int Columns = 0;
     QStringList Labels;   // Columns entries, at most 20 characters each
     QStringList Units;    // Columns entries
-    std::vector<double> ColMin, ColMax;
+    std::vector<double> ColMin;
+    std::vector<double> ColMax;
     std::vector<std::vector<double>> ColData;  // ColData[k][r - 1]: row r of column k + 1
     QString Error;  // why the file could not be read (too large); empty when it was
     // The first data field that is not a finite number (it counts as 0),

@@ -34,7 +34,11 @@ struct TPlotLine {
     int32_t LineNumber = 0;
     int32_t XColumn = 0;
     int32_t YColumn = 0;
-    QString XLabel, YLabel, XUnits, YUnits;  // at most 20 characters each
+    // At most 20 characters each:
+    QString XLabel;
+    QString YLabel;
+    QString XUnits;
+    QString YUnits;
     int32_t FirstRow = 0;
     int32_t LastRow = 0;
     int32_t LineStyle = 0;  // 0 none, 1 thin, 2 thick, 3 dashed
@@ -48,12 +52,15 @@ struct TPlotLine {
     std::array<char, 3> Reserved137{};
     std::array<char, 16> Reserved140{};
     // The line's values; point i (0-based) is data row FirstRow + i.
-    std::vector<double> XValues, YValues;
+    std::vector<double> XValues;
+    std::vector<double> YValues;
 };
 
 struct TPlotDef {
     int32_t LineCount = 0;
-    QString XTitle, YTitle;  // at most 30 characters each
+    // At most 30 characters each:
+    QString XTitle;
+    QString YTitle;
     // Axis arrays: index 0 is the X axis, 1 the Y axis.
     std::array<long double, 2> AxisMin{0.0L, 0.0L};
     std::array<long double, 2> AxisMax{1.0L, 1.0L};

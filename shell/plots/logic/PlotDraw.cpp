@@ -67,43 +67,43 @@ class Painter {
 public:
     Painter(const TPlotDef& plot, const TPlotFrame& frame, TPlotCanvas& canvas, long double s,
             bool printing)
-        : p_(plot), f_(frame), c_(canvas), s_(s), printing_(printing),
-          x_(plot, frame, 0), y_(plot, frame, 1)
+        : Plot_(plot), Frame_(frame), Canvas_(canvas), Scale_(s), Printing_(printing),
+          XPixels_(plot, frame, 0), YPixels_(plot, frame, 1)
     {
     }
 
     TDrawResult Run()
     {
-        ext_ = {f_.Left, f_.Top, f_.Right, f_.Bottom};
-        c_.FillRect(f_.Area(), White);
-        const int count = std::clamp(p_.LineCount, 0, MaxPlotLines);
+        Extents_ = {Frame_.Left, Frame_.Top, Frame_.Right, Frame_.Bottom};
+        Canvas_.FillRect(Frame_.Area(), White);
+        const int count = std::clamp(Plot_.LineCount, 0, MaxPlotLines);
         for (int line = 1; line <= count; ++line)
             DrawPlotLine(line);
-        if (p_.ShowLegend)
+        if (Plot_.ShowLegend)
             DrawLegend(count);
-        return {ext_, maxLabelWidth_};
+        return {Extents_, MaxLabelWidth_};
     }
 
 private:
-    int Scaled(long double v) const { return Round(v * s_); }
+    int Scaled(long double v) const { return Round(v * Scale_); }
 
-    int PenBase() const { return std::max(1, Trunc(s_) - 1); }
+    int PenBase() const { return std::max(1, Trunc(Scale_) - 1); }
 
     void SetPlotPen(int kind, int colorIndex)
     {
         const int base = PenBase();
         switch (kind) {
         case 2:
-            c_.SetPen(PlotPenStyle::Dotted, base, PlotColor(colorIndex));
+            Canvas_.SetPen(PlotPenStyle::Dotted, base, PlotColor(colorIndex));
             break;
         case 3:
-            c_.SetPen(PlotPenStyle::Solid, ThickWidth(s_), PlotColor(colorIndex));
+            Canvas_.SetPen(PlotPenStyle::Solid, ThickWidth(Scale_), PlotColor(colorIndex));
             break;
         case 6:
-            c_.SetPen(PlotPenStyle::Solid, 1, PlotColor(colorIndex));
+            Canvas_.SetPen(PlotPenStyle::Solid, 1, PlotColor(colorIndex));
             break;
         default:
-            c_.SetPen(PlotPenStyle::Solid, base, PlotColor(colorIndex));
+            Canvas_.SetPen(PlotPenStyle::Solid, base, PlotColor(colorIndex));
         }
     }
     void SetLineStylePen(int style, int colorIndex)
@@ -112,63 +112,63 @@ private:
     }
     void SetPlotColorIndex(int index)
     {
-        currentColor_ = index;
+        CurrentColor_ = index;
         SetPlotPen(1, index);
     }
 
     void Widen(int x, int y)
     {
-        if (printing_)
+        if (Printing_)
             return;
-        ext_.Left = std::min(ext_.Left, x);
-        ext_.Right = std::max(ext_.Right, x);
-        ext_.Top = std::min(ext_.Top, y);
-        ext_.Bottom = std::max(ext_.Bottom, y);
+        Extents_.Left = std::min(Extents_.Left, x);
+        Extents_.Right = std::max(Extents_.Right, x);
+        Extents_.Top = std::min(Extents_.Top, y);
+        Extents_.Bottom = std::max(Extents_.Bottom, y);
     }
     void MoveTo(int x, int y)
     {
-        pen_ = {x, y};
+        Pen_ = {x, y};
         Widen(x, y);
     }
     void LineTo(int x, int y)
     {
-        c_.Line(pen_, {x, y});
+        Canvas_.Line(Pen_, {x, y});
         MoveTo(x, y);
     }
 
     void Font(int size, bool bold, bool rotated = false)
     {
-        c_.SetFont({Scaled(size), bold, rotated});
+        Canvas_.SetFont({Scaled(size), bold, rotated});
     }
     void Align(int h, int v)
     {
-        alignH_ = h;
-        alignV_ = v;
+        AlignH_ = h;
+        AlignV_ = v;
     }
     void TextOut(int x, int y, const QString& text)
     {
-        const int w = c_.TextWidth(text) + 4;
-        const int h = c_.TextHeight(text);
-        const int left = alignH_ == 2 ? x - w / 2 : alignH_ == 3 ? x - w : x;
-        const int top = alignV_ == 2 ? y - h / 2 : alignV_ == 3 ? y - h : y;
-        c_.TextOut(left, top, text);
+        const int w = Canvas_.TextWidth(text) + 4;
+        const int h = Canvas_.TextHeight(text);
+        const int left = AlignH_ == 2 ? x - w / 2 : AlignH_ == 3 ? x - w : x;
+        const int top = AlignV_ == 2 ? y - h / 2 : AlignV_ == 3 ? y - h : y;
+        Canvas_.TextOut(left, top, text);
         Widen(left, top);
         Widen(left + w, top + h);
     }
 
     void DrawPlotLine(int line)
     {
-        ext_ = {f_.Left, f_.Top, f_.Right, f_.Bottom};
+        Extents_ = {Frame_.Left, Frame_.Top, Frame_.Right, Frame_.Bottom};
         SetPlotColorIndex(0);
         if (line == 1) {
             DrawXAxis();
             DrawYAxis();
             DrawTitles();
         }
-        const TPlotLine& l = p_.Lines[size_t(line - 1)];
-        if (c_.Visible(f_.Area())) {
+        const TPlotLine& l = Plot_.Lines[size_t(line - 1)];
+        if (Canvas_.Visible(Frame_.Area())) {
             DrawLineData(l);
-            SetPlotPen(1, currentColor_);
+            SetPlotPen(1, CurrentColor_);
             if (l.Symbol > 0)
                 DrawLineSymbols(l);
             DrawFrame();
@@ -180,26 +180,26 @@ private:
     {
         Font(SlotSize, false);
         Align(1, 3);
-        last_ = {-1000, 0};
-        int previous = f_.Left;
-        const int offset = Round(1.5L * c_.TextHeight(QStringLiteral("TEST")));
+        Last_ = {-1000, 0};
+        int previous = Frame_.Left;
+        const int offset = Round(1.5L * Canvas_.TextHeight(QStringLiteral("TEST")));
         const int major = Scaled(4);
         TPlotTick tick;
         for (int n = 1; n <= MaxTicks && !tick.Last; ++n) {
-            tick = NextTick(p_, 0, n, tick.Value);
-            const int x = ValueToPixel(p_, f_, 0, tick.Value);
+            tick = NextTick(Plot_, 0, n, tick.Value);
+            const int x = ValueToPixel(Plot_, Frame_, 0, tick.Value);
             if (tick.Label)
-                DrawTickLabel(0, x, f_.Bottom + offset, Label(0, tick.Value));
-            if (!p_.ShowGrid[0]) {
-                MoveTo(x, f_.Bottom);
-                LineTo(x, f_.Bottom - major);
-                MoveTo(x, f_.Top);
-                LineTo(x, f_.Top + major);
-            } else if (x > f_.Left && x < f_.Right) {
+                DrawTickLabel(0, x, Frame_.Bottom + offset, Label(0, tick.Value));
+            if (!Plot_.ShowGrid[0]) {
+                MoveTo(x, Frame_.Bottom);
+                LineTo(x, Frame_.Bottom - major);
+                MoveTo(x, Frame_.Top);
+                LineTo(x, Frame_.Top + major);
+            } else if (x > Frame_.Left && x < Frame_.Right) {
                 SetPlotPen(6, GridColor);
-                MoveTo(x, f_.Top);
-                LineTo(x, f_.Bottom - 1);
-                SetPlotPen(1, currentColor_);
+                MoveTo(x, Frame_.Top);
+                LineTo(x, Frame_.Bottom - 1);
+                SetPlotPen(1, CurrentColor_);
             }
             DrawMinorTicks(0, previous, x);
             previous = x;
@@ -208,33 +208,33 @@ private:
 
     void DrawYAxis()
     {
-        last_ = {0, -100};
-        int previous = f_.Bottom;
+        Last_ = {0, -100};
+        int previous = Frame_.Bottom;
         const int major = Scaled(4);
         TPlotTick tick;
         for (int n = 1; n <= MaxTicks && !tick.Last; ++n) {
-            tick = NextTick(p_, 1, n, tick.Value);
-            const int y = ValueToPixel(p_, f_, 1, tick.Value);
+            tick = NextTick(Plot_, 1, n, tick.Value);
+            const int y = ValueToPixel(Plot_, Frame_, 1, tick.Value);
             if (tick.Label) {
                 Font(SlotSize, false);
                 Align(1, 2);
-                const int x = f_.Left - Scaled(3);
+                const int x = Frame_.Left - Scaled(3);
                 MoveTo(x, y);
-                if (std::abs(y - last_.y()) > 10) {
-                    last_ = pen_;
-                    DrawTickLabel(1, x, Round(y - s_), Label(1, tick.Value));
+                if (std::abs(y - Last_.y()) > 10) {
+                    Last_ = Pen_;
+                    DrawTickLabel(1, x, Round(y - Scale_), Label(1, tick.Value));
                 }
             }
-            if (!p_.ShowGrid[1]) {
-                MoveTo(f_.Left, y);
-                LineTo(f_.Left + major, y);
-                MoveTo(f_.Right, y);
-                LineTo(f_.Right - major, y);
-            } else if (y > f_.Top && y < f_.Bottom) {
+            if (!Plot_.ShowGrid[1]) {
+                MoveTo(Frame_.Left, y);
+                LineTo(Frame_.Left + major, y);
+                MoveTo(Frame_.Right, y);
+                LineTo(Frame_.Right - major, y);
+            } else if (y > Frame_.Top && y < Frame_.Bottom) {
                 SetPlotPen(6, GridColor);
-                MoveTo(f_.Right - 1, y);
-                LineTo(f_.Left + 1, y);
-                SetPlotPen(1, currentColor_);
+                MoveTo(Frame_.Right - 1, y);
+                LineTo(Frame_.Left + 1, y);
+                SetPlotPen(1, CurrentColor_);
             }
             DrawMinorTicks(1, previous, y);
             previous = y;
@@ -243,13 +243,13 @@ private:
 
     QString Label(int axis, long double value) const
     {
-        return FormatReal(p_.AxisFormat[size_t(axis)], value).left(255);
+        return FormatReal(Plot_.AxisFormat[size_t(axis)], value).left(255);
     }
 
     void DrawMinorTicks(int axis, int a, int b)
     {
-        const int64_t n = p_.MinorTicks[size_t(axis)];
-        if (n <= 0 || p_.LogAxis[size_t(axis)])
+        const int64_t n = Plot_.MinorTicks[size_t(axis)];
+        if (n <= 0 || Plot_.LogAxis[size_t(axis)])
             return;
         SetPlotPen(1, AxisColor);
         const int length = Scaled(3);
@@ -261,15 +261,15 @@ private:
         for (int64_t i = 1; i < parts; ++i) {
             const int p = int(a + i * (int64_t(b) - a) / parts);
             if (axis == 0) {
-                MoveTo(p, f_.Bottom);
-                LineTo(p, f_.Bottom - length);
-                MoveTo(p, f_.Top);
-                LineTo(p, f_.Top + length);
+                MoveTo(p, Frame_.Bottom);
+                LineTo(p, Frame_.Bottom - length);
+                MoveTo(p, Frame_.Top);
+                LineTo(p, Frame_.Top + length);
             } else {
-                MoveTo(f_.Left, p);
-                LineTo(f_.Left + length, p);
-                MoveTo(f_.Right, p);
-                LineTo(f_.Right - length, p);
+                MoveTo(Frame_.Left, p);
+                LineTo(Frame_.Left + length, p);
+                MoveTo(Frame_.Right, p);
+                LineTo(Frame_.Right - length, p);
             }
         }
     }
@@ -278,21 +278,21 @@ private:
     {
         const qsizetype e = text.indexOf(QLatin1Char('E'));
         if (e < 0) {
-            const int w = c_.TextWidth(text);
+            const int w = Canvas_.TextWidth(text);
             bool skip = false;
             if (axis == 0) {
                 Align(2, 3);
-                skip = last_.x() > 0 && x < last_.x();
+                skip = Last_.x() > 0 && x < Last_.x();
             } else {
                 Align(3, 2);
-                maxLabelWidth_ = std::max(maxLabelWidth_, w);
+                MaxLabelWidth_ = std::max(MaxLabelWidth_, w);
             }
             MoveTo(x, y);
             if (!skip)
                 TextOut(x, y, text);
             MoveTo(x + w, y);
             if (!skip)
-                last_ = pen_;
+                Last_ = Pen_;
             return;
         }
         QString mantissa = text.left(e);
@@ -311,16 +311,16 @@ private:
         const int small = SlotSize > 15 ? SlotSize * 2 / 3 : SlotSize - 2;
         const QString ten = QStringLiteral("10");
         const QString x10 = QStringLiteral("x");
-        const int wm = c_.TextWidth(mantissa);
-        const int wx = times ? c_.TextWidth(x10) : 0;
-        const int wt = c_.TextWidth(ten);
-        const int w = wm + wx + wt + c_.TextWidth(exponent);
-        const int h10 = c_.TextHeight(ten);
+        const int wm = Canvas_.TextWidth(mantissa);
+        const int wx = times ? Canvas_.TextWidth(x10) : 0;
+        const int wt = Canvas_.TextWidth(ten);
+        const int w = wm + wx + wt + Canvas_.TextWidth(exponent);
+        const int h10 = Canvas_.TextHeight(ten);
         bool skip = false;
         Align(1, axis == 0 ? 3 : 2);
         if (axis == 0) {
             x -= w / 2;
-            skip = last_.x() > 0 && x - last_.x() < w / 2;
+            skip = Last_.x() > 0 && x - Last_.x() < w / 2;
         } else {
             x -= w;
         }
@@ -334,7 +334,7 @@ private:
         }
         if (times) {
             Font(small, false);
-            const int raise = c_.TextHeight(ten) / 10;
+            const int raise = Canvas_.TextHeight(ten) / 10;
             MoveTo(pos, y - raise);
             TextOut(pos, y - raise, x10);
             Font(SlotSize, false);
@@ -344,29 +344,29 @@ private:
         TextOut(pos, y, ten);
         pos += wt;
         Font(small, false);
-        const int ey = y + Round(s_) - 3 * h10 / 8;
+        const int ey = y + Round(Scale_) - 3 * h10 / 8;
         MoveTo(pos, ey);
         TextOut(pos, ey, exponent);
         if (axis == 1)
-            maxLabelWidth_ = std::max(maxLabelWidth_, w);
+            MaxLabelWidth_ = std::max(MaxLabelWidth_, w);
         Font(SlotSize, false);
-        last_ = pen_;
+        Last_ = Pen_;
     }
 
     void DrawTitles()
     {
         Font(SlotSize + 2, true);
         Align(1, 1);
-        const int wx = c_.TextWidth(p_.XTitle);
-        TextOut((f_.Left + f_.Right - wx) / 2, f_.Bottom + 2 * c_.TextHeight(QStringLiteral("9")),
-                p_.XTitle);
+        const int wx = Canvas_.TextWidth(Plot_.XTitle);
+        TextOut((Frame_.Left + Frame_.Right - wx) / 2, Frame_.Bottom + 2 * Canvas_.TextHeight(QStringLiteral("9")),
+                Plot_.XTitle);
         Font(SlotSize + 2, true, true);
-        const int wy = c_.TextWidth(p_.YTitle);
-        const int x = f_.Left - maxLabelWidth_ - Scaled(30);
-        const int y = (f_.Bottom + f_.Top + wy) / 2;
-        c_.TextOut(x, y, p_.YTitle);
+        const int wy = Canvas_.TextWidth(Plot_.YTitle);
+        const int x = Frame_.Left - MaxLabelWidth_ - Scaled(30);
+        const int y = (Frame_.Bottom + Frame_.Top + wy) / 2;
+        Canvas_.TextOut(x, y, Plot_.YTitle);
         Widen(x, y - wy);
-        Widen(x + c_.TextHeight(p_.YTitle), y);
+        Widen(x + Canvas_.TextHeight(Plot_.YTitle), y);
     }
 
     QPoint Pixel(const TPlotLine& l, int i) const
@@ -374,7 +374,7 @@ private:
         const auto value = [&](const std::vector<double>& v) {
             return size_t(i) < v.size() ? v[size_t(i)] : 0.0;
         };
-        return {x_(value(l.XValues)), y_(value(l.YValues))};
+        return {XPixels_(value(l.XValues)), YPixels_(value(l.YValues))};
     }
 
     void DrawLineData(const TPlotLine& l)
@@ -382,69 +382,69 @@ private:
         if (l.LineStyle == 0)
             return;
         SetLineStylePen(l.LineStyle, l.ColorIndex);
-        currentColor_ = l.ColorIndex;
-        c_.ClipTo(f_.Area());
+        CurrentColor_ = l.ColorIndex;
+        Canvas_.ClipTo(Frame_.Area());
         // The clip keeps the data inside the frame, which the extents hold
         // already: points beyond the axis limits must not widen them.
         // Each point's pixel is computed once. A thin solid line draws the
         // points that share a pixel column as one span (the same pixels).
-        TPolylineSpans polyline(c_, l.LineStyle == 1 && PenBase() == 1);
+        TPolylineSpans polyline(Canvas_, l.LineStyle == 1 && PenBase() == 1);
         for (int i = 0; i < l.PointCount; ++i)
             polyline.Add(Pixel(l, i));
         polyline.Finish();
-        c_.ClipReset();
+        Canvas_.ClipReset();
     }
 
     void DrawLineSymbols(const TPlotLine& l)
     {
-        c_.ClipTo(f_.Area());
+        Canvas_.ClipTo(Frame_.Area());
         for (int i = 0; i < l.PointCount; ++i) {
             const QPoint a = Pixel(l, i);
-            DrawSymbol(c_, a.x(), a.y(), l.Symbol, l.ColorIndex, s_);
+            DrawSymbol(Canvas_, a.x(), a.y(), l.Symbol, l.ColorIndex, Scale_);
         }
-        c_.ClipReset();
+        Canvas_.ClipReset();
     }
 
     void DrawFrame()
     {
         SetPlotPen(1, AxisColor);
-        MoveTo(f_.Left, f_.Bottom);
-        LineTo(f_.Right, f_.Bottom);
-        LineTo(f_.Right, f_.Top);
-        MoveTo(f_.Left, f_.Bottom);
-        LineTo(f_.Left, f_.Top);
-        LineTo(f_.Right, f_.Top);
+        MoveTo(Frame_.Left, Frame_.Bottom);
+        LineTo(Frame_.Right, Frame_.Bottom);
+        LineTo(Frame_.Right, Frame_.Top);
+        MoveTo(Frame_.Left, Frame_.Bottom);
+        LineTo(Frame_.Left, Frame_.Top);
+        LineTo(Frame_.Right, Frame_.Top);
     }
 
     void DrawLegend(int count)
     {
         Font(SlotSize, true);
-        currentColor_ = -1;
+        CurrentColor_ = -1;
         int w = 0;
         for (int j = 0; j < count; ++j)
-            w = std::max(w, c_.TextWidth(p_.Lines[size_t(j)].YLabel));
-        if (!printing_) {
-            const QRect box(QPoint(f_.Right + 10, f_.Top),
-                            QPoint(f_.Right + 45 + w, f_.Top + 20 * count));
-            c_.FillRect(box, White);
+            w = std::max(w, Canvas_.TextWidth(Plot_.Lines[size_t(j)].YLabel));
+        if (!Printing_) {
+            const QRect box(QPoint(Frame_.Right + 10, Frame_.Top),
+                            QPoint(Frame_.Right + 45 + w, Frame_.Top + 20 * count));
+            Canvas_.FillRect(box, White);
             SetPlotPen(1, AxisColor);
-            c_.SetBrush(White, true);
-            c_.Polygon({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(),
+            Canvas_.SetBrush(White, true);
+            Canvas_.Polygon({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(),
                         box.topLeft()});
         }
-        int y = f_.Top - 20;
+        int y = Frame_.Top - 20;
         int column = 0;
         const int step = Scaled(20);
         for (int j = 0; j < count; ++j) {
-            const TPlotLine& l = p_.Lines[size_t(j)];
+            const TPlotLine& l = Plot_.Lines[size_t(j)];
             y += step;
-            if (f_.Bottom < y + step) {
-                y = f_.Top;
+            if (Frame_.Bottom < y + step) {
+                y = Frame_.Top;
                 ++column;
             }
-            const int x = f_.Right + Scaled(55 * column + 20);
+            const int x = Frame_.Right + Scaled(55 * column + 20);
             SetPlotPen(1, l.ColorIndex);
-            DrawSymbol(c_, x, y + Scaled(6), l.Symbol, l.ColorIndex, s_);
+            DrawSymbol(Canvas_, x, y + Scaled(6), l.Symbol, l.ColorIndex, Scale_);
             SetLineStylePen(l.LineStyle, l.ColorIndex);
             if (l.LineStyle != 0) {
                 MoveTo(x - Scaled(6), y + Scaled(6));
@@ -453,23 +453,25 @@ private:
             Align(1, 1);
             TextOut(x + Scaled(15), y, l.YLabel);
         }
-        Widen(pen_.x(), pen_.y());
+        Widen(Pen_.x(), Pen_.y());
     }
 
     static constexpr int MaxTicks = 10000;
 
-    const TPlotDef& p_;
-    const TPlotFrame& f_;
-    TPlotCanvas& c_;
-    long double s_;
-    bool printing_;
-    TAxisPixels x_, y_;
-    TPlotExtents ext_;
-    int maxLabelWidth_ = 0;
-    int currentColor_ = 0;
-    int alignH_ = 1, alignV_ = 1;
-    QPoint pen_;
-    QPoint last_;
+    const TPlotDef& Plot_;
+    const TPlotFrame& Frame_;
+    TPlotCanvas& Canvas_;
+    long double Scale_;
+    bool Printing_;
+    TAxisPixels XPixels_;
+    TAxisPixels YPixels_;
+    TPlotExtents Extents_;
+    int MaxLabelWidth_ = 0;
+    int CurrentColor_ = 0;
+    int AlignH_ = 1;
+    int AlignV_ = 1;
+    QPoint Pen_;
+    QPoint Last_;
 };
 
 }  // namespace
@@ -495,7 +497,8 @@ TAxisPixels::TAxisPixels(const TPlotDef& plot, const TPlotFrame& frame, int axis
     origin_ = axis == 0 ? frame.Left : frame.Bottom;
     span_ = axis == 0 ? frame.Right - frame.Left : frame.Top - frame.Bottom;
     log_ = plot.LogAxis[a] != 0;
-    const long double lo = plot.AxisMin[a], hi = plot.AxisMax[a];
+    const long double lo = plot.AxisMin[a];
+    const long double hi = plot.AxisMax[a];
     if (log_) {
         lo_ = PlotDecimalLog(lo);
         range_ = PlotDecimalLog(hi) - lo_;
@@ -521,30 +524,30 @@ int ValueToPixel(const TPlotDef& plot, const TPlotFrame& frame, int axis, long d
     return TAxisPixels(plot, frame, axis)(v);
 }
 
-TPolylineSpans::TPolylineSpans(TPlotCanvas& canvas, bool merge) : c_(canvas), merge_(merge) {}
+TPolylineSpans::TPolylineSpans(TPlotCanvas& canvas, bool merge) : Canvas_(canvas), Merge_(merge) {}
 
 void TPolylineSpans::Add(QPoint p)
 {
-    if (columnPoints_ == 0) {
-        last_ = p;
-        low_ = high_ = p.y();
-        columnPoints_ = 1;
+    if (ColumnPoints_ == 0) {
+        Last_ = p;
+        Low_ = High_ = p.y();
+        ColumnPoints_ = 1;
         return;
     }
-    if (merge_ && p.x() == last_.x()) {
+    if (Merge_ && p.x() == Last_.x()) {
         // The segments between points of one column cover the column from
         // the lowest to the highest of them.
-        low_ = std::min(low_, p.y());
-        high_ = std::max(high_, p.y());
-        last_ = p;
-        ++columnPoints_;
+        Low_ = std::min(Low_, p.y());
+        High_ = std::max(High_, p.y());
+        Last_ = p;
+        ++ColumnPoints_;
         return;
     }
     FlushColumn();
-    c_.Line(last_, p);
-    last_ = p;
-    low_ = high_ = p.y();
-    columnPoints_ = 1;
+    Canvas_.Line(Last_, p);
+    Last_ = p;
+    Low_ = High_ = p.y();
+    ColumnPoints_ = 1;
 }
 
 void TPolylineSpans::Finish()
@@ -554,16 +557,17 @@ void TPolylineSpans::Finish()
 
 void TPolylineSpans::FlushColumn()
 {
-    if (columnPoints_ > 1)
-        c_.Line({last_.x(), low_}, {last_.x(), high_});
-    if (columnPoints_ > 0)
-        columnPoints_ = 1;
+    if (ColumnPoints_ > 1)
+        Canvas_.Line({Last_.x(), Low_}, {Last_.x(), High_});
+    if (ColumnPoints_ > 0)
+        ColumnPoints_ = 1;
 }
 
 TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)
 {
     const size_t a = size_t(axis);
-    const long double lo = plot.AxisMin[a], hi = plot.AxisMax[a];
+    const long double lo = plot.AxisMin[a];
+    const long double hi = plot.AxisMax[a];
     TPlotTick t;
     t.Label = true;
     if (n == 1) {
@@ -587,7 +591,8 @@ TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)
             m /= 10;
         }
         const bool wide = std::abs(Decades(plot, axis)) > 3;
-        int k = 0, steps = 0;
+        int k = 0;
+        int steps = 0;
         bool found = false;
         do {
             ++k;

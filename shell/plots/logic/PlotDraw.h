@@ -57,12 +57,18 @@ public:
 };
 
 struct TPlotFrame {
-    int Left = 100, Top = 20, Right = 400, Bottom = 225;
+    int Left = 100;
+    int Top = 20;
+    int Right = 400;
+    int Bottom = 225;
     QRect Area() const { return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)); }
 };
 
 struct TPlotExtents {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
 };
 
 struct TDrawResult {
@@ -127,9 +133,11 @@ public:
     int operator()(long double v) const;
 
 private:
-    int origin_ = 0, span_ = 0;
+    int origin_ = 0;
+    int span_ = 0;
     bool log_ = false;
-    long double lo_ = 0, range_ = 1;
+    long double lo_ = 0;
+    long double range_ = 1;
 };
 
 // Draws a polyline point by point. With merge (for a one-pixel solid pen)
@@ -146,11 +154,12 @@ public:
 private:
     void FlushColumn();
 
-    TPlotCanvas& c_;
-    bool merge_;
-    QPoint last_;
-    int low_ = 0, high_ = 0;
-    int columnPoints_ = 0;  // points gathered in last_'s column; 0 before the first
+    TPlotCanvas& Canvas_;
+    bool Merge_;
+    QPoint Last_;
+    int Low_ = 0;
+    int High_ = 0;
+    int ColumnPoints_ = 0;  // points gathered in Last_'s column; 0 before the first
 };
 
 }  // namespace kvl

@@ -53,8 +53,13 @@ struct TTableFile {
     QString DeckFile;
     int32_t ColCount = 1;               // parameters + 1
     int32_t RowCount = 1;               // runs + 1
-    int16_t OriginX = 0, OriginY = 0;   // client-area origin on the screen
-    int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // client rectangle
+    // The client area's origin on the screen, and its rectangle:
+    int16_t OriginX = 0;
+    int16_t OriginY = 0;
+    int16_t Left = 0;
+    int16_t Top = 0;
+    int16_t Right = 0;
+    int16_t Bottom = 0;
     QList<QString> RunFiles;            // RowCount names, 96 characters each
     std::vector<TTableColumn> Columns;  // ColCount - 1 of them
 };

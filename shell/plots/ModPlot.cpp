@@ -131,7 +131,8 @@ void TModPlot::OKBtnClick()
         ~Repaint() { form->PlotChanged(); }
     } repaint{PlotForm.data()};
     TPlotDef& p = PlotForm->PlotDef;
-    const auto minima = p.AxisMin, maxima = p.AxisMax;
+    const auto minima = p.AxisMin;
+    const auto maxima = p.AxisMax;
     const auto logs = p.LogAxis;
     p.ShowLegend = LegendBox->isChecked() ? 1 : 0;
     p.XTitle = XAxisLabel->text().left(30);

@@ -25,11 +25,6 @@ int Deck::slotOf(const std::string& upperName) const
     return -1;
 }
 
-std::string Deck::nameOf(int slot) const
-{
-    return slot == 0 ? std::string("TIME") : definitions[size_t(slot) - 1].name;
-}
-
 namespace {
 
 std::string trim(const std::string& text)

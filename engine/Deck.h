@@ -83,8 +83,6 @@ struct Deck {
     bool hasPlot() const;
     // Slot of a name, -1 when unknown. TIME is slot 0.
     int slotOf(const std::string& upperName) const;
-    // The name of a slot.
-    std::string nameOf(int slot) const;
 };
 
 // Reads the lines of a deck (without their line ends).

@@ -199,14 +199,19 @@ endfunction()
 set(faults "")
 foreach(rel IN LISTS owned)
   get_filename_component(dir "${rel}" DIRECTORY)
-  file(STRINGS "${source_dir}/${rel}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${source_dir}/${rel}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(include IN LISTS includes)
-    string(REGEX MATCH "\"([^\"]+)\"" _ "${include}")
+    string(REGEX MATCH "[\"<]([^\">]+)[\">]" _ "${include}")
     set(name "${CMAKE_MATCH_1}")
-    # As the compiler looks: beside the including file first, then from the
-    # top of the tree (the one include directory of the project).
+    # As the compiler looks: a quoted name beside the including file first,
+    # then (angle brackets too) from the top of the tree, the one include
+    # directory of the project. Names that lie outside the tree are not ours.
+    set(bases "${source_dir}")
+    if(include MATCHES "include[ \t]*\"")
+      set(bases "${source_dir}/${dir}" "${source_dir}")
+    endif()
     set(included "")
-    foreach(base IN ITEMS "${source_dir}/${dir}" "${source_dir}")
+    foreach(base IN LISTS bases)
       get_filename_component(path "${name}" ABSOLUTE BASE_DIR "${base}")
       if(EXISTS "${path}")
         file(RELATIVE_PATH included "${source_dir}" "${path}")

@@ -46,6 +46,7 @@ set(cases
   "shell/logic/Companions.h|#include \"forms/logic/FormItem.h\"|shell/logic/Companions.h (kvl_shell_logic) includes forms/logic/FormItem.h (kvl_forms_logic)"
   "shell/plots/logic/PlotDef.cpp|#include \"shell/plots/Plotf.h\"|shell/plots/logic/PlotDef.cpp (kvl_shell_logic) includes shell/plots/Plotf.h (kvl_shell_windows)"
   "platform/TextFile.cpp|#include \"../shell/logic/Lib1.h\"|platform/TextFile.cpp (kvl_platform) includes ../shell/logic/Lib1.h (kvl_shell_logic)"
+  "shell/tables/logic/TableData.h|#include <shell/tables/Table.h>|shell/tables/logic/TableData.h (kvl_shell_logic) includes shell/tables/Table.h (kvl_shell_windows)"
   "shell/logic/Planted.h|#pragma once|Files that no CMakeLists names:")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" parts "${entry}")

@@ -47,6 +47,17 @@ TChildHost* HostOf(QWidget* control)
     return form ? form->Host() : nullptr;
 }
 
+// A form's window coming to the front: a box without the focus drops its
+// selection, as every line edit does, but at once. A line edit left to do
+// it by itself posts a call for later, one for each of a form's thousands
+// of boxes, and every box deleted while its call waits searches the
+// application's whole queue for it.
+void DeselectOnActivation(QLineEdit* box)
+{
+    if (!box->hasFocus() && box->hasSelectedText())
+        box->deselect();
+}
+
 }  // namespace
 
 void StartApplicationLink(TChildHost* host, int linkNumber, const QString& argument)
@@ -117,6 +128,14 @@ TInput::TInput(QWidget* parent) : QLineEdit(parent)
     setFrame(true);
 }
 
+bool TInput::event(QEvent* event)
+{
+    if (event->type() != QEvent::WindowActivate)
+        return QLineEdit::event(event);
+    DeselectOnActivation(this);
+    return QWidget::event(event);
+}
+
 void TInput::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
@@ -166,6 +185,14 @@ TOpenFile::TOpenFile(QWidget* parent) : QLineEdit(parent)
     // The name is chosen in the file dialog: a name typed here would not
     // be the file the dialog found.
     setReadOnly(true);
+}
+
+bool TOpenFile::event(QEvent* event)
+{
+    if (event->type() != QEvent::WindowActivate)
+        return QLineEdit::event(event);
+    DeselectOnActivation(this);
+    return QWidget::event(event);
 }
 
 void TOpenFile::mousePressEvent(QMouseEvent* event)

@@ -75,6 +75,7 @@ public:
     bool Exit();
 
 protected:
+    bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };
 
@@ -95,6 +96,7 @@ public:
     void ShowOpenFileDlg();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };
 

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QHash>
 #include <QImage>
 #include <QMdiArea>
 #include <QPainter>
@@ -30,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <utility>
 
 namespace kvl {
 
@@ -144,9 +145,14 @@ struct TFORMIKForm::Layout {
         int h = 0;   // GetHeight
         int a = 0;   // aveCharWidth
     };
-    QHash<QString, Metrics> Measured;
+    // A form has a few fonts: a short list, searched without building a
+    // key for each of the many look-ups. A deque keeps what it returned.
+    std::deque<std::pair<TFontSlot, Metrics>> Measured;
     std::vector<int> LabelHeights;   // GetHeight of each item's label font
-    QHash<const QWidget*, int> LabelFontHeight;
+    // The labels made for the item being placed, with the heights of their
+    // fonts: a few, where a table of every label of a large form would be
+    // looked up far from where it was written.
+    std::vector<std::pair<const QWidget*, int>> MadeLabels;
 
     explicit Layout(TFORMIKForm& form)
         : f(form), D(form.DigitWidth), LH(form.LineHeight), LabelHeights(form.Items.size())
@@ -156,19 +162,18 @@ struct TFORMIKForm::Layout {
     const Metrics& Measure(const TFormSlots& formSlots, int slot)
     {
         const TFontSlot& s = formSlots.Font(slot);
-        const QString key = s.Name + QLatin1Char('|') + QString::number(s.Size)
-                            + QLatin1Char('|') + QString::number(s.Style)
-                            + QLatin1Char('|') + QString::number(s.Color);
-        auto it = Measured.find(key);
-        if (it == Measured.end()) {
-            Metrics m;
-            m.font = SlotFont(formSlots, slot);
-            m.color = ColorToQColor(s.Color);
-            m.h = GetHeight(m.font);
-            m.a = aveCharWidth(m.font);
-            it = Measured.insert(key, m);
+        // The alignment does not change the font.
+        for (const auto& [measured, metrics] : Measured) {
+            if (measured.Size == s.Size && measured.Style == s.Style
+                && measured.Color == s.Color && measured.Name == s.Name)
+                return metrics;
         }
-        return *it;
+        Metrics m;
+        m.font = SlotFont(formSlots, slot);
+        m.color = ColorToQColor(s.Color);
+        m.h = GetHeight(m.font);
+        m.a = aveCharWidth(m.font);
+        return Measured.emplace_back(s, m).second;
     }
 
     // The link buttons keep the application's font.
@@ -187,7 +192,7 @@ struct TFORMIKForm::Layout {
     {
         const Metrics& m = Measure(formSlots, slot);
         auto* label = new TDescriptor(parent, m.font, m.color);
-        LabelFontHeight.insert(label, m.h);
+        MadeLabels.emplace_back(label, m.h);
         label->setText(text);
         return label;
     }
@@ -327,6 +332,7 @@ struct TFORMIKForm::Layout {
     {
         TFormEntry& entry = At(index);
         const TFormItem& item = entry.Item;
+        MadeLabels.clear();
         if (OpenGroup >= 0
             && (item.Kind == fkGroup
                 || (IsRowKind(item.Kind) && !(item.InGroup && item.GroupIndex == OpenGroup))))
@@ -352,7 +358,10 @@ struct TFORMIKForm::Layout {
         }
         if (entry.LabelCtl) {
             entry.LabelCtl->Item = &entry.Item;
-            LabelHeights[size_t(index)] = LabelFontHeight.value(entry.LabelCtl);
+            for (const auto& [label, height] : MadeLabels) {
+                if (label == entry.LabelCtl)
+                    LabelHeights[size_t(index)] = height;
+            }
         }
         if (entry.UnitsCtl)
             entry.UnitsCtl->Item = &entry.Item;

@@ -96,20 +96,7 @@ TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setWidgetResizable(false);
-    ScrollContent = new QWidget;
-    ScrollContent->setObjectName(QStringLiteral("ScrollContent"));
-    ScrollContent->setAutoFillBackground(true);
-    QPalette palette = ScrollContent->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    ScrollContent->setPalette(palette);
-    // The fonts and colour that most controls take: they then need no
-    // font or palette of their own.
-    ScrollContent->setFont(SlotFont(Slots, 2));
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::ButtonText, Qt::black);
-    ScrollContent->setPalette(palette);
-    ScrollBox->setWidget(ScrollContent);
+    NewScrollContent();
     // The area beside and below the content has the form's colour too.
     QPalette viewport = ScrollBox->viewport()->palette();
     viewport.setColor(QPalette::Window, Qt::white);
@@ -118,11 +105,6 @@ TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
     ScrollBox->viewport()->installEventFilter(this);
     layout->addWidget(ScrollBox);
     setWidget(client);
-
-    myAppButton1 = new QToolButton(ScrollContent);
-    myAppButton1->setObjectName(QStringLiteral("myAppButton1"));
-    myAppButton1->setGeometry(0, 0, 25, 25);
-    myAppButton1->hide();
 
     // The canvas font of the window gives the units of the layout.
     const QFont canvas(FaceFont(QStringLiteral("Arial"), 10));
@@ -139,18 +121,49 @@ TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
 TFORMIKForm::~TFORMIKForm()
 {
     qApp->removeEventFilter(this);
-    if (!AppClosing)
-        DisposeContent();
+    // The controls go before the items whose models they edit.
+    if (!AppClosing) {
+        delete ScrollContent;
+        ScrollContent = nullptr;
+    }
+}
+
+void TFORMIKForm::NewScrollContent()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ScrollContent"));
+    content->setAutoFillBackground(true);
+    if (ScrollContent) {
+        // A form read again keeps the colour the content had.
+        content->setPalette(ScrollContent->palette());
+    } else {
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        // The colour that most controls take: they then need no palette
+        // of their own.
+        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::Text, Qt::black);
+        palette.setColor(QPalette::ButtonText, Qt::black);
+        content->setPalette(palette);
+    }
+    // The font that most controls take.
+    content->setFont(SlotFont(DefaultFormSlots(), 2));
+    // The scroll box deletes the content it held.
+    ScrollBox->setWidget(content);
+    ScrollContent = content;
+
+    myAppButton1 = new QToolButton(ScrollContent);
+    myAppButton1->setObjectName(QStringLiteral("myAppButton1"));
+    myAppButton1->setGeometry(0, 0, 25, 25);
+    myAppButton1->hide();
 }
 
 void TFORMIKForm::DisposeContent()
 {
-    const QList<QWidget*> controls =
-        ScrollContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-        if (*it != myAppButton1)
-            delete *it;
-    }
+    // The controls go with the content that holds them, in one pass:
+    // deleted one by one, each of thousands of siblings would first be
+    // looked up in its parent's list of children.
+    NewScrollContent();
     Items.clear();
     GroupIndex.clear();
     ContentExtent = 0;

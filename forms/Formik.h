@@ -202,6 +202,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A new, empty content for the scroll box, in place of the one it held.
+    void NewScrollContent();
     void CreateSourceView();
     void LoadEditor(const QString& fileName);
     bool FormKeyDown(QKeyEvent* event);

@@ -55,7 +55,6 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
-    setUpdatesEnabled(false);
     if (!Items.empty())
         DisposeContent();
 
@@ -125,7 +124,6 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     ReadFailed = !complete || read.InputError != 0;
     FormStale = false;
 
-    setUpdatesEnabled(true);
     setWindowTitle(FileName_);
     if (complete) {
         const QSize screen = QGuiApplication::primaryScreen()

@@ -160,11 +160,17 @@ list(REMOVE_DUPLICATES owned)
 # Every source and header of the product belongs to a target: the CMakeLists
 # name their files one by one, and a new file left out of them would only
 # show as a link error somewhere else, or, for a header, escape the include
-# check below.
-set(product_dirs platform shell forms runner engine app)
+# check below. The product's folders are the top folders of the files that
+# the targets list.
+set(product_dirs "")
+foreach(rel IN LISTS owned)
+  string(REGEX MATCH "^[^/]+/" top "${rel}")
+  list(APPEND product_dirs ${top})
+endforeach()
+list(REMOVE_DUPLICATES product_dirs)
 set(patterns "")
 foreach(dir IN LISTS product_dirs)
-  list(APPEND patterns "${source_dir}/${dir}/*.cpp" "${source_dir}/${dir}/*.h")
+  list(APPEND patterns "${source_dir}/${dir}*.cpp" "${source_dir}/${dir}*.h")
 endforeach()
 file(GLOB_RECURSE product_sources RELATIVE "${source_dir}" ${patterns})
 set(unlisted "")

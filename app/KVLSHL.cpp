@@ -1,4 +1,5 @@
 #include "app/KVLSHL.h"
+#include "app/DeckRun.h"
 #include "app/WindowOpener.h"
 
 #include "platform/Dialogs.h"
@@ -95,6 +96,7 @@ TKVLSHELLFORM::TKVLSHELLFORM(QWidget* parent) : QMainWindow(parent)
     BuildMenus();
     Opener = new TWindowOpener(*this, {Input1, Output1, Listing1, Table1, Diagram1}, this);
     connect(Opener, &TWindowOpener::Opened, this, &TKVLSHELLFORM::RecordRecentFile);
+    Runs = std::make_unique<TDeckRun>(*this, *Opener);
 }
 
 TKVLSHELLFORM::~TKVLSHELLFORM()

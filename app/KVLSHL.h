@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QMdiArea;
 class QMenu;
@@ -25,6 +27,7 @@ class TPrintDlg;
 class TCreateIDDlg;
 class TPlotSetup;
 class TWindowOpener;
+class TDeckRun;
 
 class TKVLSHELLFORM : public QMainWindow, public TChildHost {
     Q_OBJECT
@@ -78,15 +81,8 @@ public:
     void Diagram1Click();
     void EditFORMIKfile1Click();
 
-    // Starts a command and waits for its end while the shell stays live; a
-    // start failure is reported here, or handed back in failure for the
-    // caller to report once it has tidied up. False when nothing could be
-    // started.
+    // Starts a command and waits for its end (see app/DeckRun.h).
     bool RunProgramOK(const QString& commandLine, QString* failure = nullptr) override;
-    // The same for a program and its arguments; commandLine names the
-    // command in a failure message.
-    bool RunProgramOK(const QString& program, const QStringList& args,
-                      const QString& commandLine, QString* failure = nullptr);
 
     // Runs and outside programs.
     void Calculate1Click();
@@ -272,6 +268,8 @@ private:
     void ShowIndexDialog(const QString& indexFile);
 
     QMdiArea* MdiArea = nullptr;
+    // Calculate and Run Table.
+    std::unique_ptr<TDeckRun> Runs;
     QPointer<TChildForm> ActiveChild;
     QList<QAction*> WindowListItems;
     bool Created = false;

@@ -1,5 +1,7 @@
 #include "shell/ChildForm.h"
 
+#include "shell/logic/Lib1.h"
+
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -15,6 +17,29 @@ TChildForm::TChildForm(int kind, TChildHost* host, QWidget* parent)
     : QMdiSubWindow(parent), Tag(kind), Host_(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+std::optional<TRunDeck> TChildForm::PrepareRun(TChildHost& host, const QString& purpose,
+                                               bool ownDeck)
+{
+    const QString deck = FileName();
+    if (ownDeck && !ReadyToRun())
+        return std::nullopt;
+    if (RunDeckChanged()) {
+        const Button answer = ShowKindMessage(QStringLiteral("Do you wish to save file ") + deck
+                                                  + QStringLiteral(" before ") + purpose
+                                                  + QLatin1Char('?'),
+                                              mkWarningYesNoCancel, true);
+        if (answer == Cancel)
+            return std::nullopt;
+        // A deck that could not be saved is not run: the save has said why.
+        if (answer == Yes && !SaveBeforeRun(deck, host))
+            return std::nullopt;
+    }
+    if (ownDeck && !HasOwnDeckFile())
+        return std::nullopt;
+    // The save may have given an untitled deck another name.
+    return TRunDeck{FileName(), HasRunCommands() ? this : nullptr};
 }
 
 QSize TextClientSize(const QPlainTextEdit* edit, int columns, int lines)

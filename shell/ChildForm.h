@@ -5,8 +5,11 @@
 // own (the virtual commands below), asked of the active child.
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class QMdiArea;
 class QPlainTextEdit;
@@ -26,6 +29,17 @@ enum WindowKind : int {
     OutputWindow = 6000,
     TextWindow = 7000,
     DiagramWindow = 8000,
+};
+
+class TChildForm;
+
+// What a run needs of the window that shows its deck, as the window answers
+// when the run starts: the deck to run, and the window whose commands run
+// before and after it (nullptr when it has none; they are read while it is
+// open, from the time the run started).
+struct TRunDeck {
+    QString Deck;
+    QPointer<TChildForm> CommandWindow;
 };
 
 class TChildForm : public QMdiSubWindow {
@@ -115,11 +129,30 @@ public:
         Q_UNUSED(lastReplace);
     }
 
-    // Calculate and Run Table. Whether the window holds a deck that
-    // Calculate runs; the window's checks before the run (false stops it);
-    // whether the deck has changes to save first, and that save (deck: the
-    // deck the run uses, which the window shows).
+    // Whether the window holds a deck that Calculate runs.
     virtual bool HoldsDeck() const { return false; }
+    // Calculate and Run Table ask the window once, as a run starts: its
+    // checks before a run of its own deck (ownDeck; the run decks of a table
+    // need none), then, when the deck has changes, the question whether to
+    // save it before purpose ("calling KORVAL") and on Yes the save. What
+    // the run needs; nothing when it must not go on (a check or the save
+    // failed, the question was cancelled, or the window's own deck has no
+    // file to run).
+    std::optional<TRunDeck> PrepareRun(TChildHost& host, const QString& purpose, bool ownDeck);
+    // The commands the window runs before and after a run of its deck.
+    virtual QString BeforeRunCommand() const { return {}; }
+    virtual QString AfterRunCommand() const { return {}; }
+
+signals:
+    // What the window holds or shows changed in a way the menus follow (its
+    // kind, its view, its table).
+    void changed();
+
+protected:
+    // The steps of PrepareRun, each kind its own: the checks (false stops
+    // the run); whether the deck has changes to save first, and that save
+    // (deck: the deck the run uses, which the window shows); whether the
+    // deck has a file of its own; whether commands run around the run.
     virtual bool ReadyToRun() { return true; }
     virtual bool RunDeckChanged() const { return false; }
     virtual bool SaveBeforeRun(const QString& deck, TChildHost& host)
@@ -128,16 +161,8 @@ public:
         Q_UNUSED(host);
         return true;
     }
-    // Whether commands run before and after each run of the window's deck;
-    // they do while the window is open, from the time the run started.
+    virtual bool HasOwnDeckFile() const { return true; }
     virtual bool HasRunCommands() const { return false; }
-    virtual QString BeforeRunCommand() const { return {}; }
-    virtual QString AfterRunCommand() const { return {}; }
-
-signals:
-    // What the window holds or shows changed in a way the menus follow (its
-    // kind, its view, its table).
-    void changed();
 
 private:
     TChildHost* Host_ = nullptr;

@@ -101,17 +101,20 @@ public:
     QWidget* FindDialogWindow() const override;
     QWidget* ReplaceDialogWindow() const override;
     void SearchAgain(bool lastFind, bool lastReplace) override;
-    // A deck window runs; a text window does not. An untitled deck has no
-    // file to run until it is saved, so it always counts as changed, and its
-    // save before a run always asks host for the name.
+    // A deck window runs; a text window does not.
     bool HoldsDeck() const override { return Tag == DeckWindow; }
-    bool RunDeckChanged() const override { return HoldsDeck() && (IsModified() || Untitled()); }
-    bool SaveBeforeRun(const QString& deck, TChildHost& host) override;
 
     // The text with its find and replace dialogs and its context menu.
     TDeckEditor* Editor = nullptr;
 
 protected:
+    // An untitled deck has no file to run until it is saved: a "NoName" file
+    // on disk is another deck, or none at all. So it always counts as
+    // changed, its save before a run always asks host for the name, and
+    // without that save it does not run.
+    bool RunDeckChanged() const override { return HoldsDeck() && (IsModified() || Untitled()); }
+    bool SaveBeforeRun(const QString& deck, TChildHost& host) override;
+    bool HasOwnDeckFile() const override { return !Untitled(); }
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 // Runs from the shell and outside programs, with stand-in programs that
 // record how they were started, and one run of the real runner and engine.
 
+#include "app/DeckRun.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
@@ -322,7 +323,7 @@ private slots:
         QCOMPARE(script.records().last().text,
                  QStringLiteral("File ") + W("missing/PROG.EXE") + QStringLiteral(" was not found."));
         WriteFile(W("plain.exe"), "not a program");
-        QVERIFY(!window->RunProgramOK(W("plain.exe"), {}, W("plain.exe") + " x"));
+        QVERIFY(!RunProgramOK(W("plain.exe"), {}, W("plain.exe") + " x"));
         QCOMPARE(script.records().last().text,
                  QStringLiteral("Error 5 encountered while trying to call ") + W("plain.exe")
                      + " x");

@@ -1,0 +1,256 @@
+#include "app/DeckRun.h"
+
+#include "app/WindowOpener.h"
+#include "shell/ChildHost.h"
+#include "shell/Compilin.h"
+#include "shell/logic/Globals.h"
+#include "shell/logic/Lib1.h"
+#include "shell/tables/Table.h"
+
+#include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
+#include "platform/Process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kvl {
+
+namespace {
+
+// The executable file a command's first argument names, or empty: a name
+// without a directory is looked for on the search path, as program starts
+// of the original platform did.
+QString ExecutableOf(const QString& program)
+{
+    if (program.isEmpty())
+        return {};
+    QString path;
+    if (!program.contains(QLatin1Char('/')) && !program.contains(QLatin1Char('\\'))) {
+        const QString local = resolvePath(program);
+        path = isFile(local) ? local : QStandardPaths::findExecutable(program);
+    } else {
+        path = resolvePath(program);
+    }
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+}
+
+void ReportStartFailure(int result, const QString& commandLine, QString* failure = nullptr)
+{
+    const QString text =
+        result == StartFileNotFound
+            ? QStringLiteral("File ") + commandLine + QStringLiteral(" was not found.")
+            : QStringLiteral("Error ") + QString::number(result)
+                  + QStringLiteral(" encountered while trying to call ") + commandLine;
+    if (failure)
+        *failure = text;
+    else
+        ShowKindMessage(text, mkError, true);
+}
+
+}  // namespace
+
+QString JoinPath(const QString& dir, const QString& name)
+{
+    if (dir.isEmpty() || dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\')))
+        return dir + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+bool RunProgramOK(const QString& commandLine, QString* failure)
+{
+    // Blanks and quotes in names cannot start something else.
+    const QStringList args = splitCommandLine(commandLine);
+    if (!args.isEmpty() && !ExecutableOf(args.first()).isEmpty())
+        return RunProgramOK(args.first(), args.mid(1), commandLine, failure);
+    int result = StartFileNotFound;
+    if (isFile(commandLine)) {
+        // Not a program: a document goes to the desktop's handler for its
+        // type, and there is no process to wait for.
+        if (openDocument(resolvePath(commandLine)))
+            return true;
+        result = StartFailed;
+    }
+    ReportStartFailure(result, commandLine, failure);
+    return false;
+}
+
+bool RunProgramOK(const QString& program, const QStringList& args, const QString& commandLine,
+                  QString* failure)
+{
+    const QString executable = ExecutableOf(program);
+    int result = StartFileNotFound;
+    if (!executable.isEmpty()) {
+        const WaitResult waited = startAndWait(executable, args, QString(), commandLine);
+        if (waited.signal != 0) {
+            // A program that crashed (a runner whose engine crashed with it)
+            // did not finish its work: that is no normal end.
+            const QString signal = waited.signal > 0
+                ? QStringLiteral("signal ") + QString::number(waited.signal) + QStringLiteral(" (")
+                      + signalName(waited.signal) + QLatin1Char(')')
+                : QStringLiteral("a signal");
+            ShowKindMessage(commandLine + QStringLiteral(" was ended by ") + signal
+                                + QStringLiteral(" before it finished."),
+                            mkError, true);
+            return false;
+        }
+        if (startSucceeded(waited.startResult))
+            return true;
+        result = waited.startResult;
+    } else if (pathExists(program)) {
+        result = StartAccessDenied;  // there, but not a program that can run
+    }
+    ReportStartFailure(result, commandLine, failure);
+    return false;
+}
+
+TDeckRun::TDeckRun(TChildHost& host, TWindowOpener& opener) : Host(host), Opener(opener) {}
+
+std::optional<QString> TDeckRun::FindRunner(const QString& chooserStart)
+{
+    QString& engineDir = DirectorySettings.Directories[0];
+    if (!isDirectory(engineDir))
+        engineDir = ProgramDir;
+    const QString runner = JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
+    if (isFile(runner))
+        return runner;
+    const std::optional<QString> chosen =
+        dialogs().chooseDirectory(QStringLiteral("Select Directory"), chooserStart);
+    if (!chosen)
+        return std::nullopt;
+    engineDir = *chosen;
+    return JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
+}
+
+QString TDeckRun::WindowCommand(const TChildForm* window, QString (TChildForm::*command)() const)
+{
+    if (!window)
+        return {};
+    const QString text = (window->*command)();
+    return text.size() >= 5 ? text : QString();
+}
+
+void TDeckRun::Calculate(TChildForm* window)
+{
+    // Without a deck there is nothing to run.
+    if (!window || !window->HoldsDeck())
+        return;
+    const std::optional<TRunDeck> run =
+        window->PrepareRun(Host, QStringLiteral("calling KORVAL"), true);
+    if (!run)
+        return;
+
+    const QString previousDir = QDir::currentPath();
+    // The engine directory falls back to the program directory before the
+    // window's command runs; the runner is looked for after it.
+    QString& engineDir = DirectorySettings.Directories[0];
+    if (!isDirectory(engineDir))
+        engineDir = ProgramDir;
+    const QString before = WindowCommand(run->CommandWindow, &TChildForm::BeforeRunCommand);
+    if (!before.isEmpty() && !RunProgramOK(before))
+        return;
+    const std::optional<QString> runner = FindRunner(ProgramDir);
+    if (!runner)
+        return;
+    // The deck goes to the runner as one argument, whatever blanks it holds.
+    const QString commandLine = *runner + QStringLiteral(" \"") + run->Deck + QLatin1Char('"');
+    if (!RunProgramOK(*runner, {run->Deck}, commandLine))
+        return;
+
+    Opener.GetLSTFile(run->Deck, false);
+    Opener.GetOUTFile(run->Deck);
+    Opener.GetPLTFile(run->Deck, false);
+    const QString after = WindowCommand(run->CommandWindow, &TChildForm::AfterRunCommand);
+    if (!after.isEmpty() && !RunProgramOK(after))
+        return;
+    QDir::setCurrent(previousDir);
+}
+
+void TDeckRun::RunTable(TTableForm& table)
+{
+    // The deck's own window, found by its caption.
+    TChildForm* deckWindow = nullptr;
+    for (TChildForm* child : Host.children()) {
+        if (child->windowTitle() == table.DeckFile) {
+            deckWindow = child;
+            break;
+        }
+    }
+    TRunDeck run;
+    if (deckWindow) {
+        const std::optional<TRunDeck> prepared =
+            deckWindow->PrepareRun(Host, QStringLiteral("running the table"), false);
+        if (!prepared)
+            return;
+        run = *prepared;
+    }
+    // The status window counts the runs while their decks are written, so
+    // that a long series shows it is under way from the start.
+    TCompiling* status = Compiling();
+    if (status) {
+        status->move(status->x(), 120);
+        status->show();
+    }
+    const QStringList runDecks = table.WriteTableDeck([status](int number) {
+        if (status)
+            status->Update(-number);
+    });
+    if (runDecks.isEmpty()) {
+        if (status)
+            status->hide();
+        return;
+    }
+
+    const QString previousDir = QDir::currentPath();
+    // However the series ends, the shell is left as it was before it, less
+    // the run decks; a start failure is reported only then, so that its
+    // message is not hidden behind the status window.
+    const auto endSeries = [&](const QString& failure) {
+        if (status)
+            status->hide();
+        // Exactly the files the series wrote, never another spelling.
+        for (const QString& runDeck : runDecks)
+            QFile::remove(runDeck);
+        QDir::setCurrent(previousDir);
+        if (!failure.isEmpty())
+            ShowKindMessage(failure, mkError, true);
+    };
+    const std::optional<QString> runner = FindRunner(QString());
+    if (!runner) {
+        endSeries(QString());
+        return;
+    }
+
+    // The run decks as they are now: closing the table during the series
+    // does not disturb it. The status window counts again from the first
+    // run, which a chooser may have hidden.
+    if (status) {
+        status->show();
+        status->FormActivate();
+    }
+    for (int number = 1; number <= runDecks.size(); ++number) {
+        if (status)
+            status->Update(-number);
+        const QString& runDeck = runDecks.at(number - 1);
+        QString failure;
+        const QString before = WindowCommand(run.CommandWindow, &TChildForm::BeforeRunCommand);
+        // The run deck is one argument, whatever blanks its path holds.
+        bool started = before.isEmpty() || RunProgramOK(before, &failure);
+        started = started
+                  && RunProgramOK(*runner, {runDeck, QStringLiteral("/N")},
+                                  *runner + QLatin1Char(' ') + runDeck + QStringLiteral(" /N"),
+                                  &failure);
+        const QString after = WindowCommand(run.CommandWindow, &TChildForm::AfterRunCommand);
+        started = started && (after.isEmpty() || RunProgramOK(after, &failure));
+        if (!started) {
+            endSeries(failure);
+            return;
+        }
+    }
+    endSeries(QString());
+}
+
+}  // namespace kvl

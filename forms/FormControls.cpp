@@ -158,13 +158,6 @@ bool TInput::Exit()
             SetBoxText(*Item, text(), OptionSettings.UnitSystem);
         if (Item->Changed)
             message = BoxRefusal(*Item, text());
-    } else if (Numeric) {
-        TFormItem item;
-        item.Kind = fkValue;
-        item.MinValue = MinValue;
-        item.MaxValue = MaxValue;
-        item.Format = Format;
-        message = BoxRefusal(item, text());
     }
     if (message.isEmpty())
         return true;
@@ -205,15 +198,15 @@ void TOpenFile::ShowOpenFileDlg()
 {
     const QString remembered = QDir::currentPath();
     FileDialogRequest request;
-    request.filter = QStringLiteral("Data Files|*") + ExtensionOf(FileName)
+    const QString shown = Item ? Item->FileName : text();
+    request.filter = QStringLiteral("Data Files|*") + ExtensionOf(shown)
                      + QStringLiteral("|All Files|*.*");
     const FileDialogResult chosen = dialogs().openFile(request);
     if (chosen) {
-        FileName = chosen.fileName;
-        setText(FileName);
+        setText(chosen.fileName);
         setCursorPosition(0);
         if (Item) {
-            Item->FileName = FileName;
+            Item->FileName = chosen.fileName;
             Item->Changed = Item->FileName != Item->ReadFileName;
         }
     }

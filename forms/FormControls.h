@@ -56,16 +56,6 @@ public:
     explicit TInput(QWidget* parent);
 
     int Tag = ValueBoxTag;
-    bool Shown = true;
-    int HelpNumber = 0;
-    bool Numeric = false;
-    long double Value = 0;      // the deck value as read (unit system 1)
-    long double MinValue = 0;
-    long double MaxValue = 0;
-    long double Offset = 0;
-    long double Factor = 1;
-    int MaxTextLength = 0;
-    TRealFormat Format;
     TFormItem* Item = nullptr;  // the model of the box's value
     QString RefusalShown;       // the text whose refusal was shown last
 
@@ -86,11 +76,7 @@ public:
     explicit TOpenFile(QWidget* parent);
 
     int Tag = ChoiceBoxTag;
-    bool Shown = true;
-    int HelpNumber = 0;
-    QString FileName;
-    int UnitNumber = 0;
-    bool Chosen = false;
+    bool Chosen = false;        // its file dialog was opened, even if cancelled
     TFormItem* Item = nullptr;  // the model of the box's file name
 
     void ShowOpenFileDlg();
@@ -107,15 +93,8 @@ public:
     explicit TFileInput(QWidget* parent);
 
     int Tag = ChoiceBoxTag;
-    bool Shown = true;          // display column >= 1
-    int HelpNumber = 0;
-    QString ListFile;
-    int DisplayColumn = 0;
-    int ValueColumn = 0;
-    bool IsAssign = false;
-    QString CurrentValue;       // at most 80 characters
-    int UnitNumber = 0;
-    int FoundIndex = 0;
+    bool Shown = true;          // it has a row: a display column of 1 or more
+    TFormItem* Item = nullptr;  // the model of the list's choice
 };
 
 // Link button of a value or list item.

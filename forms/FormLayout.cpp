@@ -410,9 +410,6 @@ struct TFORMIKForm::Layout {
         if (item.HasValue) {
             auto* input = new TInput(parent);
             entry.ValueBox = input;
-            input->Numeric = false;
-            input->Tag = ValueBoxTag;
-            input->HelpNumber = item.BoxHelpNumber;
             ApplyFont(input, font);
             SetTextColor(input, m.color);
             // A text without characters limits nothing.
@@ -486,16 +483,6 @@ struct TFORMIKForm::Layout {
 
         auto* input = new TInput(parent);
         entry.ValueBox = input;
-        input->Numeric = true;
-        input->Tag = ValueBoxTag;
-        input->HelpNumber = item.HelpNumber;
-        input->Offset = item.Offset;
-        input->Factor = item.Factor;
-        input->MinValue = item.MinValue;
-        input->MaxValue = item.MaxValue;
-        input->MaxTextLength = item.MaxTextLength;
-        input->Format = item.Format;
-        input->Value = item.Value;   // the deck value; the box shows it in its system
         ApplyFont(input, font);
         SetTextColor(input, m.color);
         // A value kept as written (no number) may be longer than a number.
@@ -553,16 +540,8 @@ struct TFORMIKForm::Layout {
         entry.ItemHeight = LH;
         auto* combo = new TFileInput(parent);
         entry.ListCombo = combo;
-        combo->Tag = ChoiceBoxTag;
         combo->Shown = shown;
-        combo->HelpNumber = item.HelpNumber;
-        combo->ListFile = item.ListFile;
-        combo->DisplayColumn = item.DisplayColumn;
-        combo->ValueColumn = item.ValueColumn;
-        combo->IsAssign = item.IsAssign;
-        combo->CurrentValue = item.CurrentValue;
-        combo->UnitNumber = item.UnitNumber;
-        combo->FoundIndex = item.FoundIndex;
+        combo->Item = &entry.Item;
         ApplyFont(combo, font);
         SetTextColor(combo, m.color);
         if (!shown) {
@@ -615,11 +594,7 @@ struct TFORMIKForm::Layout {
         const int top = StartLabelledRow(entry, box, m);
         auto* fileBox = new TOpenFile(parent);
         entry.FileBox = fileBox;
-        fileBox->Tag = ChoiceBoxTag;
-        fileBox->HelpNumber = item.HelpNumber;
-        fileBox->FileName = item.FileName;
         fileBox->Item = &entry.Item;
-        fileBox->UnitNumber = item.UnitNumber;
         ApplyFont(fileBox, font);
         SetTextColor(fileBox, m.color);
         fileBox->setText(item.FileName);
@@ -921,8 +896,7 @@ void TFORMIKForm::MoveEntry(TFormEntry& entry, int dy)
     down(entry.LabelCtl);
     if (entry.UnitsCtl && entry.LabelCtl)
         entry.UnitsCtl->move(entry.UnitsCtl->x(), entry.LabelCtl->y());
-    if (entry.ValueBox && entry.ValueBox->Shown)
-        down(entry.ValueBox);
+    down(entry.ValueBox);
     if (entry.ListCombo && entry.ListCombo->Shown)
         down(entry.ListCombo);
     down(entry.FileBox);

@@ -9,6 +9,7 @@
 #include "platform/Fonts.h"
 #include "forms/Formik.h"
 #include "forms/logic/FormFormat.h"
+#include "forms/logic/FormModel.h"
 #include "platform/TextFile.h"
 #include "shell/DeckEditor.h"
 #include "shell/EditorU.h"
@@ -311,12 +312,15 @@ bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
 void TFORMIKForm::ShowItemHelp(QWidget* focused)
 {
     THelpDlg dialog(this);
+    const TFormItem* item = nullptr;
     if (auto* box = qobject_cast<TInput*>(focused))
-        dialog.HelpNumber = box->HelpNumber;
+        item = box->Item;
     else if (auto* file = qobject_cast<TOpenFile*>(focused))
-        dialog.HelpNumber = file->HelpNumber;
+        item = file->Item;
     else if (auto* list = qobject_cast<TFileInput*>(focused))
-        dialog.HelpNumber = list->HelpNumber;
+        item = list->Item;
+    if (item)
+        dialog.HelpNumber = HelpNumberOf(*item);
     dialog.FileName = FileName_;
     // The topic is loaded before the window is shown, so that a scripted
     // run records the caption it would show.

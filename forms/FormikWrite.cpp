@@ -262,7 +262,7 @@ bool TFORMIKForm::CheckAssigns()
     for (const auto& entry : Items) {
         if (entry->Item.Kind != fkFile)
             continue;
-        QString name = entry->FileBox ? entry->FileBox->FileName : entry->Item.FileName;
+        QString name = entry->Item.FileName;
         if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
             name = name.mid(1, name.size() - 2);
         const qsizetype slash =

@@ -150,6 +150,11 @@ long double DeckNumber(const TFormItem& item)
     return item.Changed && item.NumberValid ? item.Number : item.Value;
 }
 
+int HelpNumberOf(const TFormItem& item)
+{
+    return item.Kind == fkText ? item.BoxHelpNumber : item.HelpNumber;
+}
+
 void MarkWritten(TFormItem& item, int unitSystem)
 {
     Q_UNUSED(unitSystem);

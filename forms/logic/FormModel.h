@@ -71,6 +71,10 @@ long double DeckNumber(const TFormItem& item);
 // a text must not hold "|", which the file uses between its fields.
 QString BoxRefusal(const TFormItem& item, const QString& text);
 
+// The help topic of an item's box, list or file box: a text item's box has
+// a number of its own.
+int HelpNumberOf(const TFormItem& item);
+
 // After a save: the values written become the values as read.
 void MarkWritten(TFormItem& item, int unitSystem);
 

@@ -9,6 +9,7 @@
 #include "shell/Compilin.h"
 #include "shell/SetupDlg.h"
 #include "forms/logic/FormFormat.h"
+#include "forms/logic/FormModel.h"
 #include "platform/TextFile.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
@@ -225,11 +226,11 @@ void FormWindowTest::exampleFormShowsEveryKind()
     TFormEntry* title = Find(form, fkText, "Run title");
     QVERIFY(title && title->ValueBox);
     QCOMPARE(title->ValueBox->text(), QString("Two days of cooling"));
-    QVERIFY(!title->ValueBox->Numeric);
+    QCOMPARE(title->ValueBox->Item->Kind, uint8_t(fkText));
     TFormEntry* start = Find(form, fkValue, "Start temperature");
     QCOMPARE(start->ValueBox->text(), QString("60.0"));
     QCOMPARE(start->UnitsCtl->text(), QString("C"));
-    QCOMPARE(start->ValueBox->HelpNumber, 2);
+    QCOMPARE(HelpNumberOf(*start->ValueBox->Item), 2);
     QVERIFY(start->LinkButton);
     QCOMPARE(start->LinkButton->LinkNumber, 0);
     QCOMPARE(start->LinkButton->Argument, QString("FORMDEMO.TXT"));
@@ -237,13 +238,13 @@ void FormWindowTest::exampleFormShowsEveryKind()
     TFormEntry* material = Find(form, fkList, "Store material");
     QCOMPARE(material->ListCombo->count(), 3);
     QCOMPARE(material->ListCombo->currentText(), QString("Water"));
-    QCOMPARE(material->ListCombo->CurrentValue, QString("Water"));
+    QCOMPARE(material->ListCombo->Item->CurrentValue, QString("Water"));
     TFormEntry* density = Find(form, fkList, "Density");
     QVERIFY(density->ListCombo->isHidden());
     QVERIFY(!density->LabelCtl->InLayout);
     TFormEntry* listing = Find(form, fkFile, "Listing file");
     QCOMPARE(listing->FileBox->text(), QString("FORMDEMO.LST"));
-    QCOMPARE(listing->FileBox->UnitNumber, 6);
+    QCOMPARE(listing->FileBox->Item->UnitNumber, 6);
     QCOMPARE(form->Items[2]->PictureCtl->pixmap().size(), QSize(120, 40));
     TFormEntry* linkPicture = Find(form, fkLinkPicture);
     QCOMPARE(linkPicture->PictureCtl->Tag, 1);
@@ -358,7 +359,7 @@ void FormWindowTest::valueItemInBothUnitSystems()
     TFormEntry* height = Find(form, fkValue, "Height");
     QCOMPARE(height->ValueBox->text(), QString("2.5"));
     QCOMPARE(height->UnitsCtl->text(), QString("m"));
-    QCOMPARE(height->ValueBox->HelpNumber, 7);
+    QCOMPARE(HelpNumberOf(*height->ValueBox->Item), 7);
     QCOMPARE(height->ValueBox->Tag, ValueBoxTag);
     // Without the Source view a right click on a label shows nothing.
     QTest::mouseClick(height->LabelCtl, Qt::RightButton);
@@ -400,7 +401,7 @@ void FormWindowTest::listFileWithoutTheValueSelectsFirstEntry()
     TFileInput* combo = Find(form, fkList, "Material")->ListCombo;
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(combo->currentText(), QString("Water"));
-    QCOMPARE(combo->CurrentValue, QString("not found"));
+    QCOMPARE(combo->Item->CurrentValue, QString("not found"));
     QCOMPARE(combo->Tag, ChoiceBoxTag);
 }
 
@@ -719,8 +720,8 @@ void FormWindowTest::fileBoxOpensDialog()
     TFORMIKForm* form = OpenLines("ASSIGN " + fileName + " 12\r\n*|?Weather|3\r\n");
     QVERIFY(form);
     TOpenFile* box = Find(form, fkFile, "Weather")->FileBox;
-    QCOMPARE(box->UnitNumber, 12);
-    QCOMPARE(box->HelpNumber, 3);
+    QCOMPARE(box->Item->UnitNumber, 12);
+    QCOMPARE(HelpNumberOf(*box->Item), 3);
     QCOMPARE(box->Tag, ChoiceBoxTag);
     const QString before = QDir::currentPath();
 
@@ -729,14 +730,14 @@ void FormWindowTest::fileBoxOpensDialog()
     QCOMPARE(script.records().size(), 1);
     QCOMPARE(script.records().at(0).kind, QString("open"));
     QCOMPARE(script.records().at(0).filter, filter);
-    QCOMPARE(box->FileName, QString::fromLatin1(fileName));
+    QCOMPARE(box->Item->FileName, QString::fromLatin1(fileName));
     QVERIFY(box->Chosen);            // even a cancelled dialog counts as a change
     QVERIFY(form->IsModified());
 
     form->ClearModify();
     script.answer(W("NEW.DAT"));
     QTest::mouseClick(box, Qt::LeftButton);
-    QCOMPARE(box->FileName, W("NEW.DAT"));
+    QCOMPARE(box->Item->FileName, W("NEW.DAT"));
     QCOMPARE(box->text(), W("NEW.DAT"));
     QVERIFY(box->Chosen);
     QCOMPARE(QDir::currentPath(), before);

@@ -173,7 +173,7 @@ void TDeckRun::RunTable(TTableForm& table)
 {
     // The deck's own window, found by its caption.
     TChildForm* deckWindow = nullptr;
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if (child->windowTitle() == table.DeckFile) {
             deckWindow = child;
             break;

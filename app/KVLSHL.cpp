@@ -84,12 +84,12 @@ TKVLSHELLFORM::TKVLSHELLFORM(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("KVLSHELLFORM"));
     setWindowTitle(QStringLiteral("KVLSHELL"));
-    MdiArea = new QMdiArea(this);
-    MdiArea->setObjectName(QStringLiteral("MdiArea"));
-    setCentralWidget(MdiArea);
-    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    Area = new QMdiArea(this);
+    Area->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(Area);
+    connect(Area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (auto* child = qobject_cast<TChildForm*>(window)) {
-            ActiveChild = child;
+            Active = child;
             UpdateMenu();
         }
     });
@@ -486,37 +486,37 @@ void TKVLSHELLFORM::FindIndexFiles()
     }
 }
 
-QList<TChildForm*> TKVLSHELLFORM::children() const
+QList<TChildForm*> TKVLSHELLFORM::Children() const
 {
     QList<TChildForm*> list;
-    for (QMdiSubWindow* window : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow* window : Area->subWindowList(QMdiArea::CreationOrder)) {
         if (auto* child = qobject_cast<TChildForm*>(window))
             list.append(child);
     }
     return list;
 }
 
-TChildForm* TKVLSHELLFORM::activeChild() const
+TChildForm* TKVLSHELLFORM::ActiveChild() const
 {
-    if (ActiveChild.isNull() || children().isEmpty())
+    if (Active.isNull() || Children().isEmpty())
         return nullptr;
-    return ActiveChild.data();
+    return Active.data();
 }
 
-void TKVLSHELLFORM::addChild(TChildForm* child)
+void TKVLSHELLFORM::AddChild(TChildForm* child)
 {
     connect(child, &TChildForm::changed, this, &TKVLSHELLFORM::UpdateMenu);
-    MdiArea->addSubWindow(child);
+    Area->addSubWindow(child);
     // Placed before it is shown: a text window then lays out its lines for
     // the size it shows them at, once.
-    PlaceNewChild(MdiArea, child);
+    PlaceNewChild(Area, child);
     child->show();
     ActivateChild(child);
 }
 
 void TKVLSHELLFORM::ActivateChild(TChildForm* child)
 {
-    MdiArea->setActiveSubWindow(child);
+    Area->setActiveSubWindow(child);
     child->raise();
     // The keyboard focus goes into the window too. Otherwise the main
     // window keeps its focus in the window that had it last (a companion
@@ -526,7 +526,7 @@ void TKVLSHELLFORM::ActivateChild(TChildForm* child)
         child->setFocus(Qt::OtherFocusReason);
     // A window that is made active while the main window is hidden does not
     // report it; record it here so that the menus follow it at once.
-    ActiveChild = child;
+    Active = child;
     UpdateMenu();
 }
 
@@ -543,7 +543,7 @@ QIcon TKVLSHELLFORM::LinkGlyph(int index) const
 
 void TKVLSHELLFORM::UpdateMenu()
 {
-    TChildForm* child = activeChild();
+    TChildForm* child = ActiveChild();
     if (!child) {
         for (QAction* item : {RunTable1, Print1, OverlayPlot1, ModifyPlot1, Save1, Saveas1})
             item->setEnabled(false);
@@ -622,7 +622,7 @@ void TKVLSHELLFORM::RebuildWindowList()
         item->deleteLater();
     }
     WindowListItems.clear();
-    const QList<TChildForm*> list = children();
+    const QList<TChildForm*> list = Children();
     if (list.isEmpty())
         return;
     auto* separator = new QAction(Windows1);
@@ -635,7 +635,7 @@ void TKVLSHELLFORM::RebuildWindowList()
                                      + child->windowTitle(),
                                  Windows1);
         item->setCheckable(true);
-        item->setChecked(child == MdiArea->activeSubWindow());
+        item->setChecked(child == Area->activeSubWindow());
         connect(item, &QAction::triggered, this, [this, child = QPointer<TChildForm>(child)] {
             if (child)
                 ActivateChild(child);
@@ -677,7 +677,7 @@ void TKVLSHELLFORM::closeEvent(QCloseEvent* event)
     // refusal ends the questions and keeps every window and the program.
     // (Closing each in turn would go on to the next window after a refusal,
     // and close the ones answered No while the program keeps running.)
-    const QList<TChildForm*> list = children();
+    const QList<TChildForm*> list = Children();
     for (TChildForm* child : list) {
         if (!child->FormCloseQuery()) {
             AppClosing = false;
@@ -722,7 +722,7 @@ void TKVLSHELLFORM::Setup1Click()
         return;
     }
     if (dialogs().runModal(*SetupDlg) == Ok) {
-        for (TChildForm* child : children())
+        for (TChildForm* child : Children())
             child->update();
     }
     UpdateMenu();
@@ -768,7 +768,7 @@ void TKVLSHELLFORM::KORVALErrorMessges1Click()
 
 void TKVLSHELLFORM::ConvertFormViews(int fromSystem, int toSystem)
 {
-    for (TChildForm* child : children()) {
+    for (TChildForm* child : Children()) {
         if (child->Tag == FormWindow) {
             child->ConvertUnits(fromSystem, toSystem);
             child->update();

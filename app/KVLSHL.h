@@ -131,11 +131,11 @@ public:
     int SaveDialogFilterIndex = 1;
 
     // Children.
-    QMdiArea* mdiArea() const { return MdiArea; }
-    QList<TChildForm*> children() const override;
+    QMdiArea* MdiArea() const { return Area; }
+    QList<TChildForm*> Children() const override;
     // The active child, or nullptr when none is recorded or no child is open.
-    TChildForm* activeChild() const override;
-    void addChild(TChildForm* child) override;
+    TChildForm* ActiveChild() const override;
+    void AddChild(TChildForm* child) override;
     void ActivateChild(TChildForm* child) override;
     void ShowTableItem(const QString& tableFile) override;
     QIcon LinkGlyph(int index) const override;
@@ -267,10 +267,11 @@ private:
     void StartCommand(const QStringList& args, const QString& failure);
     void ShowIndexDialog(const QString& indexFile);
 
-    QMdiArea* MdiArea = nullptr;
+    QMdiArea* Area = nullptr;
     // Calculate and Run Table.
     std::unique_ptr<TDeckRun> Runs;
-    QPointer<TChildForm> ActiveChild;
+    // The active child as last recorded.
+    QPointer<TChildForm> Active;
     QList<QAction*> WindowListItems;
     bool Created = false;
     bool Destroyed = false;

@@ -68,7 +68,7 @@ void TKVLSHELLFORM::ShowInputItem(const QString& name)
 
 void TKVLSHELLFORM::Save1Click()
 {
-    for (TChildForm* child : children())
+    for (TChildForm* child : Children())
         child->SaveCommand(*this);
     UpdateMenu();
 }
@@ -76,7 +76,7 @@ void TKVLSHELLFORM::Save1Click()
 void TKVLSHELLFORM::Saveas1Click()
 {
     // A plot's close question saves that plot; otherwise the active window.
-    TChildForm* child = TPlotForm::SavingPlot ? TPlotForm::SavingPlot : activeChild();
+    TChildForm* child = TPlotForm::SavingPlot ? TPlotForm::SavingPlot : ActiveChild();
     if (!child)
         return;
     const QString proposed = child->SaveAsProposal(Opener->PlotDataFile);
@@ -105,7 +105,7 @@ void TKVLSHELLFORM::Saveas1Click()
     SaveDialogFilterIndex = chosen.filterIndex;
     // One window per file: a second window on it would save over the
     // other's changes, and the later save would win.
-    for (TChildForm* other : children()) {
+    for (TChildForm* other : Children()) {
         if (other != child && NamesFileForWriting(other->FileName(), chosen.fileName)) {
             ShowKindMessage(chosen.fileName + QStringLiteral(" is open in another window."),
                             mkError, true);
@@ -119,33 +119,33 @@ void TKVLSHELLFORM::Saveas1Click()
 
 void TKVLSHELLFORM::Undo1Click()
 {
-    if (TChildForm* child = activeChild())
+    if (TChildForm* child = ActiveChild())
         child->EditUndo();
 }
 
 void TKVLSHELLFORM::Cut1Click()
 {
-    if (TChildForm* child = activeChild())
+    if (TChildForm* child = ActiveChild())
         child->EditCut();
     UpdateMenu();
 }
 
 void TKVLSHELLFORM::Copy1Click()
 {
-    if (TChildForm* child = activeChild())
+    if (TChildForm* child = ActiveChild())
         child->EditCopy();
 }
 
 void TKVLSHELLFORM::Paste1Click()
 {
-    if (TChildForm* child = activeChild())
+    if (TChildForm* child = ActiveChild())
         child->EditPaste();
     UpdateMenu();
 }
 
 void TKVLSHELLFORM::Find1Click()
 {
-    TChildForm* child = activeChild();
+    TChildForm* child = ActiveChild();
     if (!child)
         return;
     if (QWidget* dialog = child->FindDialogWindow())
@@ -157,7 +157,7 @@ void TKVLSHELLFORM::Find1Click()
 
 void TKVLSHELLFORM::Replace1Click()
 {
-    TChildForm* child = activeChild();
+    TChildForm* child = ActiveChild();
     if (!child)
         return;
     if (QWidget* dialog = child->ReplaceDialogWindow()) {
@@ -170,7 +170,7 @@ void TKVLSHELLFORM::Replace1Click()
 
 void TKVLSHELLFORM::SearchAgain1Click()
 {
-    TChildForm* child = activeChild();
+    TChildForm* child = ActiveChild();
     if (!child)
         return;
     child->SearchAgain(LastSearchFind, LastSearchReplace);
@@ -179,12 +179,12 @@ void TKVLSHELLFORM::SearchAgain1Click()
 
 void TKVLSHELLFORM::Tile1Click()
 {
-    MdiArea->tileSubWindows();
+    Area->tileSubWindows();
 }
 
 void TKVLSHELLFORM::Cascade1Click()
 {
-    MdiArea->cascadeSubWindows();
+    Area->cascadeSubWindows();
 }
 
 }  // namespace kvl

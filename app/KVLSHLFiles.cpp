@@ -116,7 +116,7 @@ void TKVLSHELLFORM::ShowIndexDialog(const QString& indexFile)
 
 void TKVLSHELLFORM::New1Click()
 {
-    addChild(new TEditForm(this));
+    AddChild(new TEditForm(this));
 }
 
 void TKVLSHELLFORM::RecordRecentFile(const QString& fileName)

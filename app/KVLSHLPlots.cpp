@@ -25,7 +25,7 @@ void TKVLSHELLFORM::NewPlot1Click()
 void TKVLSHELLFORM::OverlayPlot1Click()
 {
     QList<TPlotForm*> plots;
-    for (TChildForm* child : children()) {
+    for (TChildForm* child : Children()) {
         if (auto* plot = qobject_cast<TPlotForm*>(child))
             plots.append(plot);
     }
@@ -45,7 +45,7 @@ void TKVLSHELLFORM::OverlayPlot1Click()
 
 void TKVLSHELLFORM::ModifyPlot1Click()
 {
-    auto* plot = qobject_cast<TPlotForm*>(activeChild());
+    auto* plot = qobject_cast<TPlotForm*>(ActiveChild());
     if (!plot || plot->Tag != PlotWindow)
         return;
     TModPlot dialog(this);

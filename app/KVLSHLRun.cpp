@@ -23,7 +23,7 @@ bool TKVLSHELLFORM::RunProgramOK(const QString& commandLine, QString* failure)
 
 void TKVLSHELLFORM::Calculate1Click()
 {
-    Runs->Calculate(activeChild());
+    Runs->Calculate(ActiveChild());
     UpdateMenu();
 }
 
@@ -91,7 +91,7 @@ void TKVLSHELLFORM::StartCommand(const QStringList& args, const QString& failure
 
 void TKVLSHELLFORM::CompileModule1Click()
 {
-    TEditForm* editor = qobject_cast<TEditForm*>(activeChild());
+    TEditForm* editor = qobject_cast<TEditForm*>(ActiveChild());
     if (!editor)
         return;
     // The source file is one argument after the compile command's own.

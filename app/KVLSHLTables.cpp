@@ -26,7 +26,7 @@ void RunTableDialog(Dialog& dialog)
 
 void TKVLSHELLFORM::NewTable1Click()
 {
-    TChildForm* child = activeChild();
+    TChildForm* child = ActiveChild();
     if (!child || !child->HoldsDeck())
         return;
     const QString file = child->FileName();

@@ -158,7 +158,7 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
     // first.
     QList<QPointer<TChildForm>> sameFile;
     if (editorFile || inputForm) {
-        for (TChildForm* child : Host.children()) {
+        for (TChildForm* child : Host.Children()) {
             if (IsEditingKind(child->Tag) && SameFile(child->FileName(), fileName))
                 sameFile.append(child);
         }
@@ -174,7 +174,7 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
     WaitCursor wait;
     // Guarded: a window closed on the way may leave its address to a new one.
     QList<QPointer<TChildForm>> openBefore;
-    for (TChildForm* child : Host.children())
+    for (TChildForm* child : Host.Children())
         openBefore.append(child);
     // The window that shows the file itself, where it is known.
     TChildForm* own = nullptr;
@@ -198,7 +198,7 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
             GetTBLFile(fileName, false);
             GetPLTFile(fileName, false);
         }
-        Host.addChild(editor);
+        Host.AddChild(editor);
         editor->FillEditor();
         own = editor;
         if (deck) {
@@ -246,7 +246,7 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
     // The window of the file itself is the active one, in front of its
     // companions (a form's picture, a deck's listing): it is the one the user
     // works in. Otherwise the newest window that the opening made.
-    const QList<TChildForm*> openAfter = Host.children();
+    const QList<TChildForm*> openAfter = Host.Children();
     for (auto it = openAfter.crbegin(); !own && it != openAfter.crend(); ++it) {
         if (!openBefore.contains(QPointer<TChildForm>(*it)))
             own = *it;
@@ -269,7 +269,7 @@ void TWindowOpener::OpenEditor(const QString& fileName)
         delete editor;
         return;
     }
-    Host.addChild(editor);
+    Host.AddChild(editor);
     editor->FillEditor();
 }
 
@@ -278,7 +278,7 @@ TFORMIKForm* TWindowOpener::OpenInputForm(const QString& fileName, bool withSour
     auto* form = new TFORMIKForm(&Host);
     // The form is shown while it is read, so that its layout has the
     // window's fonts and sizes.
-    Host.addChild(form);
+    Host.AddChild(form);
     const bool read = form->ReadDeck(fileName);
     if (withSourceView) {
         // Opened for editing: the Source view shows the text even of a form
@@ -304,7 +304,7 @@ void TWindowOpener::OpenViewer(const QString& fileName, int kind, const QString&
     }
     if (!caption.isEmpty())
         viewer->setWindowTitle(caption);
-    Host.addChild(viewer);
+    Host.AddChild(viewer);
     viewer->FillViewer();
 }
 
@@ -316,13 +316,13 @@ void TWindowOpener::OpenSavedPlot(const QString& fileName)
         delete plot;
         return;
     }
-    Host.addChild(plot);
+    Host.AddChild(plot);
 }
 
 void TWindowOpener::DisposeKORVALWindows(int kind, TChildForm* keep)
 {
     ClosedCaptions.clear();
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if (child->Tag != kind || child == keep)
             continue;
         ClosedCaptions.append(child->windowTitle());
@@ -443,7 +443,7 @@ void TWindowOpener::GetDGMFile(const QString& fileName)
             return;
         }
         diagram->setWindowTitle(pictureFile);
-        Host.addChild(diagram);
+        Host.AddChild(diagram);
         // The window takes the picture's size where that fits on the screen.
         const QSize picture = diagram->Picture.size();
         const QPoint origin = diagram->widget()->mapToGlobal(QPoint(0, 0));
@@ -479,7 +479,7 @@ void TWindowOpener::GetTBLFile(const QString& fileName, bool open)
         auto* form = new TTableForm(&Host);
         if (form->ReadTable(table)) {
             TableForm = form;
-            Host.addChild(form);
+            Host.AddChild(form);
         } else {
             delete form;
         }
@@ -490,7 +490,7 @@ void TWindowOpener::GetTBLFile(const QString& fileName, bool open)
 
 bool TWindowOpener::AskCloseQuestions(const QList<int>& kinds)
 {
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if (kinds.contains(child->Tag) && child->IsModified() && !child->FormCloseQuery())
             return false;
     }
@@ -510,7 +510,7 @@ void TWindowOpener::OpenOutFile(QAction* item)
         return;
     }
     // One window per output file: one already open comes to the front.
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if (child->Tag == OutputWindow && SameFile(child->FileName(), path)) {
             Host.ActivateChild(child);
             return;
@@ -525,7 +525,7 @@ bool TWindowOpener::CloseBeforeOpen()
     // stay open, and one refusal ends the command.
     if (!AskCloseQuestions({DeckWindow, FormWindow, FormSourceWindow, TableWindow}))
         return false;
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if (child->Tag == OutputWindow)
             delete child;
     }
@@ -535,7 +535,7 @@ bool TWindowOpener::CloseBeforeOpen()
 void TWindowOpener::EditInputForm(const QString& name)
 {
     // Every input form closes first, with its close question.
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if ((child->Tag == FormWindow || child->Tag == FormSourceWindow) && !child->close())
             return;
     }
@@ -553,7 +553,7 @@ void TWindowOpener::EditInputForm(const QString& name)
 
 bool TWindowOpener::ActivateFirst(int kind)
 {
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if (child->Tag == kind) {
             Host.ActivateChild(child);
             return true;
@@ -564,14 +564,14 @@ bool TWindowOpener::ActivateFirst(int kind)
 
 int TWindowOpener::Count(int kind) const
 {
-    const QList<TChildForm*> list = Host.children();
+    const QList<TChildForm*> list = Host.Children();
     return int(std::count_if(list.cbegin(), list.cend(),
                              [kind](TChildForm* child) { return child->Tag == kind; }));
 }
 
 void TWindowOpener::ShowInput()
 {
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if ((child->Tag == DeckWindow || child->Tag == FormWindow)
             && child->FileName() == CurrentInputFile) {
             Host.ActivateChild(child);
@@ -598,7 +598,7 @@ void TWindowOpener::ShowTable()
 {
     // The table is read from its file: the hourglass shows while it reads.
     WaitCursor wait;
-    for (TChildForm* child : Host.children()) {
+    for (TChildForm* child : Host.Children()) {
         if (child->Tag == TableWindow) {
             child->mdiArea()->setActiveSubWindow(child);
             return;

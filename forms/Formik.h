@@ -63,7 +63,7 @@ public:
     // it out. False (after the reader's message) when it could not be read;
     // the caller then deletes the window. The window is hidden while it is
     // built; when it lies in an MDI area it is shown and activated at the
-    // end, otherwise the caller adds it (the host's addChild) after a
+    // end, otherwise the caller adds it (the host's AddChild) after a
     // true result.
     bool ReadDeck(const QString& fileName);
     QString FileName() const override { return FileName_; }

@@ -23,11 +23,11 @@ public:
     virtual ~TChildHost() = default;
 
     // The children, in the order they were made.
-    virtual QList<TChildForm*> children() const = 0;
+    virtual QList<TChildForm*> Children() const = 0;
     // The active child, or nullptr when none is recorded or no child is open.
-    virtual TChildForm* activeChild() const = 0;
+    virtual TChildForm* ActiveChild() const = 0;
     // Adds a new window to the children, shows it and makes it active.
-    virtual void addChild(TChildForm* child) = 0;
+    virtual void AddChild(TChildForm* child) = 0;
     // Makes child the active window, in front and holding the focus; the
     // menus follow it.
     virtual void ActivateChild(TChildForm* child) = 0;

@@ -182,8 +182,8 @@ void TPrintDlg::FormActivate()
     Windows.clear();
     if (!Host)
         return;
-    TChildForm* active = Host->activeChild();
-    for (TChildForm* child : Host->children()) {
+    TChildForm* active = Host->ActiveChild();
+    for (TChildForm* child : Host->Children()) {
         if (!child->CanPrint())
             continue;
         auto* item = new PrintListItem(PrintListName(child->windowTitle()));

@@ -499,7 +499,7 @@ void TPlotSetup::MakePlot()
     MadePlot = form;
     if (fresh) {
         if (Host_)
-            Host_->addChild(form);
+            Host_->AddChild(form);
         else
             form->show();
     }

@@ -351,7 +351,7 @@ void TNewTableDlg::NewTable()
         (companion.isEmpty() ? DeckFile + QStringLiteral(".TBL") : companion).left(255);
     form->setWindowTitle(form->TableFile);
     if (Host_) {
-        Host_->addChild(form);
+        Host_->AddChild(form);
         Host_->ShowTableItem(form->TableFile);
     }
     Done_ = true;

@@ -226,7 +226,7 @@ TTableForm::TTableForm(TChildHost* host, QWidget* parent) : TChildForm(TableWind
     Model_->Reset();
     QPoint at(10, 20);
     if (host) {
-        if (TChildForm* last = host->activeChild())
+        if (TChildForm* last = host->ActiveChild())
             at = last->pos() + QPoint(24, 24);
     }
     // Taken again when the window is shown, where the main window's area

@@ -77,7 +77,7 @@ private:
     TFORMIKForm* Reopen(const QString& name)
     {
         window->ReadaFile(W(name));
-        return qobject_cast<TFORMIKForm*>(window->activeChild());
+        return qobject_cast<TFORMIKForm*>(window->ActiveChild());
     }
 
     TFORMIKForm* OpenNew(const QString& name, const QByteArray& bytes)
@@ -90,7 +90,7 @@ private:
     // Ctrl+S as the user presses it, in the active form.
     void CtrlS(TFORMIKForm* form)
     {
-        window->mdiArea()->setActiveSubWindow(form);
+        window->MdiArea()->setActiveSubWindow(form);
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
         QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
     }
@@ -355,7 +355,7 @@ void FormRoundTripTest::refusedValueIsNeverWritten()
                                    "UA = 15", "*|Loss|W/K|W/K|0|1|0|1000.0|5"});
     QVERIFY(kvltest::WriteFile(W("R.KVD"), deck));
     window->ReadaFile(W("R.KVD"), road == "source");
-    auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+    auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
     QVERIFY(form);
     form->TabControl->setCurrentIndex(0);
     Retype(Entry(form, "Air temperature")->ValueBox, "500");
@@ -488,7 +488,7 @@ void FormRoundTripTest::keysStepByRows()
     TInput* b = Entry(form, "B")->ValueBox;
     TOpenFile* out = Entry(form, "Out")->FileBox;
     // Nothing focused in the form: Page Down focuses its first input.
-    window->mdiArea()->setActiveSubWindow(form);
+    window->MdiArea()->setActiveSubWindow(form);
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
     QVERIFY(!form->ScrollContent->isAncestorOf(QApplication::focusWidget()));
@@ -520,7 +520,7 @@ void FormRoundTripTest::layoutShowsEveryTextWhole()
                             W(QLatin1String(name))));
     }
     window->ReadaFile(W("FORMDEMO.KVD"), true);
-    auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+    auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
     QVERIFY(form);
     form->TabControl->setCurrentIndex(0);
     const auto rect = [form](const QWidget* w) {
@@ -608,9 +608,9 @@ void FormRoundTripTest::selectProjectLeavesTheFormActive()
     dialog.FormActivate();
     dialog.theList->setCurrentRow(0);
     dialog.OKBtn->click();
-    auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+    auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
     QVERIFY(form);
-    QCOMPARE(window->mdiArea()->activeSubWindow(), static_cast<QMdiSubWindow*>(form));
+    QCOMPARE(window->MdiArea()->activeSubWindow(), static_cast<QMdiSubWindow*>(form));
     QCOMPARE(Messages(script), QStringList());
 }
 

@@ -26,7 +26,7 @@ class FormShellTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
 private:
-    TFORMIKForm* Form() const { return qobject_cast<TFORMIKForm*>(window->activeChild()); }
+    TFORMIKForm* Form() const { return qobject_cast<TFORMIKForm*>(window->ActiveChild()); }
 
 private slots:
     void initTestCase() { InstallScript(); }
@@ -118,7 +118,7 @@ private slots:
         const QList<TFORMIKForm*> forms = kvltest::ChildrenOf<TFORMIKForm>(*window);
         TFORMIKForm* form = forms.isEmpty() ? nullptr : forms.last();
         QVERIFY(form);
-        window->mdiArea()->setActiveSubWindow(form);
+        window->MdiArea()->setActiveSubWindow(form);
         QCOMPARE(form->Tag, int(FormSourceWindow));
         QCOMPARE(form->TabControl->count(), 2);
         QVERIFY(form->Editor->toPlainText().contains(QStringLiteral("*FORMIK")));
@@ -140,7 +140,7 @@ private slots:
         script.clear();
         script.answer(W("plain.txt"));
         window->EditFORMIKfile1->trigger();
-        for (TChildForm* child : window->children())
+        for (TChildForm* child : window->Children())
             QVERIFY(!qobject_cast<TFORMIKForm*>(child));
     }
 };

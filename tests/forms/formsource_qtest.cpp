@@ -127,7 +127,7 @@ private:
         if (!kvltest::WriteFile(W(name), bytes))
             return nullptr;
         auto* form = new TFORMIKForm(window.get());
-        window->addChild(form);
+        window->AddChild(form);
         if (!form->ReadDeck(W(name))) {
             delete form;
             return nullptr;
@@ -143,13 +143,13 @@ private:
         if (!kvltest::WriteFile(W(name), bytes))
             return nullptr;
         window->ReadaFile(W(name), editing);
-        return qobject_cast<TFORMIKForm*>(window->activeChild());
+        return qobject_cast<TFORMIKForm*>(window->ActiveChild());
     }
 
     // Ctrl+S as the user presses it, in the active form.
     void CtrlS(TFORMIKForm* form)
     {
-        window->mdiArea()->setActiveSubWindow(form);
+        window->MdiArea()->setActiveSubWindow(form);
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
         QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
     }
@@ -262,7 +262,7 @@ void FormSourceTest::unreadableFormEditedInSource()
     // still opens, and the mended text reads.
     QVERIFY(kvltest::WriteFile(W("A.KVD"), Lines({"*|[G|Group", "X = 1", "*|X|||0|1|0|10|0"})));
     auto* form = new TFORMIKForm(window.get());
-    window->addChild(form);
+    window->AddChild(form);
     QVERIFY(!form->ReadDeck(W("A.KVD")));
     form->ShowSourceTabs(true);
     QVERIFY(form->isVisible());
@@ -334,14 +334,14 @@ void FormSourceTest::savedFormChangesOnlyChangedValues()
     for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS"})
         CopyExample(QString::fromLatin1(name));
     auto* form = new TFORMIKForm(window.get());
-    window->addChild(form);
+    window->AddChild(form);
     QVERIFY(form->ReadDeck(W("FORMDEMO.KVD")));
     QVERIFY(form->WriteDeck(W("SAVED.KVD")));
     const QList<QByteArray> first = kvltest::ReadFile(W("SAVED.KVD")).split('\n');
     delete form;
 
     form = new TFORMIKForm(window.get());
-    window->addChild(form);
+    window->AddChild(form);
     QVERIFY(form->ReadDeck(W("SAVED.KVD")));
     Retype(Entry(form, fkValue)->ValueBox, "75");
     auto* combo = Entry(form, fkList)->ListCombo;
@@ -438,7 +438,7 @@ void FormSourceTest::itemHelpOnF1()
                              Lines({"*|*Title|text", "ASSIGN OUT.DAT 7", "*|?Output file|3"}),
                              false);
     QVERIFY(form);
-    window->mdiArea()->setActiveSubWindow(form);
+    window->MdiArea()->setActiveSubWindow(form);
     QStringList shown;
     auto record = [&shown](const ScriptedDialogs::Record& r, QDialog* dialog) {
         shown << r.caption + " | " + dialog->findChild<QPlainTextEdit*>("Info1")->toPlainText();
@@ -507,7 +507,7 @@ void FormSourceTest::activeInputCheckedBeforeSave()
 {
     TFORMIKForm* form = Open("A.KVD", TwoValues, false);
     QVERIFY(form);
-    window->mdiArea()->setActiveSubWindow(form);
+    window->MdiArea()->setActiveSubWindow(form);
     TInput* box = Entry(form, fkValue)->ValueBox;
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
@@ -527,7 +527,7 @@ void FormSourceTest::arrowAndPageKeys()
                                              "*|B|||0|1|0|10|0", "C = 3", "*|C|||0|1|0|10|0"}),
                              false);
     QVERIFY(form);
-    window->mdiArea()->setActiveSubWindow(form);
+    window->MdiArea()->setActiveSubWindow(form);
     QLineEdit* a = Entry(form, fkValue, 0)->ValueBox;
     QLineEdit* b = Entry(form, fkValue, 1)->ValueBox;
     QLineEdit* c = Entry(form, fkValue, 2)->ValueBox;
@@ -572,7 +572,7 @@ void FormSourceTest::pageKeysOnALongForm()
     }
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
-    window->mdiArea()->setActiveSubWindow(form);
+    window->MdiArea()->setActiveSubWindow(form);
     QCoreApplication::processEvents();
     const int page = form->ScrollBox->viewport()->height();
     QVERIFY2(FormY(boxes.last()) > 2 * page,
@@ -884,7 +884,7 @@ void FormSourceTest::itemHelpReadsLfFilesBesideTheForm()
     QVERIFY(kvltest::WriteFile(W("my.forms/HOUSE.KVD"),
                                Lines({"*FORMIK", "H = 1", "*|Height|m|ft|0|1|0|100|7"})));
     window->ReadaFile(W("my.forms/HOUSE.KVD"));
-    TFORMIKForm* form = qobject_cast<TFORMIKForm*>(window->children().value(0));
+    TFORMIKForm* form = qobject_cast<TFORMIKForm*>(window->Children().value(0));
     QVERIFY(form);
     QString shown;
     script.answerWith([&](const ScriptedDialogs::Record&, QDialog* dialog) {
@@ -908,10 +908,10 @@ void FormSourceTest::openedFormIsTheActiveWindow()
         QVERIFY(window->ReadaFile(W("FORMDEMO.KVD"), editing));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QCOMPARE(window->children().size(), 2);   // the diagram and the form
-        auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+        QCOMPARE(window->Children().size(), 2);   // the diagram and the form
+        auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
         QVERIFY(form);
-        QCOMPARE(window->mdiArea()->activeSubWindow(), form);
+        QCOMPARE(window->MdiArea()->activeSubWindow(), form);
     }
 
     script.answer(W("COPY.KVD"));

@@ -105,7 +105,7 @@ private:
             delete form;
             return nullptr;
         }
-        window->addChild(form);
+        window->AddChild(form);
         return form;
     }
 
@@ -121,7 +121,7 @@ private:
     {
         WriteFile(W("A.KVD"), bytes);
         window->ReadaFile(W("A.KVD"), editing);
-        return qobject_cast<TFORMIKForm*>(window->activeChild());
+        return qobject_cast<TFORMIKForm*>(window->ActiveChild());
     }
 
     TFORMIKForm* OpenLines(const QByteArray& bytes, const QString& name = "T.KVD")
@@ -210,7 +210,7 @@ void FormWindowTest::exampleFormShowsEveryKind()
     QVERIFY(!DeckChanged);
     QCOMPARE(Messages(script), QStringList());
     QCOMPARE(InputError, 0);
-    QCOMPARE(window->activeChild(), form);
+    QCOMPARE(window->ActiveChild(), form);
     QCOMPARE(form->Tag, int(FormWindow));
     QCOMPARE(form->windowTitle(), W("FORMDEMO.KVD"));
     QVERIFY(!window->Find1->isEnabled());
@@ -412,7 +412,7 @@ void FormWindowTest::secondReadingKeepsSlotsAndTabs()
     WriteFile(W("SECOND.KVD"), Lines({"X = 1", "*|X|m|ft|0|1|0|10|0"}));
     auto* form = new TFORMIKForm(window.get());
     QVERIFY(form->ReadDeck(W("FIRST.KVD")));
-    window->addChild(form);
+    window->AddChild(form);
     QVERIFY(form->ReadDeck(W("SECOND.KVD")));
     QCOMPARE(int(form->Items.size()), 1);
     TFormEntry* x = form->Items[0].get();
@@ -630,7 +630,7 @@ void FormWindowTest::readingErrors()
         WriteFile(W("BAD.KVD"), bytes);
     TFORMIKForm* form = Open(W("BAD.KVD"));
     QVERIFY(!form);
-    QVERIFY(window->children().isEmpty());
+    QVERIFY(window->Children().isEmpty());
     QCOMPARE(Messages(script), QStringList{message.arg(W("BAD.KVD"))});
     QCOMPARE(script.beeps(), beeps);
     QCOMPARE(InputError, inputError);
@@ -639,7 +639,7 @@ void FormWindowTest::readingErrors()
     // Through the shell: the window it made for the form is gone again.
     script.clear();
     QVERIFY(!OpenInShell(W("BAD.KVD")));
-    QVERIFY(window->children().isEmpty());
+    QVERIFY(window->Children().isEmpty());
     QCOMPARE(Messages(script), QStringList{message.arg(W("BAD.KVD"))});
 }
 
@@ -987,7 +987,7 @@ void FormWindowTest::windowIsWideEnoughForItsContent()
     TmyImage* picture = form->Items.front()->PictureCtl;
     QVERIFY(picture);
     QVERIFY(form->ScrollBox->viewport()->rect().contains(InViewport(form, picture)));
-    QVERIFY(form->width() <= window->mdiArea()->viewport()->width());
+    QVERIFY(form->width() <= window->MdiArea()->viewport()->width());
 }
 
 void FormWindowTest::unreadFormOpensAUsableSourceView()
@@ -997,7 +997,7 @@ void FormWindowTest::unreadFormOpensAUsableSourceView()
     QVERIFY(form);
     QCOMPARE(form->Tag, int(FormSourceWindow));
     QVERIFY(form->isVisible());
-    const QSize area = window->mdiArea()->viewport()->size();
+    const QSize area = window->MdiArea()->viewport()->size();
     QVERIFY2(form->width() >= std::min(area.width(), 80 * form->DigitWidth),
              qPrintable(QString::number(form->width())));
     QVERIFY2(form->height() >= area.height() * 3 / 4, qPrintable(QString::number(form->height())));

@@ -78,8 +78,8 @@ private slots:
         // directory, which is the working directory: so is the entry.
         QCOMPARE(script.records().at(0).text, QStringLiteral("small.txt is not a FORMIK file."));
         QCOMPARE(script.records().at(1).caption, QStringLiteral("Select Project"));
-        QCOMPARE(window->children().size(), 1);
-        QCOMPARE(window->children().first()->FileName(), QStringLiteral("small.txt"));
+        QCOMPARE(window->Children().size(), 1);
+        QCOMPARE(window->Children().first()->FileName(), QStringLiteral("small.txt"));
         // The second Open shows the open dialog with the index files first.
         script.clear();
         script.answer(QStringLiteral("Cancel"));
@@ -98,8 +98,8 @@ private slots:
         // An entry named relatively opens with the index file's directory.
         dialog.theList->setCurrentRow(0);
         dialog.OKBtn->click();
-        QCOMPARE(window->children().size(), 1);
-        QCOMPARE(window->children().first()->FileName(), P("small.txt"));
+        QCOMPARE(window->Children().size(), 1);
+        QCOMPARE(window->Children().first()->FileName(), P("small.txt"));
         dialog.FormActivate();
         QVERIFY(!dialog.OKBtn->isEnabled());
         dialog.theList->setCurrentRow(0);

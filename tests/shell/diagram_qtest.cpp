@@ -352,7 +352,7 @@ private slots:
             QVERIFY(QImage::fromData(bytes, "BMP").hasAlphaChannel());
         QString previous = W("PIC") + extension;
         for (const QString& copy : {W("copy1") + extension, W("copy2") + extension}) {
-            window->mdiArea()->setActiveSubWindow(Diagram());
+            window->MdiArea()->setActiveSubWindow(Diagram());
             script.answer(copy);
             window->Saveas1->trigger();
             QCOMPARE(kvltest::ReadFile(copy), bytes);

@@ -229,7 +229,7 @@ private slots:
         auto* source = new FakeChild(FormSourceWindow, QStringLiteral("b.kvd"));
         auto* deck = new FakeChild(DeckWindow, QStringLiteral("c.dck"));
         for (FakeChild* child : {form, source, deck})
-            window->addChild(child);
+            window->AddChild(child);
         OptionSettings.UnitSystem = 2;
         window->SecondaryUnitsItem->trigger();  // already secondary: nothing
         QVERIFY(form->Conversions.isEmpty());
@@ -288,7 +288,7 @@ private slots:
         for (QAction* item : items)
             item->setEnabled(true);
         // Items a kind leaves alone ("=") keep the enabled state set here.
-        w.addChild(new FakeChild(kind, file));
+        w.AddChild(new FakeChild(kind, file));
         for (int i = 0; i < items.size(); ++i) {
             const QChar want = states.at(i);
             const bool expected = want == QLatin1Char('=') ? true : want == QLatin1Char('1');
@@ -307,8 +307,8 @@ private slots:
         TKVLSHELLFORM& w = *window;
         auto* other = new FakeChild(TableWindow, QStringLiteral("a.tbl"));
         auto* active = new FakeChild(DeckWindow, QStringLiteral("b.dck"));
-        w.addChild(other);
-        w.addChild(active);
+        w.AddChild(other);
+        w.AddChild(active);
         // Save saves every window; the Edit commands and Save As act on the
         // active one, Search Again after the Find that came before it.
         w.Save1->trigger();
@@ -344,11 +344,11 @@ private slots:
 
         // After the last child closes, the active child counts as absent.
         auto* child = new FakeChild(DeckWindow, QStringLiteral("a.dck"));
-        w.addChild(child);
+        w.AddChild(child);
         QVERIFY(w.Save1->isEnabled());
         child->close();
-        QTRY_VERIFY(w.children().isEmpty());
-        QVERIFY(!w.activeChild());
+        QTRY_VERIFY(w.Children().isEmpty());
+        QVERIFY(!w.ActiveChild());
         w.UpdateMenu();
         QVERIFY(!w.Save1->isEnabled());
     }
@@ -558,14 +558,14 @@ private slots:
         QList<QPointer<FakeChild>> list;
         for (int kind : {FormWindow, PlotWindow, TableWindow, TextWindow}) {
             auto* child = new FakeChild(kind, QStringLiteral("f%1").arg(kind));
-            window->addChild(child);
+            window->AddChild(child);
             list.append(child);
         }
         list.at(1)->RefuseClose = true;
         window->Exit1->trigger();
         QVERIFY(window->isVisible());
         QVERIFY(!AppClosing);
-        QCOMPARE(window->children().size(), 4);
+        QCOMPARE(window->Children().size(), 4);
         QList<int> asked;
         for (const auto& child : list)
             asked.append(child->Asked);
@@ -576,7 +576,7 @@ private slots:
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(AppClosing);
         // Every window answered once more, then all closed.
-        QVERIFY(window->children().isEmpty());
+        QVERIFY(window->Children().isEmpty());
         for (const auto& child : list)
             QVERIFY(child.isNull());
         AppClosing = false;

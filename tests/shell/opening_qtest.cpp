@@ -61,7 +61,7 @@ private:
     QList<TChildForm*> OfKind(int kind) const
     {
         QList<TChildForm*> list;
-        for (TChildForm* child : window->children()) {
+        for (TChildForm* child : window->Children()) {
             if (child->Tag == kind)
                 list.append(child);
         }
@@ -128,10 +128,10 @@ private slots:
         // Chosen again, the output's window comes to the front: one window
         // per output file.
         window->Listing1->trigger();
-        QCOMPARE(window->activeChild()->Tag, int(ListingWindow));
+        QCOMPARE(window->ActiveChild()->Tag, int(ListingWindow));
         out->trigger();
         QCOMPARE(OfKind(OutputWindow).size(), 1);
-        QCOMPARE(window->activeChild(), OfKind(OutputWindow).first());
+        QCOMPARE(window->ActiveChild(), OfKind(OutputWindow).first());
 
         // Opening the deck again replaces the deck window and the listing,
         // and reopens the output window that was open.
@@ -167,13 +167,13 @@ private slots:
         WriteFile(W(name), content);
         window->ReadaFile(W(name));
         if (kind == 0) {
-            QVERIFY(window->children().isEmpty());
+            QVERIFY(window->Children().isEmpty());
             QCOMPARE(script.records().size(), 1);
             QVERIFY(script.records().first().text.startsWith(W(name) + QStringLiteral(" is ")));
             QVERIFY(!window->FileNameList.contains(W(name)));
         } else {
-            QCOMPARE(window->children().size(), 1);
-            QCOMPARE(window->children().first()->Tag, kind);
+            QCOMPARE(window->Children().size(), 1);
+            QCOMPARE(window->Children().first()->Tag, kind);
             QCOMPARE(window->FileNameList.last(), W(name));
             QVERIFY(script.records().isEmpty());
         }
@@ -194,7 +194,7 @@ private slots:
         window->Diagram1->trigger();
         QCOMPARE(OfKind(DiagramWindow).size(), 1);
         // Save As writes the picture under the chosen name.
-        window->mdiArea()->setActiveSubWindow(OfKind(DiagramWindow).first());
+        window->MdiArea()->setActiveSubWindow(OfKind(DiagramWindow).first());
         script.answer(W("copy.bmp"));
         window->Saveas1->trigger();
         QImage copy;
@@ -279,9 +279,9 @@ private slots:
         QCOMPARE(OfKind(DiagramWindow).size(), 1);
         TChildForm* formWindow = OfKind(FormWindow).value(0);
         QVERIFY(formWindow);
-        QCOMPARE(window->activeChild(), formWindow);
-        QCOMPARE(window->mdiArea()->activeSubWindow(), formWindow);
-        QCOMPARE(window->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), formWindow);
+        QCOMPARE(window->ActiveChild(), formWindow);
+        QCOMPARE(window->MdiArea()->activeSubWindow(), formWindow);
+        QCOMPARE(window->MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), formWindow);
     }
 
     void newWindowsCascadeFromTheLast()
@@ -296,7 +296,7 @@ private slots:
         window->ReadaFile(W("RUN.DCK"));
         window->ReadaFile(W("notes.txt"));
         window->Listing1->trigger();
-        const QList<TChildForm*> list = window->children();
+        const QList<TChildForm*> list = window->Children();
         QCOMPARE(list.size(), 4);
         QCOMPARE(list[0]->Tag, int(DiagramWindow));
         const int step = list[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
@@ -414,7 +414,7 @@ private slots:
         }
         QCOMPARE(kvltest::Messages(script).value(0), path + " is not a regular file.");
         QCOMPARE(script.beeps(), 1);
-        const QList<TChildForm*> opened = window->children();
+        const QList<TChildForm*> opened = window->Children();
         for (TChildForm* child : opened)
             QVERIFY(child->FileName() != path && child->windowTitle() != path);
     }
@@ -509,7 +509,7 @@ private slots:
                  QStringList({"1. " + real, "2. " + W("notes.txt")}));
 
         // The save question names the real file.
-        window->mdiArea()->setActiveSubWindow(editor);
+        window->MdiArea()->setActiveSubWindow(editor);
         Modify(editor, QStringLiteral("* changed"));
         script.answer(QStringLiteral("Cancel"));
         window->Calculate1->trigger();
@@ -529,9 +529,9 @@ private slots:
         window->ReadaFile(W("RUN.DCK"));
         window->ReadaFile(W("notes.txt"));
         window->ReadaFile(W("RUN.LST"));
-        const QList<TChildForm*> list = window->children();
+        const QList<TChildForm*> list = window->Children();
         QCOMPARE(list.size(), 3);
-        const QSize room = window->mdiArea()->viewport()->size();
+        const QSize room = window->MdiArea()->viewport()->size();
         for (TChildForm* child : list) {
             auto* edit = qobject_cast<QPlainTextEdit*>(child->widget());
             QVERIFY(edit);
@@ -552,8 +552,8 @@ private slots:
         // In a small main window the windows stay within the MDI area.
         window->resize(500, 400);
         window->ReadaFile(W("other.dck"));
-        const QSize small = window->mdiArea()->viewport()->size();
-        QVERIFY(QRect(QPoint(0, 0), small).contains(window->children().last()->geometry()));
+        const QSize small = window->MdiArea()->viewport()->size();
+        QVERIFY(QRect(QPoint(0, 0), small).contains(window->Children().last()->geometry()));
     }
 
     void recentListSurvivesARestart()
@@ -693,7 +693,7 @@ private slots:
         QVERIFY(QDir().mkpath(W("dir.dck")));
         const QStringList recent = window->FileNameList;
         const QString input = window->Input1->text();
-        const int windows = int(window->children().size());
+        const int windows = int(window->Children().size());
         QVERIFY(!window->ReadaFile(W(name)));
         // One error box naming the file, and nothing else changed.
         QCOMPARE(script.records().size(), 1);
@@ -701,7 +701,7 @@ private slots:
         QCOMPARE(window->FileNameList, recent);
         QCOMPARE(window->Input1->text(), input);
         QCOMPARE(window->Opener->CurrentInputFile, W("RUN.DCK"));
-        QCOMPARE(int(window->children().size()), windows);
+        QCOMPARE(int(window->Children().size()), windows);
         QCOMPARE(Editor()->FileName(), W("RUN.DCK"));
         QVERIFY(Editor()->IsModified());
         QVERIFY(window->Listing1->isEnabled());
@@ -828,12 +828,12 @@ private slots:
         if (saved == QLatin1String("notes.txt"))
             window->ReadaFile(W("notes.txt"));
         TChildForm* child = nullptr;
-        for (TChildForm* c : window->children()) {
+        for (TChildForm* c : window->Children()) {
             if (QFileInfo(c->FileName()).fileName() == saved)
                 child = c;
         }
         QVERIFY(child);
-        window->mdiArea()->setActiveSubWindow(child);
+        window->MdiArea()->setActiveSubWindow(child);
         const QByteArray before = ReadFile(W(target));
         const QString title = child->windowTitle();
         script.answer(W(target));
@@ -904,7 +904,7 @@ private slots:
         QCOMPARE(script.records().size(), answers.size());
         QVERIFY(window->isVisible());
         QVERIFY(!AppClosing);
-        QCOMPARE(window->children().size(), 3);
+        QCOMPARE(window->Children().size(), 3);
         for (int i = 0; i < 3; ++i)
             QVERIFY(Editor(i)->IsModified());
 
@@ -915,7 +915,7 @@ private slots:
         window->Exit1->trigger();
         QCOMPARE(script.records().size(), 3);
         QVERIFY(!window->isVisible());
-        QVERIFY(window->children().isEmpty());
+        QVERIFY(window->Children().isEmpty());
         QVERIFY(!ReadFile(W("RUN.DCK")).contains("* deck"));
         AppClosing = false;
     }
@@ -943,7 +943,7 @@ private slots:
         QCOMPARE(script.records().at(1).kind, QStringLiteral("save"));
         QCOMPARE(ReadFile(untitled), QByteArray("precious\r\n"));
         QVERIFY(window->isVisible());
-        QCOMPARE(window->children().size(), 1);
+        QCOMPARE(window->Children().size(), 1);
         QVERIFY(editor->IsModified());
 
         // A name chosen there takes the text; the existing file stays.
@@ -990,7 +990,7 @@ private slots:
         window->ReadaFile(W("RUN.DCK"));
         window->Tile1->trigger();
         window->Cascade1->trigger();
-        QCOMPARE(window->children().size(), 2);
+        QCOMPARE(window->Children().size(), 2);
     }
 };
 

@@ -112,7 +112,7 @@ private slots:
             printed << text.text;
         QCOMPARE(printed.mid(2), QStringList({"line one", "line two", "line one", "line two"}));
         // A window closed after it was chosen is left out.
-        delete window->activeChild();
+        delete window->ActiveChild();
         QCOMPARE(dialog.Chosen().size(), 1);
     }
 
@@ -181,7 +181,7 @@ private slots:
         const int16_t fontIndex = OptionSettings.EditorFontIndex;
         OptionSettings.EditorFontIndex = 3;   // "Terminal"
         window->ReadaFile(deck);
-        auto* editor = qobject_cast<TEditForm*>(window->activeChild());
+        auto* editor = qobject_cast<TEditForm*>(window->ActiveChild());
         QVERIFY(editor);
         editor->ApplyEditorFont();
         QCOMPARE(QFontInfo(editor->Editor->font()).family(), QStringLiteral("Liberation Mono"));
@@ -227,7 +227,7 @@ private slots:
         const QList<TFORMIKForm*> forms = kvltest::ChildrenOf<TFORMIKForm>(*window);
         TFORMIKForm* form = forms.isEmpty() ? nullptr : forms.last();
         QVERIFY(form);
-        window->mdiArea()->setActiveSubWindow(form);
+        window->MdiArea()->setActiveSubWindow(form);
         // Opened for editing, the form shows its Source view first.
         QCOMPARE(form->Tag, int(FormSourceWindow));
         script.answer(W("form.pdf"));
@@ -288,7 +288,7 @@ private slots:
                                    "*|[G3|Group 3\r\n"
                                    "*|]\r\n"));
         window->ReadaFile(W("FRAMES.KVD"));
-        auto* form = qobject_cast<TFORMIKForm*>(window->activeChild());
+        auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
         QVERIFY(form);
         QCOMPARE(form->Tag, int(FormWindow));
         window->PrintDlg->FormActivate();

@@ -68,7 +68,7 @@ private:
     {
         WriteFile(path, "SIMULATION 0 1 1\r\nEND\r\n");
         window->ReadaFile(path);
-        return qobject_cast<TEditForm*>(window->activeChild());
+        return qobject_cast<TEditForm*>(window->ActiveChild());
     }
 
 private slots:
@@ -243,7 +243,7 @@ private slots:
             else
                 window->close();
             shownDuringWait = window->isVisible();
-            childrenDuringWait = int(window->children().size());
+            childrenDuringWait = int(window->Children().size());
             // Lets the runner end.
             QFile release(fifo);
             if (release.open(QIODevice::WriteOnly))
@@ -270,7 +270,7 @@ private slots:
         // Once nothing runs, the shell closes.
         window->Exit1->trigger();
         QVERIFY(!window->isVisible());
-        QVERIFY(window->children().isEmpty());
+        QVERIFY(window->Children().isEmpty());
     }
 
     void anUntitledDeckRunsOnlyOnceSaved_data()
@@ -292,7 +292,7 @@ private slots:
         WriteFile(W("engine/KORVAL.exe"), Recorder(Log()), true);
         DirectorySettings.Directories[0] = W("engine");
         window->New1->trigger();
-        auto* deck = qobject_cast<TEditForm*>(window->activeChild());
+        auto* deck = qobject_cast<TEditForm*>(window->ActiveChild());
         QVERIFY(deck);
         const QString untitled = deck->FileName();
         const QString noName = W(untitled);
@@ -525,7 +525,7 @@ private slots:
         QCOMPARE(outputs, QStringList({"EXAMPLE.O2", "EXAMPLE.OUT"}));
         QCOMPARE(window->Opener->PlotDataFile, W("EXAMPLE.PLT"));
         window->Listing1->trigger();
-        QCOMPARE(window->activeChild()->Tag, int(ListingWindow));
+        QCOMPARE(window->ActiveChild()->Tag, int(ListingWindow));
     }
 };
 

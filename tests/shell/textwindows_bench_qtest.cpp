@@ -174,7 +174,7 @@ private slots:
         open(small);  // the first window of the run: fonts and styles load
         const qint64 smallMs = open(small);
         const qint64 largeMs = open(large);
-        auto* editor = qobject_cast<TEditForm*>(window->activeChild());
+        auto* editor = qobject_cast<TEditForm*>(window->ActiveChild());
         QVERIFY(editor);
         QCOMPARE(editor->Editor->document()->blockCount(), LargeLines);
         qInfo("heap: %s", kvltest::HeapName().c_str());

@@ -28,7 +28,7 @@ class TextWindowsShellTest : public QObject, public kvltest::ShellFixture {
     TEditForm* NewDeck(const QString& typed)
     {
         window->New1->trigger();
-        auto* deck = qobject_cast<TEditForm*>(window->activeChild());
+        auto* deck = qobject_cast<TEditForm*>(window->ActiveChild());
         if (deck && !typed.isEmpty())
             deck->Editor->insertPlainText(typed);
         return deck;
@@ -128,7 +128,7 @@ private slots:
 
         deck->CloseWithoutQuery();
         QVERIFY(window->ReadaFile(W("a.dck")));
-        auto* reopened = qobject_cast<TEditForm*>(window->activeChild());
+        auto* reopened = qobject_cast<TEditForm*>(window->ActiveChild());
         QVERIFY(reopened);
         QCOMPARE(reopened->FileName(), W("a.dck"));
         QCOMPARE(reopened->Editor->toPlainText(), QStringLiteral("MY DECK"));
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         QVERIFY(kvltest::WriteFile(W("deck.dck"), "UNIT 1\r\n"));
         QVERIFY(window->ReadaFile(W("deck.dck")));
-        auto* deck = qobject_cast<TEditForm*>(window->activeChild());
+        auto* deck = qobject_cast<TEditForm*>(window->ActiveChild());
         QVERIFY(deck);
         deck->Editor->appendPlainText(QStringLiteral("UNIT 2"));
         script.answer(fifo);

@@ -45,7 +45,7 @@ template <class Window>
 QList<Window*> ChildrenOf(kvl::TKVLSHELLFORM& window)
 {
     QList<Window*> list;
-    for (kvl::TChildForm* child : window.children()) {
+    for (kvl::TChildForm* child : window.Children()) {
         if (auto* w = qobject_cast<Window*>(child))
             list.append(w);
     }

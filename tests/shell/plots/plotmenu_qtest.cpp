@@ -62,7 +62,7 @@ private slots:
         NewPlot();
         QCOMPARE(Plots().size(), 1);
         TPlotForm* plot = Plots().first();
-        QCOMPARE(window->activeChild(), plot);
+        QCOMPARE(window->ActiveChild(), plot);
         QVERIFY(window->ModifyPlot1->isEnabled());
         QVERIFY(window->OverlayPlot1->isEnabled());
         const QString caption = plot->windowTitle();

@@ -73,7 +73,7 @@ private slots:
         QVERIFY(TableForm);
         QCOMPARE(TableForm->Runs(), 2);
         QVERIFY(window->Table1->isEnabled());
-        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->MdiArea()->setActiveSubWindow(TableForm);
         QVERIFY(window->RunTable1->isEnabled());
         QVERIFY(window->AlterTable1->isEnabled());
         TableForm->SetEditText(1, 1, QStringLiteral("10"));
@@ -288,7 +288,7 @@ private slots:
         NewTable();
         QVERIFY(TableForm);
         TableForm->SetEditText(1, 1, QStringLiteral("7"));
-        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->MdiArea()->setActiveSubWindow(TableForm);
         window->Save1->trigger();
         QVERIFY(!TableForm->IsModified());
         const QString tableFile = TableForm->TableFile;
@@ -349,7 +349,7 @@ private slots:
         old->SetEditText(1, 1, QStringLiteral("42"));
         const QString tableFile = old->TableFile;
         QVERIFY(!QFile::exists(tableFile));
-        window->mdiArea()->setActiveSubWindow(window->children().first());
+        window->MdiArea()->setActiveSubWindow(window->Children().first());
         script.clear();
         script.answerWith([](const ScriptedDialogs::Record&, QDialog* dialog) {
             auto* dlg = qobject_cast<TNewTableDlg*>(dialog);
@@ -382,7 +382,7 @@ private slots:
         window->ReadaFile(file);
         QVERIFY(TableForm);
         QTRY_COMPARE(TableForm->widget()->size(), QSize(228, 94));
-        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->MdiArea()->setActiveSubWindow(TableForm);
         window->Save1->trigger();
         TTableFile back;
         QVERIFY(DecodeTableFile(kvltest::ReadFile(file), back));
@@ -390,7 +390,7 @@ private slots:
 
         // a new table of two runs: the run column and two cells wide, the
         // header and both runs high
-        window->mdiArea()->setActiveSubWindow(window->children().first());
+        window->MdiArea()->setActiveSubWindow(window->Children().first());
         NewTable();
         QVERIFY(TableForm);
         QTRY_COMPARE(TableForm->widget()->size(), QSize(46 + 2 * 91, 31 + 2 * 21));
@@ -401,7 +401,7 @@ private slots:
     {
         NewTable();
         QVERIFY(TableForm);
-        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->MdiArea()->setActiveSubWindow(TableForm);
         window->PrintDlg->FormActivate();
         QCOMPARE(window->PrintDlg->DstList->count(), 1);
         QCOMPARE(window->PrintDlg->DstList->item(0)->text(), QStringLiteral("house.TBL"));
@@ -427,7 +427,7 @@ private slots:
         QVERIFY(kvltest::WriteFile(W("print.tbl"), EncodeTableFile(t)));
         window->ReadaFile(W("print.tbl"));
         QVERIFY(TableForm);
-        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->MdiArea()->setActiveSubWindow(TableForm);
         script.answer(W("table.pdf"));
         window->Print1->trigger();
 
@@ -498,7 +498,7 @@ private slots:
         NewTable();
         QVERIFY(TableForm);
         QCOMPARE(TableForm->TableFile, W(existing));
-        window->mdiArea()->setActiveSubWindow(TableForm);
+        window->MdiArea()->setActiveSubWindow(TableForm);
         script.clear();
         if (how == "save") {
             script.answer(answer);
@@ -539,9 +539,9 @@ private slots:
     void newTableStandsBesideTheLastWindow()
     {
         QFETCH(bool, nearTheCorner);
-        QMdiSubWindow* deck = window->mdiArea()->activeSubWindow();
+        QMdiSubWindow* deck = window->MdiArea()->activeSubWindow();
         QVERIFY(deck);
-        const QSize room = window->mdiArea()->viewport()->size();
+        const QSize room = window->MdiArea()->viewport()->size();
         deck->move(nearTheCorner ? QPoint(room.width() - 60, room.height() - 60) : QPoint(0, 0));
         NewTable();
         QVERIFY(TableForm);

@@ -132,7 +132,6 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
     const bool inputForm = IsInputFormFile(fileName, key);
     if (inputForm)
         key = QStringLiteral(".KVD");
-
     const bool deck = key == QLatin1String(".DCK") || key == QLatin1String(".DEK");
     const bool editorFile = !inputForm && (deck || !IsWindowKey(key));
 
@@ -140,7 +139,6 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
     // Windows menu and the recent-file list as they were.
     if (!CanReadFile(fileName, inputForm))
         return false;
-
     // Opening a deck or an input form replaces the windows of its kind and
     // the table; what they hold unsaved is offered for saving first (the
     // Open command has asked already).
@@ -153,20 +151,9 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
         asked = {FormWindow, TableWindow};
     if (!questionsAsked && !asked.isEmpty() && !AskCloseQuestions(asked))
         return false;
-    // Windows that edit this very file are replaced too, so that no two
-    // windows hold diverging edits of one file; their own edits are offered
-    // first.
     QList<QPointer<TChildForm>> sameFile;
-    if (editorFile || inputForm) {
-        for (TChildForm* child : Host.Children()) {
-            if (IsEditingKind(child->Tag) && SameFile(child->FileName(), fileName))
-                sameFile.append(child);
-        }
-    }
-    for (TChildForm* child : std::as_const(sameFile)) {
-        if (!asked.contains(child->Tag) && child->IsModified() && !child->FormCloseQuery())
-            return false;
-    }
+    if ((editorFile || inputForm) && !AskSameFileWindows(fileName, asked, sameFile))
+        return false;
 
     if (FormikMode && !inputForm)
         ShowKindMessage(fileName + QStringLiteral(" is not a FORMIK file."), mkError, true);
@@ -179,69 +166,13 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
     // The window that shows the file itself, where it is known.
     TChildForm* own = nullptr;
     bool opened = true;
-    if (editorFile) {
-        // Read before anything is replaced: a file that fails to load
-        // leaves the windows as they were. The text goes in once the window
-        // stands at its size, so that a long deck is laid out once, for the
-        // lines the window shows.
-        auto* editor = new TEditForm(&Host);
-        if (!editor->ReadFile(fileName)) {
-            delete editor;
+    if (editorFile || inputForm) {
+        own = editorFile ? OpenEditorFile(fileName, deck, sameFile)
+                         : OpenFormFile(fileName, withSourceView, sameFile);
+        if (!own)
             return false;
-        }
-        qDeleteAll(sameFile);
-        if (deck) {
-            DisposeKORVALWindows(DeckWindow);
-            GetDGMFile(fileName);
-            GetLSTFile(fileName, false);
-            GetOUTFile(fileName);
-            GetTBLFile(fileName, false);
-            GetPLTFile(fileName, false);
-        }
-        Host.AddChild(editor);
-        editor->FillEditor();
-        own = editor;
-        if (deck) {
-            Items.Input->setText(QStringLiteral("Input ") + fileName);
-            Items.Input->setEnabled(true);
-            CurrentInputFile = fileName;
-        }
-    } else if (inputForm) {
-        TFORMIKForm* form = OpenInputForm(fileName, withSourceView);
-        if (!form)
-            return false;
-        for (const QPointer<TChildForm>& child : std::as_const(sameFile)) {
-            if (child != form)
-                delete child.data();
-        }
-        DisposeKORVALWindows(FormWindow, form);
-        GetDGMFile(fileName);
-        GetPLTFile(fileName, false);
-        GetLSTFile(fileName, false);
-        GetOUTFile(fileName);
-        GetTBLFile(fileName, false);
-        own = form;
-        Items.Input->setText(QStringLiteral("Input ") + fileName);
-        Items.Input->setEnabled(true);
-        CurrentInputFile = fileName;
     } else {
-        if (key == QLatin1String(".TBL")) {
-            GetTBLFile(fileName, true);
-            opened = Count(TableWindow) > 0;
-        } else if (key == QLatin1String(".KVP")) {
-            const auto plots = Count(PlotWindow);
-            OpenSavedPlot(fileName);
-            opened = Count(PlotWindow) > plots;
-        } else if (key == QLatin1String(".PLT") || key == QLatin1String(".LST")) {
-            if (key == QLatin1String(".PLT"))
-                GetPLTFile(fileName, true);
-            else
-                GetLSTFile(fileName, true);
-            opened = Count(ListingWindow) > 0;
-        } else {
-            GetDGMFile(fileName);
-            opened = Count(DiagramWindow) > 0;
-        }
+        opened = OpenOwnKind(fileName, key);
     }
     // The window of the file itself is the active one, in front of its
     // companions (a form's picture, a deck's listing): it is the one the user
@@ -257,6 +188,98 @@ bool TWindowOpener::ReadaFile(const QString& name, bool withSourceView, bool que
     if (opened)
         emit Opened(fileName);
     return opened;
+}
+
+bool TWindowOpener::AskSameFileWindows(const QString& fileName, const QList<int>& asked,
+                                       QList<QPointer<TChildForm>>& sameFile)
+{
+    // Windows that edit this very file are replaced too, so that no two
+    // windows hold diverging edits of one file; their own edits are offered
+    // first.
+    for (TChildForm* child : Host.Children()) {
+        if (IsEditingKind(child->Tag) && SameFile(child->FileName(), fileName))
+            sameFile.append(child);
+    }
+    for (TChildForm* child : std::as_const(sameFile)) {
+        if (!asked.contains(child->Tag) && child->IsModified() && !child->FormCloseQuery())
+            return false;
+    }
+    return true;
+}
+
+TChildForm* TWindowOpener::OpenEditorFile(const QString& fileName, bool deck,
+                                          const QList<QPointer<TChildForm>>& sameFile)
+{
+    // Read before anything is replaced: a file that fails to load leaves the
+    // windows as they were. The text goes in once the window stands at its
+    // size, so that a long deck is laid out once, for the lines the window
+    // shows.
+    auto* editor = new TEditForm(&Host);
+    if (!editor->ReadFile(fileName)) {
+        delete editor;
+        return nullptr;
+    }
+    qDeleteAll(sameFile);
+    if (deck) {
+        DisposeKORVALWindows(DeckWindow);
+        GetDGMFile(fileName);
+        GetLSTFile(fileName, false);
+        GetOUTFile(fileName);
+        GetTBLFile(fileName, false);
+        GetPLTFile(fileName, false);
+    }
+    Host.AddChild(editor);
+    editor->FillEditor();
+    if (deck) {
+        Items.Input->setText(QStringLiteral("Input ") + fileName);
+        Items.Input->setEnabled(true);
+        CurrentInputFile = fileName;
+    }
+    return editor;
+}
+
+TChildForm* TWindowOpener::OpenFormFile(const QString& fileName, bool withSourceView,
+                                        const QList<QPointer<TChildForm>>& sameFile)
+{
+    TFORMIKForm* form = OpenInputForm(fileName, withSourceView);
+    if (!form)
+        return nullptr;
+    for (const QPointer<TChildForm>& child : sameFile) {
+        if (child != form)
+            delete child.data();
+    }
+    DisposeKORVALWindows(FormWindow, form);
+    GetDGMFile(fileName);
+    GetPLTFile(fileName, false);
+    GetLSTFile(fileName, false);
+    GetOUTFile(fileName);
+    GetTBLFile(fileName, false);
+    Items.Input->setText(QStringLiteral("Input ") + fileName);
+    Items.Input->setEnabled(true);
+    CurrentInputFile = fileName;
+    return form;
+}
+
+bool TWindowOpener::OpenOwnKind(const QString& fileName, const QString& key)
+{
+    if (key == QLatin1String(".TBL")) {
+        GetTBLFile(fileName, true);
+        return Count(TableWindow) > 0;
+    }
+    if (key == QLatin1String(".KVP")) {
+        const int plots = Count(PlotWindow);
+        OpenSavedPlot(fileName);
+        return Count(PlotWindow) > plots;
+    }
+    if (key == QLatin1String(".PLT") || key == QLatin1String(".LST")) {
+        if (key == QLatin1String(".PLT"))
+            GetPLTFile(fileName, true);
+        else
+            GetLSTFile(fileName, true);
+        return Count(ListingWindow) > 0;
+    }
+    GetDGMFile(fileName);
+    return Count(DiagramWindow) > 0;
 }
 
 void TWindowOpener::OpenEditor(const QString& fileName)

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +94,20 @@ private:
     // Asks the close questions of the modified windows of these kinds; false
     // when one was refused.
     bool AskCloseQuestions(const QList<int>& kinds);
+    // Finds the editing windows of fileName (they are replaced by its new
+    // window) and asks the close questions of those not asked already;
+    // false when one was refused.
+    bool AskSameFileWindows(const QString& fileName, const QList<int>& asked,
+                            QList<QPointer<TChildForm>>& sameFile);
+    // ReadaFile by kind: a deck or another text file in an editor, an input
+    // form, each replacing the windows in sameFile (nullptr when the file
+    // could not be read); the files that open in a window of their own kind
+    // (false when none opened).
+    TChildForm* OpenEditorFile(const QString& fileName, bool deck,
+                               const QList<QPointer<TChildForm>>& sameFile);
+    TChildForm* OpenFormFile(const QString& fileName, bool withSourceView,
+                             const QList<QPointer<TChildForm>>& sameFile);
+    bool OpenOwnKind(const QString& fileName, const QString& key);
     void OpenEditor(const QString& fileName);
     // The new input-form window, or nullptr when the file could not be read
     // (without source view the window is then gone).

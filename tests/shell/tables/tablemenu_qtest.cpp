@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/Compilin.h"
+#include "shell/EditorU.h"
 #include "shell/PrintDlg.h"
 #include "shell/logic/Globals.h"
 #include "shell/tables/NewTable.h"
@@ -268,6 +269,47 @@ private slots:
         QCOMPARE(shown, QStringLiteral("KORVAL Run 2"));
         QCOMPARE(Compiling()->Repaints - repaints, 2);
         QVERIFY(!Compiling()->isVisible());
+        QVERIFY(TmpFiles().isEmpty());
+    }
+
+    // A changed deck window is offered for saving before the series: Cancel
+    // runs nothing, No runs the deck as it is on disk, Yes saves it first.
+    void runTableAsksToSaveTheChangedDeck_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("cancel") << "Cancel" << 0 << false;
+        QTest::newRow("no") << "No" << 2 << false;
+        QTest::newRow("yes") << "Yes" << 2 << true;
+    }
+    void runTableAsksToSaveTheChangedDeck()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, runs);
+        QFETCH(bool, saved);
+        TEditForm* deck = kvltest::ChildrenOf<TEditForm>(*window).value(0);
+        QVERIFY(deck);
+        NewTable();
+        QVERIFY(TableForm);
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 2; ++c)
+                TableForm->SetEditText(c, r, QString::number(r * c));
+        const QByteArray onDisk = kvltest::ReadFile(W("house.dck"));
+        deck->Editor->appendPlainText(QStringLiteral("* changed"));
+        RecordingRunner();
+        script.clear();
+        script.answer(answer);
+        window->RunTable1->trigger();
+        QVERIFY(!script.records().isEmpty());
+        QCOMPARE(script.records().first().text, "Do you wish to save file " + W("house.dck")
+                                                    + " before running the table?");
+        QCOMPARE(script.records().first().buttons, QStringLiteral("Yes,No,Cancel"));
+        QCOMPARE(QString::fromLatin1(kvltest::ReadFile(W("runs.log"))).count('\n'), runs);
+        QCOMPARE(kvltest::ReadFile(W("house.dck")).contains("* changed"), saved);
+        if (!saved)
+            QCOMPARE(kvltest::ReadFile(W("house.dck")), onDisk);
+        QCOMPARE(deck->IsModified(), !saved);
         QVERIFY(TmpFiles().isEmpty());
     }
 

@@ -47,10 +47,10 @@ KorvalRunner::~KorvalRunner()
 {
     // The plotter deletes its page files and writes the .PTI file while the
     // runner's state is still there.
-    online_.reset();
+    Online_.reset();
 }
 
-void KorvalRunner::startupError(const QString& text)
+void KorvalRunner::StartupError(const QString& text)
 {
     ShowErrorBox(QStringLiteral("Error"), text);
     ExitProgram(1);
@@ -58,17 +58,17 @@ void KorvalRunner::startupError(const QString& text)
 
 bool KorvalRunner::Run(const QString& programPath, const QStringList& arguments)
 {
-    programPath_ = programPath;
+    ProgramPath_ = programPath;
     const auto dir = ProgramDirectory(programPath);
     if (!dir) {
-        startupError(QStringLiteral("Did not find default directory."));
+        StartupError(QStringLiteral("Did not find default directory."));
         return true;
     }
     ProgDir = *dir;
     ShowStatus = ReadShowStatus(ProgDir);
-    InstanceNumber = GetInstanceNumber(instanceLock_);
+    InstanceNumber = GetInstanceNumber(InstanceLock_);
     if (InstanceNumber < 0) {
-        startupError(QStringLiteral("Ten KORVAL runners are running already; "
+        StartupError(QStringLiteral("Ten KORVAL runners are running already; "
                                     "close one of them and start the run again."));
         return true;
     }
@@ -86,18 +86,18 @@ bool KorvalRunner::Run(const QString& programPath, const QStringList& arguments)
         // are made; this is what is left, a run's small needs.
         MemoryFailure(QStringLiteral("the run"));
     }
-    return exiting_;
+    return Exiting_;
 }
 
 void KorvalRunner::FormCreate(const QStringList& arguments)
 {
     Initialize(arguments);
-    if (exiting_)
+    if (Exiting_)
         return;
     if (!DeckDir.isEmpty() && !QDir::setCurrent(DeckDir))
         ShowErrorBox(QStringLiteral("Error"),
                    QStringLiteral("Could not change to the directory ") + DeckDir + '.');
-    if (engine.OnlinePlot)
+    if (Engine.OnlinePlot)
         RunInOnlineWindow();
     else
         RunInProgressWindow();
@@ -105,44 +105,44 @@ void KorvalRunner::FormCreate(const QStringList& arguments)
 
 void KorvalRunner::RunInProgressWindow()
 {
-    prog32_ = std::make_unique<TProg32>(*this);
-    prog32_->adjustSize();
+    Prog32_ = std::make_unique<TProg32>(*this);
+    Prog32_->adjustSize();
     const QRect room = screenRoom();
     if (Ini && Ini->progressLeft > 0) {
-        prog32_->move(KeptOnScreen(Ini->progressLeft, Ini->progressTop, prog32_->width(),
-                                   prog32_->height(), room)
+        Prog32_->move(KeptOnScreen(Ini->progressLeft, Ini->progressTop, Prog32_->width(),
+                                   Prog32_->height(), room)
                           .topLeft());
     } else {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        prog32_->move(screen.center() - prog32_->rect().center());
+        Prog32_->move(screen.center() - Prog32_->rect().center());
     }
-    prog32_->setWindowTitle(QStringLiteral("KORVAL: ") + DeckPath);
-    prog32_->show();
-    prog32_->raise();
-    prog32_->activateWindow();
+    Prog32_->setWindowTitle(QStringLiteral("KORVAL: ") + DeckPath);
+    Prog32_->show();
+    Prog32_->raise();
+    Prog32_->activateWindow();
     // The window stands drawn on the screen before the first step. Under X it
     // is shown some milliseconds after show(), when the server answers; a run
     // started at once would draw it at its first look at the messages, in
     // the run's time.
     if (ShowStatus) {
-        QWindow* window = prog32_->windowHandle();
+        QWindow* window = Prog32_->windowHandle();
         QElapsedTimer waited;
         waited.start();
         while (window && !window->isExposed() && waited.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        prog32_->repaint();
+        Prog32_->repaint();
     }
-    prog32_->StartRun();
+    Prog32_->StartRun();
 }
 
 void KorvalRunner::RunInOnlineWindow()
 {
-    online_ = std::make_unique<TOnlineWindow>(*this);
+    Online_ = std::make_unique<TOnlineWindow>(*this);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    online_->move(0, 0);
-    online_->resize(screen.width() - 10, screen.height() - 75);
-    online_->Exit1->setText(QStringLiteral("Exit Online Plotter"));
-    if (!online_->InitKorval())
+    Online_->move(0, 0);
+    Online_->resize(screen.width() - 10, screen.height() - 75);
+    Online_->Exit1->setText(QStringLiteral("Exit Online Plotter"));
+    if (!Online_->InitKorval())
         return;
     bool maximised = false;
     if (Ini && Ini->progressLeft < 0) {
@@ -151,37 +151,37 @@ void KorvalRunner::RunInOnlineWindow()
             // The window does not shrink below what its menus and tabs need.
             const QSize size = KeptOnScreen(0, 0, Ini->plotWidth, Ini->plotHeight, room)
                                    .size()
-                                   .expandedTo(online_->minimumSizeHint())
+                                   .expandedTo(Online_->minimumSizeHint())
                                    .boundedTo(room.size());
-            online_->resize(size);
-            online_->move(
+            Online_->resize(size);
+            Online_->move(
                 KeptOnScreen(Ini->plotLeft, Ini->plotTop, size.width(), size.height(), room)
                     .topLeft());
         }
         maximised = Ini->maximised == 1;
     }
-    online_->setWindowTitle(QStringLiteral("KORVAL: ") + DeckPath);
+    Online_->setWindowTitle(QStringLiteral("KORVAL: ") + DeckPath);
     if (maximised)
-        online_->showMaximized();
+        Online_->showMaximized();
     else
-        online_->show();
-    online_->Start1Click();
+        Online_->show();
+    Online_->Start1Click();
 }
 
 void KorvalRunner::Initialize(const QStringList& arguments)
 {
     if (!EngineLibrary.load(ProgDir + QLatin1String("/ZAVAVU.DLL"))) {
-        startupError(QStringLiteral("Did not find ZAVAVU.DLL."));
+        StartupError(QStringLiteral("Did not find ZAVAVU.DLL."));
         return;
     }
     auto routine = reinterpret_cast<EngineRoutineType>(EngineLibrary.symbol("KORVAL"));
     if (!routine) {
-        startupError(QStringLiteral("Did not find KORVAL."));
+        StartupError(QStringLiteral("Did not find KORVAL."));
         return;
     }
-    engine.setRoutine(routine);
-    backdrop_ = std::make_unique<TForm1>();
-    backdrop_->show();
+    Engine.SetRoutine(routine);
+    Backdrop_ = std::make_unique<TForm1>();
+    Backdrop_->show();
     AskAtEnd = true;
 
     QString deck;
@@ -224,21 +224,21 @@ void KorvalRunner::Initialize(const QStringList& arguments)
     DeckPath = deck;
     const auto bytes = DeckNameBytes(deck);
     if (!bytes) {
-        startupError(QStringLiteral("The deck's path is too long for the engine (at most "
+        StartupError(QStringLiteral("The deck's path is too long for the engine (at most "
                                     "159 bytes):\n")
                      + deck);
         return;
     }
-    std::memcpy(engine.DeckNameBuffer(), bytes->constData(), DeckNameBufferSize);
+    std::memcpy(Engine.DeckNameBuffer(), bytes->constData(), DeckNameBufferSize);
 
-    const int32_t status = engine.InitEngine();
+    const int32_t status = Engine.InitEngine();
     if (status != 0) {
         ReportEngineStatus(nullptr, status);
         return;
     }
     // The engine answered: it has its files open and gets its final call
     // even when the runner refuses its settings.
-    switch (engine.stepCountFault) {
+    switch (Engine.NStepsFault) {
     case StepCountFault::None:
         break;
     case StepCountFault::ZeroStep:
@@ -254,7 +254,7 @@ void KorvalRunner::Initialize(const QStringList& arguments)
                                   "valid number of steps."));
         return;
     }
-    backdrop_.reset();
+    Backdrop_.reset();
 }
 
 void KorvalRunner::ReportEngineStatus(QWidget* owner, int32_t status)
@@ -276,10 +276,10 @@ void KorvalRunner::ReportEngineStatus(QWidget* owner, int32_t status)
 
 void KorvalRunner::FinishRun(QWidget* window)
 {
-    if (exiting_ || ending_)
+    if (Exiting_ || Ending_)
         return;
     window->hide();
-    const int32_t status = engine.awaitsFinish() ? engine.Finish() : 0;
+    const int32_t status = Engine.AwaitsFinish() ? Engine.Finish() : 0;
     if (status != 0) {
         ReportEngineStatus(window, status);
         return;
@@ -289,12 +289,12 @@ void KorvalRunner::FinishRun(QWidget* window)
 
 void KorvalRunner::AbandonRun(const QString& text)
 {
-    if (exiting_ || ending_)
+    if (Exiting_ || Ending_)
         return;
     ShowErrorBox(QStringLiteral("Error"), text);
     // The answer changes nothing: the run ends with code 1 anyway.
-    if (engine.awaitsFinish())
-        engine.Finish();
+    if (Engine.AwaitsFinish())
+        Engine.Finish();
     ExitProgram(1);
 }
 
@@ -306,25 +306,25 @@ void KorvalRunner::MemoryFailure(const QString& what)
 
 void KorvalRunner::ExitProgram(int code)
 {
-    if (exiting_ || ending_)
+    if (Exiting_ || Ending_)
         return;
     // The boxes below may run a modal loop; nothing there ends the runner
     // a second time.
-    ending_ = true;
+    Ending_ = true;
     if (code == 0) {
         KorvalIni ini;
         ini.deckDir = DeckDir;
         ini.deckExt = DeckExt;
-        if (prog32_) {
-            ini.progressLeft = prog32_->x();
-            ini.progressTop = prog32_->y();
-        } else if (online_) {
-            ini.maximised = online_->isMaximized() ? 1 : 0;
+        if (Prog32_) {
+            ini.progressLeft = Prog32_->x();
+            ini.progressTop = Prog32_->y();
+        } else if (Online_) {
+            ini.maximised = Online_->isMaximized() ? 1 : 0;
             // Written as move() and resize() take it back: the frame's place
             // and the size within the frame, the normal one when maximised.
-            const QRect normal = online_->isMaximized() ? online_->normalGeometry()
-                                                        : online_->geometry();
-            const QPoint frameOffset = online_->geometry().topLeft() - online_->pos();
+            const QRect normal = Online_->isMaximized() ? Online_->normalGeometry()
+                                                        : Online_->geometry();
+            const QPoint frameOffset = Online_->geometry().topLeft() - Online_->pos();
             ini.plotLeft = normal.x() - frameOffset.x();
             ini.plotTop = normal.y() - frameOffset.y();
             ini.plotWidth = normal.width();
@@ -338,12 +338,12 @@ void KorvalRunner::ExitProgram(int code)
     }
     // The plotter's .PTI file is written now, after KORVAL.INI, while the
     // boxes that report a failure still work.
-    if (online_)
-        online_->WritePlotSettings();
-    engine.FreeEngineArrays();
+    if (Online_)
+        Online_->WritePlotSettings();
+    Engine.FreeEngineArrays();
     EngineLibrary.unload();
-    exiting_ = true;
-    exitCode_ = code;
+    Exiting_ = true;
+    ExitCode_ = code;
     // Only a running loop is told; telling none would make every later
     // modal loop of this thread return at once.
     if (QThread::currentThread()->loopLevel() > 0)

@@ -41,10 +41,10 @@ public:
     bool Run(const QString& programPath, const QStringList& arguments);
 
     void ExitProgram(int code);
-    bool exiting() const { return exiting_; }
+    bool Exiting() const { return Exiting_; }
     // ExitProgram has begun: the run's windows may close.
-    bool ending() const { return exiting_ || ending_; }
-    int exitCode() const { return exitCode_; }
+    bool Ending() const { return Exiting_ || Ending_; }
+    int ExitCode() const { return ExitCode_; }
 
     // The run in the progress window, after a successful initialising call:
     // placed from KORVAL.INI, captioned with the deck, driven to its end.
@@ -74,27 +74,27 @@ public:
     QString DeckDir;
     QString DeckExt;
     QString DeckPath;  // the path in the deck-name buffer
-    EngineSession engine;
+    EngineSession Engine;
     kvl::DynamicLibrary EngineLibrary;
     // KORVAL.INI as read once at start-up; nothing when there is none.
     std::optional<KorvalIni> Ini;
 
-    TProg32* progressWindow() const { return prog32_.get(); }
-    TOnlineWindow* onlineWindow() const { return online_.get(); }
+    TProg32* ProgressWindow() const { return Prog32_.get(); }
+    TOnlineWindow* OnlineWindow() const { return Online_.get(); }
 
 private:
     void FormCreate(const QStringList& arguments);
     void Initialize(const QStringList& arguments);
-    void startupError(const QString& text);
+    void StartupError(const QString& text);
 
-    QString programPath_;
-    kvl::NamedLock instanceLock_;
-    std::unique_ptr<TForm1> backdrop_;
-    std::unique_ptr<TProg32> prog32_;
-    std::unique_ptr<TOnlineWindow> online_;
-    bool exiting_ = false;
-    bool ending_ = false;
-    int exitCode_ = 0;
+    QString ProgramPath_;
+    kvl::NamedLock InstanceLock_;
+    std::unique_ptr<TForm1> Backdrop_;
+    std::unique_ptr<TProg32> Prog32_;
+    std::unique_ptr<TOnlineWindow> Online_;
+    bool Exiting_ = false;
+    bool Ending_ = false;
+    int ExitCode_ = 0;
 };
 
 }  // namespace korval

@@ -48,14 +48,14 @@ namespace korval {
 
 // ------------------------------------------------------------------ PlotArea
 
-PlotArea::PlotArea(TOnlineWindow& window, QWidget* parent) : QWidget(parent), window_(window)
+TPlotArea::TPlotArea(TOnlineWindow& window, QWidget* parent) : QWidget(parent), window_(window)
 {
     setObjectName(QStringLiteral("PlotArea"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PlotArea::paintEvent(QPaintEvent* event)
+void TPlotArea::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     // During a run only the parts that changed are asked for.
@@ -69,7 +69,7 @@ void PlotArea::paintEvent(QPaintEvent* event)
     }
     if (cursorX >= 0) {
         // The cursor line inverts what lies under it.
-        const PlotBox& r = window_.view.PlotRect;
+        const PlotBox& r = window_.View.PlotRect;
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(Qt::white);
         p.drawLine(cursorX, r.top, cursorX, r.bottom - 1);
@@ -102,22 +102,22 @@ QImage PlotPicture(QSize size)
 
 }  // namespace
 
-void PlotArea::resizeEvent(QResizeEvent*)
+void TPlotArea::resizeEvent(QResizeEvent*)
 {
     window_.FormResize();
 }
 
-void PlotArea::mouseMoveEvent(QMouseEvent* event)
+void TPlotArea::mouseMoveEvent(QMouseEvent* event)
 {
     window_.PlotMouseMove(event->position().toPoint(), event->modifiers());
 }
 
-void PlotArea::mousePressEvent(QMouseEvent* event)
+void TPlotArea::mousePressEvent(QMouseEvent* event)
 {
     window_.PlotMousePress(event->position().toPoint(), event->button());
 }
 
-void PlotArea::mouseReleaseEvent(QMouseEvent* event)
+void TPlotArea::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         window_.PlotMouseRelease(event->position().toPoint());
@@ -126,7 +126,7 @@ void PlotArea::mouseReleaseEvent(QMouseEvent* event)
 // ------------------------------------------------------------- TOnlineWindow
 
 TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
-    : QMainWindow(parent), session(runner.engine, model), runner_(runner)
+    : QMainWindow(parent), Session(runner.Engine, Model), Runner_(runner)
 {
     setObjectName(QStringLiteral("OnlineWindow"));
     Calculations = menuBar()->addMenu(QStringLiteral("Calculations"));
@@ -169,15 +169,15 @@ TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
     connect(CreateJPGfile1, &QAction::triggered, this, &TOnlineWindow::CreateJPGfile1Click);
     connect(Calculations, &QMenu::aboutToShow, this, &TOnlineWindow::ControlClick);
 
-    plotArea = new PlotArea(*this, this);
-    setCentralWidget(plotArea);
-    TabControl1 = new QTabBar(plotArea);
+    PlotArea = new TPlotArea(*this, this);
+    setCentralWidget(PlotArea);
+    TabControl1 = new QTabBar(PlotArea);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setShape(QTabBar::RoundedSouth);
     connect(TabControl1, &QTabBar::currentChanged, this, &TOnlineWindow::TabControl1Change);
     auto makeArrow = [this](QFrame*& panel, QToolButton*& button, const char* name,
                             Qt::ArrowType arrow) {
-        panel = new QFrame(plotArea);
+        panel = new QFrame(PlotArea);
         panel->setObjectName(QString::fromLatin1(name));
         button = new QToolButton(panel);
         button->setObjectName(QString::fromLatin1(name) + QLatin1Char('B'));
@@ -195,12 +195,12 @@ TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
     RightArrowB->installEventFilter(this);
     // The zoom window lives as long as the plotter, so that a zoom can be
     // chosen as soon as the run stops.
-    zoomWindow = std::make_unique<TZoomWindow>(*this);
+    ZoomWindow = std::make_unique<TZoomWindow>(*this);
 
-    view.labelBackColor = QApplication::palette().color(QPalette::Button);
-    view.LeftLabelWidth = view.RightLabelWidth = 25;
-    view.ValuePoint = 1;
-    view.LegendShown = false;
+    View.LabelBackColor = QApplication::palette().color(QPalette::Button);
+    View.LeftLabelWidth = View.RightLabelWidth = 25;
+    View.ValuePoint = 1;
+    View.LegendShown = false;
 }
 
 TOnlineWindow::~TOnlineWindow()
@@ -208,32 +208,32 @@ TOnlineWindow::~TOnlineWindow()
     FormDestroy();
 }
 
-bool TOnlineWindow::stopped() const
+bool TOnlineWindow::Stopped() const
 {
-    return runner_.engine.Stopped;
+    return Runner_.Engine.Stopped;
 }
 
-bool TOnlineWindow::shiftDown() const
+bool TOnlineWindow::ShiftDown() const
 {
     // The state as the window's own input last told it: asking the display
     // instead costs a round trip to it at every refresh of a running plot.
-    return modifiers_ == Qt::ShiftModifier;
+    return Modifiers_ == Qt::ShiftModifier;
 }
 
-void TOnlineWindow::noteModifiers(Qt::KeyboardModifiers modifiers)
+void TOnlineWindow::NoteModifiers(Qt::KeyboardModifiers modifiers)
 {
-    modifiers_ = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+    Modifiers_ = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
                               | Qt::MetaModifier);
 }
 
-void TOnlineWindow::showError(const QString& text)
+void TOnlineWindow::ShowError(const QString& text)
 {
     ShowErrorBox(QStringLiteral("Error"), text);
 }
 
 bool TOnlineWindow::InitKorval()
 {
-    EngineSession& e = runner_.engine;
+    EngineSession& e = Runner_.Engine;
     EngineBuffers buffers;
     buffers.settings = e.EngineSettings();
     buffers.values = e.EngineValues();
@@ -250,68 +250,68 @@ bool TOnlineWindow::InitKorval()
                                   buffers.settings[14], e.StartTime, e.StopTime)))
                               .arg(double(bytes) / (1 << 20), 0, 'f', 0);
     if (!MemoryCanHold(bytes)) {
-        runner_.MemoryFailure(frame);
+        Runner_.MemoryFailure(frame);
         return false;
     }
     try {
-        model = BuildPlotModel(buffers);
+        Model = BuildPlotModel(buffers);
     } catch (const std::bad_alloc&) {
-        runner_.MemoryFailure(frame);
+        Runner_.MemoryFailure(frame);
         return false;
     }
-    view.DrawnWidth = 0;
+    View.DrawnWidth = 0;
     e.Stopped = false;
-    usedPlotter = true;
-    const bool arrows = model.FrameCount > 1;
+    UsedPlotter = true;
+    const bool arrows = Model.FrameCount > 1;
     LeftArrow->setVisible(arrows);
     RightArrow->setVisible(arrows);
-    RemovePageFiles(model.FrameCount, runner_.InstanceNumber);
+    RemovePageFiles(Model.FrameCount, Runner_.InstanceNumber);
     const QSignalBlocker block(TabControl1);
     while (TabControl1->count() > 0)
         TabControl1->removeTab(0);
-    for (int p = 1; p <= model.PageCount; ++p)
-        TabControl1->addTab(QString::fromLatin1(model.PageInfo[p].PageTitle));
-    TabControl1->setVisible(model.PageCount > 1);
-    view.tabBarHeight = model.PageCount > 1 ? TabControl1->sizeHint().height() : 1;
+    for (int p = 1; p <= Model.PageCount; ++p)
+        TabControl1->addTab(QString::fromLatin1(Model.PageInfo[p].PageTitle));
+    TabControl1->setVisible(Model.PageCount > 1);
+    View.TabBarHeight = Model.PageCount > 1 ? TabControl1->sizeHint().height() : 1;
     FixArrows();
     ReadPlotSettings();
     FormResize();
-    return !runner_.exiting();
+    return !Runner_.Exiting();
 }
 
 void TOnlineWindow::ReadPlotSettings()
 {
-    const QString name = SettingsFileName(runner_.DeckPath);
+    const QString name = SettingsFileName(Runner_.DeckPath);
     if (name.isEmpty())
         return;
     const QString path = kvl::resolvePath(name);
     QFile file(path);
     // A FIFO or a device of that name is never read: it would hold the run.
     if (kvl::existsButNotRegular(path)) {
-        showError(kvl::notRegularFileText(path));
+        ShowError(kvl::notRegularFileText(path));
         for (int p = 1; p <= MaxPages; ++p)
             for (int a = 1; a <= 2; ++a)
-                model.Pages[p][a].Visible.fill(true);
+                Model.Pages[p][a].Visible.fill(true);
         return;
     }
     if (!file.exists()) {
         for (int p = 1; p <= MaxPages; ++p)
             for (int a = 1; a <= 2; ++a)
-                model.Pages[p][a].Visible.fill(true);
+                Model.Pages[p][a].Visible.fill(true);
         return;
     }
     PlotSettingsFile settings;
     QString error;
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(QStringLiteral("Could not read ") + path + QStringLiteral(": ")
+        ShowError(QStringLiteral("Could not read ") + path + QStringLiteral(": ")
                   + file.errorString());
         return;
     }
     if (!ParsePlotSettings(file.readAll(), settings, &error)) {
-        showError(error + QStringLiteral("\n") + path);
+        ShowError(error + QStringLiteral("\n") + path);
         for (int p = 1; p <= MaxPages; ++p)
             for (int a = 1; a <= 2; ++a)
-                model.Pages[p][a].Visible.fill(true);
+                Model.Pages[p][a].Visible.fill(true);
         return;
     }
     if (settings.hasDisplay) {
@@ -319,99 +319,99 @@ void TOnlineWindow::ReadPlotSettings()
             White1Click();
         if (settings.tabIndex >= 0 && settings.tabIndex < TabControl1->count()) {
             TabControl1->setCurrentIndex(settings.tabIndex);
-            model.CurPage = settings.tabIndex + 1;
+            Model.CurPage = settings.tabIndex + 1;
         }
         if (settings.lineWidth == 1)
             ThickLines1Click();
     }
-    ApplyPlotSettings(settings, model);
+    ApplyPlotSettings(settings, Model);
 }
 
 void TOnlineWindow::WriteCurrentPage()
 {
     // A scratch file of this run, deleted at its end: written in place,
     // without the flush to the disk that a user's file gets.
-    QFile file(PageFileName(model.ViewFrame, runner_.InstanceNumber));
+    QFile file(PageFileName(Model.ViewFrame, Runner_.InstanceNumber));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-        || !WritePage(file, model)
+        || !WritePage(file, Model)
         || !file.flush())
-        showError(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ")
+        ShowError(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ")
                   + file.errorString());
 }
 
 void TOnlineWindow::ReadPage(int frame)
 {
-    QFile file(PageFileName(frame, runner_.InstanceNumber));
+    QFile file(PageFileName(frame, Runner_.InstanceNumber));
     if (!file.exists())
         return;
     QString error;
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(QStringLiteral("Could not read ") + file.fileName() + QStringLiteral(": ")
+        ShowError(QStringLiteral("Could not read ") + file.fileName() + QStringLiteral(": ")
                   + file.errorString());
         return;
     }
-    if (!ReadPageBytes(file.readAll(), model, &error))
-        showError(error + QStringLiteral("\n") + file.fileName());
+    if (!ReadPageBytes(file.readAll(), Model, &error))
+        ShowError(error + QStringLiteral("\n") + file.fileName());
 }
 
 void TOnlineWindow::FormDestroy()
 {
-    if (destroyed_ || !usedPlotter)
+    if (Destroyed_ || !UsedPlotter)
         return;
-    destroyed_ = true;
-    RemovePageFiles(model.FrameCount, runner_.InstanceNumber);
+    Destroyed_ = true;
+    RemovePageFiles(Model.FrameCount, Runner_.InstanceNumber);
     WritePlotSettings();
 }
 
 void TOnlineWindow::WritePlotSettings()
 {
-    if (settingsWritten_ || !usedPlotter)
+    if (SettingsWritten_ || !UsedPlotter)
         return;
-    settingsWritten_ = true;
-    const QString name = SettingsFileName(runner_.DeckPath);
+    SettingsWritten_ = true;
+    const QString name = SettingsFileName(Runner_.DeckPath);
     if (name.isEmpty())
         return;
     PlotDisplay display;
-    display.blackBackground = view.blackBackground;
-    display.tabIndex = model.CurPage - 1;
+    display.blackBackground = View.BlackBackground;
+    display.tabIndex = Model.CurPage - 1;
     display.thickLines = ThickLines1->isChecked();
     QString error;
     // The deck's settings go back into the file they were read from, in
     // whatever letters it has.
-    if (!kvl::saveFileAtomically(kvl::resolvePath(name), PlotSettingsText(model, display), &error))
-        showError(name + QStringLiteral(" could not be written: ") + error);
+    if (!kvl::saveFileAtomically(kvl::resolvePath(name), PlotSettingsText(Model, display), &error))
+        ShowError(name + QStringLiteral(" could not be written: ") + error);
 }
 
-void TOnlineWindow::withPainter(const std::function<void(PlotPainter&)>& draw)
+void TOnlineWindow::WithPainter(const std::function<void(PlotPainter&)>& draw)
 {
-    if (plotArea->image.size() != plotArea->size() || plotArea->image.isNull())
+    if (PlotArea->image.size() != PlotArea->size() || PlotArea->image.isNull())
         return;
     FlushDrawing();
-    QPainter p(&plotArea->image);
+    QPainter p(&PlotArea->image);
     PainterCanvas canvas(p);
-    PlotPainter painter(model, view, canvas, runner_.engine.TimeStep);
+    PlotPainter painter(Model, View, canvas, Runner_.Engine.TimeStep);
     painter.Layout();
     draw(painter);
     p.end();
-    plotArea->update();
+    PlotArea->update();
 }
 
 void TOnlineWindow::FlushDrawing()
 {
-    lastFlush_ = EventPump::Clock::now();
-    if (!view.pending.anything)
+    LastFlush_ = EventPump::Clock::now();
+    if (!View.Pending.anything)
         return;
-    if (plotArea->image.size() != plotArea->size() || plotArea->image.isNull()) {
-        view.pending.clear();
+    if (PlotArea->image.size() != PlotArea->size() || PlotArea->image.isNull()) {
+        View.Pending.clear();
         return;
     }
-    QPainter p(&plotArea->image);
+    QPainter p(&PlotArea->image);
     PainterCanvas canvas(p);
-    PlotPainter painter(model, view, canvas, runner_.engine.TimeStep);
-    const QRegion changed = painter.FlushPending(shiftDown());
+    PlotPainter painter(Model, View, canvas, Runner_.Engine.TimeStep);
+    const QRegion changed = painter.FlushPending(ShiftDown());
     p.end();
     if (!changed.isEmpty())
-        plotArea->update(changed);
+        PlotArea->update(changed);
 }
 
 void TOnlineWindow::RefreshScreen()
@@ -424,40 +424,40 @@ void TOnlineWindow::RefreshScreen()
     const double hz = std::min(screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60,
                                SmoothRate);
     const auto interval = std::chrono::microseconds(qint64(1e6 / hz));
-    if (EventPump::Clock::now() - lastFlush_ >= interval)
+    if (EventPump::Clock::now() - LastFlush_ >= interval)
         FlushDrawing();
 }
 
 void TOnlineWindow::RepaintPlot()
 {
-    const QSize size = plotArea->size().expandedTo(QSize(1, 1));
-    if (plotArea->image.size() != size) {
+    const QSize size = PlotArea->size().expandedTo(QSize(1, 1));
+    if (PlotArea->image.size() != size) {
         try {
-            plotArea->image = PlotPicture(size);
+            PlotArea->image = PlotPicture(size);
         } catch (const std::bad_alloc&) {
-            plotArea->image = QImage();
-            runner_.MemoryFailure(QStringLiteral("the plot's picture of %1 x %2 pixels")
+            PlotArea->image = QImage();
+            Runner_.MemoryFailure(QStringLiteral("the plot's picture of %1 x %2 pixels")
                                       .arg(size.width())
                                       .arg(size.height()));
             return;
         }
     }
-    view.clientWidth = size.width();
-    view.clientHeight = size.height();
-    view.blackBackground = Black1->isChecked();
-    view.thickLines = ThickLines1->isChecked();
-    const bool shift = shiftDown();
-    withPainter([&](PlotPainter& painter) {
-        painter.Paint(double(runner_.engine.SimTime), shift);
+    View.ClientWidth = size.width();
+    View.ClientHeight = size.height();
+    View.BlackBackground = Black1->isChecked();
+    View.ThickLines = ThickLines1->isChecked();
+    const bool shift = ShiftDown();
+    WithPainter([&](PlotPainter& painter) {
+        painter.Paint(double(Runner_.Engine.SimTime), shift);
     });
 }
 
 void TOnlineWindow::FormResize()
 {
-    const int w = plotArea->width();
-    const int h = plotArea->height();
+    const int w = PlotArea->width();
+    const int h = PlotArea->height();
     int tabTop = h - 1;
-    if (model.PageCount > 1) {
+    if (Model.PageCount > 1) {
         const int th = TabControl1->sizeHint().height();
         TabControl1->setGeometry(0, h - th, w, th);
         tabTop = h - th;
@@ -469,24 +469,24 @@ void TOnlineWindow::FormResize()
 
 void TOnlineWindow::ControlClick()
 {
-    Stop1->setEnabled(!stopped());
-    Start1->setEnabled(stopped() && !runner_.engine.Finished);
+    Stop1->setEnabled(!Stopped());
+    Start1->setEnabled(Stopped() && !Runner_.Engine.Finished);
 }
 
 void TOnlineWindow::FixArrows()
 {
-    LeftArrowB->setEnabled(model.ViewFrame >= 2);
+    LeftArrowB->setEnabled(Model.ViewFrame >= 2);
     // Browsing ends at the run's frame: no later frame holds data yet. While
     // the run goes on the arrow stays there to stop it.
-    RightArrowB->setEnabled(model.ViewFrame < model.RunFrame
-                            || (running() && model.ViewFrame < model.FrameCount));
+    RightArrowB->setEnabled(Model.ViewFrame < Model.RunFrame
+                            || (Running() && Model.ViewFrame < Model.FrameCount));
 }
 
 void TOnlineWindow::StopRun()
 {
     FlushDrawing();
     WriteCurrentPage();
-    runner_.engine.Stopped = true;
+    Runner_.Engine.Stopped = true;
     ControlClick();
     FixArrows();
 }
@@ -494,19 +494,19 @@ void TOnlineWindow::StopRun()
 void TOnlineWindow::Stop1Click()
 {
     StopRun();
-    session.NoteStop();
+    Session.NoteStop();
 }
 
 void TOnlineWindow::Start1Click()
 {
-    EngineSession& e = runner_.engine;
-    if (runner_.exiting())
+    EngineSession& e = Runner_.Engine;
+    if (Runner_.Exiting())
         return;
-    model.ViewFrame = model.RunFrame;
-    ReadPage(model.RunFrame);
+    Model.ViewFrame = Model.RunFrame;
+    ReadPage(Model.RunFrame);
     FixArrows();
     RepaintPlot();
-    session.Start();
+    Session.Start();
     ControlClick();
     FixArrows();
     // Each step only queues what it adds to the picture; the picture goes to
@@ -514,32 +514,32 @@ void TOnlineWindow::Start1Click()
     // refresh rate.
     EventPump pump;
     pump.beforeProcessing = [this] { RefreshScreen(); };
-    for (int k = session.NextStep; k <= e.NSteps; ++k) {
+    for (int k = Session.NextStep; k <= e.NSteps; ++k) {
         // A frame left full at its end (No to the frame-end question, or a
         // stop there) is advanced before the next step, so that the frame's
         // last point starts the next frame and every point keeps its time.
-        if (session.FrameLeftFullBefore(k))
+        if (Session.FrameLeftFullBefore(k))
             AdvanceFrame();
         pump.poll();
-        if (runner_.exiting())
+        if (Runner_.Exiting())
             return;
         if (e.Stopped) {
             FlushDrawing();
             ControlClick();
             return;
         }
-        const RunSession::StepAnswer step = session.Step(k);
-        runner_.ReportEngineStatus(this, step.status);
-        if (runner_.exiting())
+        const RunSession::StepAnswer step = Session.Step(k);
+        Runner_.ReportEngineStatus(this, step.status);
+        if (Runner_.Exiting())
             return;
-        QueueTime(view, double(e.SimTime));
-        QueueNewPoint(model, view);
+        QueueTime(View, double(e.SimTime));
+        QueueNewPoint(Model, View);
         // The pause stops only after the step is stored, so that the page
         // written by the stop holds it and Resume goes on from it.
         if (step.pauseNow)
             Stop1Click();
-        if (session.FrameEndsAfter(k)) {
-            if (model.AskAtFrameEnd && runner_.AskAtEnd) {
+        if (Session.FrameEndsAfter(k)) {
+            if (Model.AskAtFrameEnd && Runner_.AskAtEnd) {
                 FlushDrawing();
                 kvl::MessageRequest request;
                 request.caption = QStringLiteral("KORVAL");
@@ -555,32 +555,32 @@ void TOnlineWindow::Start1Click()
             AdvanceFrame();
         }
     }
-    session.EndSteps();
+    Session.EndSteps();
     WriteCurrentPage();
     ControlClick();
     FixArrows();
     FlushDrawing();
     QCoreApplication::processEvents();
-    if (runner_.exiting())
+    if (Runner_.Exiting())
         return;
     EndOfRun();
 }
 
 void TOnlineWindow::EndOfRun()
 {
-    if (runner_.AskAtEnd) {
+    if (Runner_.AskAtEnd) {
         TDoneYN question(this);
-        question.setWindowTitle(QStringLiteral("KORVAL: ") + runner_.DeckPath);
+        question.setWindowTitle(QStringLiteral("KORVAL: ") + Runner_.DeckPath);
         if (kvl::dialogs().runModal(question) != kvl::Ok)
             return;
     }
-    runner_.FinishRun(this);
+    Runner_.FinishRun(this);
 }
 
 void TOnlineWindow::AdvanceFrame()
 {
     WriteCurrentPage();
-    session.AdvanceFrame();
+    Session.AdvanceFrame();
     FixArrows();
     RepaintPlot();
 }
@@ -588,8 +588,8 @@ void TOnlineWindow::AdvanceFrame()
 void TOnlineWindow::Stopat1Click()
 {
     const QString initial =
-        model.PauseAt < -990 ? QString()
-                             : QString::fromLatin1(FormatNumber({true, 2}, model.PauseAt));
+        Model.PauseAt < -990 ? QString()
+                             : QString::fromLatin1(FormatNumber({true, 2}, Model.PauseAt));
     const std::optional<QString> answer = kvl::dialogs().inputBox(
         QStringLiteral("Enter Pause Time"), QStringLiteral("Pause simulation at time = "),
         initial);
@@ -598,17 +598,17 @@ void TOnlineWindow::Stopat1Click()
     const std::optional<double> read = ReadDecimal(answer ? *answer : initial);
     if (!read)
         return;
-    session.SetPauseAt(*read);
+    Session.SetPauseAt(*read);
 }
 
 void TOnlineWindow::Exit1Click()
 {
-    runner_.FinishRun(this);
+    Runner_.FinishRun(this);
 }
 
 void TOnlineWindow::closeEvent(QCloseEvent* event)
 {
-    if (runner_.ending()) {
+    if (Runner_.Ending()) {
         event->accept();
         return;
     }
@@ -618,7 +618,7 @@ void TOnlineWindow::closeEvent(QCloseEvent* event)
 
 void TOnlineWindow::About1Click()
 {
-    if (!stopped()) {
+    if (!Stopped()) {
         StopRun();
         return;
     }
@@ -664,10 +664,10 @@ void TOnlineWindow::ThickLines1Click()
 
 void TOnlineWindow::LeftArrowBClick()
 {
-    if (stopped()) {
-        if (model.ViewFrame > 1) {
-            --model.ViewFrame;
-            ReadPage(model.ViewFrame);
+    if (Stopped()) {
+        if (Model.ViewFrame > 1) {
+            --Model.ViewFrame;
+            ReadPage(Model.ViewFrame);
         }
     } else {
         StopRun();
@@ -678,10 +678,10 @@ void TOnlineWindow::LeftArrowBClick()
 
 void TOnlineWindow::RightArrowBClick()
 {
-    if (stopped()) {
-        if (model.ViewFrame < model.RunFrame) {
-            ++model.ViewFrame;
-            ReadPage(model.ViewFrame);
+    if (Stopped()) {
+        if (Model.ViewFrame < Model.RunFrame) {
+            ++Model.ViewFrame;
+            ReadPage(Model.ViewFrame);
         }
     } else {
         StopRun();
@@ -694,51 +694,51 @@ void TOnlineWindow::TabControl1Change(int index)
 {
     if (index < 0)
         return;
-    model.CurPage = index + 1;
+    Model.CurPage = index + 1;
     RepaintPlot();
 }
 
 void TOnlineWindow::PlotMouseMove(const QPoint& pos, Qt::KeyboardModifiers modifiers)
 {
-    noteModifiers(modifiers);
-    modifiers = modifiers_;
+    NoteModifiers(modifiers);
+    modifiers = Modifiers_;
     const int x = pos.x();
     const int y = pos.y();
     // Zones include their right and bottom edges, as the plot's bottom does.
     auto inZone = [&](const PlotBox& z) {
         return x >= z.left && x <= z.right && y >= z.top && y <= z.bottom;
     };
-    if (inZone(view.LeftAxisZone))
+    if (inZone(View.LeftAxisZone))
         AxisZoneHit = 1;
-    else if (inZone(view.RightAxisZone))
+    else if (inZone(View.RightAxisZone))
         AxisZoneHit = 2;
     else
         AxisZoneHit = 0;
     if (RubberBand)
-        plotArea->setCursor(Qt::SizeFDiagCursor);
+        PlotArea->setCursor(Qt::SizeFDiagCursor);
     else if (AxisZoneHit != 0)
-        plotArea->setCursor(Qt::SizeVerCursor);
+        PlotArea->setCursor(Qt::SizeVerCursor);
     else
-        plotArea->unsetCursor();
-    const PlotBox& r = view.PlotRect;
+        PlotArea->unsetCursor();
+    const PlotBox& r = View.PlotRect;
     const bool inPlot = x >= r.left && x < r.right && y >= r.top && y <= r.bottom;
     if (modifiers == Qt::ShiftModifier && inPlot) {
-        const int i = PointAtOrRightOf(model, view, x);
-        withPainter([&](PlotPainter& painter) {
+        const int i = PointAtOrRightOf(Model, View, x);
+        WithPainter([&](PlotPainter& painter) {
             painter.DrawLabels(i, false, false, true);
             painter.DrawTime(i, 0);
         });
-        plotArea->cursorX = x;
-        plotArea->update();
+        PlotArea->cursorX = x;
+        PlotArea->update();
         CursorShown = true;
     } else if (RubberBand) {
-        plotArea->band = QRect(bandStart, pos).normalized();
-        plotArea->update();
+        PlotArea->band = QRect(BandStart, pos).normalized();
+        PlotArea->update();
         return;
     } else if (modifiers != Qt::ShiftModifier && CursorShown) {
-        plotArea->cursorX = -1;
+        PlotArea->cursorX = -1;
         CursorShown = false;
-        withPainter([&](PlotPainter& painter) { painter.DrawLabels(1, true, true, false); });
+        WithPainter([&](PlotPainter& painter) { painter.DrawLabels(1, true, true, false); });
     }
 }
 
@@ -748,7 +748,7 @@ void TOnlineWindow::PlotMousePress(const QPoint& pos, Qt::MouseButton button)
         return;
     if (button == Qt::LeftButton) {
         for (int a = 1; a <= 2; ++a) {
-            TAxisRec& ax = model.Pages[model.CurPage][a];
+            TAxisRec& ax = Model.Pages[Model.CurPage][a];
             for (int i = 1; i <= ax.Count; ++i)
                 if (ax.LegendRects[i].contains(pos)) {
                     ax.Visible[i] = !ax.Visible[i];
@@ -756,23 +756,23 @@ void TOnlineWindow::PlotMousePress(const QPoint& pos, Qt::MouseButton button)
                     return;
                 }
         }
-        const PlotBox& r = view.PlotRect;
-        if (stopped() && pos.x() >= r.left && pos.x() < r.right && pos.y() >= r.top
+        const PlotBox& r = View.PlotRect;
+        if (Stopped() && pos.x() >= r.left && pos.x() < r.right && pos.y() >= r.top
             && pos.y() < r.bottom) {
             RubberBand = true;
-            bandStart = pos;
+            BandStart = pos;
             // The press grabs the mouse for the plot area until the release.
-            plotArea->band = QRect(pos, pos);
+            PlotArea->band = QRect(pos, pos);
         }
         if (AxisZoneHit == 1 || AxisZoneHit == 2)
             ScaleAxis(AxisZoneHit);
     } else if (button == Qt::RightButton) {
         if (AxisZoneHit == 0) {
-            if (stopped())
+            if (Stopped())
                 Start1Click();
             else
                 StopRun();
-        } else if (model.Pages[model.CurPage][AxisZoneHit].Divisions > 1) {
+        } else if (Model.Pages[Model.CurPage][AxisZoneHit].Divisions > 1) {
             ScaleAxis(AxisZoneHit);
         }
     }
@@ -783,13 +783,13 @@ void TOnlineWindow::PlotMouseRelease(const QPoint& pos)
     if (!RubberBand)
         return;
     RubberBand = false;
-    plotArea->band = QRect();
-    plotArea->update();
-    const int width = pos.x() - bandStart.x();
-    const int height = pos.y() - bandStart.y();
-    if (width <= 10 || height <= 10 || view.DrawnWidth <= 10)
+    PlotArea->band = QRect();
+    PlotArea->update();
+    const int width = pos.x() - BandStart.x();
+    const int height = pos.y() - BandStart.y();
+    if (width <= 10 || height <= 10 || View.DrawnWidth <= 10)
         return;
-    if (!SelectZoom(model, view, timeStep(), bandStart.x(), bandStart.y(), pos.x(), pos.y())) {
+    if (!SelectZoom(Model, View, TimeStep(), BandStart.x(), BandStart.y(), pos.x(), pos.y())) {
         kvl::MessageRequest request;
         request.caption = QStringLiteral("Information");
         request.text = QStringLiteral("Can't zoom, Please choose a larger area!");
@@ -802,24 +802,24 @@ void TOnlineWindow::PlotMouseRelease(const QPoint& pos)
 
 void TOnlineWindow::Zoom()
 {
-    zoomWindow->FormActivate();
-    zoomWindow->show();
-    zoomWindow->raise();
-    zoomWindow->update();
+    ZoomWindow->FormActivate();
+    ZoomWindow->show();
+    ZoomWindow->raise();
+    ZoomWindow->update();
 }
 
 void TOnlineWindow::ScaleAxis(int a)
 {
-    TAxisRec& ax = model.Pages[model.CurPage][a];
+    TAxisRec& ax = Model.Pages[Model.CurPage][a];
     TScaleAxisDlg dialog(this);
     dialog.Min = ax.Min;
     dialog.Max = ax.Max;
     dialog.Divisions = ax.Divisions;
     dialog.FormActivate();
     dialog.adjustSize();
-    const PlotBox& r = view.PlotRect;
-    const QPoint at = a == 1 ? plotArea->mapToGlobal(QPoint(r.left + 10, r.top))
-                             : plotArea->mapToGlobal(QPoint(r.right - 10, r.top))
+    const PlotBox& r = View.PlotRect;
+    const QPoint at = a == 1 ? PlotArea->mapToGlobal(QPoint(r.left + 10, r.top))
+                             : PlotArea->mapToGlobal(QPoint(r.right - 10, r.top))
                                    - QPoint(dialog.width(), 0);
     dialog.move(at);
     if (kvl::dialogs().runModal(dialog) == kvl::Ok) {
@@ -832,15 +832,15 @@ void TOnlineWindow::ScaleAxis(int a)
 
 void TOnlineWindow::LeftArrowBMouseDown()
 {
-    if (!stopped())
+    if (!Stopped())
         StopRun();
     TSelTimeDlg dialog(this);
-    dialog.FormActivate(model);
+    dialog.FormActivate(Model);
     if (kvl::dialogs().runModal(dialog) == kvl::Ok) {
         const int row = dialog.ListBox1->currentRow();
-        if (row >= 0 && row < model.RunFrame) {
-            model.ViewFrame = row + 1;
-            ReadPage(model.ViewFrame);
+        if (row >= 0 && row < Model.RunFrame) {
+            Model.ViewFrame = row + 1;
+            ReadPage(Model.ViewFrame);
             RepaintPlot();
             FixArrows();
         }
@@ -871,7 +871,7 @@ void TOnlineWindow::CreateJPGfile1Click()
 void TOnlineWindow::MakeBitMap(bool toFile)
 {
     DrawingToBitmap = true;
-    ExportBitmap = QImage(plotArea->size(), QImage::Format_RGB32);
+    ExportBitmap = QImage(PlotArea->size(), QImage::Format_RGB32);
     if (ExportBitmap.isNull()) {
         // Too large a picture: the command ends without a message.
         DrawingToBitmap = false;
@@ -881,13 +881,13 @@ void TOnlineWindow::MakeBitMap(bool toFile)
     // The window's own drawing state stays as it is: what the run queued for
     // the screen, and the texts that stand there.
     FlushDrawing();
-    PlotView exportView = view;
-    exportView.labelBackColor = Qt::white;
+    PlotView exportView = View;
+    exportView.LabelBackColor = Qt::white;
     {
         QPainter p(&ExportBitmap);
         PainterCanvas canvas(p);
-        PlotPainter painter(model, exportView, canvas, timeStep());
-        painter.Paint(double(runner_.engine.SimTime), false);
+        PlotPainter painter(Model, exportView, canvas, TimeStep());
+        painter.Paint(double(Runner_.Engine.SimTime), false);
     }
     if (toFile) {
         kvl::FileDialogRequest request;
@@ -906,7 +906,7 @@ void TOnlineWindow::MakeBitMap(bool toFile)
             else
                 saved = SaveImageAsJpeg(ExportBitmap, name, 90, &error);
             if (!saved)
-                showError(QStringLiteral("The picture could not be written to ") + name
+                ShowError(QStringLiteral("The picture could not be written to ") + name
                           + QStringLiteral(":\n") + error);
         }
         ExportBitmap = QImage();
@@ -916,22 +916,22 @@ void TOnlineWindow::MakeBitMap(bool toFile)
     DrawingToBitmap = false;
 }
 
-QString TOnlineWindow::deckPath() const
+QString TOnlineWindow::DeckPath() const
 {
-    return runner_.DeckPath;
+    return Runner_.DeckPath;
 }
 
-long double TOnlineWindow::timeStep() const
+long double TOnlineWindow::TimeStep() const
 {
-    return runner_.engine.TimeStep;
+    return Runner_.Engine.TimeStep;
 }
 
 void TOnlineWindow::ShiftPressed()
 {
     if (CursorShown)
         return;
-    withPainter([&](PlotPainter& painter) {
-        painter.DrawLabels(view.ValuePoint, false, false, true);
+    WithPainter([&](PlotPainter& painter) {
+        painter.DrawLabels(View.ValuePoint, false, false, true);
     });
 }
 
@@ -939,11 +939,11 @@ void TOnlineWindow::ShiftReleased()
 {
     // Labels again at once, cursor line or not: a stopped run draws no
     // further step that would bring them back.
-    if (!CursorShown && view.LegendShown)
+    if (!CursorShown && View.LegendShown)
         return;
-    plotArea->cursorX = -1;
+    PlotArea->cursorX = -1;
     CursorShown = false;
-    withPainter([&](PlotPainter& painter) { painter.DrawLabels(1, true, true, false); });
+    WithPainter([&](PlotPainter& painter) { painter.DrawLabels(1, true, true, false); });
 }
 
 // A key event's modifiers are the state before it: under X the press of
@@ -952,10 +952,10 @@ void TOnlineWindow::ShiftReleased()
 void TOnlineWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Shift) {
-        noteModifiers(event->modifiers() | Qt::ShiftModifier);
+        NoteModifiers(event->modifiers() | Qt::ShiftModifier);
         ShiftPressed();
     } else {
-        noteModifiers(event->modifiers());
+        NoteModifiers(event->modifiers());
     }
     QMainWindow::keyPressEvent(event);
 }
@@ -963,10 +963,10 @@ void TOnlineWindow::keyPressEvent(QKeyEvent* event)
 void TOnlineWindow::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Shift) {
-        noteModifiers(event->modifiers() & ~Qt::ShiftModifier);
+        NoteModifiers(event->modifiers() & ~Qt::ShiftModifier);
         ShiftReleased();
     } else {
-        noteModifiers(event->modifiers());
+        NoteModifiers(event->modifiers());
     }
     QMainWindow::keyReleaseEvent(event);
 }
@@ -976,10 +976,10 @@ void TOnlineWindow::changeEvent(QEvent* event)
     // Keys pressed or released while another window had the focus never
     // reached this one: on activation the display is asked once.
     if (event->type() == QEvent::ActivationChange) {
-        const bool wasShift = shiftDown();
-        noteModifiers(isActiveWindow() ? QGuiApplication::queryKeyboardModifiers()
+        const bool wasShift = ShiftDown();
+        NoteModifiers(isActiveWindow() ? QGuiApplication::queryKeyboardModifiers()
                                        : Qt::KeyboardModifiers());
-        if (wasShift && !shiftDown())
+        if (wasShift && !ShiftDown())
             ShiftReleased();
     }
     QMainWindow::changeEvent(event);

@@ -31,10 +31,10 @@ class TZoomWindow;
 
 // The client area: paints the backing image and the inverted cursor line,
 // and hands the mouse to the window.
-class PlotArea final : public QWidget {
+class TPlotArea final : public QWidget {
     Q_OBJECT
 public:
-    explicit PlotArea(TOnlineWindow& window, QWidget* parent = nullptr);
+    explicit TPlotArea(TOnlineWindow& window, QWidget* parent = nullptr);
     QImage image;
     int cursorX = -1;  // the cursor line's x, -1 when none
     QRect band;        // the rubber band, empty when none
@@ -92,8 +92,8 @@ public:
 
     // Redraws the whole backing image and shows it.
     void RepaintPlot();
-    bool running() const { return !stopped(); }
-    bool stopped() const;
+    bool Running() const { return !Stopped(); }
+    bool Stopped() const;
 
     // Mouse and Shift key, from the plot area and the window.
     void PlotMouseMove(const QPoint& pos, Qt::KeyboardModifiers modifiers);
@@ -106,21 +106,21 @@ public:
     // The Select Time Frame dialog (right button on a frame arrow).
     void LeftArrowBMouseDown();
 
-    QString deckPath() const;
-    long double timeStep() const;
+    QString DeckPath() const;
+    long double TimeStep() const;
     void ShiftPressed();
     void ShiftReleased();
 
-    PlotModel model;
-    PlotView view;
+    PlotModel Model;
+    PlotView View;
     // The run's steps, time, pause and frames, below the window.
-    RunSession session;
+    RunSession Session;
     bool CursorShown = false;
     int AxisZoneHit = 0;
-    bool usedPlotter = false;
+    bool UsedPlotter = false;
     bool RubberBand = false;
-    QPoint bandStart;
-    std::unique_ptr<TZoomWindow> zoomWindow;
+    QPoint BandStart;
+    std::unique_ptr<TZoomWindow> ZoomWindow;
 
     QMenu* Calculations = nullptr;
     QAction* Start1 = nullptr;
@@ -139,7 +139,7 @@ public:
     QFrame* RightArrow = nullptr;
     QToolButton* LeftArrowB = nullptr;
     QToolButton* RightArrowB = nullptr;
-    PlotArea* plotArea = nullptr;
+    TPlotArea* PlotArea = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -149,7 +149,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class PlotArea;
+    friend class TPlotArea;
     void FormResize();
     // Writes the frame in memory and sets Stopped: every way of stopping.
     void StopRun();
@@ -157,23 +157,23 @@ private:
     // The end of the run: the question, then the end of the runner or a
     // finished plotter left open.
     void EndOfRun();
-    void showError(const QString& text);
-    void withPainter(const std::function<void(PlotPainter&)>& draw);
+    void ShowError(const QString& text);
+    void WithPainter(const std::function<void(PlotPainter&)>& draw);
     // Draws what the run queued since the last time into the picture and
     // asks for the changed part of the screen to be repainted.
     void FlushDrawing();
     // FlushDrawing, when the screen's refresh interval has passed since the
     // last one.
     void RefreshScreen();
-    bool shiftDown() const;
+    bool ShiftDown() const;
     // The keyboard's modifiers as the window last learnt them.
-    void noteModifiers(Qt::KeyboardModifiers modifiers);
+    void NoteModifiers(Qt::KeyboardModifiers modifiers);
 
-    KorvalRunner& runner_;
-    Qt::KeyboardModifiers modifiers_;
-    bool destroyed_ = false;
-    bool settingsWritten_ = false;
-    std::chrono::steady_clock::time_point lastFlush_;
+    KorvalRunner& Runner_;
+    Qt::KeyboardModifiers Modifiers_;
+    bool Destroyed_ = false;
+    bool SettingsWritten_ = false;
+    std::chrono::steady_clock::time_point LastFlush_;
 };
 
 }  // namespace korval

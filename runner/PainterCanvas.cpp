@@ -7,7 +7,7 @@
 
 namespace korval {
 
-QFont PainterCanvas::PlotFontOf(PlotFont font)
+QFont PainterCanvas::plotFontOf(PlotFont font)
 {
     QFont f(kvl::InstalledFace(QStringLiteral("MS LineDraw")));
     f.setPixelSize(font == PlotFont::Label ? 14 : 16);
@@ -18,7 +18,7 @@ QFont PainterCanvas::PlotFontOf(PlotFont font)
 PainterCanvas::PainterCanvas(QPainter& painter) : p_(painter)
 {
     for (PlotFont f : {PlotFont::AxisTitle, PlotFont::Time, PlotFont::Label})
-        fonts_[int(f)] = PlotFontOf(f);
+        fonts_[int(f)] = plotFontOf(f);
 }
 
 void PainterCanvas::fillRect(const QRect& rect, const QColor& color)

@@ -23,7 +23,7 @@ public:
     void setClip(const QRect* rect) override;
 
     // The plotter's fonts, given by character height in pixels.
-    static QFont PlotFontOf(PlotFont font);
+    static QFont plotFontOf(PlotFont font);
 
 private:
     QPainter& p_;

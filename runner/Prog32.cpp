@@ -18,8 +18,8 @@ namespace korval {
 
 TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      runner_(runner),
-      session_(runner.engine)
+      Runner(runner),
+      Session(runner.Engine)
 {
     setObjectName(QStringLiteral("Prog32"));
     Label1 = new QLabel(QStringLiteral("Calculations in progress.."), this);
@@ -85,7 +85,7 @@ void TProg32::showEvent(QShowEvent* event)
 // The window has no system buttons; only Abort and Continue end it.
 void TProg32::closeEvent(QCloseEvent* event)
 {
-    if (runner_.ending())
+    if (Runner.Ending())
         event->accept();
     else
         event->ignore();
@@ -97,42 +97,42 @@ void TProg32::reject()
 
 void TProg32::StartRun()
 {
-    EngineSession& engine = runner_.engine;
-    session_.Start();
+    EngineSession& engine = Runner.Engine;
+    Session.Start();
     Paused = false;
     Button1->setText(QStringLiteral("Abort"));
     StartTick = kvl::tickCount();
-    if (!runner_.ShowStatus)
+    if (!Runner.ShowStatus)
         hide();
     EventPump pump;
-    for (int k = session_.NextStep; k <= engine.NSteps; ++k) {
+    for (int k = Session.NextStep; k <= engine.NSteps; ++k) {
         pump.poll();
-        if (runner_.exiting())
+        if (Runner.Exiting())
             return;
         while (Paused && !engine.Stopped) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (runner_.exiting())
+            if (Runner.Exiting())
                 return;
         }
         if (engine.Stopped)
             return;
-        runner_.ReportEngineStatus(this, session_.Step(k).status);
-        if (runner_.exiting())
+        Runner.ReportEngineStatus(this, Session.Step(k).status);
+        if (Runner.Exiting())
             return;
-        const std::optional<int> percent = session_.PercentGrown();
+        const std::optional<int> percent = Session.PercentGrown();
         if (!percent)
             continue;
-        if (const auto seconds = session_.SecondsGrown(kvl::tickCount() - StartTick)) {
+        if (const auto seconds = Session.SecondsGrown(kvl::tickCount() - StartTick)) {
             Elapsed->setText(QString::number(*seconds) + QStringLiteral(" sec"));
             Elapsed->repaint();
         }
         Gauge1->setValue(qMin(*percent, 100));
     }
-    session_.EndSteps();
+    Session.EndSteps();
     Button1->setText(QStringLiteral("Continue"));
     Label1->setText(QStringLiteral("Calculations completed."));
     Gauge1->setValue(100);
-    if (!runner_.AskAtEnd || !runner_.ShowStatus) {
+    if (!Runner.AskAtEnd || !Runner.ShowStatus) {
         Button1Click();
         return;
     }
@@ -155,7 +155,7 @@ void TProg32::Button2Click()
 
 void TProg32::Button1Click()
 {
-    runner_.FinishRun(this);
+    Runner.FinishRun(this);
 }
 
 }  // namespace korval

@@ -30,7 +30,7 @@ public:
     void Button1Click();  // Abort, later Continue
     void Button2Click();  // Pause and Resume
 
-    bool paused() const { return Paused; }
+    bool IsPaused() const { return Paused; }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -49,9 +49,9 @@ private:
     void FormCreate();
     void FormActivate();
 
-    KorvalRunner& runner_;
+    KorvalRunner& Runner;
     // The run's steps and progress, below the window.
-    RunSession session_;
+    RunSession Session;
     bool Paused = false;
     uint32_t StartTick = 0;
 };

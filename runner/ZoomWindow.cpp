@@ -131,7 +131,7 @@ void TSelTimeDlg::FormActivate(const PlotModel& model)
 
 // --------------------------------------------------------------- TZoomWindow
 
-TZoomWindow::TZoomWindow(TOnlineWindow& plotter) : QWidget(nullptr), plotter_(plotter)
+TZoomWindow::TZoomWindow(TOnlineWindow& plotter) : QWidget(nullptr), Plotter_(plotter)
 {
     setObjectName(QStringLiteral("ZoomWindow"));
     setWindowTitle(QStringLiteral("ZoomWindow"));
@@ -142,10 +142,10 @@ TZoomWindow::TZoomWindow(TOnlineWindow& plotter) : QWidget(nullptr), plotter_(pl
 
 void TZoomWindow::FormActivate()
 {
-    setWindowTitle(QStringLiteral("KORVAL: ") + plotter_.deckPath());
-    ZoomStep = plotter_.timeStep();
+    setWindowTitle(QStringLiteral("KORVAL: ") + Plotter_.DeckPath());
+    ZoomStep = Plotter_.TimeStep();
     ZoomCursorX = -99999;
-    readout.reset();
+    Readout.reset();
 }
 
 void TZoomWindow::paintEvent(QPaintEvent*)
@@ -153,13 +153,13 @@ void TZoomWindow::paintEvent(QPaintEvent*)
     QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     QPainter p(&image);
     PainterCanvas canvas(p);
-    ZoomPainter painter(plotter_.model, canvas, ZoomStep, plotter_.timeStep(),
-                        plotter_.view.blackBackground, plotter_.view.labelBackColor,
-                        plotter_.view.thickLines);
+    ZoomPainter painter(Plotter_.Model, canvas, ZoomStep, Plotter_.TimeStep(),
+                        Plotter_.View.BlackBackground, Plotter_.View.LabelBackColor,
+                        Plotter_.View.ThickLines);
     painter.Paint(width(), height());
     ZoomRect = painter.ZoomRect;
-    if (readout)
-        painter.DrawReadout(*readout);
+    if (Readout)
+        painter.DrawReadout(*Readout);
     p.end();
     QPainter w(this);
     w.drawImage(0, 0, image);
@@ -175,7 +175,7 @@ void TZoomWindow::FormMouseDown(const QPoint& pos)
     const PlotBox& r = ZoomRect;
     const int x = pos.x();
     const int y = pos.y();
-    PlotModel& m = plotter_.model;
+    PlotModel& m = Plotter_.Model;
     TPageInfo& info = m.PageInfo[m.CurPage];
     double* min = nullptr;
     double* max = nullptr;
@@ -229,11 +229,11 @@ void TZoomWindow::FormMouseMove(const QPoint& pos, Qt::KeyboardModifiers modifie
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter p(&scratch);
     PainterCanvas canvas(p);
-    ZoomPainter painter(plotter_.model, canvas, ZoomStep, plotter_.timeStep(),
-                        plotter_.view.blackBackground, plotter_.view.labelBackColor,
-                        plotter_.view.thickLines);
+    ZoomPainter painter(Plotter_.Model, canvas, ZoomStep, Plotter_.TimeStep(),
+                        Plotter_.View.BlackBackground, Plotter_.View.LabelBackColor,
+                        Plotter_.View.ThickLines);
     painter.ZoomRect = ZoomRect;
-    readout = painter.Readout(pos.x());
+    Readout = painter.Readout(pos.x());
     update();
 }
 
@@ -250,7 +250,7 @@ void TZoomWindow::mouseMoveEvent(QMouseEvent* event)
 void TZoomWindow::keyReleaseEvent(QKeyEvent* event)
 {
     ZoomCursorX = -99999;
-    readout.reset();
+    Readout.reset();
     update();
     QWidget::keyReleaseEvent(event);
 }

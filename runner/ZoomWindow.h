@@ -74,7 +74,7 @@ public:
     long double ZoomStep = 0;
     int ZoomCursorX = -99999;
     // The read-out written over the legend, when one is shown.
-    std::optional<QList<ZoomPainter::Line>> readout;
+    std::optional<QList<ZoomPainter::Line>> Readout;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,7 +84,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TOnlineWindow& plotter_;
+    TOnlineWindow& Plotter_;
 };
 
 }  // namespace korval

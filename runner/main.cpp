@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
             runner.MemoryFailure(QStringLiteral("what the plotter was asked to do"));
         }
     }
-    const int code = runner.exitCode();
+    const int code = runner.ExitCode();
     kvl::setDialogs(nullptr);
     return code;
 }

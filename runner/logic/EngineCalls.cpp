@@ -61,30 +61,30 @@ int NextPercentCounter(int counter, int nSteps)
     return above;
 }
 
-int32_t EngineSession::call(int32_t status)
+int32_t EngineSession::Call(int32_t status)
 {
     int32_t engineStatus = status;
-    routine_(&engineStatus, settings_.get(), values_.get(), labels_.get(), titles_.get(),
-             deckName_);
+    Routine_(&engineStatus, Settings_.get(), Values_.get(), Labels_.get(), Titles_.get(),
+             DeckName_);
     return engineStatus;
 }
 
 int32_t EngineSession::InitEngine()
 {
-    labels_ = std::make_unique<char[]>(CurveLabelsSize);
-    titles_ = std::make_unique<char[]>(PlotTitlesSize);
-    settings_ = std::make_unique<double[]>(EngineSettingsSize);
-    values_ = std::make_unique<double[]>(EngineValuesSize);
-    const int32_t status = call(0);
-    open_ = status == 0;
+    Labels_ = std::make_unique<char[]>(CurveLabelsSize);
+    Titles_ = std::make_unique<char[]>(PlotTitlesSize);
+    Settings_ = std::make_unique<double[]>(EngineSettingsSize);
+    Values_ = std::make_unique<double[]>(EngineValuesSize);
+    const int32_t status = Call(0);
+    Open_ = status == 0;
     if (status != 0)
         return status;
-    const double* s = settings_.get();
+    const double* s = Settings_.get();
     StartTime = s[0];
     StopTime = s[1];
     TimeStep = s[2];
     SimTime = StartTime;
-    const auto steps = ComputeNSteps(StartTime, StopTime, TimeStep, &stepCountFault);
+    const auto steps = ComputeNSteps(StartTime, StopTime, TimeStep, &NStepsFault);
     NSteps = steps.value_or(0);
     Finished = false;
     OnlinePlot = s[5] + s[6] >= 1 && s[18] >= 0;
@@ -93,25 +93,25 @@ int32_t EngineSession::InitEngine()
 
 int32_t EngineSession::Step()
 {
-    const int32_t status = call(1);
+    const int32_t status = Call(1);
     // No call follows an error answer.
     if (status != 0)
-        open_ = false;
+        Open_ = false;
     return status;
 }
 
 int32_t EngineSession::Finish()
 {
-    open_ = false;
-    return call(-1);
+    Open_ = false;
+    return Call(-1);
 }
 
 void EngineSession::FreeEngineArrays()
 {
-    labels_.reset();
-    titles_.reset();
-    settings_.reset();
-    values_.reset();
+    Labels_.reset();
+    Titles_.reset();
+    Settings_.reset();
+    Values_.reset();
 }
 
 QString ErrorTextsPath(const QString& progDir)

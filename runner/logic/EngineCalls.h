@@ -41,12 +41,12 @@ int NextPercentCounter(int counter, int nSteps);
 
 class EngineSession {
 public:
-    explicit EngineSession(EngineRoutineType routine = nullptr) : routine_(routine) {}
-    void setRoutine(EngineRoutineType routine) { routine_ = routine; }
-    EngineRoutineType routine() const { return routine_; }
+    explicit EngineSession(EngineRoutineType routine = nullptr) : Routine_(routine) {}
+    void SetRoutine(EngineRoutineType routine) { Routine_ = routine; }
+    EngineRoutineType Routine() const { return Routine_; }
 
     // The deck's path and its zero bytes; kept for the whole run.
-    char* DeckNameBuffer() { return deckName_; }
+    char* DeckNameBuffer() { return DeckName_; }
 
     // Allocates the buffers and makes the call with status 0; with answer 0
     // also sets the run state. Returns the engine's answer.
@@ -57,19 +57,19 @@ public:
     // answer, which tells whether the engine could write its files.
     int32_t Finish();
     void FreeEngineArrays();
-    bool buffersAllocated() const { return settings_ != nullptr; }
+    bool BuffersAllocated() const { return Settings_ != nullptr; }
     // The engine answered its initialising call and has neither answered an
     // error since nor had its final call: it awaits Finish().
-    bool awaitsFinish() const { return open_; }
+    bool AwaitsFinish() const { return Open_; }
 
-    const double* EngineSettings() const { return settings_.get(); }
-    const double* EngineValues() const { return values_.get(); }
-    const char* CurveLabels() const { return labels_.get(); }
-    const char* PlotTitles() const { return titles_.get(); }
+    const double* EngineSettings() const { return Settings_.get(); }
+    const double* EngineValues() const { return Values_.get(); }
+    const char* CurveLabels() const { return Labels_.get(); }
+    const char* PlotTitles() const { return Titles_.get(); }
 
     // Run state after a successful initialising call.
     int NSteps = 0;
-    StepCountFault stepCountFault = StepCountFault::None;
+    StepCountFault NStepsFault = StepCountFault::None;
     long double StartTime = 0;
     long double StopTime = 0;
     long double TimeStep = 0;
@@ -79,15 +79,15 @@ public:
     bool Stopped = false;
 
 private:
-    int32_t call(int32_t status);
+    int32_t Call(int32_t status);
 
-    EngineRoutineType routine_ = nullptr;
-    bool open_ = false;
-    char deckName_[160] = {};
-    std::unique_ptr<double[]> settings_;
-    std::unique_ptr<double[]> values_;
-    std::unique_ptr<char[]> labels_;
-    std::unique_ptr<char[]> titles_;
+    EngineRoutineType Routine_ = nullptr;
+    bool Open_ = false;
+    char DeckName_[160] = {};
+    std::unique_ptr<double[]> Settings_;
+    std::unique_ptr<double[]> Values_;
+    std::unique_ptr<char[]> Labels_;
+    std::unique_ptr<char[]> Titles_;
 };
 
 // Where the texts of the engine's errors are read: err.txt of the working

@@ -190,18 +190,18 @@ double PointTime(const PlotModel& m, long double timeStep, int index)
 
 void PlotPainter::Layout()
 {
-    PlotBox& r = v_.PlotRect;
+    PlotBox& r = View_.PlotRect;
     r.left = PlotMarginSide;
-    r.right = v_.clientWidth - PlotMarginSide;
+    r.right = View_.ClientWidth - PlotMarginSide;
     r.top = 10 + PlotMarginTop;
-    r.bottom = v_.clientHeight + 10 - PlotMarginBottom - v_.tabBarHeight;
-    v_.PlotWidth = r.right - r.left;
-    v_.PlotHeight = r.bottom - r.top;
-    v_.LeftAxisZone = {0, r.top - AxisZoneMargin, r.left, r.bottom + AxisZoneMargin};
-    v_.RightAxisZone = {r.right + 1, r.top - AxisZoneMargin, r.right + 100,
+    r.bottom = View_.ClientHeight + 10 - PlotMarginBottom - View_.TabBarHeight;
+    View_.PlotWidth = r.right - r.left;
+    View_.PlotHeight = r.bottom - r.top;
+    View_.LeftAxisZone = {0, r.top - AxisZoneMargin, r.left, r.bottom + AxisZoneMargin};
+    View_.RightAxisZone = {r.right + 1, r.top - AxisZoneMargin, r.right + 100,
                         r.bottom + AxisZoneMargin};
-    v_.PointX.resize(size_t(m_.FramePoints) + 3, r.left);
-    v_.PointX[1] = r.left;
+    View_.PointX.resize(size_t(Model_.FramePoints) + 3, r.left);
+    View_.PointX[1] = r.left;
 }
 
 int PointXOf(const PlotModel& m, const PlotView& v, int j)
@@ -221,123 +221,123 @@ int ValueYOf(const PlotView& v, const TAxisRec& axis, double value)
 
 int PlotPainter::PointXOf(int j) const
 {
-    return korval::PointXOf(m_, v_, j);
+    return korval::PointXOf(Model_, View_, j);
 }
 
 int PlotPainter::ValueY(const TAxisRec& axis, double v) const
 {
-    return ValueYOf(v_, axis, v);
+    return ValueYOf(View_, axis, v);
 }
 
 void PlotPainter::Paint(double simTime, bool shiftDown)
 {
     Layout();
     // Everything is drawn anew from the model.
-    v_.pending.clear();
-    v_.texts.clear();
-    const PlotBox& r = v_.PlotRect;
-    c_.fillRect(QRect(0, 0, v_.clientWidth, v_.clientHeight), v_.labelBackColor);
-    const QRect plot(r.left, r.top, v_.PlotWidth, v_.PlotHeight);
-    c_.fillRect(plot, v_.blackBackground ? Qt::black : Qt::white);
+    View_.Pending.clear();
+    View_.Texts.clear();
+    const PlotBox& r = View_.PlotRect;
+    Canvas_.fillRect(QRect(0, 0, View_.ClientWidth, View_.ClientHeight), View_.LabelBackColor);
+    const QRect plot(r.left, r.top, View_.PlotWidth, View_.PlotHeight);
+    Canvas_.fillRect(plot, View_.BlackBackground ? Qt::black : Qt::white);
     const CanvasPen frame{Qt::black, 1, false, QColor()};
-    c_.line(r.left, r.top, r.right - 1, r.top, frame);
-    c_.line(r.right - 1, r.top, r.right - 1, r.bottom - 1, frame);
-    c_.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, frame);
-    c_.line(r.left, r.bottom - 1, r.left, r.top, frame);
+    Canvas_.line(r.left, r.top, r.right - 1, r.top, frame);
+    Canvas_.line(r.right - 1, r.top, r.right - 1, r.bottom - 1, frame);
+    Canvas_.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, frame);
+    Canvas_.line(r.left, r.bottom - 1, r.left, r.top, frame);
     DrawAxeX();
     DrawAxeY(1);
     DrawAxeY(2);
-    DrawLabels(m_.PointIdx, true, true, shiftDown);
+    DrawLabels(Model_.PointIdx, true, true, shiftDown);
     DrawTime(0, simTime);
-    c_.setClip(&plot);
+    Canvas_.setClip(&plot);
     DrawCurves();
-    c_.setClip(nullptr);
+    Canvas_.setClip(nullptr);
 }
 
 void PlotPainter::DrawAxeX()
 {
-    const PlotBox& r = v_.PlotRect;
-    const TPageInfo& info = m_.PageInfo[m_.CurPage];
-    const int div = ShownDivisions(info.Divisions, v_.PlotWidth);
+    const PlotBox& r = View_.PlotRect;
+    const TPageInfo& info = Model_.PageInfo[Model_.CurPage];
+    const int div = ShownDivisions(info.Divisions, View_.PlotWidth);
     if (div < 1)
         return;  // no spacing without a division
-    const CanvasPen axis = v_.axisPen();
+    const CanvasPen axis = View_.AxisPen();
     for (int d = 1; d <= div * MinorTicksX; ++d) {
         if (d % MinorTicksX == 0)
             continue;
-        const int x = r.left + roundInt(double(d) * v_.PlotWidth / div / MinorTicksX);
-        c_.line(x, r.bottom - 1, x, r.bottom - TickLengthX, axis);
+        const int x = r.left + roundInt(double(d) * View_.PlotWidth / div / MinorTicksX);
+        Canvas_.line(x, r.bottom - 1, x, r.bottom - TickLengthX, axis);
     }
-    const double fd = frameDuration(m_, timeStep_);
-    const TNumFormat format = ChooseAxisFormat(fd / div, m_.ViewFrame * fd + info.TimeMin);
+    const double fd = frameDuration(Model_, TimeStep_);
+    const TNumFormat format = ChooseAxisFormat(fd / div, Model_.ViewFrame * fd + info.TimeMin);
     int lastRight = -999;
     for (int i = 0; i <= div; ++i) {
-        const int x = r.left + roundInt(double(i) * v_.PlotWidth / div);
+        const int x = r.left + roundInt(double(i) * View_.PlotWidth / div);
         const QByteArray label =
-            FormatNumber(format, (m_.ViewFrame - 1) * fd + info.TimeMin + i * fd / div);
-        const int w = c_.textWidth(PlotFont::Label, label);
+            FormatNumber(format, (Model_.ViewFrame - 1) * fd + info.TimeMin + i * fd / div);
+        const int w = Canvas_.textWidth(PlotFont::Label, label);
         const int left = x - w / 2;
         if (left > lastRight) {
-            c_.text(left, r.bottom + 5, label, PlotFont::Label, Qt::black, v_.labelBackColor);
+            Canvas_.text(left, r.bottom + 5, label, PlotFont::Label, Qt::black, View_.LabelBackColor);
             lastRight = x + w / 2;
         }
         if (i > 0 && i < div)
-            c_.line(x, r.top, x, r.bottom - 1, v_.gridPen());
+            Canvas_.line(x, r.top, x, r.bottom - 1, View_.GridPen());
     }
 }
 
 void PlotPainter::DrawAxeY(int a)
 {
-    const PlotBox& r = v_.PlotRect;
-    const TAxisRec& ax = m_.Pages[m_.CurPage][a];
-    const int div = ShownDivisions(ax.Divisions, v_.PlotHeight);
+    const PlotBox& r = View_.PlotRect;
+    const TAxisRec& ax = Model_.Pages[Model_.CurPage][a];
+    const int div = ShownDivisions(ax.Divisions, View_.PlotHeight);
     if (div < 1)
         return;
-    const CanvasPen axis = v_.axisPen();
+    const CanvasPen axis = View_.AxisPen();
     for (int f = 1; f <= div * MinorTicksY; ++f) {
         if (f % MinorTicksY == 0)
             continue;
-        const int y = r.top + roundInt(double(f) * v_.PlotHeight / div / MinorTicksY);
+        const int y = r.top + roundInt(double(f) * View_.PlotHeight / div / MinorTicksY);
         if (a == 1)
-            c_.line(r.left, y, r.left + TickLengthY, y, axis);
+            Canvas_.line(r.left, y, r.left + TickLengthY, y, axis);
         else
-            c_.line(r.right - 2, y, r.right - 2 - TickLengthY, y, axis);
+            Canvas_.line(r.right - 2, y, r.right - 2 - TickLengthY, y, axis);
     }
     const TNumFormat format = ChooseAxisFormat((ax.Max - ax.Min) / div, ax.Max);
-    int& widest = a == 1 ? v_.LeftLabelWidth : v_.RightLabelWidth;
+    int& widest = a == 1 ? View_.LeftLabelWidth : View_.RightLabelWidth;
     for (int q = 0; q <= div; ++q) {
-        const int y = r.bottom - roundInt(double(q) * v_.PlotHeight / div);
+        const int y = r.bottom - roundInt(double(q) * View_.PlotHeight / div);
         const QByteArray label = FormatNumber(format, ax.Min + (ax.Max - ax.Min) * q / div);
-        const int w = c_.textWidth(PlotFont::Label, label);
+        const int w = Canvas_.textWidth(PlotFont::Label, label);
         const int x = a == 1 ? r.left - 5 - w : r.right + 4;
-        c_.text(x, y - 10, label, PlotFont::Label, Qt::black, v_.labelBackColor);
+        Canvas_.text(x, y - 10, label, PlotFont::Label, Qt::black, View_.LabelBackColor);
         widest = std::max(widest, w);
         if (a == 1 && q > 0 && q < div)
-            c_.line(r.left, y, r.right - 1, y, v_.gridPen());
+            Canvas_.line(r.left, y, r.right - 1, y, View_.GridPen());
     }
 }
 
 void PlotPainter::DrawLabels(int index, bool legends, bool titles, bool shiftDown)
 {
-    const PlotBox& r = v_.PlotRect;
-    const TPageInfo& info = m_.PageInfo[m_.CurPage];
-    v_.ValuePoint = index;
-    if (!shiftDown && !v_.LegendShown)
+    const PlotBox& r = View_.PlotRect;
+    const TPageInfo& info = Model_.PageInfo[Model_.CurPage];
+    View_.ValuePoint = index;
+    if (!shiftDown && !View_.LegendShown)
         legends = true;
     if (titles) {
-        const int lw = c_.textWidth(PlotFont::AxisTitle, info.LeftTitle);
-        c_.text(r.left - v_.LeftLabelWidth - 30, r.bottom - (v_.PlotHeight - lw) / 2,
-                info.LeftTitle, PlotFont::AxisTitle, Qt::black, v_.labelBackColor, true);
-        const int rw = c_.textWidth(PlotFont::AxisTitle, info.RightTitle);
-        c_.text(r.right + v_.RightLabelWidth + 10, r.bottom - (v_.PlotHeight - rw) / 2,
-                info.RightTitle, PlotFont::AxisTitle, Qt::black, v_.labelBackColor, true);
+        const int lw = Canvas_.textWidth(PlotFont::AxisTitle, info.LeftTitle);
+        Canvas_.text(r.left - View_.LeftLabelWidth - 30, r.bottom - (View_.PlotHeight - lw) / 2,
+                info.LeftTitle, PlotFont::AxisTitle, Qt::black, View_.LabelBackColor, true);
+        const int rw = Canvas_.textWidth(PlotFont::AxisTitle, info.RightTitle);
+        Canvas_.text(r.right + View_.RightLabelWidth + 10, r.bottom - (View_.PlotHeight - rw) / 2,
+                info.RightTitle, PlotFont::AxisTitle, Qt::black, View_.LabelBackColor, true);
     }
     int k = 0;
     for (int a = 1; a <= 2; ++a) {
-        TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        TAxisRec& ax = Model_.Pages[Model_.CurPage][a];
         const int baseX = a == 1 ? r.left : r.right - 300;
-        v_.texts.write(c_, baseX, 0, a == 1 ? info.LeftTitle : info.RightTitle, PlotFont::Label,
-                       Qt::black, v_.labelBackColor);
+        View_.Texts.write(Canvas_, baseX, 0, a == 1 ? info.LeftTitle : info.RightTitle, PlotFont::Label,
+                       Qt::black, View_.LabelBackColor);
         const QByteArray valueTail(a == 1 ? 12 : 15, ' ');
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
@@ -347,47 +347,47 @@ void PlotPainter::DrawLabels(int index, bool legends, bool titles, bool shiftDow
             // An entry of the first column ends where the second begins: its
             // blanks would cover the line marker of entry i + 5.
             const bool narrowed = i <= 5 && ax.Count > 5;
-            const QRect room(x + 20, y, 130, c_.textHeight(PlotFont::Label));
+            const QRect room(x + 20, y, 130, Canvas_.textHeight(PlotFont::Label));
             if (narrowed)
-                c_.setClip(&room);
+                Canvas_.setClip(&room);
             if (shiftDown) {
-                v_.LegendShown = false;
+                View_.LegendShown = false;
                 const double value =
                     index >= 1 && index < int(ax.Data[i].size()) ? ax.Data[i][index] : 0.0;
                 const QByteArray text =
                     FormatNumber(ChooseNumberFormat(4, value), value) + valueTail;
-                v_.texts.write(c_, x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
+                View_.Texts.write(Canvas_, x + 20, y, text, PlotFont::Label, color, View_.LabelBackColor);
             } else if (legends) {
-                v_.LegendShown = true;
-                c_.line(x, y + 8, x + 15, y + 8, v_.curvePen(k));
+                View_.LegendShown = true;
+                Canvas_.line(x, y + 8, x + 15, y + 8, View_.CurvePen(k));
                 const QByteArray text = ax.Labels[i] + QByteArray(13, ' ');
-                v_.texts.write(c_, x + 20, y, text, PlotFont::Label, color, v_.labelBackColor);
-                const int right = x + c_.textWidth(PlotFont::Label, text);
+                View_.Texts.write(Canvas_, x + 20, y, text, PlotFont::Label, color, View_.LabelBackColor);
+                const int right = x + Canvas_.textWidth(PlotFont::Label, text);
                 ax.LegendRects[i] =
                     QRect(QPoint(x, y), QPoint(narrowed ? std::min(right, x + 149) : right, y + 19));
             }
             if (narrowed)
-                c_.setClip(nullptr);
+                Canvas_.setClip(nullptr);
         }
     }
 }
 
 void PlotPainter::DrawTime(int index, double t)
 {
-    const PlotBox& r = v_.PlotRect;
-    const double time = index > 0 ? PointTime(m_, timeStep_, index) : t;
-    v_.texts.write(c_, roundInt((r.left + r.right) / 2.0) - 100, r.bottom + 25,
-                   SimulationTimeText(time), PlotFont::Time, PaletteColor(2), v_.labelBackColor);
+    const PlotBox& r = View_.PlotRect;
+    const double time = index > 0 ? PointTime(Model_, TimeStep_, index) : t;
+    View_.Texts.write(Canvas_, roundInt((r.left + r.right) / 2.0) - 100, r.bottom + 25,
+                   SimulationTimeText(time), PlotFont::Time, PaletteColor(2), View_.LabelBackColor);
 }
 
 void PlotPainter::DrawCurves()
 {
-    for (int j = 2; j <= m_.PointIdx; ++j)
-        v_.PointX[j] = PointXOf(j);
-    v_.DrawnWidth = v_.PointX[m_.PointIdx] - v_.PlotRect.left;
+    for (int j = 2; j <= Model_.PointIdx; ++j)
+        View_.PointX[j] = PointXOf(j);
+    View_.DrawnWidth = View_.PointX[Model_.PointIdx] - View_.PlotRect.left;
     int k = 0;
     for (int a = 1; a <= 2; ++a) {
-        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        const TAxisRec& ax = Model_.Pages[Model_.CurPage][a];
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
             if (!ax.Visible[i])
@@ -398,18 +398,18 @@ void PlotPainter::DrawCurves()
             const FrameValues& d = ax.Data[i];
             PendingDrawing joined;
             int y1 = ValueY(ax, d[1]);
-            for (int j = 2; j <= m_.PointIdx; ++j) {
+            for (int j = 2; j <= Model_.PointIdx; ++j) {
                 const int y2 = ValueY(ax, d[j]);
                 if (d[j - 1] > ax.Max)
                     joined.breakCurve(k);
                 else
-                    joined.addSegment(k, v_.PointX[size_t(j - 1)], y1, v_.PointX[size_t(j)], y2);
+                    joined.addSegment(k, View_.PointX[size_t(j - 1)], y1, View_.PointX[size_t(j)], y2);
                 y1 = y2;
             }
             joined.breakCurve(k);
-            const CanvasPen pen = v_.curvePen(k);
+            const CanvasPen pen = View_.CurvePen(k);
             for (const QLine& l : joined.lines[size_t(k)])
-                c_.line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
+                Canvas_.line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
         }
     }
 }
@@ -424,7 +424,7 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
     const int x2 = PointXOf(m, v, j);
     v.PointX[j] = x2;
     v.DrawnWidth = x2 - v.PlotRect.left;
-    PendingDrawing& pending = v.pending;
+    PendingDrawing& pending = v.Pending;
     int k = 0;
     for (int a = 1; a <= 2; ++a) {
         const TAxisRec& ax = m.Pages[m.CurPage][a];
@@ -443,37 +443,37 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
 
 void QueueTime(PlotView& v, double simTime)
 {
-    v.pending.time = true;
-    v.pending.simTime = simTime;
-    v.pending.anything = true;
+    v.Pending.time = true;
+    v.Pending.simTime = simTime;
+    v.Pending.anything = true;
 }
 
 QRegion PlotPainter::FlushPending(bool shiftDown)
 {
-    PendingDrawing& pending = v_.pending;
+    PendingDrawing& pending = View_.Pending;
     if (!pending.anything)
         return QRegion();
-    const PlotBox& r = v_.PlotRect;
-    const QRect plot(r.left, r.top, v_.PlotWidth, v_.PlotHeight);
+    const PlotBox& r = View_.PlotRect;
+    const QRect plot(r.left, r.top, View_.PlotWidth, View_.PlotHeight);
     QRect changed;
-    c_.setClip(&plot);
+    Canvas_.setClip(&plot);
     for (int k = 1; k < int(pending.lines.size()); ++k) {
         pending.breakCurve(k);
-        const CanvasPen pen = v_.curvePen(k);
+        const CanvasPen pen = View_.CurvePen(k);
         for (const QLine& l : pending.lines[size_t(k)]) {
-            c_.line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
+            Canvas_.line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
             changed |= QRect(l.p1(), l.p2()).normalized().adjusted(-2, -2, 2, 2);
         }
     }
-    c_.setClip(nullptr);
+    Canvas_.setClip(nullptr);
     QRegion region(changed & plot);
     if (pending.time) {
         DrawTime(0, pending.simTime);
-        region += QRect(0, r.bottom + 25, v_.clientWidth, c_.textHeight(PlotFont::Time));
+        region += QRect(0, r.bottom + 25, View_.ClientWidth, Canvas_.textHeight(PlotFont::Time));
     }
-    if (shiftDown || !v_.LegendShown) {
-        DrawLabels(v_.ValuePoint, false, false, shiftDown);
-        region += QRect(0, 0, v_.clientWidth, std::max(r.top, 20 + 16 * 5));
+    if (shiftDown || !View_.LegendShown) {
+        DrawLabels(View_.ValuePoint, false, false, shiftDown);
+        region += QRect(0, 0, View_.ClientWidth, std::max(r.top, 20 + 16 * 5));
     }
     pending.clear();
     return region;

@@ -102,7 +102,10 @@ private:
 // The plot area in the original's rectangle terms: right and bottom are the
 // first pixel outside.
 struct PlotBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
@@ -137,12 +140,12 @@ struct PendingDrawing {
 
 // Drawing state of the plotter window.
 struct PlotView {
-    int clientWidth = 800;
-    int clientHeight = 600;
-    int tabBarHeight = 0;
-    bool blackBackground = true;
-    bool thickLines = false;
-    QColor labelBackColor = QColor(240, 240, 240);
+    int ClientWidth = 800;
+    int ClientHeight = 600;
+    int TabBarHeight = 0;
+    bool BlackBackground = true;
+    bool ThickLines = false;
+    QColor LabelBackColor = QColor(240, 240, 240);
 
     PlotBox PlotRect;
     int PlotWidth = 0;
@@ -155,16 +158,16 @@ struct PlotView {
     int RightLabelWidth = 25;
     int ValuePoint = 1;
     bool LegendShown = false;
-    PendingDrawing pending;
-    TextPlaces texts;
+    PendingDrawing Pending;
+    TextPlaces Texts;
 
-    CanvasPen curvePen(int k) const { return {CurveColor(k), thickLines ? 2 : 1, false, QColor()}; }
-    CanvasPen axisPen() const { return {blackBackground ? Qt::white : Qt::black, 1, false, QColor()}; }
+    CanvasPen CurvePen(int k) const { return {CurveColor(k), ThickLines ? 2 : 1, false, QColor()}; }
+    CanvasPen AxisPen() const { return {BlackBackground ? Qt::white : Qt::black, 1, false, QColor()}; }
     // Dots in the background's own colour with gaps in the label colour,
     // so that the grid shows in the label colour.
-    CanvasPen gridPen() const
+    CanvasPen GridPen() const
     {
-        return {blackBackground ? Qt::black : Qt::white, 1, true, labelBackColor};
+        return {BlackBackground ? Qt::black : Qt::white, 1, true, LabelBackColor};
     }
 };
 
@@ -174,7 +177,7 @@ double PointTime(const PlotModel& model, long double timeStep, int index);
 class PlotPainter {
 public:
     PlotPainter(PlotModel& model, PlotView& view, PlotCanvas& canvas, long double timeStep)
-        : m_(model), v_(view), c_(canvas), timeStep_(timeStep)
+        : Model_(model), View_(view), Canvas_(canvas), TimeStep_(timeStep)
     {
     }
 
@@ -198,10 +201,10 @@ public:
     int ValueY(const TAxisRec& axis, double v) const;
 
 private:
-    PlotModel& m_;
-    PlotView& v_;
-    PlotCanvas& c_;
-    long double timeStep_;
+    PlotModel& Model_;
+    PlotView& View_;
+    PlotCanvas& Canvas_;
+    long double TimeStep_;
 };
 
 // x of point j of the viewed frame, y of value v on an axis.
@@ -209,7 +212,7 @@ int PointXOf(const PlotModel& model, const PlotView& view, int j);
 int ValueYOf(const PlotView& view, const TAxisRec& axis, double v);
 // The run's new point PointIdx: its x, and the segment to it of each visible
 // curve of the shown page whose new value lies within its axis, queued in
-// view.pending for PlotPainter::FlushPending.
+// view.Pending for PlotPainter::FlushPending.
 void QueueNewPoint(const PlotModel& model, PlotView& view);
 // The time line's new time, queued likewise.
 void QueueTime(PlotView& view, double simTime);

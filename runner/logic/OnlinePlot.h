@@ -82,8 +82,6 @@ struct PlotModel {
     double ZoomTimeMin = 0;
     double ZoomTimeMax = 0;
 
-    TAxisRec& axis(int page, int a) { return Pages[page][a]; }
-    const TAxisRec& axis(int page, int a) const { return Pages[page][a]; }
     // Curves of all built pages (the page file's record count).
     int TotalCurves() const;
     int CurveBytes() const { return (FramePoints + 2) * 8; }

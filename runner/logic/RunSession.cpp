@@ -6,30 +6,30 @@ namespace korval {
 
 RunSession::StepAnswer RunSession::Step(int k)
 {
-    if (m_)
-        ++m_->StepInFrame;
+    if (Model_)
+        ++Model_->StepInFrame;
     StepAnswer answer;
-    answer.status = e_.Step();
+    answer.status = Engine_.Step();
     if (answer.status == 0)
-        answer.pauseNow = storeStep(k);
+        answer.pauseNow = StoreStep(k);
     return answer;
 }
 
-bool RunSession::storeStep(int k)
+bool RunSession::StoreStep(int k)
 {
     NextStep = k + 1;
-    if (!m_ || m_->StepInFrame <= e_.NSteps)
-        e_.SimTime += e_.TimeStep;
-    if (e_.SimTime > e_.StopTime)
-        e_.SimTime = e_.StopTime;
-    if (!m_)
+    if (!Model_ || Model_->StepInFrame <= Engine_.NSteps)
+        Engine_.SimTime += Engine_.TimeStep;
+    if (Engine_.SimTime > Engine_.StopTime)
+        Engine_.SimTime = Engine_.StopTime;
+    if (!Model_)
         return false;
-    const bool pauseNow = std::fabs(double(e_.SimTime) - m_->PauseAt) < double(e_.TimeStep) / 2
-                          && !e_.Stopped && !PauseReached;
+    const bool pauseNow = std::fabs(double(Engine_.SimTime) - Model_->PauseAt) < double(Engine_.TimeStep) / 2
+                          && !Engine_.Stopped && !PauseReached;
     // The extra element of a frame left full at its end keeps one point.
-    if (m_->PointIdx < m_->FramePoints + 2)
-        ++m_->PointIdx;
-    m_->StoreValues(e_.EngineValues());
+    if (Model_->PointIdx < Model_->FramePoints + 2)
+        ++Model_->PointIdx;
+    Model_->StoreValues(Engine_.EngineValues());
     if (pauseNow)
         PauseReached = true;
     return pauseNow;
@@ -37,49 +37,49 @@ bool RunSession::storeStep(int k)
 
 void RunSession::AdvanceFrame()
 {
-    if (!m_)
+    if (!Model_)
         return;
-    m_->CarryLastPoint();
-    m_->StepInFrame = 1;
-    m_->PointIdx = 1;
-    if (m_->ViewFrame < m_->FrameCount)
-        ++m_->ViewFrame;
-    m_->RunFrame = m_->ViewFrame;
+    Model_->CarryLastPoint();
+    Model_->StepInFrame = 1;
+    Model_->PointIdx = 1;
+    if (Model_->ViewFrame < Model_->FrameCount)
+        ++Model_->ViewFrame;
+    Model_->RunFrame = Model_->ViewFrame;
 }
 
 void RunSession::EndSteps()
 {
-    if (m_)
-        m_->StepInFrame = m_->FramePoints + 1;
-    e_.Finished = true;
-    e_.Stopped = true;
+    if (Model_)
+        Model_->StepInFrame = Model_->FramePoints + 1;
+    Engine_.Finished = true;
+    Engine_.Stopped = true;
 }
 
 void RunSession::SetPauseAt(double value)
 {
-    if (!m_)
+    if (!Model_)
         return;
-    m_->PauseAt = value;
-    if (value > double(e_.SimTime))
+    Model_->PauseAt = value;
+    if (value > double(Engine_.SimTime))
         PauseReached = false;
 }
 
-std::optional<int> RunSession::percentAtChange()
+std::optional<int> RunSession::PercentAtChange()
 {
-    nextPercentAt_ = NextPercentCounter(NextStep, e_.NSteps);
-    const int percent = ProgressPercent(NextStep, e_.NSteps);
-    if (percent <= lastPercent_)
+    NextPercentAt_ = NextPercentCounter(NextStep, Engine_.NSteps);
+    const int percent = ProgressPercent(NextStep, Engine_.NSteps);
+    if (percent <= LastPercent_)
         return std::nullopt;
-    lastPercent_ = percent;
+    LastPercent_ = percent;
     return percent;
 }
 
 std::optional<uint32_t> RunSession::SecondsGrown(uint32_t elapsedMs)
 {
     const uint32_t seconds = elapsedMs / 1000;
-    if (seconds <= lastSeconds_)
+    if (seconds <= LastSeconds_)
         return std::nullopt;
-    lastSeconds_ = seconds;
+    LastSeconds_ = seconds;
     return seconds;
 }
 

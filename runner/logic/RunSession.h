@@ -20,18 +20,18 @@ namespace korval {
 class RunSession {
 public:
     // A run without frames: the progress window's.
-    explicit RunSession(EngineSession& engine) : e_(engine) {}
+    explicit RunSession(EngineSession& engine) : Engine_(engine) {}
     // A run whose steps fill the frames of the plotter's model.
-    RunSession(EngineSession& engine, PlotModel& model) : e_(engine), m_(&model) {}
+    RunSession(EngineSession& engine, PlotModel& model) : Engine_(engine), Model_(&model) {}
 
     // The loop (re)starts at NextStep; it runs until NSteps or a stop.
-    void Start() { e_.Stopped = false; }
+    void Start() { Engine_.Stopped = false; }
     // A frame left full at its end (No to the frame-end question, or a stop
     // there) is advanced before step k, so that its last point starts the
     // next frame and every point keeps its time.
     bool FrameLeftFullBefore(int k) const
     {
-        return m_ && m_->StepInFrame >= m_->FramePoints + 1 && k < e_.NSteps;
+        return Model_ && Model_->StepInFrame >= Model_->FramePoints + 1 && k < Engine_.NSteps;
     }
     // The engine's answer to a step, and whether the pause time is reached
     // with it: the run stops once the step is drawn.
@@ -48,8 +48,8 @@ public:
     // A frame end that is not among the run's last two steps.
     bool FrameEndsAfter(int k) const
     {
-        return m_ && m_->StepInFrame == m_->FramePoints + 1 && k < e_.NSteps - 1
-               && !e_.Stopped;
+        return Model_ && Model_->StepInFrame == Model_->FramePoints + 1 && k < Engine_.NSteps - 1
+               && !Engine_.Stopped;
     }
     // The frame's last point starts the next frame, which becomes the run's.
     // The caller writes the full frame to its page file first.
@@ -59,7 +59,7 @@ public:
     // A stop by the user at the pause time counts as the pause.
     void NoteStop()
     {
-        if (m_ && double(e_.SimTime) == m_->PauseAt)
+        if (Model_ && double(Engine_.SimTime) == Model_->PauseAt)
             PauseReached = true;
     }
     // A new pause time; a later one than the simulated time can stop the
@@ -71,9 +71,9 @@ public:
     // where it next grows, not after every step.
     std::optional<int> PercentGrown()
     {
-        if (NextStep < nextPercentAt_)
+        if (NextStep < NextPercentAt_)
             return std::nullopt;
-        return percentAtChange();
+        return PercentAtChange();
     }
     // The whole seconds of a run's elapsed milliseconds when more than were
     // last given, else nothing.
@@ -85,14 +85,14 @@ public:
     bool PauseReached = false;
 
 private:
-    bool storeStep(int k);
-    std::optional<int> percentAtChange();
+    bool StoreStep(int k);
+    std::optional<int> PercentAtChange();
 
-    EngineSession& e_;
-    PlotModel* m_ = nullptr;
-    int lastPercent_ = 0;
-    int nextPercentAt_ = 0;  // the step at which the percentage next grows
-    uint32_t lastSeconds_ = 0;
+    EngineSession& Engine_;
+    PlotModel* Model_ = nullptr;
+    int LastPercent_ = 0;
+    int NextPercentAt_ = 0;  // the step at which the percentage next grows
+    uint32_t LastSeconds_ = 0;
 };
 
 }  // namespace korval

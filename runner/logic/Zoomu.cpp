@@ -99,16 +99,16 @@ PlotBox ZoomPainter::ZoomRectFor(int clientWidth, int clientHeight)
     return {130, 50, clientWidth - 70, clientHeight - 50};
 }
 
-int ZoomPainter::timeX(double t) const
+int ZoomPainter::TimeX(double t) const
 {
-    const double span = m_.ZoomTimeMax - m_.ZoomTimeMin;
+    const double span = Model_.ZoomTimeMax - Model_.ZoomTimeMin;
     if (span == 0)
         return ZoomRect.left;
     return ZoomRect.left
-           + roundCoordinate((t - m_.ZoomTimeMin) / span * (ZoomRect.right - ZoomRect.left));
+           + roundCoordinate((t - Model_.ZoomTimeMin) / span * (ZoomRect.right - ZoomRect.left));
 }
 
-int ZoomPainter::valueY(const TAxisRec& axis, double v) const
+int ZoomPainter::ValueY(const TAxisRec& axis, double v) const
 {
     const double span = axis.ZoomMax - axis.ZoomMin;
     if (span == 0)
@@ -117,83 +117,83 @@ int ZoomPainter::valueY(const TAxisRec& axis, double v) const
            - truncCoordinate((v - axis.ZoomMin) / span * (ZoomRect.bottom - ZoomRect.top));
 }
 
-double ZoomPainter::pointTime(int j) const
+double ZoomPainter::PointTime(int j) const
 {
-    return double(m_.PageInfo[m_.CurPage].TimeMin
-                  + (m_.ViewFrame - 1) * m_.FramePoints * timeStep_ + (j - 1) * zoomStep_);
+    return double(Model_.PageInfo[Model_.CurPage].TimeMin
+                  + (Model_.ViewFrame - 1) * Model_.FramePoints * TimeStep_ + (j - 1) * ZoomStep_);
 }
 
 void ZoomPainter::Paint(int clientWidth, int clientHeight)
 {
     ZoomRect = ZoomRectFor(clientWidth, clientHeight);
-    texts_.clear();
+    Texts_.clear();
     const PlotBox& r = ZoomRect;
-    c_.fillRect(QRect(0, 0, clientWidth, clientHeight), labelBack_);
+    Canvas_.fillRect(QRect(0, 0, clientWidth, clientHeight), LabelBack_);
     const QRect plot(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    c_.fillRect(plot, black_ ? Qt::black : Qt::white);
+    Canvas_.fillRect(plot, Black_ ? Qt::black : Qt::white);
     const CanvasPen frame{Qt::black, 1, false, QColor()};
-    c_.line(r.left, r.top, r.right - 1, r.top, frame);
-    c_.line(r.right - 1, r.top, r.right - 1, r.bottom - 1, frame);
-    c_.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, frame);
-    c_.line(r.left, r.bottom - 1, r.left, r.top, frame);
+    Canvas_.line(r.left, r.top, r.right - 1, r.top, frame);
+    Canvas_.line(r.right - 1, r.top, r.right - 1, r.bottom - 1, frame);
+    Canvas_.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, frame);
+    Canvas_.line(r.left, r.bottom - 1, r.left, r.top, frame);
     DrawAxeX();
     DrawAxeY(1);
     DrawAxeY(2);
-    c_.setClip(&plot);
+    Canvas_.setClip(&plot);
     DrawCurves();
-    c_.setClip(nullptr);
+    Canvas_.setClip(nullptr);
 }
 
 void ZoomPainter::DrawAxeX()
 {
     const PlotBox& r = ZoomRect;
-    const TPageInfo& info = m_.PageInfo[m_.CurPage];
-    const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true, labelBack_};
+    const TPageInfo& info = Model_.PageInfo[Model_.CurPage];
+    const CanvasPen grid{Black_ ? Qt::black : Qt::white, 1, true, LabelBack_};
     const int w = r.right - r.left;
     // At most one division a pixel, whatever the dialog was given.
     const int n = info.ZoomDivisions < 1 ? 0 : std::min(info.ZoomDivisions, std::max(w, 1));
     if (n >= 1) {
-        const double span = m_.ZoomTimeMax - m_.ZoomTimeMin;
+        const double span = Model_.ZoomTimeMax - Model_.ZoomTimeMin;
         const TNumFormat format = ChooseAxisFormat(
-            info.Divisions != 0 ? span / info.Divisions : 0, m_.ZoomTimeMax);
+            info.Divisions != 0 ? span / info.Divisions : 0, Model_.ZoomTimeMax);
         int lastRight = -999;
         for (int i = 0; i <= n; ++i) {
             const int x = r.left + RoundEven(double(i) * w / n);
-            const QByteArray label = FormatNumber(format, m_.ZoomTimeMin + span * i / n);
-            const int half = c_.textWidth(PlotFont::Label, label) / 2;
+            const QByteArray label = FormatNumber(format, Model_.ZoomTimeMin + span * i / n);
+            const int half = Canvas_.textWidth(PlotFont::Label, label) / 2;
             if (x - half > lastRight) {
-                c_.text(x - half, r.bottom + 5, label, PlotFont::Label, Qt::black, labelBack_);
+                Canvas_.text(x - half, r.bottom + 5, label, PlotFont::Label, Qt::black, LabelBack_);
                 lastRight = x + half;
             }
             if (i > 0 && i < n)
-                c_.line(x, r.top, x, r.bottom - 1, grid);
+                Canvas_.line(x, r.top, x, r.bottom - 1, grid);
         }
     }
     // The legend, within the strip left of the plot; the axis labels are
     // drawn after it and stand over it.
-    const QRect strip = legendStrip();
-    c_.setClip(&strip);
-    texts_.write(c_, 1, 1, "<--Axis", PlotFont::Label, Qt::black, labelBack_);
+    const QRect strip = LegendStrip();
+    Canvas_.setClip(&strip);
+    Texts_.write(Canvas_, 1, 1, "<--Axis", PlotFont::Label, Qt::black, LabelBack_);
     int y = 20;
     int k = 0;
     for (int a = 1; a <= 2; ++a) {
         if (a == 2) {
-            texts_.write(c_, 1, y, "Axis-->", PlotFont::Label, Qt::black, labelBack_);
+            Texts_.write(Canvas_, 1, y, "Axis-->", PlotFont::Label, Qt::black, LabelBack_);
             y += 15;
         }
-        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        const TAxisRec& ax = Model_.Pages[Model_.CurPage][a];
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
             if (!ax.Visible[i])
                 continue;
-            texts_.write(c_, 1, y, ax.Labels[i], PlotFont::Label, CurveColor(k), labelBack_);
+            Texts_.write(Canvas_, 1, y, ax.Labels[i], PlotFont::Label, CurveColor(k), LabelBack_);
             y += 15;
         }
     }
-    c_.setClip(nullptr);
+    Canvas_.setClip(nullptr);
 }
 
-QRect ZoomPainter::legendStrip() const
+QRect ZoomPainter::LegendStrip() const
 {
     return QRect(0, 0, std::max(ZoomRect.left, 0), std::max(ZoomRect.bottom + 50, 0));
 }
@@ -201,13 +201,13 @@ QRect ZoomPainter::legendStrip() const
 void ZoomPainter::DrawAxeY(int a, bool gridLines)
 {
     const PlotBox& r = ZoomRect;
-    const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+    const TAxisRec& ax = Model_.Pages[Model_.CurPage][a];
     const int n = ax.ZoomDivisions < 1
                       ? 0
                       : std::min(ax.ZoomDivisions, std::max(ZoomRect.bottom - ZoomRect.top, 1));
     if (n < 1)
         return;  // no labels or grid lines without divisions
-    const CanvasPen grid{black_ ? Qt::black : Qt::white, 1, true, labelBack_};
+    const CanvasPen grid{Black_ ? Qt::black : Qt::white, 1, true, LabelBack_};
     const double span = ax.ZoomMax - ax.ZoomMin;
     const TNumFormat format =
         ChooseAxisFormat(ax.Divisions != 0 ? span / ax.Divisions : 0, ax.ZoomMax);
@@ -215,10 +215,10 @@ void ZoomPainter::DrawAxeY(int a, bool gridLines)
     for (int i = 0; i <= n; ++i) {
         const int y = r.bottom - RoundEven(double(i) * h / n);
         const QByteArray label = FormatNumber(format, ax.ZoomMin + span * i / n);
-        const int x = a == 1 ? r.left - 4 - c_.textWidth(PlotFont::Label, label) : r.right + 4;
-        c_.text(x, y - 10, label, PlotFont::Label, Qt::black, labelBack_);
+        const int x = a == 1 ? r.left - 4 - Canvas_.textWidth(PlotFont::Label, label) : r.right + 4;
+        Canvas_.text(x, y - 10, label, PlotFont::Label, Qt::black, LabelBack_);
         if (gridLines && a == 1 && i > 0 && i < n)
-            c_.line(r.left, y, r.right - 1, y, grid);
+            Canvas_.line(r.left, y, r.right - 1, y, grid);
     }
 }
 
@@ -226,20 +226,20 @@ void ZoomPainter::DrawCurves()
 {
     int k = 0;
     for (int a = 1; a <= 2; ++a) {
-        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        const TAxisRec& ax = Model_.Pages[Model_.CurPage][a];
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
             if (!ax.Visible[i])
                 continue;
-            const CanvasPen pen{CurveColor(k), thick_ ? 2 : 1, false, QColor()};
-            for (int j = 2; j <= m_.PointIdx && j < int(ax.Data[i].size()); ++j) {
-                const double t = pointTime(j);
-                if (t < m_.ZoomTimeMin)
+            const CanvasPen pen{CurveColor(k), Thick_ ? 2 : 1, false, QColor()};
+            for (int j = 2; j <= Model_.PointIdx && j < int(ax.Data[i].size()); ++j) {
+                const double t = PointTime(j);
+                if (t < Model_.ZoomTimeMin)
                     continue;
-                if (t > m_.ZoomTimeMax + double(zoomStep_))
+                if (t > Model_.ZoomTimeMax + double(ZoomStep_))
                     break;
-                c_.line(timeX(pointTime(j - 1)), valueY(ax, ax.Data[i][j - 1]), timeX(t),
-                        valueY(ax, ax.Data[i][j]), pen);
+                Canvas_.line(TimeX(PointTime(j - 1)), ValueY(ax, ax.Data[i][j - 1]), TimeX(t),
+                        ValueY(ax, ax.Data[i][j]), pen);
             }
         }
     }
@@ -249,14 +249,14 @@ void ZoomPainter::DrawReadout(const QList<Line>& lines)
 {
     // Written over the legend only: never into the plot, and the left
     // axis's labels are put back over it.
-    const QRect strip = legendStrip();
-    c_.setClip(&strip);
+    const QRect strip = LegendStrip();
+    Canvas_.setClip(&strip);
     int y = 20;
     for (const Line& line : lines) {
-        texts_.write(c_, 1, y, line.text, PlotFont::Label, line.color, labelBack_);
+        Texts_.write(Canvas_, 1, y, line.text, PlotFont::Label, line.color, LabelBack_);
         y += 15;
     }
-    c_.setClip(nullptr);
+    Canvas_.setClip(nullptr);
     DrawAxeY(1, false);
 }
 
@@ -264,26 +264,26 @@ std::optional<QList<ZoomPainter::Line>> ZoomPainter::Readout(int x) const
 {
     const PlotBox& r = ZoomRect;
     const int w = r.right - r.left;
-    if (w <= 0 || zoomStep_ <= 0)
+    if (w <= 0 || ZoomStep_ <= 0)
         return std::nullopt;
     const int cx = std::clamp(x, r.left, r.right);
-    const double t = m_.ZoomTimeMin + double(cx - r.left) / w * (m_.ZoomTimeMax - m_.ZoomTimeMin);
-    const double step = double(zoomStep_);
+    const double t = Model_.ZoomTimeMin + double(cx - r.left) / w * (Model_.ZoomTimeMax - Model_.ZoomTimeMin);
+    const double step = double(ZoomStep_);
     const double tq = std::trunc(t / step) * step;
     // The stored point at tq, counted within the viewed frame, so that every
     // point of the frame (its last two included) is found.
     const long long s =
-        RoundEven((tq - m_.PageInfo[m_.CurPage].TimeMin) / step) + 1LL;
-    const long long idx = s - (long long)(m_.ViewFrame - 1) * m_.FramePoints;
-    if (idx < 1 || idx > m_.PointIdx)
+        RoundEven((tq - Model_.PageInfo[Model_.CurPage].TimeMin) / step) + 1LL;
+    const long long idx = s - (long long)(Model_.ViewFrame - 1) * Model_.FramePoints;
+    if (idx < 1 || idx > Model_.PointIdx)
         return std::nullopt;
-    const int next = int(std::min<long long>(idx + 1, m_.PointIdx));
+    const int next = int(std::min<long long>(idx + 1, Model_.PointIdx));
     QList<Line> lines;
     TNumFormat last{true, 3};
     int k = 0;
     bool axisLine = false;
     for (int a = 1; a <= 2; ++a) {
-        const TAxisRec& ax = m_.Pages[m_.CurPage][a];
+        const TAxisRec& ax = Model_.Pages[Model_.CurPage][a];
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
             if (!ax.Visible[i])

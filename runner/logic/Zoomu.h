@@ -38,8 +38,8 @@ public:
     ZoomPainter(PlotModel& model, PlotCanvas& canvas, long double zoomStep,
                 long double timeStep, bool blackBackground, QColor labelBackColor,
                 bool thickLines)
-        : m_(model), c_(canvas), zoomStep_(zoomStep), timeStep_(timeStep),
-          black_(blackBackground), labelBack_(labelBackColor), thick_(thickLines)
+        : Model_(model), Canvas_(canvas), ZoomStep_(zoomStep), TimeStep_(timeStep),
+          Black_(blackBackground), LabelBack_(labelBackColor), Thick_(thickLines)
     {
     }
     // The plot rectangle of a client area: left 130, top 50, right w - 70,
@@ -65,20 +65,20 @@ public:
     PlotBox ZoomRect;
 
 private:
-    int timeX(double t) const;
+    int TimeX(double t) const;
     // The strip left of the plot where the legend and the read-out stand.
-    QRect legendStrip() const;
-    int valueY(const TAxisRec& axis, double v) const;
-    double pointTime(int j) const;
+    QRect LegendStrip() const;
+    int ValueY(const TAxisRec& axis, double v) const;
+    double PointTime(int j) const;
 
-    PlotModel& m_;
-    PlotCanvas& c_;
-    long double zoomStep_;
-    long double timeStep_;
-    bool black_;
-    QColor labelBack_;
-    bool thick_;
-    TextPlaces texts_;
+    PlotModel& Model_;
+    PlotCanvas& Canvas_;
+    long double ZoomStep_;
+    long double TimeStep_;
+    bool Black_;
+    QColor LabelBack_;
+    bool Thick_;
+    TextPlaces Texts_;
 };
 
 }  // namespace korval

@@ -9,8 +9,13 @@
 
 namespace {
 
-double start, stop, step;
-int initAnswer, failingStep, failingAnswer, steps;
+double start;
+double stop;
+double step;
+int initAnswer;
+int failingStep;
+int failingAnswer;
+int steps;
 
 void logCall(int32_t in, int32_t out)
 {

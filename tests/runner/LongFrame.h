@@ -39,9 +39,9 @@ inline void FillLongFrame(PlotModel& m, PlotView& v, int points, int width, int 
         m.Pages[1][1].Data[3][j] = 5 + 10 * std::cos(2 * 3.14159 * t / 240);  // below 0 at times
         m.Pages[1][2].Data[1][j] = 50 + 40 * day * std::cos(t / 5000);
     }
-    v.clientWidth = width;
-    v.clientHeight = height;
-    v.tabBarHeight = 1;
+    v.ClientWidth = width;
+    v.ClientHeight = height;
+    v.TabBarHeight = 1;
 }
 
 }  // namespace korval

@@ -155,7 +155,10 @@ protected:
     }
 
     QTemporaryDir tmp_;
-    QString root_, dist_, decks_, runtime_;
+    QString root_;
+    QString dist_;
+    QString decks_;
+    QString runtime_;
     QString workDir_;  // where the runner starts; the distribution directory when empty
     std::function<void()> childSetup_;  // run in the child before the runner starts
     std::vector<std::unique_ptr<QProcess>> running_;

@@ -48,7 +48,8 @@ TEST(NumberFormats, ChooseNumberFormatWithFourDigits)
 TEST(NumberFormats, ChooseAxisFormatFromTheStep)
 {
     struct Case {
-        double step, v;
+        double step;
+        double v;
         TNumFormat format;
     } const cases[] = {
         {2, 0, {false, 2}},      // an axis ending at 0
@@ -120,8 +121,8 @@ protected:
         model.PageInfo[1].RightTitle = "Power";
         setAxis(1, 3, 0, 50);
         setAxis(2, 7, 0, 1000);
-        view.clientWidth = 800;
-        view.clientHeight = 600;
+        view.ClientWidth = 800;
+        view.ClientHeight = 600;
     }
     void setAxis(int a, int count, double min, double max)
     {
@@ -169,7 +170,7 @@ protected:
 
 TEST_F(Drawing, PlotAreaAndAxisZones)
 {
-    view.tabBarHeight = 20;
+    view.TabBarHeight = 20;
     PlotPainter p = painter();
     p.Layout();
     EXPECT_EQ(view.PlotRect.left, 100);
@@ -191,7 +192,7 @@ TEST_F(Drawing, TimeAxisTicksLabelsAndGrid)
     p.Layout();
     p.DrawAxeX();
     // 5 divisions x 4 minor ticks, every fourth left out: 15 ticks of 3 pixels.
-    QList<Op> ticks = lines(view.axisPen());
+    QList<Op> ticks = lines(view.AxisPen());
     ASSERT_EQ(ticks.size(), 15);
     EXPECT_EQ(ticks[0].x1, 100 + 30);  // 600 / 5 / 4
     EXPECT_EQ(ticks[0].y1, 539);
@@ -204,18 +205,18 @@ TEST_F(Drawing, TimeAxisTicksLabelsAndGrid)
     EXPECT_EQ(labels[0].y1, 545);
     EXPECT_EQ(labels[5].text, QByteArray("10.00"));
     EXPECT_EQ(labels[5].x1, 700 - 20);
-    const QList<Op> grid = lines(view.gridPen());
+    const QList<Op> grid = lines(view.GridPen());
     ASSERT_EQ(grid.size(), 4);
     EXPECT_EQ(grid[0].x1, 220);
     EXPECT_EQ(grid[0].y1, 110);
     EXPECT_TRUE(grid[0].pen.dotted);
     EXPECT_EQ(grid[0].pen.color, QColor(Qt::black));  // dots in the background colour
-    EXPECT_EQ(grid[0].pen.gap, view.labelBackColor);  // gaps in the label colour
+    EXPECT_EQ(grid[0].pen.gap, view.LabelBackColor);  // gaps in the label colour
 }
 
 TEST_F(Drawing, TimeLabelsThatWouldOverlapAreSkipped)
 {
-    view.clientWidth = 280;  // a plot 80 pixels wide
+    view.ClientWidth = 280;  // a plot 80 pixels wide
     model.PageInfo[1].Divisions = 10;
     PlotPainter p = painter();
     p.Layout();
@@ -236,16 +237,16 @@ TEST_F(Drawing, ValueAxesUseTheirOwnDivisions)
     PlotPainter p = painter();
     p.Layout();
     p.DrawAxeY(1);
-    const int leftTicks = int(lines(view.axisPen()).size());
+    const int leftTicks = int(lines(view.AxisPen()).size());
     EXPECT_EQ(leftTicks, 15);
-    EXPECT_EQ(lines(view.gridPen()).size(), 4);  // the left axis draws the grid
+    EXPECT_EQ(lines(view.GridPen()).size(), 4);  // the left axis draws the grid
     p.DrawAxeY(2);
-    QList<Op> ticks = lines(view.axisPen()).mid(leftTicks);
+    QList<Op> ticks = lines(view.AxisPen()).mid(leftTicks);
     ASSERT_EQ(ticks.size(), 30);
     EXPECT_EQ(ticks[0].y1, 110 + 11);  // 430 / 10 / 4 = 10.75
     EXPECT_EQ(ticks[0].x1, 698);
     EXPECT_EQ(ticks[0].x2, 696);
-    EXPECT_EQ(lines(view.gridPen()).size(), 4);  // none from the right axis
+    EXPECT_EQ(lines(view.GridPen()).size(), 4);  // none from the right axis
 
     const QList<Op> labels = texts(PlotFont::Label);
     ASSERT_EQ(labels.size(), 6 + 11);
@@ -294,7 +295,7 @@ TEST_F(Drawing, LegendsInTwoColumnsAndTheirClickTargets)
     EXPECT_EQ(model.Pages[1][2].LegendRects[6],
               QRect(QPoint(550, 20), QPoint(550 + 16 * 8, 39)));
     // The legend line in the curve's pen at the entry's height + 8.
-    const QList<Op> pen7 = lines(view.curvePen(7));
+    const QList<Op> pen7 = lines(view.CurvePen(7));
     ASSERT_EQ(pen7.size(), 1);
     EXPECT_EQ(pen7[0].y1, 20 + 16 * 3 + 8);
     EXPECT_EQ(pen7[0].x2 - pen7[0].x1, 15);
@@ -394,7 +395,7 @@ TEST_F(Drawing, CurvesAreClippedAndStartOnlyBelowTheirMaximum)
     d[4] = 50;
     PlotPainter p = painter();
     p.Paint(0, false);
-    const QList<Op> curve = lines(view.curvePen(1));
+    const QList<Op> curve = lines(view.CurvePen(1));
     // One legend line plus two segments (1-2 and 2-3).
     ASSERT_EQ(curve.size(), 3);
     const Op& s1 = curve[1];
@@ -407,7 +408,7 @@ TEST_F(Drawing, CurvesAreClippedAndStartOnlyBelowTheirMaximum)
     EXPECT_EQ(s1.y2, 540 - 215);
     EXPECT_EQ(s2.x2, 220);
     EXPECT_EQ(s2.y2, 540 - 516);
-    EXPECT_EQ(lines(view.curvePen(2)).size(), 1);  // hidden: only its legend line
+    EXPECT_EQ(lines(view.CurvePen(2)).size(), 1);  // hidden: only its legend line
     EXPECT_EQ(view.PointX[4], 280);
     EXPECT_EQ(view.DrawnWidth, 180);
     EXPECT_EQ(PointAtOrRightOf(model, view, 161), 3);
@@ -431,12 +432,12 @@ TEST_F(Drawing, TheRunDrawsANewSegmentOnlyWithinTheAxis)
     view.LegendShown = true;  // as after the window's first paint
     QueueNewPoint(model, view);
     p.FlushPending(false);
-    ASSERT_EQ(lines(view.curvePen(1)).size(), 1);
-    EXPECT_TRUE(lines(view.curvePen(1))[0].clipped);
-    EXPECT_EQ(lines(view.curvePen(2)).size(), 0);
+    ASSERT_EQ(lines(view.CurvePen(1)).size(), 1);
+    EXPECT_TRUE(lines(view.CurvePen(1))[0].clipped);
+    EXPECT_EQ(lines(view.CurvePen(2)).size(), 0);
     EXPECT_FALSE(canvas.clipping);
-    view.thickLines = true;
-    EXPECT_EQ(view.curvePen(1).width, 2);
+    view.ThickLines = true;
+    EXPECT_EQ(view.CurvePen(1).width, 2);
 }
 
 // The screen takes the curves' new part and the time line apart, not the
@@ -455,8 +456,8 @@ TEST_F(Drawing, AFlushChangesOnlyTheNewSegmentsAndTheTimeLine)
     QueueNewPoint(model, view);
     const QRegion changed = p.FlushPending(false);
     const PlotBox& r = view.PlotRect;
-    ASSERT_EQ(lines(view.curvePen(1)).size(), 1);
-    const Op& segment = lines(view.curvePen(1))[0];
+    ASSERT_EQ(lines(view.CurvePen(1)).size(), 1);
+    const Op& segment = lines(view.CurvePen(1))[0];
     EXPECT_TRUE(changed.contains(QPoint(segment.x1, segment.y1)));
     EXPECT_TRUE(changed.contains(QPoint(segment.x2, segment.y2)));
     EXPECT_TRUE(changed.contains(QPoint(5, r.bottom + 25)));      // the time line
@@ -502,7 +503,7 @@ TEST_F(Drawing, ATextHidesTheLongerTextItReplaces)
     EXPECT_EQ(fill.kind, Op::Fill);
     EXPECT_EQ(fill.rect, QRect(120, 20, 29 * RecordingCanvas::CharWidth,
                                RecordingCanvas::TextHeight));
-    EXPECT_EQ(fill.color, view.labelBackColor);
+    EXPECT_EQ(fill.color, view.LabelBackColor);
 
     // The time line: a shorter time clears what the longer one left.
     canvas.ops.clear();

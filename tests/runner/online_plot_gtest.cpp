@@ -82,7 +82,9 @@ TEST(PlotFrames, CountAndPointsPerFrame)
         EXPECT_EQ(FrameCountFrom(c.setting, 0, c.stop), c.frames) << c.setting << " " << double(c.stop);
 
     struct Points {
-        int nSteps, frames, points;
+        int nSteps;
+        int frames;
+        int points;
     } const points[] = {{101, 3, 34}, {25, 1, 24}, {11, 2, 5}, {12, 2, 6}, {1, 1, 0}, {4, 2, 2}};
     for (const Points& p : points) {
         const int fp = FramePointsFor(p.nSteps, p.frames);
@@ -97,7 +99,8 @@ TEST(PlotFrames, OnlyFramesThatHoldStepsAreKept)
     struct Case {
         int nSteps;
         double frames;
-        int frameCount, framePoints;
+        int frameCount;
+        int framePoints;
     } const cases[] = {{101, 30, 25, 4}, {101, 3, 3, 34}, {13, 3, 3, 4}, {1, 5, 1, 0},
                        {2, 1, 1, 1}};
     for (const Case& c : cases) {
@@ -195,7 +198,8 @@ TEST(PlotModel, CurveCountsBeyondTheAxisAreHeld)
 TEST(PlotModel, TitlesLoseTheirTrailingBlanksOnly)
 {
     struct Case {
-        QByteArray raw, title;
+        QByteArray raw;
+        QByteArray title;
     } const cases[] = {
         {QByteArray(50, ' '), " "},
         {"Temp" + QByteArray(46, ' '), "Temp"},
@@ -209,7 +213,8 @@ TEST(PlotModel, TitlesLoseTheirTrailingBlanksOnly)
 TEST(PlotFiles, SettingsFileName)
 {
     struct Case {
-        QString deck, pti;
+        QString deck;
+        QString pti;
     } const cases[] = {
         {"/runs/A.B/DECK", ""},
         {"/runs/A.B/deck.dck", "/runs/A.B/deck.PTI"},

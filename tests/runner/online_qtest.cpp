@@ -122,15 +122,15 @@ private:
         runner_->DeckDir = dir_.path();
         runner_->DeckExt = QStringLiteral(".DCK");
         runner_->DeckPath = dir_.filePath(QStringLiteral("A.DCK"));
-        std::strcpy(runner_->engine.DeckNameBuffer(), runner_->DeckPath.toLatin1().constData());
-        runner_->engine.setRoutine(routine);
+        std::strcpy(runner_->Engine.DeckNameBuffer(), runner_->DeckPath.toLatin1().constData());
+        runner_->Engine.SetRoutine(routine);
         [&] {
-            QCOMPARE(runner_->engine.InitEngine(), 0);
-            QVERIFY(runner_->engine.OnlinePlot);
+            QCOMPARE(runner_->Engine.InitEngine(), 0);
+            QVERIFY(runner_->Engine.OnlinePlot);
         }();
         return *runner_;
     }
-    TOnlineWindow* window() { return runner_->onlineWindow(); }
+    TOnlineWindow* window() { return runner_->OnlineWindow(); }
     QString page(int frame) { return dir_.filePath(PageFileName(frame, 0)); }
     QStringList messages() const
     {
@@ -201,14 +201,14 @@ private slots:
         TOnlineWindow* w = window();
         QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
         QCOMPARE(w->Exit1->text(), QStringLiteral("Exit Online Plotter"));
-        QCOMPARE(w->model.FrameCount, 3);
-        QCOMPARE(w->model.FramePoints, 4);
-        QCOMPARE(w->model.ViewFrame, 3);
-        QCOMPARE(double(runner.engine.SimTime), 12.0);
+        QCOMPARE(w->Model.FrameCount, 3);
+        QCOMPARE(w->Model.FramePoints, 4);
+        QCOMPARE(w->Model.ViewFrame, 3);
+        QCOMPARE(double(runner.Engine.SimTime), 12.0);
         QCOMPARE(stepsCalled(), 13);
         QCOMPARE(calls.last(), -1);
-        QVERIFY(runner.exiting());
-        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 0);
         // Only the end question was asked, captioned with the deck.
         QCOMPARE(messages(),
                  (QStringList{"modal|KORVAL: " + runner.DeckPath
@@ -232,8 +232,8 @@ private slots:
         TOnlineWindow* w = window();
         // Frame 1 is full after step 4; the run stopped there, its page written.
         QCOMPARE(stepsCalled(), 4);
-        QVERIFY(runner.engine.Stopped);
-        QVERIFY(!runner.exiting());
+        QVERIFY(runner.Engine.Stopped);
+        QVERIFY(!runner.Exiting());
         w->ControlClick();
         QVERIFY(w->Start1->isEnabled());
         QVERIFY(!w->Stop1->isEnabled());
@@ -250,8 +250,8 @@ private slots:
         QCOMPARE(messages().size(), 2);
         QVERIFY(messages()[0].startsWith("message|KORVAL|Continue calculations?"));
         QVERIFY(messages()[1].startsWith("modal|KORVAL: "));
-        QVERIFY(runner.engine.Finished);
-        QVERIFY(!runner.exiting());
+        QVERIFY(runner.Engine.Finished);
+        QVERIFY(!runner.Exiting());
         w->ControlClick();
         QVERIFY(!w->Start1->isEnabled());
         QVERIFY(!w->Stop1->isEnabled());
@@ -260,16 +260,16 @@ private slots:
         for (int frame : {3, 2}) {
             if (frame == 2)
                 w->LeftArrowB->click();
-            QCOMPARE(w->model.ViewFrame, frame);
-            for (int j = 1; j <= std::min(w->model.PointIdx, w->model.FramePoints + 1); ++j)
-                QCOMPARE(w->model.Pages[1][1].Data[1][j], PointTime(w->model, 1.0L, j));
+            QCOMPARE(w->Model.ViewFrame, frame);
+            for (int j = 1; j <= std::min(w->Model.PointIdx, w->Model.FramePoints + 1); ++j)
+                QCOMPARE(w->Model.Pages[1][1].Data[1][j], PointTime(w->Model, 1.0L, j));
         }
-        QCOMPARE(w->model.Pages[1][1].Data[1][1], 4.0);
+        QCOMPARE(w->Model.Pages[1][1].Data[1][1], 4.0);
 
         w->Exit1->trigger();
         QCOMPARE(calls.last(), -1);
-        QVERIFY(runner.exiting());
-        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 0);
     }
 
     void stopBrowseAndResumeContinuesWhereItStopped()
@@ -279,28 +279,28 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 10);
-        QCOMPARE(w->model.RunFrame, 3);
-        const int pointIdx = w->model.PointIdx;
+        QCOMPARE(w->Model.RunFrame, 3);
+        const int pointIdx = w->Model.PointIdx;
         QCOMPARE(pointIdx, 3);  // frame 3: its start, steps 9 and 10
         w->LeftArrowB->click();
         w->LeftArrowB->click();
-        QCOMPARE(w->model.ViewFrame, 1);
-        QCOMPARE(w->model.PointIdx, 5);
-        QCOMPARE(w->model.Pages[1][1].Data[1][5], 4.0);
+        QCOMPARE(w->Model.ViewFrame, 1);
+        QCOMPARE(w->Model.PointIdx, 5);
+        QCOMPARE(w->Model.Pages[1][1].Data[1][5], 4.0);
         QVERIFY(!w->LeftArrowB->isEnabled());
         w->RightArrowB->click();
-        QCOMPARE(w->model.ViewFrame, 2);
-        QCOMPARE(w->model.Pages[2][1].Data[1][1], 2000.0 + 4);
+        QCOMPARE(w->Model.ViewFrame, 2);
+        QCOMPARE(w->Model.Pages[2][1].Data[1][1], 2000.0 + 4);
 
         onStep = nullptr;
         w->Start1->trigger();
         // Frame 3 came back whole and went on: no point lost or repeated.
         QCOMPARE(stepsCalled(), 13);
-        QVERIFY(runner.exiting());
+        QVERIFY(runner.Exiting());
         // Frame 3 starts at step 8; the last step takes its extra place.
-        QCOMPARE(w->model.PointIdx, 6);
+        QCOMPARE(w->Model.PointIdx, 6);
         for (int k = 1; k <= 6; ++k)
-            QCOMPARE(w->model.Pages[1][2].Data[1][k], 200.0 + 7 + k);
+            QCOMPARE(w->Model.Pages[1][2].Data[1][k], 200.0 + 7 + k);
     }
 
     void arrowsWhileRunningStopWithoutMoving()
@@ -310,8 +310,8 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 6);
-        QVERIFY(runner.engine.Stopped);
-        QCOMPARE(w->model.ViewFrame, 2);
+        QVERIFY(runner.Engine.Stopped);
+        QCOMPARE(w->Model.ViewFrame, 2);
         QVERIFY(QFile::exists(page(2)));
 
         // About while stopped shows the box; while running it stops instead.
@@ -337,15 +337,15 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 5);
-        QCOMPARE(double(runner.engine.SimTime), 5.0);
-        QVERIFY(w->session.PauseReached);
+        QCOMPARE(double(runner.Engine.SimTime), 5.0);
+        QVERIFY(w->Session.PauseReached);
         QVERIFY(w->White1->isChecked() && !w->Black1->isChecked());
         QVERIFY(w->ThickLines1->isChecked());
-        QCOMPARE(w->model.CurPage, 2);
+        QCOMPARE(w->Model.CurPage, 2);
         QCOMPARE(w->TabControl1->currentIndex(), 1);
-        QVERIFY(!w->model.Pages[1][1].Visible[2]);
+        QVERIFY(!w->Model.Pages[1][1].Visible[2]);
         // The stop wrote the page with the pausing step in it.
-        PlotModel copy = w->model;
+        PlotModel copy = w->Model;
         copy.PointIdx = 1;
         QFile f(page(2));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -359,24 +359,24 @@ private slots:
         QCOMPARE(dialogs_.records().last().kind, QStringLiteral("input"));
         QCOMPARE(dialogs_.records().last().caption, QStringLiteral("Enter Pause Time"));
         QCOMPARE(dialogs_.records().last().text, QStringLiteral("Pause simulation at time = "));
-        QCOMPARE(w->model.PauseAt, 9.0);
-        QVERIFY(!w->session.PauseReached);
+        QCOMPARE(w->Model.PauseAt, 9.0);
+        QVERIFY(!w->Session.PauseReached);
         w->Start1->trigger();
         QCOMPARE(stepsCalled(), 9);
         // Not a number: nothing changes; Cancel keeps the default text.
         dialogs_.answer(QStringLiteral("soon"));
         w->Stopat1->trigger();
-        QCOMPARE(w->model.PauseAt, 9.0);
+        QCOMPARE(w->Model.PauseAt, 9.0);
         dialogs_.answer(QStringLiteral("Cancel"));
         w->Stopat1->trigger();
-        QCOMPARE(w->model.PauseAt, 9.0);
+        QCOMPARE(w->Model.PauseAt, 9.0);
         // Nor is a time that is no finite number: the .PTI could not hold it.
         for (const char* text : {"inf", "nan", "-inf", "infinity", "1e999"}) {
             dialogs_.answer(QString::fromLatin1(text));
             w->Stopat1->trigger();
-            QCOMPARE(w->model.PauseAt, 9.0);
+            QCOMPARE(w->Model.PauseAt, 9.0);
         }
-        QVERIFY(w->session.PauseReached);
+        QVERIFY(w->Session.PauseReached);
         w->Start1->trigger();
         QCOMPARE(stepsCalled(), 13);
         runner_.reset();
@@ -393,46 +393,46 @@ private slots:
         // A right click in the plot while running stops the run.
         stopAfterStep(3, [&] {
             TOnlineWindow* w = window();
-            const PlotBox& r = w->view.PlotRect;
-            QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.left + 50, r.top + 50));
+            const PlotBox& r = w->View.PlotRect;
+            QTest::mouseClick(w->PlotArea, Qt::RightButton, {}, QPoint(r.left + 50, r.top + 50));
         });
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 3);
-        QVERIFY(runner.engine.Stopped);
+        QVERIFY(runner.Engine.Stopped);
 
-        const QRect legend = w->model.Pages[1][2].LegendRects[1];
+        const QRect legend = w->Model.Pages[1][2].LegendRects[1];
         QVERIFY(!legend.isEmpty());
-        QTest::mouseClick(w->plotArea, Qt::LeftButton, {}, legend.center());
-        QVERIFY(!w->model.Pages[1][2].Visible[1]);
-        QTest::mouseClick(w->plotArea, Qt::LeftButton, {}, legend.center());
-        QVERIFY(w->model.Pages[1][2].Visible[1]);
+        QTest::mouseClick(w->PlotArea, Qt::LeftButton, {}, legend.center());
+        QVERIFY(!w->Model.Pages[1][2].Visible[1]);
+        QTest::mouseClick(w->PlotArea, Qt::LeftButton, {}, legend.center());
+        QVERIFY(w->Model.Pages[1][2].Visible[1]);
 
         // Shift held over the plot: the cursor line; without Shift it goes.
-        const PlotBox& r = w->view.PlotRect;
+        const PlotBox& r = w->View.PlotRect;
         w->PlotMouseMove(QPoint(r.left + 5, r.top + 20), Qt::ShiftModifier);
         QVERIFY(w->CursorShown);
-        QCOMPARE(w->plotArea->cursorX, r.left + 5);
-        QCOMPARE(w->view.ValuePoint, 2);
+        QCOMPARE(w->PlotArea->cursorX, r.left + 5);
+        QCOMPARE(w->View.ValuePoint, 2);
         // No button acts while the line is shown.
-        QTest::mouseClick(w->plotArea, Qt::LeftButton, {}, legend.center());
-        QVERIFY(w->model.Pages[1][2].Visible[1]);
+        QTest::mouseClick(w->PlotArea, Qt::LeftButton, {}, legend.center());
+        QVERIFY(w->Model.Pages[1][2].Visible[1]);
         w->PlotMouseMove(QPoint(r.left + 5, r.top + 20), Qt::NoModifier);
         QVERIFY(!w->CursorShown);
-        QCOMPARE(w->plotArea->cursorX, -1);
+        QCOMPARE(w->PlotArea->cursorX, -1);
 
         // An axis zone is not a place to resume from.
         w->PlotMouseMove(QPoint(r.left - 10, r.top), Qt::NoModifier);
         QCOMPARE(w->AxisZoneHit, 1);
-        QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.left - 10, r.top));
+        QTest::mouseClick(w->PlotArea, Qt::RightButton, {}, QPoint(r.left - 10, r.top));
         QCOMPARE(stepsCalled(), 3);
 
         // A right click in the plot while stopped resumes to the end.
         w->PlotMouseMove(QPoint(r.left + 50, r.top + 50), Qt::NoModifier);
         onStep = nullptr;
-        QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.left + 50, r.top + 50));
+        QTest::mouseClick(w->PlotArea, Qt::RightButton, {}, QPoint(r.left + 50, r.top + 50));
         QCOMPARE(stepsCalled(), 13);
-        QVERIFY(runner.exiting());
+        QVERIFY(runner.Exiting());
     }
 
     void rubberBandOpensTheZoomWindow()
@@ -441,45 +441,45 @@ private slots:
         stopAfterStep(7, [&] { window()->Stop1->trigger(); });
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
-        QCOMPARE(w->model.ViewFrame, 2);
-        QCOMPARE(w->model.PointIdx, 4);  // frame 2: its start and steps 5 to 7
-        const PlotBox r = w->view.PlotRect;
-        const int quarter = w->view.PlotWidth / 4;
+        QCOMPARE(w->Model.ViewFrame, 2);
+        QCOMPARE(w->Model.PointIdx, 4);  // frame 2: its start and steps 5 to 7
+        const PlotBox r = w->View.PlotRect;
+        const int quarter = w->View.PlotWidth / 4;
         auto drag = [&](QPoint from, QPoint to) {
             w->PlotMouseMove(from, Qt::NoModifier);
-            QTest::mousePress(w->plotArea, Qt::LeftButton, {}, from);
+            QTest::mousePress(w->PlotArea, Qt::LeftButton, {}, from);
             w->PlotMouseMove(to, Qt::NoModifier);
-            QCOMPARE(w->plotArea->band, QRect(from, to).normalized());
-            QTest::mouseRelease(w->plotArea, Qt::LeftButton, {}, to);
-            QVERIFY(w->plotArea->band.isNull());
+            QCOMPARE(w->PlotArea->band, QRect(from, to).normalized());
+            QTest::mouseRelease(w->PlotArea, Qt::LeftButton, {}, to);
+            QVERIFY(w->PlotArea->band.isNull());
         };
         // 8 pixels wide: nothing at all.
         drag(QPoint(r.left + 1, r.top + 5), QPoint(r.left + 9, r.bottom - 5));
-        QVERIFY(!w->zoomWindow->isVisible());
+        QVERIFY(!w->ZoomWindow->isVisible());
         QVERIFY(dialogs_.records().isEmpty());
         // Points 2 to 4 only: too few.
         drag(QPoint(r.left + 1, r.top + 5), QPoint(r.right - 5, r.bottom - 5));
         QCOMPARE(messages(), (QStringList{"message|Information|Can't zoom, Please choose a "
                                           "larger area!|OK|OK"}));
-        QVERIFY(!w->zoomWindow->isVisible());
+        QVERIFY(!w->ZoomWindow->isVisible());
         // From the frame's start to its fourth point, the upper half.
-        const int half = w->view.PlotHeight / 2;
+        const int half = w->View.PlotHeight / 2;
         drag(QPoint(r.left, r.top), QPoint(r.left + 3 * quarter + 2, r.bottom - half));
-        QVERIFY(w->zoomWindow->isVisible());
-        QCOMPARE(w->zoomWindow->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
-        QCOMPARE(w->model.ZoomFirstPoint, 1);
-        QCOMPARE(w->model.ZoomLastPoint, 4);
-        QCOMPARE(w->model.ZoomTimeMin, 4.0);
-        QCOMPARE(w->model.ZoomTimeMax,
-                 4.0 + 4.0 / w->view.PlotWidth * (w->view.PointX[4] - r.left));
-        QCOMPARE(w->model.Pages[1][1].ZoomMin, 1000.0 * half / w->view.PlotHeight);
-        QCOMPARE(w->model.Pages[1][1].ZoomMax, 1000.0);
-        QCOMPARE(double(w->zoomWindow->ZoomStep), 1.0);
+        QVERIFY(w->ZoomWindow->isVisible());
+        QCOMPARE(w->ZoomWindow->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
+        QCOMPARE(w->Model.ZoomFirstPoint, 1);
+        QCOMPARE(w->Model.ZoomLastPoint, 4);
+        QCOMPARE(w->Model.ZoomTimeMin, 4.0);
+        QCOMPARE(w->Model.ZoomTimeMax,
+                 4.0 + 4.0 / w->View.PlotWidth * (w->View.PointX[4] - r.left));
+        QCOMPARE(w->Model.Pages[1][1].ZoomMin, 1000.0 * half / w->View.PlotHeight);
+        QCOMPARE(w->Model.Pages[1][1].ZoomMax, 1000.0);
+        QCOMPARE(double(w->ZoomWindow->ZoomStep), 1.0);
 
         // The zoom window's time zone opens the Scale Axis dialog for its
         // time range; closing the window only hides it.
-        w->zoomWindow->grab();
-        const PlotBox z = w->zoomWindow->ZoomRect;
+        w->ZoomWindow->grab();
+        const PlotBox z = w->ZoomWindow->ZoomRect;
         QCOMPARE(z.left, 130);
         dialogs_.clear();
         dialogs_.answerWith([](const kvl::ScriptedDialogs::Record&, QDialog* d) {
@@ -490,13 +490,13 @@ private slots:
             dlg->OKBtn->click();
             return QString();
         });
-        w->zoomWindow->FormMouseDown(QPoint(z.left + 10, z.bottom + 10));
+        w->ZoomWindow->FormMouseDown(QPoint(z.left + 10, z.bottom + 10));
         QCOMPARE(dialogs_.records().value(0).caption, QStringLiteral("Scale Axis"));
-        QCOMPARE(w->model.ZoomTimeMin, 5.0);
-        QCOMPARE(w->model.ZoomTimeMax, 6.0);
-        QCOMPARE(w->model.PageInfo[1].ZoomDivisions, 2);
-        w->zoomWindow->close();
-        QVERIFY(!w->zoomWindow->isVisible());
+        QCOMPARE(w->Model.ZoomTimeMin, 5.0);
+        QCOMPARE(w->Model.ZoomTimeMax, 6.0);
+        QCOMPARE(w->Model.PageInfo[1].ZoomDivisions, 2);
+        w->ZoomWindow->close();
+        QVERIFY(!w->ZoomWindow->isVisible());
     }
 
     void scaleAxisAndTimeFrameDialogs()
@@ -505,7 +505,7 @@ private slots:
         stopAfterStep(7, [&] { window()->Stop1->trigger(); });
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
-        const PlotBox r = w->view.PlotRect;
+        const PlotBox r = w->View.PlotRect;
         QStringList shown;
         // A bad minimum beeps and keeps the dialog open; then good values.
         dialogs_.answerWith([&](const kvl::ScriptedDialogs::Record&, QDialog* d) {
@@ -522,19 +522,19 @@ private slots:
             return QString();
         });
         w->PlotMouseMove(QPoint(r.left - 10, r.top + 10), Qt::NoModifier);
-        QTest::mouseClick(w->plotArea, Qt::LeftButton, {}, QPoint(r.left - 10, r.top + 10));
+        QTest::mouseClick(w->PlotArea, Qt::LeftButton, {}, QPoint(r.left - 10, r.top + 10));
         QCOMPARE(shown, (QStringList{"0.00", "1000", "5", "0", "abc"}));
         QCOMPARE(dialogs_.beeps(), 1);
-        const TAxisRec& left = w->model.Pages[1][1];
+        const TAxisRec& left = w->Model.Pages[1][1];
         QCOMPARE(left.Min, 100.0);
         QCOMPARE(left.Max, 500.0);
         QCOMPARE(left.Divisions, 10);
         // The right button on an axis zone: Cancel changes nothing.
         dialogs_.answer(QStringLiteral("Cancel"));
         w->PlotMouseMove(QPoint(r.right + 10, r.top + 10), Qt::NoModifier);
-        QTest::mouseClick(w->plotArea, Qt::RightButton, {}, QPoint(r.right + 10, r.top + 10));
+        QTest::mouseClick(w->PlotArea, Qt::RightButton, {}, QPoint(r.right + 10, r.top + 10));
         QCOMPARE(dialogs_.records().size(), 2);
-        QCOMPARE(w->model.Pages[1][2].Max, 10000.0);
+        QCOMPARE(w->Model.Pages[1][2].Max, 10000.0);
         QCOMPARE(stepsCalled(), 7);
 
         // The right button on a frame arrow lists the frames reached.
@@ -550,8 +550,8 @@ private slots:
         QTest::mouseClick(w->RightArrowB, Qt::RightButton);
         QCOMPARE(frames, (QStringList{"Select time frame", "Time: 0.0 to 4.0",
                                       "Time: 4.0 to 8.0", "0"}));
-        QCOMPARE(w->model.ViewFrame, 1);
-        QCOMPARE(w->model.PointIdx, 5);
+        QCOMPARE(w->Model.ViewFrame, 1);
+        QCOMPARE(w->Model.PointIdx, 5);
         QVERIFY(!w->LeftArrowB->isEnabled());
     }
 
@@ -561,20 +561,20 @@ private slots:
         stopAfterStep(3, [&] { window()->Stop1->trigger(); });
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
-        const PlotBox r = w->view.PlotRect;
+        const PlotBox r = w->View.PlotRect;
         const QPoint outside(2, 2);
         const QPoint inPlot(r.left + 50, r.top + 5);
-        const QColor screenBack = w->plotArea->image.pixelColor(outside);
+        const QColor screenBack = w->PlotArea->image.pixelColor(outside);
         QVERIFY(screenBack != QColor(Qt::white));
 
         w->Copy1->trigger();
         const QImage copied = QGuiApplication::clipboard()->image();
-        QCOMPARE(copied.size(), w->plotArea->size());
+        QCOMPARE(copied.size(), w->PlotArea->size());
         QCOMPARE(copied.pixelColor(outside), QColor(Qt::white));
         QCOMPARE(copied.pixelColor(inPlot), QColor(Qt::black));
         // The window keeps its own colours.
-        QCOMPARE(w->view.labelBackColor, screenBack);
-        QCOMPARE(w->plotArea->image.pixelColor(outside), screenBack);
+        QCOMPARE(w->View.LabelBackColor, screenBack);
+        QCOMPARE(w->PlotArea->image.pixelColor(outside), screenBack);
 
         // Cancelled: no file.
         dialogs_.answer(QStringLiteral("Cancel"));
@@ -590,7 +590,7 @@ private slots:
         w->CreateJPGfile1->trigger();
         QImage saved;
         QVERIFY(saved.load(file, "JPG"));
-        QCOMPARE(saved.size(), w->plotArea->size());
+        QCOMPARE(saved.size(), w->PlotArea->size());
         QVERIFY(saved.pixelColor(inPlot).lightness() > 240);
         QVERIFY(saved.pixelColor(outside).lightness() > 240);
         QVERIFY(w->ExportBitmap.isNull());  // freed after a file
@@ -636,7 +636,7 @@ private slots:
             };
             runner.RunInOnlineWindow();
             QVERIFY2(room.contains(placed), line5.constData());
-            QCOMPARE(runner.exitCode(), 0);
+            QCOMPARE(runner.ExitCode(), 0);
             const auto back = ReadKorvalIni(ini.fileName());
             QVERIFY(back);
             QVERIFY2(room.contains(QRect(back->plotLeft, back->plotTop, back->plotWidth,
@@ -694,18 +694,18 @@ private slots:
         runner.ProgDir = dir_.path();
         runner.AskAtEnd = false;
         runner.DeckPath = dir_.filePath(QStringLiteral("A.DCK"));
-        std::strcpy(runner.engine.DeckNameBuffer(), runner.DeckPath.toLatin1().constData());
-        runner.engine.setRoutine(real);
-        QCOMPARE(runner.engine.InitEngine(), 0);
+        std::strcpy(runner.Engine.DeckNameBuffer(), runner.DeckPath.toLatin1().constData());
+        runner.Engine.SetRoutine(real);
+        QCOMPARE(runner.Engine.InitEngine(), 0);
         runner.RunInOnlineWindow();
-        QVERIFY(runner.exiting());
+        QVERIFY(runner.Exiting());
         TOnlineWindow* w = window();
-        QCOMPARE(w->model.FrameCount, 3);
-        const int fp = w->model.FramePoints;
+        QCOMPARE(w->Model.FrameCount, 3);
+        const int fp = w->Model.FramePoints;
         QCOMPARE(fp, 4);
         int checked = 0;
         for (int frame = 1; frame <= 3; ++frame) {
-            PlotModel m = w->model;
+            PlotModel m = w->Model;
             QFile f(page(frame));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(ReadPageBytes(f.readAll(), m, nullptr));
@@ -716,7 +716,7 @@ private slots:
         }
         QCOMPARE(checked, 5 + 5 + 6);
         // The last time the time line shows is the stop time.
-        QCOMPARE(double(runner.engine.SimTime), 12.0);
+        QCOMPARE(double(runner.Engine.SimTime), 12.0);
         QFile plt(dir_.filePath("A.PLT"));
         QVERIFY(plt.open(QIODevice::ReadOnly));
         QStringList rows = QString::fromLatin1(plt.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -748,38 +748,38 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(stepsCalled(), 3);
         key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-        QVERIFY(!w->view.LegendShown);
+        QVERIFY(!w->View.LegendShown);
         stopAfterStep(8, [&] { window()->Stop1->trigger(); });
         w->Start1->trigger();
         QCOMPARE(stepsCalled(), 8);
         // The steps after the press drew values, and the picture holds them.
-        QVERIFY(!w->view.LegendShown);
-        QCOMPARE(w->view.ValuePoint, w->model.PointIdx);
+        QVERIFY(!w->View.LegendShown);
+        QCOMPARE(w->View.ValuePoint, w->Model.PointIdx);
         key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
-        QVERIFY(w->view.LegendShown);
+        QVERIFY(w->View.LegendShown);
         // A repaint (here a tab change) keeps the state the keys left.
         w->TabControl1->setCurrentIndex(1);
-        QVERIFY(w->view.LegendShown);
+        QVERIFY(w->View.LegendShown);
         key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-        QVERIFY(!w->view.LegendShown);
+        QVERIFY(!w->View.LegendShown);
         w->TabControl1->setCurrentIndex(0);
-        QVERIFY(!w->view.LegendShown);
+        QVERIFY(!w->View.LegendShown);
         // Another key while Shift is held changes nothing.
         key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier);
         key(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier);
-        QVERIFY(!w->view.LegendShown);
+        QVERIFY(!w->View.LegendShown);
         key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
-        QVERIFY(w->view.LegendShown);
+        QVERIFY(w->View.LegendShown);
         // Browsing stops at the run's frame: later frames hold no data.
-        const int runFrame = w->model.RunFrame;
+        const int runFrame = w->Model.RunFrame;
         QVERIFY(runFrame >= 2);
-        QCOMPARE(w->model.ViewFrame, runFrame);
+        QCOMPARE(w->Model.ViewFrame, runFrame);
         QVERIFY(!w->RightArrowB->isEnabled());
         w->LeftArrowB->click();
         QVERIFY(w->RightArrowB->isEnabled());
         w->RightArrowB->click();
         w->RightArrowB->click();
-        QCOMPARE(w->model.ViewFrame, runFrame);
+        QCOMPARE(w->Model.ViewFrame, runFrame);
         QVERIFY(!w->RightArrowB->isEnabled());
     }
 
@@ -839,8 +839,8 @@ private slots:
             QFile::rename(jpg, pti);
             dialogs_.clear();
             w->Exit1->trigger();
-            QVERIFY(runner.exiting());
-            QCOMPARE(runner.exitCode(), 0);
+            QVERIFY(runner.Exiting());
+            QCOMPARE(runner.ExitCode(), 0);
             QCOMPARE(calls.last(), -1);
             QCOMPARE(messages().size(), 1);
             QVERIFY2(messages()[0].startsWith("message|Error|" + pti + " could not be written: "),
@@ -872,8 +872,8 @@ private slots:
         stopAfterStep(2, [&] { window()->close(); });
         runner.RunInOnlineWindow();
         QCOMPARE(calls, (QList<int>{0, 1, 1, -1}));
-        QVERIFY(runner.exiting());
-        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 0);
         QVERIFY(dialogs_.records().isEmpty());
         QFile ini(dir_.filePath("KORVAL.INI"));
         QVERIFY(ini.open(QIODevice::ReadOnly));

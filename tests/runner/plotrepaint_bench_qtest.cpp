@@ -36,7 +36,7 @@ private slots:
         PlotModel m;
         PlotView v;
         FillLongFrame(m, v, Points, 1900, 1100);
-        QImage image(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
+        QImage image(v.ClientWidth, v.ClientHeight, QImage::Format_RGB32);
         std::vector<double> repaint, segments;
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer timer;

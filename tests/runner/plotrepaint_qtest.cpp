@@ -31,10 +31,10 @@ private slots:
         PlotModel m;
         PlotView v;
         FillLongFrame(m, v, points, 1000, 700);
-        v.thickLines = thick;
+        v.ThickLines = thick;
         m.Pages[1][1].Visible[2] = !hidden;
 
-        QImage joined(v.clientWidth, v.clientHeight, QImage::Format_RGB32);
+        QImage joined(v.ClientWidth, v.ClientHeight, QImage::Format_RGB32);
         joined.fill(Qt::black);
         {
             QPainter p(&joined);
@@ -67,7 +67,7 @@ private slots:
                             continue;
                         canvas.line(PointXOf(m, v, j - 1), ValueYOf(v, ax, ax.Data[i][j - 1]),
                                     PointXOf(m, v, j), ValueYOf(v, ax, ax.Data[i][j]),
-                                    v.curvePen(k));
+                                    v.CurvePen(k));
                     }
                 }
             }

@@ -81,9 +81,9 @@ private:
         runner_->DeckDir = QStringLiteral("/decks");
         runner_->DeckExt = QStringLiteral(".DCK");
         runner_->DeckPath = QStringLiteral("/decks/A.DCK");
-        std::strcpy(runner_->engine.DeckNameBuffer(), "/decks/A.DCK");
-        runner_->engine.setRoutine(routine);
-        [&] { QCOMPARE(runner_->engine.InitEngine(), 0); }();
+        std::strcpy(runner_->Engine.DeckNameBuffer(), "/decks/A.DCK");
+        runner_->Engine.SetRoutine(routine);
+        [&] { QCOMPARE(runner_->Engine.InitEngine(), 0); }();
         return *runner_;
     }
 
@@ -138,14 +138,14 @@ private slots:
         uint32_t now = 0;
         kvl::setTickSource([&] { const uint32_t t = now; now += 1500; return t; });
         onStep = [&](int) {
-            TProg32* w = runner.progressWindow();
+            TProg32* w = runner.ProgressWindow();
             gauge.append(w->Gauge1->value());
             elapsed.append(w->Elapsed->text());
             return 0;
         };
         runner.RunInProgressWindow();
-        TProg32* w = runner.progressWindow();
-        QCOMPARE(runner.engine.NSteps, 4);
+        TProg32* w = runner.ProgressWindow();
+        QCOMPARE(runner.Engine.NSteps, 4);
         QCOMPARE(gauge, (QList<int>{0, 49, 74, 99}));
         QCOMPARE(elapsed, (QList<QString>{"0 sec", "1 sec", "3 sec", "4 sec"}));
         QCOMPARE(w->Gauge1->value(), 100);
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(w->Label1->text(), QStringLiteral("Calculations completed."));
         QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: /decks/A.DCK"));
         QVERIFY(w->isVisible());
-        QVERIFY(!runner.exiting());
+        QVERIFY(!runner.Exiting());
         QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1}));
         // The run waits for Continue, which has the focus now.
         QCOMPARE(w->focusWidget(), w->Button1);
@@ -167,10 +167,10 @@ private slots:
         w->move(120, 90);
         QTest::mouseClick(w->Button1, Qt::LeftButton);
         QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1, -1}));
-        QVERIFY(runner.exiting());
-        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 0);
         QVERIFY(!w->isVisible());
-        QVERIFY(!runner.engine.buffersAllocated());
+        QVERIFY(!runner.Engine.BuffersAllocated());
         QCOMPARE(iniLines(progDir_.path()),
                  (QStringList{"/decks", ".DCK", "120 90", "0", "-1 -1 -1 -1"}));
         QVERIFY(dialogs_.records().isEmpty());
@@ -185,10 +185,10 @@ private slots:
         ini.close();
         runner.Ini = ReadKorvalIni(ini.fileName());
         QPoint placed;
-        onStep = [&](int) { placed = runner.progressWindow()->pos(); return 0; };
+        onStep = [&](int) { placed = runner.ProgressWindow()->pos(); return 0; };
         runner.RunInProgressWindow();
         QCOMPARE(placed, QPoint(150, 60));
-        QCOMPARE(runner.exitCode(), 0);
+        QCOMPARE(runner.ExitCode(), 0);
     }
 
     // A place from KORVAL.INI that the screen cannot show (line 3 of
@@ -203,12 +203,12 @@ private slots:
         runner.Ini = ReadKorvalIni(ini.fileName());
         QRect placed;
         onStep = [&](int) {
-            placed = QRect(runner.progressWindow()->pos(), runner.progressWindow()->size());
+            placed = QRect(runner.ProgressWindow()->pos(), runner.ProgressWindow()->size());
             return 0;
         };
         runner.RunInProgressWindow();
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(placed));
-        QCOMPARE(runner.exitCode(), 0);
+        QCOMPARE(runner.ExitCode(), 0);
         // The file written at the end holds the place the window stood at.
         QCOMPARE(iniLines(progDir_.path()).value(2),
                  QStringLiteral("%1 %2").arg(placed.x()).arg(placed.y()));
@@ -222,24 +222,24 @@ private slots:
             if (step == 2) {
                 // Pressed between two steps; Resume a while later.
                 QTimer::singleShot(0, [&] {
-                    QTest::mouseClick(runner.progressWindow()->Button2, Qt::LeftButton);
-                    QCOMPARE(runner.progressWindow()->Button2->text(), QStringLiteral("Resume"));
+                    QTest::mouseClick(runner.ProgressWindow()->Button2, Qt::LeftButton);
+                    QCOMPARE(runner.ProgressWindow()->Button2->text(), QStringLiteral("Resume"));
                 });
                 QTimer::singleShot(200, [&] {
                     callsWhilePaused = int(calls.size());
-                    QVERIFY(runner.progressWindow()->paused());
-                    QTest::mouseClick(runner.progressWindow()->Button2, Qt::LeftButton);
+                    QVERIFY(runner.ProgressWindow()->IsPaused());
+                    QTest::mouseClick(runner.ProgressWindow()->Button2, Qt::LeftButton);
                 });
             }
             return 0;
         };
         runner.RunInProgressWindow();
         QCOMPARE(callsWhilePaused, 3);  // 0, then steps 1 and 2
-        QCOMPARE(runner.progressWindow()->Button2->text(), QStringLiteral("Pause"));
+        QCOMPARE(runner.ProgressWindow()->Button2->text(), QStringLiteral("Pause"));
         // Without the question the run ends by itself.
         QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1, -1}));
-        QVERIFY(runner.exiting());
-        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 0);
     }
 
     void abortEndsTheRunBetweenTwoSteps()
@@ -248,14 +248,14 @@ private slots:
         onStep = [&](int step) {
             if (step == 2)
                 QTimer::singleShot(0, [&] {
-                    QTest::mouseClick(runner.progressWindow()->Button1, Qt::LeftButton);
+                    QTest::mouseClick(runner.ProgressWindow()->Button1, Qt::LeftButton);
                 });
             return 0;
         };
         runner.RunInProgressWindow();
         QCOMPARE(calls, (QList<int>{0, 1, 1, -1}));
-        QVERIFY(runner.exiting());
-        QCOMPARE(runner.exitCode(), 0);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 0);
         QCOMPARE(iniLines(progDir_.path()).size(), 5);
     }
 
@@ -272,7 +272,7 @@ private slots:
             if (step == 2)
                 QTimer::singleShot(0, [&] {
                     pressedAfter = clock.elapsed();
-                    QTest::mouseClick(runner.progressWindow()->Button1, Qt::LeftButton);
+                    QTest::mouseClick(runner.ProgressWindow()->Button1, Qt::LeftButton);
                 });
             // A step of 20 microseconds: the whole run would take 20 s.
             QElapsedTimer busy;
@@ -285,7 +285,7 @@ private slots:
         };
         runner.RunInProgressWindow();
         EventPump::setBudget(std::chrono::milliseconds(0));
-        QVERIFY(runner.exiting());
+        QVERIFY(runner.Exiting());
         QCOMPARE(calls.last(), -1);
         QVERIFY(pressedAfter >= 0);
         QVERIFY2(pressedAfter < 100, qPrintable(QString::number(pressedAfter)));
@@ -335,11 +335,11 @@ private slots:
     {
         KorvalRunner& runner = makeRunner(false, true);
         QList<bool> visible;
-        onStep = [&](int) { visible.append(runner.progressWindow()->isVisible()); return 0; };
+        onStep = [&](int) { visible.append(runner.ProgressWindow()->isVisible()); return 0; };
         runner.RunInProgressWindow();
         QCOMPARE(visible, (QList<bool>{false, false, false, false}));
         QCOMPARE(calls.last(), -1);
-        QCOMPARE(runner.exitCode(), 0);
+        QCOMPARE(runner.ExitCode(), 0);
     }
 
     void engineErrorEndsWithItsBoxAndNoFinalCall()
@@ -348,8 +348,8 @@ private slots:
         onStep = [](int step) { return step == 3 ? 1002 : 0; };
         runner.RunInProgressWindow();
         QCOMPARE(calls, (QList<int>{0, 1, 1, 1}));
-        QVERIFY(runner.exiting());
-        QCOMPARE(runner.exitCode(), 1);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 1);
         QCOMPARE(dialogs_.records().size(), 1);
         const auto& box = dialogs_.records().first();
         QCOMPARE(box.caption, QStringLiteral("KORVAL ERRORS"));
@@ -387,13 +387,13 @@ private slots:
     {
         KorvalRunner& runner = makeRunner(true, true);
         runner.RunInProgressWindow();
-        QVERIFY(!runner.exiting());
-        QTimer::singleShot(0, runner.progressWindow()->Button1, &QPushButton::click);
+        QVERIFY(!runner.Exiting());
+        QTimer::singleShot(0, runner.ProgressWindow()->Button1, &QPushButton::click);
         QEventLoop loop;
         QTimer::singleShot(10000, &loop, [&] { loop.exit(99); });
         QCOMPARE(loop.exec(), 0);
         QCOMPARE(calls.last(), -1);
-        QCOMPARE(runner.exitCode(), 0);
+        QCOMPARE(runner.ExitCode(), 0);
     }
 };
 

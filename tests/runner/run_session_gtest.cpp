@@ -13,7 +13,9 @@ namespace {
 
 // The engine of a run: its start, stop and step, and the step whose call it
 // answers with an error (0: none).
-double engineStart, engineStop, engineStep;
+double engineStart;
+double engineStop;
+double engineStep;
 int failingStep = 0;
 int stepCalls = 0;
 
@@ -100,7 +102,8 @@ TEST(RunSession, TheLastTimeShownDependsOnTheFrames)
 TEST(RunSession, ThePauseTimeStopsTheStepNearestToIt)
 {
     struct Case {
-        double step, pauseAt;
+        double step;
+        double pauseAt;
         std::vector<int> pausedAt;
     } const cases[] = {
         {1, 5, {5}},

@@ -359,7 +359,7 @@ TEST(EngineCalls, SessionKeepsItsBuffersAndReadsTheSettings)
     EXPECT_STREQ(deckSeen, "/d/a.dck");
     EXPECT_EQ(calls, (std::vector<int>{0, 1, -1}));
     session.FreeEngineArrays();
-    EXPECT_FALSE(session.buffersAllocated());
+    EXPECT_FALSE(session.BuffersAllocated());
 
     answers = {1002};
     EXPECT_EQ(session.InitEngine(), 1002);

@@ -38,8 +38,8 @@ protected:
             m.Pages[1][1].Data[1][k] = 10.0 * k;
             m.Pages[1][2].Data[1][k] = 100.0 + k;
         }
-        view.clientWidth = 800;
-        view.clientHeight = 600;
+        view.ClientWidth = 800;
+        view.ClientHeight = 600;
     }
     void axis(int a, int count, double min, double max)
     {

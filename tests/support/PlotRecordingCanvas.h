@@ -19,7 +19,11 @@ public:
         enum Kind { Fill, Line, Text };
         Kind kind = Fill;
         QRect rect;            // Fill
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Line; Text at (x1, y1)
+        // Line; Text at (x1, y1)
+        int x1 = 0;
+        int y1 = 0;
+        int x2 = 0;
+        int y2 = 0;
         CanvasPen pen;
         QByteArray text;
         PlotFont font = PlotFont::Label;

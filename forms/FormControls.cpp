@@ -150,7 +150,6 @@ bool TInput::Exit()
 {
     if (CheckingValue)
         return true;
-    InputError = 0;
     QString message;
     if (Item) {
         // The model takes the box's text, however it got there.
@@ -161,7 +160,6 @@ bool TInput::Exit()
     }
     if (message.isEmpty())
         return true;
-    InputError = 100;
     CheckingValue = true;
     ShowKindMessage(message, mkErrorOk, true);
     RefusalShown = text();

@@ -60,8 +60,8 @@ public:
     QString RefusalShown;       // the text whose refusal was shown last
 
     // The check of a box that loses the focus. True when its text was
-    // accepted (or left as it was); otherwise the error box has been shown,
-    // InputError is 100 and the box has the focus back.
+    // accepted (or left as it was); otherwise the error box has been shown
+    // and the box has the focus back.
     bool Exit();
 
 protected:

@@ -33,8 +33,6 @@
 
 namespace kvl {
 
-QPointer<TFORMIKForm> FORMIKForm;
-
 namespace {
 
 constexpr int Margin = 2;   // digit widths left of every label
@@ -81,7 +79,6 @@ QFont TFORMIKForm::SlotFont(const TFormSlots& formSlots, int slot)
 TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
     : TChildForm(FormWindow, host, parent)
 {
-    FORMIKForm = this;
     setObjectName(QStringLiteral("FORMIKForm"));
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -432,12 +429,7 @@ void TFORMIKForm::SearchAgain(bool lastFind, bool lastReplace)
 
 bool TFORMIKForm::ReadyToRun()
 {
-    if (Tag == FormWindow) {
-        if (!CheckAssigns())
-            return false;
-        FORMIKForm = this;
-    }
-    return true;
+    return Tag != FormWindow || CheckAssigns();
 }
 
 bool TFORMIKForm::SaveBeforeRun(const QString& deck, TChildHost& host)

@@ -11,7 +11,6 @@
 
 #include <QFont>
 #include <QHash>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -101,8 +100,8 @@ public:
     QWidget* ReplaceDialogWindow() const override;
     void SearchAgain(bool lastFind, bool lastReplace) override;
     bool HoldsDeck() const override { return true; }
-    // The form view checks its file items before a run and becomes the
-    // form of the run; its commands run around it.
+    // The form view checks its file items before a run; its commands run
+    // around it.
     bool ReadyToRun() override;
     bool RunDeckChanged() const override { return DCKChanged(); }
     bool SaveBeforeRun(const QString& deck, TChildHost& host) override;
@@ -112,7 +111,7 @@ public:
 
     // Writes the form's values into fileName from the lines the form read
     // or last wrote; the form's file becomes fileName. False after a
-    // failure, which has been reported (DeckWritten tells the same): a value
+    // failure, which has been reported: a value
     // that its check refuses, a file that another program changed since the
     // form read or wrote it, a file that could not be written.
     bool WriteDeck(const QString& fileName, bool skipSourceSave = false);
@@ -121,7 +120,7 @@ public:
     bool WriteDeckTo(const QString& fileName, bool skipSourceSave, bool saveAs);
     void SetFileName(const QString& fileName);
     // Before a save: the value being typed in the focused value box is
-    // checked; false (and InputError 100) when it was refused.
+    // checked; false when it was refused.
     bool CheckactiveInput();
     // Every changed value passes its check; otherwise the first refused box
     // takes the focus, its refusal shown unless it was shown for that text.
@@ -233,8 +232,5 @@ private:
     int ScrollRange = 0;
     int ContentExtent = 0;   // width of the scroll box's content
 };
-
-// The input-form window created last.
-extern QPointer<TFORMIKForm> FORMIKForm;
 
 }  // namespace kvl

@@ -120,7 +120,6 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     }
     if (status)
         status->hide();
-    InputError = read.InputError;
     ReadFailed = !complete || read.InputError != 0;
     FormStale = false;
 
@@ -170,8 +169,6 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     if (!complete && TabControl->count() > 0 && mdiArea())
         show();
     QApplication::restoreOverrideCursor();
-    if (complete)
-        DeckChanged = false;
     ChoiceChanged = false;
     return complete;
 }

@@ -156,7 +156,7 @@ void TFORMIKForm::TabControlChange()
     SourceShown = TabControl->count() > 1 && TabControl->currentIndex() == 1;
     if (SourceShown) {
         // A form that could not be read has nothing to add to its text.
-        if (DCKChanged() && InputError == 0 && !ReadFailed) {
+        if (DCKChanged() && !ReadFailed) {
             // The form's values go into its own lines, which are the text
             // the form was read from, whatever another window or an earlier
             // run left in the temporary file.
@@ -189,7 +189,6 @@ void TFORMIKForm::TabControlChange()
         emit changed();
     } else {
         ScrollBox->verticalScrollBar()->setValue(0);
-        InputError = 0;
         SourceTopLine = Editor->verticalScrollBar()->value();
         SourceCaret = Editor->textCursor().position();
         if (Editor->document()->isModified() || FormStale) {
@@ -199,7 +198,6 @@ void TFORMIKForm::TabControlChange()
             const QByteArray stamp = Stamp;
             SaveEditorLines(TempFile);
             DisposeContent();
-            InputError = 0;
             ReadDeck(TempFile);
             FileName_ = saved;
             Stamp = stamp;
@@ -322,6 +320,7 @@ void TFORMIKForm::ShowItemHelp(QWidget* focused)
     if (item)
         dialog.HelpNumber = HelpNumberOf(*item);
     dialog.FileName = FileName_;
+    dialog.Form = this;
     // The topic is loaded before the window is shown, so that a scripted
     // run records the caption it would show.
     dialog.FormActivate();

@@ -80,7 +80,6 @@ bool TFORMIKForm::CheckValues()
         const QString message = BoxRefusal(entry->Item, entry->Item.BoxText);
         if (message.isEmpty())
             continue;
-        InputError = 100;
         TInput* box = entry->ValueBox;
         // What the user was told on leaving the box is not told again.
         if (box->RefusalShown != box->text()) {
@@ -116,7 +115,6 @@ bool TFORMIKForm::WriteDeckTo(const QString& fileName, bool skipSourceSave, bool
                         mkError, true);
     }
     if (ReadFailed && !fromSource) {
-        DeckWritten = false;
         return false;
     }
     // The Source view's text is the whole file as the user left it: the
@@ -125,7 +123,6 @@ bool TFORMIKForm::WriteDeckTo(const QString& fileName, bool skipSourceSave, bool
     const bool asItStands = fromSource && (SourceShown || ReadFailed);
     // A value that its check refuses is never written, on any road.
     if (!asItStands && !CheckValues()) {
-        DeckWritten = false;
         return false;
     }
 
@@ -134,7 +131,6 @@ bool TFORMIKForm::WriteDeckTo(const QString& fileName, bool skipSourceSave, bool
     request.Target = fileName;
     if (fromSource) {
         if (!EditorLines(request.Source)) {
-            DeckWritten = false;
             return false;
         }
     } else {
@@ -155,7 +151,6 @@ bool TFORMIKForm::WriteDeckTo(const QString& fileName, bool skipSourceSave, bool
     const TWriteResult result = WriteFormFile(request);
     if (!result.Ok) {
         ShowKindMessage(result.Message, mkError, true);
-        DeckWritten = false;
         return false;
     }
     // Only a written form holds what it wrote: a failed write leaves the
@@ -168,7 +163,6 @@ bool TFORMIKForm::WriteDeckTo(const QString& fileName, bool skipSourceSave, bool
         FileName_ = fileName;
         Stamp = result.Stamp;
     }
-    DeckWritten = true;
     ClearModify();
     if (fromSource) {
         if (asItStands) {
@@ -238,7 +232,6 @@ bool TFORMIKForm::Save()
         ok = DiskUnchanged() && SaveEditorLines(FileName_);
         if (ok) {
             DisposeContent();
-            InputError = 0;
             ReadDeck(FileName_);
         }
     }
@@ -250,7 +243,6 @@ bool TFORMIKForm::Save()
 
 bool TFORMIKForm::CheckactiveInput()
 {
-    InputError = 0;
     auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
     if (box && box->Tag == ValueBoxTag && isAncestorOf(box))
         return box->Exit();
@@ -302,8 +294,7 @@ bool TFORMIKForm::FormCloseQuery()
     request.defaultButton = Yes;
     switch (dialogs().message(request)) {
     case Yes:
-        WriteDeck(FileName_);
-        return DeckWritten;
+        return WriteDeck(FileName_);
     case No:
         return true;
     default:

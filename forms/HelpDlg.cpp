@@ -35,8 +35,8 @@ THelpDlg::THelpDlg(QWidget* parent) : QDialog(parent)
 
 void THelpDlg::FormActivate()
 {
-    if (FORMIKForm) {
-        for (const auto& entry : FORMIKForm->Items) {
+    if (Form) {
+        for (const auto& entry : Form->Items) {
             if (entry->Item.HelpNumber == HelpNumber) {
                 setWindowTitle(entry->Item.Label);
                 break;

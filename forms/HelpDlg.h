@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace kvl {
 
+class TFORMIKForm;
+
 class THelpDlg : public QDialog {
     Q_OBJECT
 public:
@@ -18,6 +20,7 @@ public:
 
     int HelpNumber = 0;     // the topic; 0 for an item without help
     QString FileName;       // the input-form file
+    const TFORMIKForm* Form = nullptr;  // the form whose item asks for help
 
     // Caption from the item with this help number, and the topic's text.
     void FormActivate();

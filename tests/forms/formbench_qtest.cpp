@@ -154,7 +154,7 @@ private slots:
         }
         QCOMPARE(int(forms.back()->Items.size()), 2000);
         QCOMPARE(script.records().size(), 0);
-        QCOMPARE(InputError, 0);
+        QVERIFY(!forms.back()->ReadFailed);
     }
 };
 

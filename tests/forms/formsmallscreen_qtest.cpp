@@ -52,7 +52,7 @@ private slots:
         file.close();
 
         window->ReadaFile(file.fileName());
-        TFORMIKForm* form = FORMIKForm.data();
+        auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
         QVERIFY(form);
         QCOMPARE(script.records().size(), 0);
         QVERIFY(form->windowState() & Qt::WindowMaximized);

@@ -182,6 +182,7 @@ private slots:
     void checkAssigns_data();
     void checkAssigns();
     void activeInputCheckedBeforeSave();
+    void refusedValueKeepsTheFormView();
     void arrowAndPageKeys();
     void pageKeysOnALongForm();
     void sourceColours();
@@ -438,6 +439,13 @@ void FormSourceTest::itemHelpOnF1()
                              Lines({"*|*Title|text", "ASSIGN OUT.DAT 7", "*|?Output file|3"}),
                              false);
     QVERIFY(form);
+    // A form opened later, with other items of the same help numbers, does
+    // not lend its captions to the first one's help.
+    QVERIFY(kvltest::WriteFile(W("B.KVD"),
+                               Lines({"*|*Other title|text", "X = 1", "*|Other|m|ft|0|1|0|9|3"})));
+    TFORMIKForm other;
+    QVERIFY(other.ReadDeck(W("B.KVD")));
+    QApplication::setActiveWindow(window.get());
     window->MdiArea()->setActiveSubWindow(form);
     QStringList shown;
     auto record = [&shown](const ScriptedDialogs::Record& r, QDialog* dialog) {
@@ -512,13 +520,35 @@ void FormSourceTest::activeInputCheckedBeforeSave()
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
     box->setText("500");
-    InputError = 0;
-    form->CheckactiveInput();
-    QCOMPARE(InputError, 100);
+    QVERIFY(!form->CheckactiveInput());
     QCOMPARE(Messages(script).size(), 1);
     box->setText("5");
-    form->CheckactiveInput();
-    QCOMPARE(InputError, 0);
+    QVERIFY(form->CheckactiveInput());
+}
+
+// A value refused on leaving its box keeps the Source tab from showing a
+// text without the form's changes: the form view stays, and the refusal is
+// not told twice.
+void FormSourceTest::refusedValueKeepsTheFormView()
+{
+    TFORMIKForm* form = Open("A.KVD", TwoValues, true);
+    QVERIFY(form);
+    TInput* box = Entry(form, fkValue)->ValueBox;
+    box->setText("500");
+    QVERIFY(!box->Exit());
+    QCOMPARE(Messages(script).size(), 1);
+    form->TabControl->setCurrentIndex(1);
+    QCOMPARE(form->TabControl->currentIndex(), 0);
+    QVERIFY(!form->SourceShown);
+    QCOMPARE(form->Tag, int(FormWindow));
+    QCOMPARE(Messages(script).size(), 1);
+    // Mended, the value goes into the Source text.
+    box->setText("5");
+    QVERIFY(box->Exit());
+    form->TabControl->setCurrentIndex(1);
+    QVERIFY(form->SourceShown);
+    QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
+             QString("X = 5.0000000000000E+00"));
 }
 
 void FormSourceTest::arrowAndPageKeys()

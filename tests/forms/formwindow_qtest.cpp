@@ -203,13 +203,11 @@ void FormWindowTest::exampleFormShowsEveryKind()
     WriteFile(W("OTHER.TXT"), "another window\r\n");
     window->ReadaFile(W("OTHER.TXT"));
     script.clear();
-    DeckChanged = true;
     TFORMIKForm* form = OpenInShell(W("FORMDEMO.KVD"));
     QVERIFY(form);
-    QCOMPARE(FORMIKForm.data(), form);
-    QVERIFY(!DeckChanged);
+    QVERIFY(!form->IsModified());
     QCOMPARE(Messages(script), QStringList());
-    QCOMPARE(InputError, 0);
+    QVERIFY(!form->ReadFailed);
     QCOMPARE(window->ActiveChild(), form);
     QCOMPARE(form->Tag, int(FormWindow));
     QCOMPARE(form->windowTitle(), W("FORMDEMO.KVD"));
@@ -583,7 +581,7 @@ void FormWindowTest::undefinedGroupIsReported()
     QVERIFY(form);
     QCOMPARE(Messages(script), QStringList{"Group NOPE is not defined."});
     QCOMPARE(script.beeps(), 1);
-    QCOMPARE(InputError, 100);
+    QVERIFY(form->ReadFailed);
 }
 
 void FormWindowTest::readingErrors_data()
@@ -591,33 +589,30 @@ void FormWindowTest::readingErrors_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("beeps");
-    QTest::addColumn<int>("inputError");
-    QTest::newRow("file missing") << QByteArray() << "Cannot open file %1." << 1 << 0;
+    QTest::newRow("file missing") << QByteArray() << "Cannot open file %1." << 1;
     QTest::newRow("group in a group")
-        << Lines({"*|[A|a", "*|[B|b", "*|]"}) << "Line 2.  Groups cannot be nested." << 1 << 100;
+        << Lines({"*|[A|a", "*|[B|b", "*|]"}) << "Line 2.  Groups cannot be nested." << 1;
     QTest::newRow("close without group")
         << Lines({"*|*Text", "*|]"})
-        << "Line 2.  Group close command encountered with no open group." << 1 << 100;
+        << "Line 2.  Group close command encountered with no open group." << 1;
     QTest::newRow("group left open")
         << Lines({"*|[A|a", "X = 1", "*|X|m|ft|0|1|0|10|0"})
-        << "This file is missing a group close command." << 0 << 100;
+        << "This file is missing a group close command." << 0;
     QTest::newRow("list item taken for a tab setting")
         << Lines({"A = 1", "*|<Tabulated|L.LIS|1|1|0"})
-        << "***Input Error***   *|<Tabulated|L.LIS|1|1|0" << 1 << 100;
+        << "***Input Error***   *|<Tabulated|L.LIS|1|1|0" << 1;
     QTest::newRow("unknown colour")
         << Lines({"*|<COLOR1> PINK", "*|*Text"}) << "***Unrecognized color***   *|<COLOR1> PINK"
-        << 1 << 0;
+        << 1;
     QTest::newRow("picture file missing")
-        << Lines({"*|<PICTURE>NOPE.BMP"}) << "Figure file NOPE.BMP was not found" << 1 << 100;
+        << Lines({"*|<PICTURE>NOPE.BMP"}) << "Figure file NOPE.BMP was not found" << 1;
     QTest::newRow("picture text without its quote")
-        << Lines({"*|<PICTURE>\"Open text"}) << "Missing quote character in Open text" << 1
-        << 100;
+        << Lines({"*|<PICTURE>\"Open text"}) << "Missing quote character in Open text" << 1;
     QTest::newRow("list file missing")
-        << Lines({"M = 1", "*|<Material|NOPE.LIS|1|2|0"}) << "NOPE.LIS was not found" << 1
-        << 100;
+        << Lines({"M = 1", "*|<Material|NOPE.LIS|1|2|0"}) << "NOPE.LIS was not found" << 1;
     QTest::newRow("number that cannot be read")
         << Lines({"X = 1", "*|X|m|ft|0|1|0|abc|1"})
-        << "****Input Error****\rX = 1\r*|X|m|ft|0|1|0|abc|1" << 1 << 100;
+        << "****Input Error****\rX = 1\r*|X|m|ft|0|1|0|abc|1" << 1;
 }
 
 void FormWindowTest::readingErrors()
@@ -625,7 +620,6 @@ void FormWindowTest::readingErrors()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QFETCH(int, beeps);
-    QFETCH(int, inputError);
     if (!bytes.isEmpty())
         WriteFile(W("BAD.KVD"), bytes);
     TFORMIKForm* form = Open(W("BAD.KVD"));
@@ -633,7 +627,6 @@ void FormWindowTest::readingErrors()
     QVERIFY(window->Children().isEmpty());
     QCOMPARE(Messages(script), QStringList{message.arg(W("BAD.KVD"))});
     QCOMPARE(script.beeps(), beeps);
-    QCOMPARE(InputError, inputError);
     QVERIFY(Compiling()->isHidden());
 
     // Through the shell: the window it made for the form is gone again.
@@ -667,9 +660,7 @@ void FormWindowTest::valueCheckOnLeavingBox()
     QVERIFY(form);
     TInput* box = form->Items[0]->ValueBox;
     box->setText(typed);
-    InputError = 0;
     QCOMPARE(box->Exit(), message.isEmpty());
-    QCOMPARE(InputError, message.isEmpty() ? 0 : 100);
     QCOMPARE(Messages(script), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(script.beeps(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
@@ -692,7 +683,6 @@ void FormWindowTest::leavingBadValueKeepsFocus()
     QCOMPARE(Messages(script), QStringList{"This parameter must be >= 0 and <= 100"});
     QTRY_VERIFY(x->hasFocus());
     QCOMPARE(x->selectedText(), QString("500"));
-    QCOMPARE(InputError, 100);
     QVERIFY(form->IsModified());
     // A good value leaves the box without a word.
     script.clear();
@@ -701,7 +691,6 @@ void FormWindowTest::leavingBadValueKeepsFocus()
     y->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(y->hasFocus());
     QCOMPARE(Messages(script), QStringList());
-    QCOMPARE(InputError, 0);
 }
 
 void FormWindowTest::fileBoxOpensDialog_data()
@@ -896,7 +885,6 @@ void FormWindowTest::closeQuestion()
     QVERIFY(form);
     QCOMPARE(Messages(script).size(), 2);
     QVERIFY(Messages(script).at(1).contains("Could not erase"));
-    QVERIFY(!DeckWritten);
     QCOMPARE(ReadFile(W("T.KVD")), bytes);
 
     // Yes writes the form back and closes the window.
@@ -905,7 +893,6 @@ void FormWindowTest::closeQuestion()
     script.answer("Yes");
     form->close();
     QTRY_VERIFY(!form);
-    QVERIFY(DeckWritten);
     QCOMPARE(ReadFile(W("T.KVD")), Lines({"X = 7.0000000000000E+00", "*|X|m|ft|0|1|0|10|0"}));
     QCOMPARE(ReadFile(W("T.BAK")), bytes);
 

@@ -109,11 +109,18 @@ bool RunProgramOK(const QString& program, const QStringList& args, const QString
 
 TDeckRun::TDeckRun(TChildHost& host, TWindowOpener& opener) : Host(host), Opener(opener) {}
 
-std::optional<QString> TDeckRun::FindRunner(const QString& chooserStart)
+QString& TDeckRun::EngineDirectory()
 {
+    // Only in memory: the Setup dialog's Store keeps settings.
     QString& engineDir = DirectorySettings.Directories[0];
     if (!isDirectory(engineDir))
         engineDir = ProgramDir;
+    return engineDir;
+}
+
+std::optional<QString> TDeckRun::FindRunner(const QString& chooserStart)
+{
+    QString& engineDir = EngineDirectory();
     const QString runner = JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
     if (isFile(runner))
         return runner;
@@ -146,9 +153,7 @@ void TDeckRun::Calculate(TChildForm* window)
     const QString previousDir = QDir::currentPath();
     // The engine directory falls back to the program directory before the
     // window's command runs; the runner is looked for after it.
-    QString& engineDir = DirectorySettings.Directories[0];
-    if (!isDirectory(engineDir))
-        engineDir = ProgramDir;
+    EngineDirectory();
     const QString before = WindowCommand(run->CommandWindow, &TChildForm::BeforeRunCommand);
     if (!before.isEmpty() && !RunProgramOK(before))
         return;

@@ -48,10 +48,12 @@ public:
     void RunTable(TTableForm& table);
 
 private:
-    // The runner in the engine directory (the program directory when the
-    // setting names none); when it is missing the directory chooser opens
-    // at chooserStart and the directory chosen becomes the setting. Nothing
-    // when the chooser was cancelled.
+    // The engine directory setting, made the program directory when it
+    // names no directory.
+    static QString& EngineDirectory();
+    // The runner in the engine directory; when it is missing the directory
+    // chooser opens at chooserStart and the directory chosen becomes the
+    // setting. Nothing when the chooser was cancelled.
     std::optional<QString> FindRunner(const QString& chooserStart);
     // A command of window that runs around a run (at least 5 characters,
     // and only while the window is open); empty when there is none.

@@ -32,21 +32,21 @@ TCompiling::TCompiling(QWidget* parent)
     setFixedSize(219, 58);
     QFont bold(InstalledFace(QStringLiteral("MS Sans Serif")));
     bold.setBold(true);
-    label1 = new QLabel(QStringLiteral("Loading... "), this);
-    label1->setObjectName(QStringLiteral("label1"));
-    label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label1->setFont(bold);
+    Label1 = new QLabel(QStringLiteral("Loading... "), this);
+    Label1->setObjectName(QStringLiteral("label1"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setFont(bold);
     LineL = new QLabel(this);
     LineL->setObjectName(QStringLiteral("LineL"));
     LineL->setFont(bold);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(label1, 1);
+    layout->addWidget(Label1, 1);
     layout->addWidget(LineL, 1);
 }
 
 void TCompiling::FormActivate()
 {
-    label1->repaint();
+    Label1->repaint();
     LineL->repaint();
     LastUpdateTick = 0;
 }
@@ -77,11 +77,11 @@ void TCompiling::Update(int32_t n)
     if (std::min(forward, backward) <= 100 && LastUpdateTick != 0)
         return;
     if (n == 0)
-        label1->setText(QStringLiteral("Loading... "));
+        Label1->setText(QStringLiteral("Loading... "));
     else if (n > 0)
-        label1->setText(QStringLiteral("Reading line "));
+        Label1->setText(QStringLiteral("Reading line "));
     else
-        label1->setText(QStringLiteral("KORVAL Run "));
+        Label1->setText(QStringLiteral("KORVAL Run "));
     const int64_t m = std::llabs(int64_t(n));
     LineL->setText(QString::number(m));
     LineL->setVisible(m > 0);

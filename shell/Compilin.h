@@ -23,7 +23,7 @@ public:
     // What showing the window does: the next Update repaints at once.
     void FormActivate();
 
-    QLabel* label1;
+    QLabel* Label1;
     QLabel* LineL;
     int Repaints = 0;   // how often Update repainted (tests read it)
 

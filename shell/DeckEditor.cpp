@@ -135,16 +135,16 @@ TDeckEditor::TDeckEditor(QWidget* parent) : QPlainTextEdit(parent)
 
     FindDialog = new TFindDialog(this);
     ReplaceDialog = new TReplaceDialog(this);
-    connect(FindDialog, &TFindDialog::findNext, this, [this] { FindFrom(FindDialog); });
-    connect(ReplaceDialog, &TFindDialog::findNext, this, [this] { FindFrom(ReplaceDialog); });
-    connect(ReplaceDialog, &TReplaceDialog::replace, this, [this] { Replace(false); });
-    connect(ReplaceDialog, &TReplaceDialog::replaceAll, this, [this] { Replace(true); });
+    connect(FindDialog, &TFindDialog::FindNext, this, [this] { FindFrom(FindDialog); });
+    connect(ReplaceDialog, &TFindDialog::FindNext, this, [this] { FindFrom(ReplaceDialog); });
+    connect(ReplaceDialog, &TReplaceDialog::Replace, this, [this] { Replace(false); });
+    connect(ReplaceDialog, &TReplaceDialog::ReplaceAll, this, [this] { Replace(true); });
 }
 
 void TDeckEditor::keyPressEvent(QKeyEvent* event)
 {
     if (!isReadOnly() && HoldsLoneCarriageReturn(event->text())) {
-        insertUnmarked(event->text());
+        InsertUnmarked(event->text());
         event->accept();
         return;
     }
@@ -155,7 +155,7 @@ void TDeckEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!isReadOnly() && event->preeditString().isEmpty()
         && HoldsLoneCarriageReturn(event->commitString())) {
-        insertUnmarked(event->commitString());
+        InsertUnmarked(event->commitString());
         event->accept();
         return;
     }
@@ -165,13 +165,13 @@ void TDeckEditor::inputMethodEvent(QInputMethodEvent* event)
 void TDeckEditor::insertFromMimeData(const QMimeData* source)
 {
     if (!isReadOnly() && source->hasText() && HoldsLoneCarriageReturn(source->text())) {
-        insertUnmarked(source->text());
+        InsertUnmarked(source->text());
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
 }
 
-void TDeckEditor::insertUnmarked(const QString& text)
+void TDeckEditor::InsertUnmarked(const QString& text)
 {
     QTextCursor cursor = textCursor();
     cursor.insertText(text, QTextCharFormat());

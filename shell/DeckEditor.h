@@ -78,7 +78,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void insertUnmarked(const QString& text);
+    void InsertUnmarked(const QString& text);
 };
 
 }  // namespace kvl

@@ -92,7 +92,7 @@ TFindDialog::TFindDialog(const QString& caption, bool withReplace, QWidget* pare
     layout->addLayout(left);
     layout->addLayout(buttons);
 
-    connect(FindNextButton, &QPushButton::clicked, this, &TFindDialog::findNext);
+    connect(FindNextButton, &QPushButton::clicked, this, &TFindDialog::FindNext);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
@@ -142,8 +142,8 @@ void TFindDialog::SetWholeWordHidden(bool hidden)
 TReplaceDialog::TReplaceDialog(QWidget* parent)
     : TFindDialog(QStringLiteral("Replace"), true, parent)
 {
-    connect(ReplaceButton, &QPushButton::clicked, this, &TReplaceDialog::replace);
-    connect(ReplaceAllButton, &QPushButton::clicked, this, &TReplaceDialog::replaceAll);
+    connect(ReplaceButton, &QPushButton::clicked, this, &TReplaceDialog::Replace);
+    connect(ReplaceAllButton, &QPushButton::clicked, this, &TReplaceDialog::ReplaceAll);
 }
 
 QString TReplaceDialog::ReplaceText() const

@@ -41,7 +41,7 @@ public:
     QPushButton* ReplaceAllButton = nullptr;
 
 signals:
-    void findNext();
+    void FindNext();
 
 protected:
     // Each opening selects the search text, so that typing replaces it.
@@ -61,8 +61,8 @@ public:
     void SetReplaceText(const QString& text);
 
 signals:
-    void replace();
-    void replaceAll();
+    void Replace();
+    void ReplaceAll();
 };
 
 }  // namespace kvl

@@ -140,13 +140,13 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("SetupDlg"));
     setWindowTitle(QStringLiteral("KVLSHELL Setup"));
 
-    notebook_ = new QStackedWidget(this);
-    notebook_->setObjectName(QStringLiteral("Notebook"));
+    Notebook_ = new QStackedWidget(this);
+    Notebook_->setObjectName(QStringLiteral("Notebook"));
     QStringList captions;
     auto addPage = [&](const QString& caption) {
-        auto* page = new QWidget(notebook_);
+        auto* page = new QWidget(Notebook_);
         page->setObjectName(caption + QStringLiteral("Page"));
-        notebook_->addWidget(page);
+        Notebook_->addWidget(page);
         captions << caption;
         return page;
     };
@@ -160,7 +160,7 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
             auto* box = new QCheckBox(QLatin1String(ConfigCaptions[i]), group);
             box->setObjectName(QLatin1String(ConfigNames[i]));
             gl->addWidget(box);
-            configBoxes_[size_t(i)] = box;
+            ConfigBoxes_[size_t(i)] = box;
         }
         auto* pl = new QVBoxLayout(page);
         pl->addWidget(group);
@@ -172,20 +172,20 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
         QWidget* page = addPage(QStringLiteral("FORMIK"));
         auto* units = new QGroupBox(QStringLiteral("Units"), page);
         auto* ul = new QVBoxLayout(units);
-        sib_ = new QRadioButton(QStringLiteral("Primary units"), units);
-        sib_->setObjectName(QStringLiteral("SIB"));
-        english_ = new QRadioButton(QStringLiteral("Secondary units"), units);
-        english_->setObjectName(QStringLiteral("English"));
-        ul->addWidget(sib_);
-        ul->addWidget(english_);
+        Sib_ = new QRadioButton(QStringLiteral("Primary units"), units);
+        Sib_->setObjectName(QStringLiteral("SIB"));
+        English_ = new QRadioButton(QStringLiteral("Secondary units"), units);
+        English_->setObjectName(QStringLiteral("English"));
+        ul->addWidget(Sib_);
+        ul->addWidget(English_);
         auto* defaults = new QGroupBox(QStringLiteral("Include Defaults"), page);
         auto* dl = new QVBoxLayout(defaults);
-        header_ = new QCheckBox(QStringLiteral("Header"), defaults);
-        header_->setObjectName(QStringLiteral("Header"));
-        simCard_ = new QCheckBox(QStringLiteral("Simulation card"), defaults);
-        simCard_->setObjectName(QStringLiteral("SimCard"));
-        dl->addWidget(header_);
-        dl->addWidget(simCard_);
+        Header_ = new QCheckBox(QStringLiteral("Header"), defaults);
+        Header_->setObjectName(QStringLiteral("Header"));
+        SimCard_ = new QCheckBox(QStringLiteral("Simulation card"), defaults);
+        SimCard_->setObjectName(QStringLiteral("SimCard"));
+        dl->addWidget(Header_);
+        dl->addWidget(SimCard_);
         auto* pl = new QVBoxLayout(page);
         pl->addWidget(units);
         pl->addWidget(defaults);
@@ -197,15 +197,15 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
         QWidget* page = addPage(QStringLiteral("Compile"));
         auto* group = new QGroupBox(QStringLiteral("Compiler"), page);
         auto* gl = new QGridLayout(group);
-        compile_ = makeEdit("Compile", group);
-        build_ = makeEdit("Build", group);
-        dosCommand_ = makeEdit("DOSCommand", group);
+        Compile_ = makeEdit("Compile", group);
+        Build_ = makeEdit("Build", group);
+        DosCommand_ = makeEdit("DOSCommand", group);
         gl->addWidget(new QLabel(QStringLiteral("Compile"), group), 0, 0);
-        gl->addWidget(compile_, 0, 1);
+        gl->addWidget(Compile_, 0, 1);
         gl->addWidget(new QLabel(QStringLiteral("Rebuild"), group), 1, 0);
-        gl->addWidget(build_, 1, 1);
+        gl->addWidget(Build_, 1, 1);
         gl->addWidget(new QLabel(QStringLiteral("User Command"), group), 2, 0);
-        gl->addWidget(dosCommand_, 2, 1);
+        gl->addWidget(DosCommand_, 2, 1);
         auto* pl = new QVBoxLayout(page);
         pl->addWidget(group);
         pl->addStretch();
@@ -220,11 +220,11 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
             auto* label = new QLabel(QLatin1String(DirectoryLabels[i]), group);
             if (i == 1) {
                 label->setObjectName(QStringLiteral("DORVIKLabel"));
-                dorvikLabel_ = label;
+                DorvikLabel_ = label;
             }
-            directories_[size_t(i)] = makeEdit(DirectoryNames[i], group);
+            Directories_[size_t(i)] = makeEdit(DirectoryNames[i], group);
             gl->addWidget(label, i, 0);
-            gl->addWidget(directories_[size_t(i)], i, 1);
+            gl->addWidget(Directories_[size_t(i)], i, 1);
         }
         auto* pl = new QVBoxLayout(page);
         pl->addWidget(group);
@@ -245,15 +245,15 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
             button->setObjectName(QStringLiteral("SpeedButton%1").arg(i));
             button->setIcon(glyph);
             button->setIconSize(QSize(16, 16));
-            speedButtons_[size_t(i)] = button;
+            SpeedButtons_[size_t(i)] = button;
             if (i == 0) {
                 button->hide();
                 continue;
             }
-            linkFiles_[size_t(i - 1)] =
+            LinkFiles_[size_t(i - 1)] =
                 makeEdit(QStringLiteral("LinkFile%1E").arg(i).toLatin1().constData(), group);
             gl->addWidget(new QLabel(QStringLiteral("%1.").arg(i), group), i, 0);
-            gl->addWidget(linkFiles_[size_t(i - 1)], i, 1);
+            gl->addWidget(LinkFiles_[size_t(i - 1)], i, 1);
             gl->addWidget(button, i, 2);
             connect(button, &QToolButton::clicked, this, [this, i] { SpeedButton1Click(i); });
         }
@@ -265,28 +265,28 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
     // Font of the text windows and the colours of the source view.
     {
         QWidget* page = addPage(QStringLiteral("Font"));
-        fontBox_ = new QComboBox(page);
-        fontBox_->setObjectName(QStringLiteral("FontBox"));
-        sizeSpin_ = new QSpinBox(page);
-        sizeSpin_->setObjectName(QStringLiteral("SizeSpin"));
-        sizeSpin_->setRange(6, 50);
+        FontBox_ = new QComboBox(page);
+        FontBox_->setObjectName(QStringLiteral("FontBox"));
+        SizeSpin_ = new QSpinBox(page);
+        SizeSpin_->setObjectName(QStringLiteral("SizeSpin"));
+        SizeSpin_->setRange(6, 50);
         auto* fl = new QGridLayout;
         fl->addWidget(new QLabel(QStringLiteral("Font Name"), page), 0, 0);
-        fl->addWidget(fontBox_, 0, 1);
+        fl->addWidget(FontBox_, 0, 1);
         fl->addWidget(new QLabel(QStringLiteral("Font Size"), page), 1, 0);
-        fl->addWidget(sizeSpin_, 1, 1);
+        fl->addWidget(SizeSpin_, 1, 1);
         auto* group = new QGroupBox(QStringLiteral("FORMIK Editor Text"), page);
         auto* gl = new QGridLayout(group);
         for (int i = 0; i < 4; ++i) {
             const int tag = i + 1;
             auto* box = new TColorBox(group);
             box->setObjectName(QStringLiteral("Color%1Box").arg(tag));
-            colorBoxes_[size_t(i)] = box;
+            ColorBoxes_[size_t(i)] = box;
             auto* styles = new QComboBox(group);
             styles->setObjectName(QStringLiteral("ComboBox%1").arg(tag));
             for (const char* name : StyleNames)
                 styles->addItem(QLatin1String(name));
-            styleBoxes_[size_t(i)] = styles;
+            StyleBoxes_[size_t(i)] = styles;
             gl->addWidget(new QLabel(QLatin1String(TextClassLabels[i]), group), i, 0);
             gl->addWidget(box, i, 1);
             gl->addWidget(styles, i, 2);
@@ -302,12 +302,12 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
     }
 
     // The tabs are the page captions, at the bottom.
-    tabSet_ = new QTabBar(this);
-    tabSet_->setObjectName(QStringLiteral("TabSet"));
-    tabSet_->setShape(QTabBar::RoundedSouth);
+    TabSet_ = new QTabBar(this);
+    TabSet_->setObjectName(QStringLiteral("TabSet"));
+    TabSet_->setShape(QTabBar::RoundedSouth);
     for (const QString& caption : captions)
-        tabSet_->addTab(caption);
-    connect(tabSet_, &QTabBar::currentChanged, this, [this](int index) { TabSetClick(index); });
+        TabSet_->addTab(caption);
+    connect(TabSet_, &QTabBar::currentChanged, this, [this](int index) { TabSetClick(index); });
 
     auto* okBtn = new QPushButton(QStringLiteral("OK"), this);
     okBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -324,8 +324,8 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent)
                 QStringList{QStringLiteral("OK"), QStringLiteral("Store"), QStringLiteral("Cancel")});
 
     auto* left = new QVBoxLayout;
-    left->addWidget(notebook_);
-    left->addWidget(tabSet_);
+    left->addWidget(Notebook_);
+    left->addWidget(TabSet_);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(okBtn);
     buttons->addWidget(store);
@@ -375,20 +375,20 @@ bool TSetupDlg::FormActivate()
 {
     const TOptionSettings& o = OptionSettings;
     if (o.UnitSystem == 1)
-        sib_->setChecked(true);
+        Sib_->setChecked(true);
     else
-        english_->setChecked(true);
-    header_->setChecked(o.IncludeHeader == 1);
-    simCard_->setChecked(o.IncludeSimCard == 1);
-    compile_->setText(Commands[0]);
-    build_->setText(Commands[1]);
-    dosCommand_->setText(Commands[2]);
-    for (size_t i = 0; i < directories_.size(); ++i)
-        directories_[i]->setText(DirectorySettings.Directories[i]);
-    for (size_t i = 0; i < linkFiles_.size(); ++i) {
-        linkFiles_[i]->setText(DirectorySettings.LinkApps[i]);
+        English_->setChecked(true);
+    Header_->setChecked(o.IncludeHeader == 1);
+    SimCard_->setChecked(o.IncludeSimCard == 1);
+    Compile_->setText(Commands[0]);
+    Build_->setText(Commands[1]);
+    DosCommand_->setText(Commands[2]);
+    for (size_t i = 0; i < Directories_.size(); ++i)
+        Directories_[i]->setText(DirectorySettings.Directories[i]);
+    for (size_t i = 0; i < LinkFiles_.size(); ++i) {
+        LinkFiles_[i]->setText(DirectorySettings.LinkApps[i]);
         if (!LinkGlyphs[i].isEmpty())
-            loadGlyph(int(i) + 1, LinkGlyphs[i]);
+            LoadGlyph(int(i) + 1, LinkGlyphs[i]);
     }
 
     const QString cnfgPath = ProgramDir + QStringLiteral("/CNFGKV.KVL");
@@ -397,7 +397,7 @@ bool TSetupDlg::FormActivate()
         return false;
     }
 
-    dorvikLabel_->setText(UseMoltera ? QStringLiteral("MOLTERA") : QStringLiteral("DORVIK"));
+    DorvikLabel_->setText(UseMoltera ? QStringLiteral("MOLTERA") : QStringLiteral("DORVIK"));
 
     CnfgFlags flags{};
     QString error;
@@ -407,19 +407,19 @@ bool TSetupDlg::FormActivate()
                         mkError, true);
         return false;
     }
-    for (size_t i = 0; i < configBoxes_.size(); ++i)
-        configBoxes_[i]->setChecked(flags[i]);
+    for (size_t i = 0; i < ConfigBoxes_.size(); ++i)
+        ConfigBoxes_[i]->setChecked(flags[i]);
 
-    sizeSpin_->setValue(o.EditorFontSize < 1 ? 10 : o.EditorFontSize);
-    fontBox_->clear();
+    SizeSpin_->setValue(o.EditorFontSize < 1 ? 10 : o.EditorFontSize);
+    FontBox_->clear();
     for (int i = 0; i <= 4; ++i)
-        fontBox_->addItem(FontNameByIndex(i));
+        FontBox_->addItem(FontNameByIndex(i));
     const int fontIndex = o.EditorFontIndex;
-    fontBox_->setCurrentIndex(fontIndex >= 0 && fontIndex <= 4 ? fontIndex : -1);
-    for (size_t i = 0; i < colorBoxes_.size(); ++i) {
-        colorBoxes_[i]->setValue(DirectorySettings.EditorColors[i]);
+    FontBox_->setCurrentIndex(fontIndex >= 0 && fontIndex <= 4 ? fontIndex : -1);
+    for (size_t i = 0; i < ColorBoxes_.size(); ++i) {
+        ColorBoxes_[i]->setValue(DirectorySettings.EditorColors[i]);
         const int style = DirectorySettings.EditorStyles[i];
-        styleBoxes_[i]->setCurrentIndex(style >= 0 && style <= 3 ? style : -1);
+        StyleBoxes_[i]->setCurrentIndex(style >= 0 && style <= 3 ? style : -1);
     }
     return true;
 }
@@ -429,45 +429,45 @@ void TSetupDlg::OKBtnClick()
     setResult(QDialog::Accepted);
 
     const int oldUnits = OptionSettings.UnitSystem;
-    OptionSettings.UnitSystem = sib_->isChecked() ? 1 : 2;
+    OptionSettings.UnitSystem = Sib_->isChecked() ? 1 : 2;
     if (convertFormUnits)
         convertFormUnits(oldUnits, OptionSettings.UnitSystem);
 
     TOptionSettings& o = OptionSettings;
     o.Reserved1 = 1;
     o.Reserved3.fill(0);
-    o.IncludeHeader = header_->isChecked() ? 1 : 0;
-    o.IncludeSimCard = simCard_->isChecked() ? 1 : 0;
-    o.EditorFontSize = int16_t(sizeSpin_->value());
-    o.EditorFontIndex = int16_t(fontBox_->currentIndex());  // -1 when none
-    if (editorFontChanged)
-        editorFontChanged();
+    o.IncludeHeader = Header_->isChecked() ? 1 : 0;
+    o.IncludeSimCard = SimCard_->isChecked() ? 1 : 0;
+    o.EditorFontSize = int16_t(SizeSpin_->value());
+    o.EditorFontIndex = int16_t(FontBox_->currentIndex());  // -1 when none
+    if (EditorFontChanged)
+        EditorFontChanged();
 
     TDirectorySettings& d = DirectorySettings;
-    for (size_t i = 0; i < directories_.size(); ++i)
-        d.Directories[i] = directories_[i]->text();
+    for (size_t i = 0; i < Directories_.size(); ++i)
+        d.Directories[i] = Directories_[i]->text();
     d.Directories[6].clear();
-    for (size_t i = 0; i < linkFiles_.size(); ++i) {
+    for (size_t i = 0; i < LinkFiles_.size(); ++i) {
         QString app;
         QString glyph;
-        splitLinkEntry(linkFiles_[i]->text(), app, glyph);
+        splitLinkEntry(LinkFiles_[i]->text(), app, glyph);
         if (!LinkGlyphs[i].isEmpty())
             app += QLatin1Char(LinkGlyphSeparator) + LinkGlyphs[i];
         d.LinkApps[i] = app;
     }
     d.LinkApps[4].clear();
-    for (size_t i = 0; i < colorBoxes_.size(); ++i)
-        d.EditorColors[i] = colorBoxes_[i]->value();
+    for (size_t i = 0; i < ColorBoxes_.size(); ++i)
+        d.EditorColors[i] = ColorBoxes_[i]->value();
 
-    Commands[0] = compile_->text();
-    Commands[1] = build_->text();
-    Commands[2] = dosCommand_->text();
+    Commands[0] = Compile_->text();
+    Commands[1] = Build_->text();
+    Commands[2] = DosCommand_->text();
     for (size_t i = 3; i < Commands.size(); ++i)
         Commands[i].clear();
 
     CnfgFlags flags{};
-    for (size_t i = 0; i < configBoxes_.size(); ++i)
-        flags[i] = configBoxes_[i]->isChecked();
+    for (size_t i = 0; i < ConfigBoxes_.size(); ++i)
+        flags[i] = ConfigBoxes_[i]->isChecked();
     QString error;
     switch (rewriteCnfgFile(ProgramDir, flags, &error)) {
     case CnfgRewriteResult::Written:
@@ -510,12 +510,12 @@ QIcon TSetupDlg::linkGlyph(int index) const
 {
     if (index < 0 || index > 4)
         return QIcon();
-    return speedButtons_[size_t(index)]->icon();
+    return SpeedButtons_[size_t(index)]->icon();
 }
 
 void TSetupDlg::TabSetClick(int index)
 {
-    notebook_->setCurrentIndex(index);
+    Notebook_->setCurrentIndex(index);
 }
 
 void TSetupDlg::SpeedButton1Click(int tag)
@@ -528,10 +528,10 @@ void TSetupDlg::SpeedButton1Click(int tag)
     if (!chosen)
         return;
     LinkGlyphs[size_t(tag - 1)] = chosen.fileName;
-    loadGlyph(tag, chosen.fileName);
+    LoadGlyph(tag, chosen.fileName);
 }
 
-void TSetupDlg::loadGlyph(int tag, const QString& file)
+void TSetupDlg::LoadGlyph(int tag, const QString& file)
 {
     const QImage image(resolvePath(file));
     if (image.isNull())
@@ -543,12 +543,12 @@ void TSetupDlg::loadGlyph(int tag, const QString& file)
         icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, w, image.height())), QIcon::Normal);
         icon.addPixmap(QPixmap::fromImage(image.copy(w, 0, w, image.height())),
                        QIcon::Disabled);
-        speedButtons_[size_t(tag)]->setIconSize(QSize(w, image.height()));
+        SpeedButtons_[size_t(tag)]->setIconSize(QSize(w, image.height()));
     } else {
         icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
-        speedButtons_[size_t(tag)]->setIconSize(image.size());
+        SpeedButtons_[size_t(tag)]->setIconSize(image.size());
     }
-    speedButtons_[size_t(tag)]->setIcon(icon);
+    SpeedButtons_[size_t(tag)]->setIcon(icon);
 }
 
 void TSetupDlg::Color1BoxMouseDown(int tag)
@@ -556,7 +556,7 @@ void TSetupDlg::Color1BoxMouseDown(int tag)
     QList<QColor> custom;
     for (uint32_t value : ColorValues)
         custom.append(ColorToQColor(value));
-    TColorBox* box = colorBoxes_[size_t(tag - 1)];
+    TColorBox* box = ColorBoxes_[size_t(tag - 1)];
     if (const std::optional<QColor> chosen = dialogs().chooseColor(box->color(), custom))
         box->setColor(*chosen);
 }

@@ -68,7 +68,7 @@ public:
     // new unit system), and repaint the last text editor with the new font.
     // Either may be empty.
     std::function<void(int oldUnits, int newUnits)> convertFormUnits;
-    std::function<void()> editorFontChanged;
+    std::function<void()> EditorFontChanged;
 
     // The glyph of link button index (1 to 4), or of the hidden default
     // button (0), for the input forms' application buttons.
@@ -83,26 +83,26 @@ private:
     void SpeedButton1Click(int tag);
     void Color1BoxMouseDown(int tag);
     void ComboBox1Click(int tag, int index);
-    void loadGlyph(int tag, const QString& file);
+    void LoadGlyph(int tag, const QString& file);
 
-    QTabBar* tabSet_ = nullptr;
-    QStackedWidget* notebook_ = nullptr;
-    std::array<QCheckBox*, 7> configBoxes_{};
-    QRadioButton* sib_ = nullptr;
-    QRadioButton* english_ = nullptr;
-    QCheckBox* header_ = nullptr;
-    QCheckBox* simCard_ = nullptr;
-    QLineEdit* compile_ = nullptr;
-    QLineEdit* build_ = nullptr;
-    QLineEdit* dosCommand_ = nullptr;
-    std::array<QLineEdit*, 6> directories_{};
-    QLabel* dorvikLabel_ = nullptr;
-    std::array<QLineEdit*, 4> linkFiles_{};
-    std::array<QToolButton*, 5> speedButtons_{};   // 0 is the hidden default
-    QComboBox* fontBox_ = nullptr;
-    QSpinBox* sizeSpin_ = nullptr;
-    std::array<TColorBox*, 4> colorBoxes_{};
-    std::array<QComboBox*, 4> styleBoxes_{};
+    QTabBar* TabSet_ = nullptr;
+    QStackedWidget* Notebook_ = nullptr;
+    std::array<QCheckBox*, 7> ConfigBoxes_{};
+    QRadioButton* Sib_ = nullptr;
+    QRadioButton* English_ = nullptr;
+    QCheckBox* Header_ = nullptr;
+    QCheckBox* SimCard_ = nullptr;
+    QLineEdit* Compile_ = nullptr;
+    QLineEdit* Build_ = nullptr;
+    QLineEdit* DosCommand_ = nullptr;
+    std::array<QLineEdit*, 6> Directories_{};
+    QLabel* DorvikLabel_ = nullptr;
+    std::array<QLineEdit*, 4> LinkFiles_{};
+    std::array<QToolButton*, 5> SpeedButtons_{};   // 0 is the hidden default
+    QComboBox* FontBox_ = nullptr;
+    QSpinBox* SizeSpin_ = nullptr;
+    std::array<TColorBox*, 4> ColorBoxes_{};
+    std::array<QComboBox*, 4> StyleBoxes_{};
 };
 
 }  // namespace kvl

@@ -32,7 +32,7 @@ TViewForm::TViewForm(TChildHost* host, QWidget* parent) : TChildForm(ListingWind
     FindDialog = new TFindDialog(this);
     FindDialog->SetOptions(frDown);
     FindDialog->SetWholeWordHidden(true);
-    connect(FindDialog, &TFindDialog::findNext, this, &TViewForm::Find);
+    connect(FindDialog, &TFindDialog::FindNext, this, &TViewForm::Find);
 
     ApplyEditorFont();
 }

@@ -469,7 +469,7 @@ private slots:
         status.show();
         status.Update(7);  // right after showing: at once
         QCOMPARE(status.Repaints, 1);
-        QCOMPARE(status.label1->text(), QStringLiteral("Reading line "));
+        QCOMPARE(status.Label1->text(), QStringLiteral("Reading line "));
         QCOMPARE(status.LineL->text(), QStringLiteral("7"));
         now += 50;
         status.Update(8);  // too soon
@@ -478,11 +478,11 @@ private slots:
         now += 51;
         status.Update(-3);
         QCOMPARE(status.Repaints, 2);
-        QCOMPARE(status.label1->text(), QStringLiteral("KORVAL Run "));
+        QCOMPARE(status.Label1->text(), QStringLiteral("KORVAL Run "));
         QCOMPARE(status.LineL->text(), QStringLiteral("3"));
         now += 200;
         status.Update(0);
-        QCOMPARE(status.label1->text(), QStringLiteral("Loading... "));
+        QCOMPARE(status.Label1->text(), QStringLiteral("Loading... "));
         QVERIFY(status.LineL->isHidden());
         setTickSource({});
     }

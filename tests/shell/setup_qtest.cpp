@@ -531,7 +531,7 @@ void SetupDlgTest::callbacksOnApply()
     int fontCalls = 0;
     int sizeSeen = 0;
     dlg_->convertFormUnits = [&](int from, int to) { conversions.append({from, to}); };
-    dlg_->editorFontChanged = [&] {
+    dlg_->EditorFontChanged = [&] {
         ++fontCalls;
         sizeSeen = kvl::OptionSettings.EditorFontSize;
     };

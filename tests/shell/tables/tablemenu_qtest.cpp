@@ -258,7 +258,7 @@ private slots:
         bool visible = false;
         script.clear();
         script.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
-            shown = Compiling()->label1->text() + Compiling()->LineL->text();
+            shown = Compiling()->Label1->text() + Compiling()->LineL->text();
             visible = Compiling()->isVisible();
             return QString();   // cancelled
         });

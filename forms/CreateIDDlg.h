@@ -29,9 +29,13 @@ public:
     // made (reported).
     bool OKBtnClick();
 
-    QLineEdit *TitleEdit, *AuthorEdit, *theDirEdit;
+    QLineEdit* TitleEdit;
+    QLineEdit* AuthorEdit;
+    QLineEdit* theDirEdit;
     QPlainTextEdit* thelist;
-    QPushButton *BrowseBtn, *OKBtn, *CancelBtn;
+    QPushButton* BrowseBtn;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
     QCheckBox* EncodeCB;
 
 protected:

@@ -131,7 +131,7 @@ void AttachModel(TInput* input, TFormItem& item)
 
 // The placing of rows while the items are made.
 struct TFORMIKForm::Layout {
-    TFORMIKForm& f;
+    TFORMIKForm& Form;
     const int D;
     const int LH;
     int NextTop = 10;
@@ -155,7 +155,7 @@ struct TFORMIKForm::Layout {
     std::vector<std::pair<const QWidget*, int>> MadeLabels;
 
     explicit Layout(TFORMIKForm& form)
-        : f(form), D(form.DigitWidth), LH(form.LineHeight), LabelHeights(form.Items.size())
+        : Form(form), D(form.DigitWidth), LH(form.LineHeight), LabelHeights(form.Items.size())
     {
     }
 
@@ -185,7 +185,7 @@ struct TFORMIKForm::Layout {
     }
     int ButtonA = -1;
 
-    TFormEntry& At(int index) { return *f.Items[size_t(index)]; }
+    TFormEntry& At(int index) { return *Form.Items[size_t(index)]; }
 
     TDescriptor* MakeLabel(QWidget* parent, const TFormSlots& formSlots, int slot,
                            const QString& text)
@@ -209,7 +209,7 @@ struct TFORMIKForm::Layout {
     QWidget* CurrentBand()
     {
         if (!Band || BandRows == RowsPerBand) {
-            Band = new QWidget(f.ScrollContent);
+            Band = new QWidget(Form.ScrollContent);
             Band->setObjectName(QStringLiteral("RowBand"));
             Band->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
             Band->show();
@@ -223,9 +223,9 @@ struct TFORMIKForm::Layout {
         if (item.ParentIndex >= 0) {
             if (Tmygroupbox* box = At(item.ParentIndex).GroupBox)
                 return RowsOf(box, item.Slots);
-            return f.ScrollContent;
+            return Form.ScrollContent;
         }
-        return Band ? Band : f.ScrollContent;
+        return Band ? Band : Form.ScrollContent;
     }
 
     // The rows of a box stand on a plain layer of the box that has the
@@ -324,7 +324,7 @@ struct TFORMIKForm::Layout {
             box->resize(box->width(), box->height() + 5);
         }
         box->FullHeight = box->height();
-        f.ContentWidth = std::max(f.ContentWidth, box->width());
+        Form.ContentWidth = std::max(Form.ContentWidth, box->width());
         group.LabelCtl->move(-10, box->y() + box->height() - LH);
     }
 
@@ -373,9 +373,9 @@ struct TFORMIKForm::Layout {
         button->LinkNumber = link.LinkNumber;
         button->Argument = link.Argument;
         button->setToolTip(link.Argument);
-        button->setIcon(LinkButtonIcon(link, f.Host()));
+        button->setIcon(LinkButtonIcon(link, Form.Host()));
         button->setIconSize(QSize(16, 16));
-        button->resize(f.myAppButton1->width(), LH + 2);
+        button->resize(Form.myAppButton1->width(), LH + 2);
         button->show();
         return button;
     }
@@ -401,7 +401,7 @@ struct TFORMIKForm::Layout {
         int width = TextColumns * D - left;
         if (!item.HasValue && align == saCenter) {
             left = Margin * D;
-            width = f.ScrollBox->viewport()->width() - 1 - left;
+            width = Form.ScrollBox->viewport()->width() - 1 - left;
         }
         const int top = RowTop(box, h);
         label->setGeometry(left, top, std::max(width, 0), h);
@@ -649,7 +649,7 @@ struct TFORMIKForm::Layout {
         const int top = RowTop(box, h + LH / 2);
         picture->setGeometry(std::max(left, 0), top, w, h);
         picture->show();
-        f.ContentWidth = std::max(f.ContentWidth, w);
+        Form.ContentWidth = std::max(Form.ContentWidth, w);
         if (item.Kind == fkLinkPicture) {
             picture->setToolTip(item.Argument);
             picture->setCursor(Qt::PointingHandCursor);
@@ -663,13 +663,13 @@ struct TFORMIKForm::Layout {
 
     Tmygroupbox* MakeBox(const TFormItem& item)
     {
-        auto* box = new Tmygroupbox(f.ScrollContent);
+        auto* box = new Tmygroupbox(Form.ScrollContent);
         box->GroupName = item.GroupName;
         box->setTitle(item.Caption);
         const Metrics& m = Measure(item.Slots, 1);
         ApplyFont(box, m.font);
         SetTextColor(box, m.color);
-        const int width = f.ContentWidth > 0 ? f.ContentWidth : TextColumns * D;
+        const int width = Form.ContentWidth > 0 ? Form.ContentWidth : TextColumns * D;
         box->setGeometry(Margin * D, NextTop, width, GroupHeadHeight);
         box->show();
         return box;
@@ -689,7 +689,7 @@ struct TFORMIKForm::Layout {
             box->setPalette(palette);
             box->setAutoFillBackground(true);
         }
-        auto* marker = MakeLabel(f.ScrollContent, item.Slots, 1, QStringLiteral("x"));
+        auto* marker = MakeLabel(Form.ScrollContent, item.Slots, 1, QStringLiteral("x"));
         entry.LabelCtl = marker;
         marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
         OpenGroup = index;
@@ -754,7 +754,7 @@ struct TFORMIKForm::Layout {
         box->resize(box->width(),
                     int(box->Buttons.size()) * ButtonPitch + GroupHeadHeight + h0);
         box->FullHeight = box->height();
-        auto* marker = MakeLabel(f.ScrollContent, item.Slots, 2, QStringLiteral("x"));
+        auto* marker = MakeLabel(Form.ScrollContent, item.Slots, 2, QStringLiteral("x"));
         entry.LabelCtl = marker;
         marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
     }

@@ -31,10 +31,14 @@ public:
     void theListDblClick();
     void HelpBtnClick();
 
-    QLabel *Label1, *Label2, *Label3;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
     QListWidget* theList;
     QLabel* Image1;
-    QPushButton *OKBtn, *CancelBtn, *HelpBtn;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    QPushButton* HelpBtn;
     QList<TIndexEntry> Entries;
 
 protected:
@@ -60,7 +64,8 @@ public:
     void CopyBClick();
 
     QPlainTextEdit* HelpMemo;
-    QPushButton *OKBtn, *CopyB;
+    QPushButton* OKBtn;
+    QPushButton* CopyB;
 };
 
 }  // namespace kvl

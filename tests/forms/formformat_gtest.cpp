@@ -159,7 +159,8 @@ TEST(Statements, NameKeepsItsBlanksAndIsCutToTen)
         {"NOEQUALS 4", false, "", "NOEQUALS 4"},
     };
     for (const auto& c : cases) {
-        QString name, value;
+        QString name;
+        QString value;
         EXPECT_EQ(kvl::SplitStatement(q(c.line), name, value), c.hasEq) << c.line;
         EXPECT_EQ(s(name), c.name) << c.line;
         EXPECT_EQ(s(value), c.value) << c.line;

@@ -64,7 +64,10 @@ TEST(Units, ConversionAndItsInverse)
 {
     struct {
         int system;
-        long double deck, offset, factor, shown;
+        long double deck;
+        long double offset;
+        long double factor;
+        long double shown;
     } const cases[] = {
         {1, 60, 17.7777777778L, 1.8L, 60},
         {2, 60, 17.7777777778L, 1.8L, (60 + 17.7777777778L) * 1.8L},

@@ -68,7 +68,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         kvl::setDialogs(&log);
-        kvl::InputError = 55;  // the reader leaves the global alone: the window sets it
+        kvl::InputError = 55;  // the reader answers in its result and leaves the global alone
         write("MAT.LST", "3\r\nSteel,7850,ST\r\nAluminium,2700,AL\r\nCopper,8960,CU\r\n");
         write("logo.bmp", "BM");
     }

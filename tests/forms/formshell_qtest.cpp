@@ -70,7 +70,9 @@ private slots:
             QVERIFY2(texts.contains(QLatin1String(shown)), shown);
         // The hidden group of the large store prints nothing: one Volume.
         QCOMPARE(texts.count(QStringLiteral("Volume")), 1);
-        int frames = 0, circles = 0, discs = 0;
+        int frames = 0;
+        int circles = 0;
+        int discs = 0;
         for (const auto& shape : canvas.Shapes) {
             frames += shape.kind == QLatin1String("frame");
             circles += shape.kind == QLatin1String("circle");

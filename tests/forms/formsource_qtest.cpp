@@ -85,8 +85,10 @@ QList<int> ChangedLines(const QByteArray& original, const QByteArray& written)
         // the hidden mark; it reads back as the same heading.
         if (a[i].startsWith("*|#*|*") && a[i].mid(3) == b[i])
             continue;
-        const qsizetype ea = a[i].indexOf('='), eb = b[i].indexOf('=');
-        bool okA = false, okB = false;
+        const qsizetype ea = a[i].indexOf('=');
+        const qsizetype eb = b[i].indexOf('=');
+        bool okA = false;
+        bool okB = false;
         const double x = ea < 0 ? 0 : a[i].mid(ea + 1).trimmed().toDouble(&okA);
         const double y = eb < 0 ? 0 : b[i].mid(eb + 1).trimmed().toDouble(&okB);
         const bool sameNumber = okA && okB && a[i].left(ea).trimmed() == b[i].left(eb).trimmed()
@@ -642,7 +644,9 @@ void FormSourceTest::sourceColours()
     QVERIFY(!form->Editor->document()->isModified());
     struct Want {
         QColor color;
-        bool bold, italic, underline;
+        bool bold;
+        bool italic;
+        bool underline;
     };
     const Want wants[] = {
         {Qt::red, false, false, false},   {QColor(0, 255, 0), true, false, false},

@@ -1030,7 +1030,8 @@ void FormWindowTest::groupsPrintFromTheirRows()
     const int s = int(std::nearbyint(5 * scale));
     const int r = int(std::nearbyint(4 * scale));
     const int q = int(std::nearbyint(2 * scale));
-    bool square = false, circle = false;
+    bool square = false;
+    bool circle = false;
     for (const auto& shape : canvas.Shapes) {
         if (shape.kind == QLatin1String("frame") && shape.rect.width() == 2 * s + 1)
             square = square || shape.rect.center().x() == 2 * X;

@@ -1,7 +1,9 @@
 #pragma once
 
-// The shell's MDI main window: its menus, the state that the commands share,
-// the active child and the menu states that follow its kind.
+// The shell's MDI main window: it assembles the menus, the children and the
+// parts that do the work (the window opener, the runs, the dialogs), binds
+// each command to its part, and sets the menu states that follow the active
+// child's kind.
 
 #include "shell/ChildForm.h"
 #include "shell/ChildHost.h"
@@ -20,8 +22,6 @@ namespace kvl {
 
 class TSetupDlg;
 class TAboutBox;
-class TEditForm;
-class TViewForm;
 class TCompiling;
 class TPrintDlg;
 class TCreateIDDlg;

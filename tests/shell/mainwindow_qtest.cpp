@@ -353,6 +353,27 @@ private slots:
         QVERIFY(!w.Save1->isEnabled());
     }
 
+    // A window that says it changed (an input form turned to its Source
+    // view, say) has the menus follow its new kind at once.
+    void menusFollowAChildThatChanged()
+    {
+        auto window = Make(false);
+        QVERIFY(window);
+        TKVLSHELLFORM& w = *window;
+        auto* form = new FakeChild(FormWindow, QStringLiteral("f.kvd"));
+        w.AddChild(form);
+        QVERIFY(!w.Replace1->isEnabled());
+        QVERIFY(!w.Undo1->isEnabled());
+        form->Tag = FormSourceWindow;
+        emit form->changed();
+        QVERIFY(w.Replace1->isEnabled());
+        QVERIFY(w.Undo1->isEnabled());
+        form->Tag = FormWindow;
+        emit form->changed();
+        QVERIFY(!w.Replace1->isEnabled());
+        QVERIFY(!w.Undo1->isEnabled());
+    }
+
     void aboutBoxTexts_data()
     {
         QTest::addColumn<bool>("formik");

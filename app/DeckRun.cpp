@@ -150,7 +150,7 @@ void TDeckRun::Calculate(TChildForm* window)
     if (!run)
         return;
 
-    const QString previousDir = QDir::currentPath();
+    const QString previousDir = currentDirectory();
     // The engine directory falls back to the program directory before the
     // window's command runs; the runner is looked for after it.
     EngineDirectory();
@@ -171,7 +171,7 @@ void TDeckRun::Calculate(TChildForm* window)
     const QString after = WindowCommand(run->CommandWindow, &TChildForm::AfterRunCommand);
     if (!after.isEmpty() && !RunProgramOK(after))
         return;
-    QDir::setCurrent(previousDir);
+    changeDirectory(previousDir);
 }
 
 void TDeckRun::RunTable(TTableForm& table)
@@ -209,7 +209,7 @@ void TDeckRun::RunTable(TTableForm& table)
         return;
     }
 
-    const QString previousDir = QDir::currentPath();
+    const QString previousDir = currentDirectory();
     // However the series ends, the shell is left as it was before it, less
     // the run decks; a start failure is reported only then, so that its
     // message is not hidden behind the status window.
@@ -219,7 +219,7 @@ void TDeckRun::RunTable(TTableForm& table)
         // Exactly the files the series wrote, never another spelling.
         for (const QString& runDeck : runDecks)
             QFile::remove(runDeck);
-        QDir::setCurrent(previousDir);
+        changeDirectory(previousDir);
         if (!failure.isEmpty())
             ShowKindMessage(failure, mkError, true);
     };

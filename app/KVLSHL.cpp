@@ -462,7 +462,7 @@ void TKVLSHELLFORM::FormDestroy()
         return;
     Destroyed = true;
     AppClosing = true;
-    QDir::setCurrent(resolvePath(ProgramDir.isEmpty() ? QStringLiteral("/") : ProgramDir));
+    changeDirectory(resolvePath(ProgramDir.isEmpty() ? QStringLiteral("/") : ProgramDir));
     const QString path = resolvePath(ProgramDir + QStringLiteral("/KVLSHELL.FNL"));
     QString error;
     if (!saveRecentFileList(path, FileNameList, &error))
@@ -474,7 +474,7 @@ void TKVLSHELLFORM::FormDestroy()
 void TKVLSHELLFORM::FindIndexFiles()
 {
     const QString dir = resolvePath(ProgramDir.isEmpty() ? QStringLiteral("/") : ProgramDir);
-    QDir::setCurrent(dir);
+    changeDirectory(dir);
     IndexFilesFound = false;
     const QFileInfoList entries =
         QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);

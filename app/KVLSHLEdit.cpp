@@ -86,7 +86,7 @@ void TKVLSHELLFORM::Saveas1Click()
     FileDialogRequest request;
     request.filter = QLatin1String(SaveDialogFilter);
     request.fileName = proposed;
-    request.initialDir = QDir::currentPath();
+    request.initialDir = currentDirectory();
     request.overwritePrompt = true;
     const SaveAsRow row = SaveAsRowFor(KindKey(proposed));
     if (row.entry != 0) {

@@ -29,7 +29,7 @@ bool TKVLSHELLFORM::OpenCommandLineFile(const QString& argument, const QString& 
     // form finds its pictures and lists.
     const QString dir = DirectoryOf(name);
     if (!dir.isEmpty())
-        QDir::setCurrent(resolvePath(dir));
+        changeDirectory(resolvePath(dir));
     ReadaFile(name);
     return true;
 }
@@ -40,7 +40,7 @@ void TKVLSHELLFORM::EditFORMIKfile1Click()
     request.filter = QStringLiteral("FORMIK Files|*.KVD|All files|*.*");
     request.fileName = QStringLiteral("*.KVD");
     request.defaultExt = QStringLiteral("KVD");
-    request.initialDir = QDir::currentPath();
+    request.initialDir = currentDirectory();
     if (const FileDialogResult chosen = dialogs().openFile(request))
         Opener->EditInputForm(chosen.fileName);
     UpdateMenu();
@@ -89,7 +89,7 @@ void TKVLSHELLFORM::Open1Click()
     request.fileName = OpenDialogFileName;
     request.defaultExt = OpenDialogDefaultExt;
     request.filterIndex = OpenDialogFilterIndex;
-    request.initialDir = QDir::currentPath();
+    request.initialDir = currentDirectory();
 
     const FileDialogResult chosen = dialogs().openFile(request);
     if (chosen) {
@@ -97,7 +97,7 @@ void TKVLSHELLFORM::Open1Click()
         OpenDialogFilterIndex = chosen.filterIndex;
         const QString dir = DirectoryOf(chosen.fileName);
         if (!dir.isEmpty())
-            QDir::setCurrent(resolvePath(dir));
+            changeDirectory(resolvePath(dir));
         if (KindKey(chosen.fileName) == QLatin1String(".IDX"))
             ShowIndexDialog(chosen.fileName);
         else
@@ -141,7 +141,7 @@ void TKVLSHELLFORM::OpenFileItem(QAction* item)
     }
     const QString dir = DirectoryOf(path);
     if (!dir.isEmpty())
-        QDir::setCurrent(resolvePath(dir));
+        changeDirectory(resolvePath(dir));
     ReadaFile(path);
     UpdateMenu();
 }

@@ -30,7 +30,7 @@ void TKVLSHELLFORM::Calculate1Click()
 
 void TKVLSHELLFORM::StartUtility(int directory, const QString& program, const QString& name)
 {
-    const QString previousDir = QDir::currentPath();
+    const QString previousDir = currentDirectory();
     QString& dir = DirectorySettings.Directories[directory];
     if (!isDirectory(dir)) {
         const std::optional<QString> chosen =
@@ -40,7 +40,7 @@ void TKVLSHELLFORM::StartUtility(int directory, const QString& program, const QS
         dir = *chosen;
     }
     const QString resolvedDir = resolvePath(dir);
-    QDir::setCurrent(resolvedDir);
+    changeDirectory(resolvedDir);
     // The program starts by its path, with no command line to split.
     const int result = startProgram(JoinPath(dir, program), {}, resolvedDir);
     if (!startSucceeded(result))
@@ -48,7 +48,7 @@ void TKVLSHELLFORM::StartUtility(int directory, const QString& program, const QS
                             + QStringLiteral(" encountered while trying to call ") + name,
                         mkError, true);
     UpdateMenu();
-    QDir::setCurrent(previousDir);
+    changeDirectory(previousDir);
 }
 
 void TKVLSHELLFORM::DORVIK1Click()

@@ -16,7 +16,7 @@ int RunShell(const QString& programPath, const QStringList& arguments)
 {
     // Creating the main window moves to the program directory; a relative
     // name on the command line counts from where the program was started.
-    const QString startDir = QDir::currentPath();
+    const QString startDir = currentDirectory();
     const StartupPaths paths = StartupPathsFrom(programPath);
     FormikMode = paths.formikMode;
     ProgramDir = paths.programDir;

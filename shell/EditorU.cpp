@@ -341,7 +341,7 @@ bool TEditForm::SaveUnderChosenName(TChildHost& host)
     request.filter = QLatin1String(SaveDialogFilter);
     request.fileName = FileName();
     request.defaultExt = QStringLiteral("DCK");
-    request.initialDir = QDir::currentPath();
+    request.initialDir = currentDirectory();
     request.overwritePrompt = true;
     const FileDialogResult chosen = host.AskSaveName(request);
     return chosen && SaveUnderName(chosen.fileName);

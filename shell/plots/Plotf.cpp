@@ -404,7 +404,7 @@ bool TPlotForm::SaveCommand(TChildHost& host)
     request.caption = QStringLiteral("Saving window ") + windowTitle();
     request.filter = QLatin1String(SaveDialogFilter);
     request.fileName = QStringLiteral("*.KVP");
-    request.initialDir = QDir::currentPath();
+    request.initialDir = currentDirectory();
     request.overwritePrompt = true;
     const FileDialogResult chosen = host.AskSaveName(request);
     if (!chosen)

@@ -4,6 +4,7 @@
 #include "app/DeckRun.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
 #include "platform/Process.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/Compilin.h"
@@ -399,6 +400,33 @@ private slots:
         QTRY_VERIFY(!ReadLines(Log()).isEmpty());
         QCOMPARE(QDir(ReadLines(Log()).first()).canonicalPath(), QDir(dir).canonicalPath());
         QCOMPARE(QDir::current().canonicalPath(), QDir(work.path()).canonicalPath());
+    }
+
+    // The shell goes back to its working directory after a run or a utility,
+    // also when the directory's name is not UTF-8.
+    void theWorkingDirectoryIsKeptWhateverItsName()
+    {
+        MakeWindow();
+        const QString home = decodeFileName(encodeFileName(work.path()) + "/caf\xe9 dir");
+        QCOMPARE(::mkdir(encodeFileName(home).constData(), 0700), 0);
+        QVERIFY(changeDirectory(home));
+
+        const QString utilityDir = W("utility dir");
+        WriteFile(utilityDir + "/ZELMOR.exe", Recorder(Log()), true);
+        DirectorySettings.Directories[2] = utilityDir;
+        window->ZELMOR->trigger();
+        QTRY_VERIFY(!ReadLines(Log()).isEmpty());
+        QCOMPARE(currentDirectory(), home);
+
+        const QString engine = W("engine");
+        WriteFile(engine + "/KORVAL.exe", Recorder(Log()), true);
+        DirectorySettings.Directories[0] = engine;
+        QVERIFY(OpenDeck(W("decks/run.dck")));
+        QVERIFY(changeDirectory(home));
+        window->Calculate1->trigger();
+        QVERIFY(script.records().isEmpty());
+        QCOMPARE(ReadLines(Log()).mid(1), QStringList({W("decks/run.dck")}));
+        QCOMPARE(currentDirectory(), home);
     }
 
     void utilityDirectoryChosenWhenMissing()

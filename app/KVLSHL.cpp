@@ -349,7 +349,7 @@ bool TKVLSHELLFORM::FormCreate()
 void TKVLSHELLFORM::CreateLongLivedDialogs()
 {
     SetupDlg = new TSetupDlg(this);
-    SetupDlg->convertFormUnits = [this](int fromSystem, int toSystem) {
+    SetupDlg->ConvertFormUnits = [this](int fromSystem, int toSystem) {
         ConvertFormViews(fromSystem, toSystem);
     };
     AboutBox = new TAboutBox(this);
@@ -538,7 +538,7 @@ void TKVLSHELLFORM::ShowTableItem(const QString& tableFile)
 
 QIcon TKVLSHELLFORM::LinkGlyph(int index) const
 {
-    return SetupDlg ? SetupDlg->linkGlyph(index) : QIcon();
+    return SetupDlg ? SetupDlg->LinkGlyph(index) : QIcon();
 }
 
 void TKVLSHELLFORM::UpdateMenu()

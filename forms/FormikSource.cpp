@@ -97,7 +97,7 @@ void TFORMIKForm::CreateSourceView()
     Editor->viewport()->installEventFilter(this);
     static_cast<QVBoxLayout*>(widget()->layout())->addWidget(Editor);
     new TSourceColors(Editor->document());
-    connect(Editor, &TDeckEditor::replaced, this, &TChildForm::changed);
+    connect(Editor, &TDeckEditor::Replaced, this, &TChildForm::changed);
 
     connect(TabControl, &QTabBar::currentChanged, this, [this] {
         if (!SettingTabs)

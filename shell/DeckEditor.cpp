@@ -314,7 +314,7 @@ void TDeckEditor::Replace(bool all)
             ErrorBeep();
         }
     }
-    emit replaced();
+    emit Replaced();
 }
 
 void TDeckEditor::Comment1Click()

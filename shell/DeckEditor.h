@@ -68,7 +68,7 @@ public:
 
 signals:
     // A Replace or Replace All has run: what the menus offer may change.
-    void replaced();
+    void Replaced();
 
 protected:
     // Text with the CR symbol that the user types, pastes or drops goes in

@@ -430,8 +430,8 @@ void TSetupDlg::OKBtnClick()
 
     const int oldUnits = OptionSettings.UnitSystem;
     OptionSettings.UnitSystem = Sib_->isChecked() ? 1 : 2;
-    if (convertFormUnits)
-        convertFormUnits(oldUnits, OptionSettings.UnitSystem);
+    if (ConvertFormUnits)
+        ConvertFormUnits(oldUnits, OptionSettings.UnitSystem);
 
     TOptionSettings& o = OptionSettings;
     o.Reserved1 = 1;
@@ -506,7 +506,7 @@ void TSetupDlg::reject()
     OKBtnClick();
 }
 
-QIcon TSetupDlg::linkGlyph(int index) const
+QIcon TSetupDlg::LinkGlyph(int index) const
 {
     if (index < 0 || index > 4)
         return QIcon();

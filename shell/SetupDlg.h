@@ -67,12 +67,12 @@ public:
     // Set by the main window: convert the open form-view input forms (old,
     // new unit system), and repaint the last text editor with the new font.
     // Either may be empty.
-    std::function<void(int oldUnits, int newUnits)> convertFormUnits;
+    std::function<void(int oldUnits, int newUnits)> ConvertFormUnits;
     std::function<void()> EditorFontChanged;
 
     // The glyph of link button index (1 to 4), or of the hidden default
     // button (0), for the input forms' application buttons.
-    QIcon linkGlyph(int index) const;
+    QIcon LinkGlyph(int index) const;
 
 public slots:
     // Escape and the window's close box apply like Cancel, which is OK.

@@ -821,7 +821,7 @@ void FormWindowTest::linkButtonPictures()
         return button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32);
     };
     const auto glyph = [this](int index) {
-        return window->SetupDlg->linkGlyph(index).pixmap(16, 16).toImage().convertToFormat(
+        return window->SetupDlg->LinkGlyph(index).pixmap(16, 16).toImage().convertToFormat(
             QImage::Format_RGB32);
     };
     QImage own(W("FORMLINK.BMP"));

@@ -235,7 +235,7 @@ void SetupDlgTest::formActivateFillsControls()
     QCOMPARE(find<QLineEdit>("LinkFile1E")->text(), QStringLiteral("gimp"));
     QCOMPARE(find<QLineEdit>("LinkFile4E")->text(), QStringLiteral("feh"));
     QCOMPARE(find<QToolButton>("SpeedButton1")->iconSize(), QSize(16, 16));
-    QVERIFY(!dlg_->linkGlyph(1).pixmap(QSize(16, 16), QIcon::Disabled).isNull());
+    QVERIFY(!dlg_->LinkGlyph(1).pixmap(QSize(16, 16), QIcon::Disabled).isNull());
 
     // CNFGKV.KVL of five lines: line 3 begins with a small y.
     const struct {
@@ -476,7 +476,7 @@ void SetupDlgTest::glyphButtonChoosesBitmap()
     QCOMPARE(seam_.lastOpen.defaultExt, QStringLiteral("bmp"));
     QCOMPARE(kvl::LinkGlyphs[1], bmp);
     QCOMPARE(find<QToolButton>("SpeedButton2")->iconSize(), QSize(16, 16));
-    QCOMPARE(dlg_->linkGlyph(2).pixmap(QSize(16, 16)).toImage().pixelColor(4, 4),
+    QCOMPARE(dlg_->LinkGlyph(2).pixmap(QSize(16, 16)).toImage().pixelColor(4, 4),
              QColor(Qt::blue));
 
     // The link keeps its glyph at OK; a character 1 typed into the box does
@@ -530,7 +530,7 @@ void SetupDlgTest::callbacksOnApply()
     QList<QPair<int, int>> conversions;
     int fontCalls = 0;
     int sizeSeen = 0;
-    dlg_->convertFormUnits = [&](int from, int to) { conversions.append({from, to}); };
+    dlg_->ConvertFormUnits = [&](int from, int to) { conversions.append({from, to}); };
     dlg_->EditorFontChanged = [&] {
         ++fontCalls;
         sizeSeen = kvl::OptionSettings.EditorFontSize;

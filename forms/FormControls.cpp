@@ -234,7 +234,8 @@ TAppButton::TAppButton(QWidget* parent) : QToolButton(parent)
 
 void TAppButton::AppButtonClicked()
 {
-    StartApplicationLink(HostOf(this), LinkNumber, Argument);
+    if (Link)
+        StartApplicationLink(HostOf(this), Link->LinkNumber, Link->Argument);
 }
 
 // ---------------------------------------------------------------- TmyImage
@@ -251,7 +252,8 @@ void TmyImage::mousePressEvent(QMouseEvent* event)
 
 void TmyImage::StartBrowser()
 {
-    StartApplicationLink(HostOf(this), Tag, Argument);
+    if (Item)
+        StartApplicationLink(HostOf(this), Tag, Item->Argument);
 }
 
 }  // namespace kvl

@@ -16,6 +16,7 @@
 namespace kvl {
 
 struct TFormItem;
+struct TLinkField;
 class TFORMIKForm;
 class TChildHost;
 
@@ -103,8 +104,7 @@ class TAppButton : public QToolButton {
 public:
     explicit TAppButton(QWidget* parent);
 
-    int LinkNumber = 0;         // 1 to 4, or 0 for a command of its own
-    QString Argument;
+    const TLinkField* Link = nullptr;   // its item's link
 
     void AppButtonClicked();
 };
@@ -116,9 +116,7 @@ public:
     explicit TmyImage(QWidget* parent);
 
     int Tag = 0;                // 0 plain picture, 1 to 4 link, 99 command
-    QString FileOrText;
-    QString Argument;
-    int PictureAlign = 1;       // 0 left, 1 center, 2 right
+    const TFormItem* Item = nullptr;   // the picture's item
 
     void StartBrowser();
 

@@ -370,8 +370,7 @@ struct TFORMIKForm::Layout {
     TAppButton* MakeLinkButton(QWidget* parent, const TLinkField& link)
     {
         auto* button = new TAppButton(parent);
-        button->LinkNumber = link.LinkNumber;
-        button->Argument = link.Argument;
+        button->Link = &link;
         button->setToolTip(link.Argument);
         button->setIcon(LinkButtonIcon(link, Form.Host()));
         button->setIconSize(QSize(16, 16));
@@ -633,9 +632,7 @@ struct TFORMIKForm::Layout {
         }
         auto* picture = new TmyImage(parent);
         entry.PictureCtl = picture;
-        picture->FileOrText = item.FileOrText;
-        picture->Argument = item.Argument;
-        picture->PictureAlign = item.PictureAlign;
+        picture->Item = &item;
         picture->Tag = item.Kind == fkLinkPicture ? item.LinkNumber : 0;
         picture->setPixmap(pixmap);
         const int w = pixmap.width();

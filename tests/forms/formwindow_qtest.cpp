@@ -230,8 +230,8 @@ void FormWindowTest::exampleFormShowsEveryKind()
     QCOMPARE(start->UnitsCtl->text(), QString("C"));
     QCOMPARE(HelpNumberOf(*start->ValueBox->Item), 2);
     QVERIFY(start->LinkButton);
-    QCOMPARE(start->LinkButton->LinkNumber, 0);
-    QCOMPARE(start->LinkButton->Argument, QString("FORMDEMO.TXT"));
+    QCOMPARE(start->LinkButton->Link->LinkNumber, 0);
+    QCOMPARE(start->LinkButton->Link->Argument, QString("FORMDEMO.TXT"));
     QCOMPARE(start->LinkButton->toolTip(), QString("FORMDEMO.TXT"));
     TFormEntry* material = Find(form, fkList, "Store material");
     QCOMPARE(material->ListCombo->count(), 3);
@@ -246,7 +246,7 @@ void FormWindowTest::exampleFormShowsEveryKind()
     QCOMPARE(form->Items[2]->PictureCtl->pixmap().size(), QSize(120, 40));
     TFormEntry* linkPicture = Find(form, fkLinkPicture);
     QCOMPARE(linkPicture->PictureCtl->Tag, 1);
-    QCOMPARE(linkPicture->PictureCtl->Argument, QString("FORMDEMO.TXT"));
+    QCOMPARE(linkPicture->PictureCtl->Item->Argument, QString("FORMDEMO.TXT"));
 
     // The file's marks: the small store chosen, heat loss on.
     QVERIFY(!Box(form, "SMALL")->isHidden());
@@ -742,8 +742,8 @@ void FormWindowTest::applicationLinks()
     QVERIFY(form);
     TAppButton* x = Find(form, fkValue, "X")->LinkButton;
     TAppButton* y = Find(form, fkValue, "Y")->LinkButton;
-    QCOMPARE(x->LinkNumber, 2);
-    QCOMPARE(x->Argument, QString("alpha beta"));
+    QCOMPARE(x->Link->LinkNumber, 2);
+    QCOMPARE(x->Link->Argument, QString("alpha beta"));
     QCOMPARE(x->toolTip(), QString("alpha beta"));
 
     // An empty setting: the argument is the command.
@@ -799,7 +799,7 @@ void FormWindowTest::linkPictureStartsItsArgument()
     QCOMPARE(plain->Tag, 0);
     QCOMPARE(own->Tag, 99);
     QCOMPARE(third->Tag, 3);
-    QCOMPARE(third->PictureAlign, 2);
+    QCOMPARE(third->Item->PictureAlign, 2);
     QTest::mouseClick(plain, Qt::LeftButton);
     QCOMPARE(ReadFile(W("out.txt")), QByteArray());
     // The words after the picture's file are upper-cased; the program is
@@ -829,7 +829,7 @@ void FormWindowTest::linkButtonPictures()
     QCOMPARE(image(Find(form, fkValue, "B")->LinkButton),
              own.convertToFormat(QImage::Format_RGB32));
     QCOMPARE(image(Find(form, fkValue, "C")->LinkButton), glyph(0));
-    QCOMPARE(Find(form, fkValue, "B")->LinkButton->Argument, QString("y"));
+    QCOMPARE(Find(form, fkValue, "B")->LinkButton->Link->Argument, QString("y"));
 }
 
 void FormWindowTest::wheelScrollsHalfTheDistance()

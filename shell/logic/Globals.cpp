@@ -22,7 +22,5 @@ QString ProgramDir;
 bool FormikMode = false;
 bool AppClosing = false;
 int InputError = 0;
-bool DeckWritten = false;
-bool DeckChanged = false;
 
 }  // namespace kvl

@@ -48,8 +48,5 @@ extern bool FormikMode;
 inline const char* const VersionText = "3.076";
 extern bool AppClosing;
 extern int InputError;         // 0, or 100 after a rejected value or reading error
-extern bool DeckWritten;
-// Whether the deck a run is about to use was changed in its window.
-extern bool DeckChanged;
 
 }  // namespace kvl

@@ -110,7 +110,8 @@ public:
 
     // Saving and the edit commands.
     void Save1Click();
-    void Saveas1Click() override;
+    void Saveas1Click();
+    void SaveChildAs(TChildForm& child) override;
     void Undo1Click();
     void Cut1Click();
     void Copy1Click();

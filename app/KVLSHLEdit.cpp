@@ -5,7 +5,6 @@
 #include "app/KVLSHL.h"
 #include "app/WindowOpener.h"
 #include "shell/logic/Companions.h"
-#include "shell/plots/Plotf.h"
 
 #include "platform/Dialogs.h"
 #include "platform/FileKind.h"
@@ -75,12 +74,14 @@ void TKVLSHELLFORM::Save1Click()
 
 void TKVLSHELLFORM::Saveas1Click()
 {
-    // A plot's close question saves that plot; otherwise the active window.
-    TChildForm* child = TPlotForm::SavingPlot ? TPlotForm::SavingPlot : ActiveChild();
-    if (!child)
-        return;
-    const QString proposed = child->SaveAsProposal(Opener->PlotDataFile);
-    if (!child->SaveAsReady())
+    if (TChildForm* child = ActiveChild())
+        SaveChildAs(*child);
+}
+
+void TKVLSHELLFORM::SaveChildAs(TChildForm& child)
+{
+    const QString proposed = child.SaveAsProposal(Opener->PlotDataFile);
+    if (!child.SaveAsReady())
         return;
 
     FileDialogRequest request;
@@ -93,7 +94,7 @@ void TKVLSHELLFORM::Saveas1Click()
         SaveDialogFilterIndex = row.entry;
         request.defaultExt = row.defaultExt;
         if (row.editorKind != 0)
-            child->SaveAsKind(row.editorKind);
+            child.SaveAsKind(row.editorKind);
     }
     request.filterIndex = SaveDialogFilterIndex;
 
@@ -106,14 +107,14 @@ void TKVLSHELLFORM::Saveas1Click()
     // One window per file: a second window on it would save over the
     // other's changes, and the later save would win.
     for (TChildForm* other : Children()) {
-        if (other != child && NamesFileForWriting(other->FileName(), chosen.fileName)) {
+        if (other != &child && NamesFileForWriting(other->FileName(), chosen.fileName)) {
             ShowKindMessage(chosen.fileName + QStringLiteral(" is open in another window."),
                             mkError, true);
             UpdateMenu();
             return;
         }
     }
-    child->SaveAs(chosen.fileName, *this);
+    child.SaveAs(chosen.fileName, *this);
     UpdateMenu();
 }
 

@@ -43,8 +43,9 @@ public:
     // the last save dialog left (whatever request says), and the filter
     // chosen is kept for the next.
     virtual FileDialogResult AskSaveName(FileDialogRequest request) = 0;
-    // File > Save As for the active child (or the plot being closed).
-    virtual void Saveas1Click() = 0;
+    // File > Save As for child: the active window, or an unnamed plot whose
+    // close question was answered Yes.
+    virtual void SaveChildAs(TChildForm& child) = 0;
     // A window saved its deck or input form under name: runs and the
     // companion files follow it; ShowInputItem also names it in the Windows
     // menu's Input item.

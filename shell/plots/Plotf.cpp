@@ -24,9 +24,6 @@
 
 namespace kvl {
 
-TPlotForm* TPlotForm::SavingPlot = nullptr;
-std::function<void()> TPlotForm::SaveAsCommand;
-
 TPlotSurface::TPlotSurface(TPlotForm* form) : QWidget(nullptr), form_(form)
 {
     setMouseTracking(true);
@@ -370,12 +367,8 @@ bool TPlotForm::FormCloseQuery()
         return false;
     if (!FileName_.isEmpty())
         return Save(FileName_);
-    SavingPlot = this;
-    if (SaveAsCommand)
-        SaveAsCommand();
-    else if (Host())
-        Host()->Saveas1Click();
-    SavingPlot = nullptr;
+    if (Host())
+        Host()->SaveChildAs(*this);
     // A Save As that was cancelled or failed keeps the plot open rather than
     // losing it.
     return !FileName_.isEmpty();

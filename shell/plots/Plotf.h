@@ -101,13 +101,6 @@ public:
     TPlotExtents Extents;
     int MaxLabelWidth = 0;
 
-    // The plot whose unnamed close question is going through the main
-    // window's Save As: Save As saves this plot while it is set.
-    static TPlotForm* SavingPlot;
-    // What the close question calls for Save As of an unnamed plot; the main
-    // window's Save As unless a test replaces it.
-    static std::function<void()> SaveAsCommand;
-
     // Paints the plot into painter (the surface's paint and tests).
     void PaintOn(class QPainter& painter, const class QRegion& region);
 

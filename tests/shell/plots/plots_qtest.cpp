@@ -5,6 +5,7 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/plots/PlotSetup.h"
 #include "shell/plots/Plotf.h"
+#include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
 #include <QComboBox>
@@ -501,20 +502,33 @@ private slots:
         QVERIFY(!unnamed->close());
         QCOMPARE(dialogs_.records().last().text, QStringLiteral("This plot") + question);
         QCOMPARE(dialogs_.records().last().buttons, QStringLiteral("Yes,No,Cancel"));
-        // Yes on an unnamed plot goes through Save As for this plot; a Save
-        // As that saves nothing keeps the plot open.
-        TPlotForm* saving = nullptr;
-        TPlotForm::SaveAsCommand = [&] { saving = TPlotForm::SavingPlot; };
-        dialogs_.answer(QStringLiteral("Yes"));
-        QVERIFY(!unnamed->close());
-        QCOMPARE(saving, unnamed);
-        QCOMPARE(TPlotForm::SavingPlot, nullptr);
-        TPlotForm::SaveAsCommand = [&] { TPlotForm::SavingPlot->Save(path("D.KVP")); };
-        dialogs_.answer(QStringLiteral("Yes"));
+        dialogs_.answer(QStringLiteral("No"));
         QVERIFY(unnamed->close());
-        TPlotForm::SaveAsCommand = nullptr;
         QTRY_VERIFY(!guard);
+
+        // Yes on an unnamed plot goes through the main window's Save As for
+        // this plot; a Save As that saves nothing keeps the plot open.
+        QTemporaryDir programDir;
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        auto window = kvltest::MakeMainWindow(programDir.path(), false);
+        QVERIFY(window);
+        setup_ = std::make_unique<TPlotSetup>(window.get());
+        TPlotForm* hosted = NewPlot();
+        setup_ = std::make_unique<TPlotSetup>();
+        QVERIFY(hosted);
+        QPointer<TPlotForm> hostedGuard(hosted);
+        dialogs_.clear();
+        dialogs_.answer(QStringLiteral("Yes"));
+        dialogs_.answer(QStringLiteral("Cancel"));
+        QVERIFY(!hosted->close());
+        QCOMPARE(dialogs_.records().size(), 2);
+        QCOMPARE(dialogs_.records().last().kind, QStringLiteral("save"));
+        dialogs_.answer(QStringLiteral("Yes"));
+        dialogs_.answer(path("D.KVP"));
+        QVERIFY(hosted->close());
+        QTRY_VERIFY(!hostedGuard);
         QVERIFY(QFileInfo::exists(path("D.KVP")));
+        window.reset();
 
         // A named plot is asked about by name, also when nothing changed,
         // and Yes saves it again; No closes without saving.

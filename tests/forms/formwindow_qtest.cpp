@@ -194,6 +194,7 @@ private slots:
     void linkButtonPictures();
     void wheelScrollsHalfTheDistance();
     void closeQuestion();
+    void activationDropsSelectionsAtOnce();
     void encodedFormsByExtensionOnly();
 };
 
@@ -851,6 +852,45 @@ void FormWindowTest::wheelScrollsHalfTheDistance()
                    Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &up);
     QCOMPARE(bar->value(), 0);
+}
+
+// The window coming to the front: boxes without the focus drop their
+// selections there and then, the focused box keeps its own, and nothing is
+// left waiting for later in any box.
+void FormWindowTest::activationDropsSelectionsAtOnce()
+{
+    TFORMIKForm* form = OpenLines(
+        Lines({"X = 50", "*|X|m|ft|0|1|0|100|1", "*|*Note|some text|0", "ASSIGN OUT.DAT 6",
+               "*|?Output|0"}));
+    QVERIFY(form);
+    QApplication::setActiveWindow(window.get());
+    TInput* x = Find(form, fkValue, "X")->ValueBox;
+    TInput* note = Find(form, fkText, "Note")->ValueBox;
+    TOpenFile* file = Find(form, fkFile, "Output")->FileBox;
+    note->setFocus();
+    QTRY_VERIFY(note->hasFocus());
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{x, note, file})
+        box->setSelection(0, 2);
+    QEvent activate(QEvent::WindowActivate);
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{x, note, file})
+        QApplication::sendEvent(box, &activate);
+    QVERIFY(!x->hasSelectedText());
+    QVERIFY(!file->hasSelectedText());
+    QCOMPARE(note->selectedText(), QString("so"));
+    struct LateCalls : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Count += event->type() == QEvent::MetaCall;
+            return false;
+        }
+    } late;
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{x, note, file}) {
+        box->installEventFilter(&late);
+        QCoreApplication::sendPostedEvents(box, QEvent::MetaCall);
+        box->removeEventFilter(&late);
+    }
+    QCOMPARE(late.Count, 0);
 }
 
 void FormWindowTest::closeQuestion()

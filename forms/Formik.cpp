@@ -264,6 +264,18 @@ bool TFORMIKForm::DCKChanged() const
     return TabControl->count() > 1 && Editor->document()->isModified();
 }
 
+int TFORMIKForm::InputErrorCode() const
+{
+    if (ReadFailed)
+        return 100;
+    for (const auto& entry : Items) {
+        if (entry->ValueBox && entry->Item.Changed
+            && !BoxRefusal(entry->Item, entry->Item.BoxText).isEmpty())
+            return 100;
+    }
+    return 0;
+}
+
 void TFORMIKForm::ClearModify()
 {
     for (const auto& entry : Items) {

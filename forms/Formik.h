@@ -78,6 +78,7 @@ public:
     // Values changed since reading: the form view's change marks.
     bool IsModified() const override { return DCKChanged(); }
     bool DCKChanged() const;
+    int InputErrorCode() const override;
     // Everything counts as unchanged.
     void ClearModify();
     // The close question of a changed form: Yes writes it and keeps the

@@ -142,6 +142,10 @@ public:
     // The commands the window runs before and after a run of its deck.
     virtual QString BeforeRunCommand() const { return {}; }
     virtual QString AfterRunCommand() const { return {}; }
+    // The input-error code the window holds: 100 while it holds a value its
+    // check refused or a reading that failed, else 0. Changing the runs of a
+    // table is refused while any window holds one.
+    virtual int InputErrorCode() const { return 0; }
 
 signals:
     // What the window holds or shows changed in a way the menus follow (its

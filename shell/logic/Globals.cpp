@@ -21,6 +21,5 @@ QString WebSiteAddress = QStringLiteral(KVL_WEBSITE_ADDRESS);
 QString ProgramDir;
 bool FormikMode = false;
 bool AppClosing = false;
-int InputError = 0;
 
 }  // namespace kvl

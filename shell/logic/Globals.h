@@ -47,6 +47,5 @@ extern QString ProgramDir;     // program directory, no trailing separator
 extern bool FormikMode;
 inline const char* const VersionText = "3.076";
 extern bool AppClosing;
-extern int InputError;         // 0, or 100 after a rejected value or reading error
 
 }  // namespace kvl

@@ -1,3 +1,4 @@
+#include "shell/ChildHost.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 #include "shell/tables/NewTable.h"
@@ -148,9 +149,14 @@ void TInsertRunsDlg::OKBtnClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int total = runs + n;
     LastRun = total;
-    if (InputError != 0) {
+    int inputError = 0;
+    if (TChildHost* host = form->Host()) {
+        for (const TChildForm* child : host->Children())
+            inputError = std::max(inputError, child->InputErrorCode());
+    }
+    if (inputError != 0) {
         QApplication::restoreOverrideCursor();
-        ShowKindMessage(ErrorNumberText(InputError), mkError, true);
+        ShowKindMessage(ErrorNumberText(inputError), mkError, true);
         accept();
         return;
     }

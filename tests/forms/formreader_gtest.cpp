@@ -68,7 +68,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         kvl::setDialogs(&log);
-        kvl::InputError = 55;  // the reader answers in its result and leaves the global alone
         write("MAT.LST", "3\r\nSteel,7850,ST\r\nAluminium,2700,AL\r\nCopper,8960,CU\r\n");
         write("logo.bmp", "BM");
     }
@@ -135,7 +134,6 @@ TEST_F(ReaderTest, EveryItemKindWithItsFields)
     });
     ASSERT_TRUE(r.Arrange);
     EXPECT_EQ(r.InputError, 0);
-    EXPECT_EQ(kvl::InputError, 55);
     EXPECT_TRUE(log.texts.isEmpty()) << s(log.texts.join(q(" / ")));
     ASSERT_EQ(r.Items.size(), 8);
 
@@ -306,8 +304,7 @@ TEST_F(ReaderTest, ItemInputErrorsShowDeckAndMarkupLinesAndEndTheLoop)
                                     + q(c.markup)));
         EXPECT_EQ(s(log.order), "bm");
         EXPECT_EQ(r.InputError, 100);
-        EXPECT_EQ(kvl::InputError, 55);
-        EXPECT_TRUE(r.Release);
+            EXPECT_TRUE(r.Release);
         EXPECT_FALSE(r.Arrange);
         EXPECT_FALSE(r.EndedAtOnce);
         ASSERT_EQ(r.Items.size(), 1) << c.markup;  // the item stays, nothing after it
@@ -577,7 +574,6 @@ TEST_F(ReaderTest, UndefinedGroupNamesStopAfterTheButton)
     });
     EXPECT_TRUE(r.Arrange);
     EXPECT_EQ(r.InputError, 100);
-    EXPECT_EQ(kvl::InputError, 55);
     EXPECT_EQ(log.texts, (QStringList{q("Group X is not defined."),
                                       q("Group Y is not defined.")}));
     EXPECT_EQ(r.StopItem, 0);

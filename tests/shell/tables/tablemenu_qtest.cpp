@@ -1,6 +1,8 @@
 // Parametric tables through the main window: New Table, saving and
 // reopening, and Run Table with a stand-in runner that records its runs.
 
+#include "forms/FormControls.h"
+#include "forms/Formik.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
@@ -66,6 +68,41 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/house.dck"), W("house.dck")));
         QVERIFY(OpenWindow());
         window->ReadaFile(W("house.dck"));
+    }
+
+    // Changing the runs of a table is refused while an input form holds an
+    // input error (here a reading that failed, its Source view kept): no
+    // column changes then; with the form closed the runs change.
+    void insertRunsIsRefusedWhileAFormHoldsAnInputError()
+    {
+        NewTable();
+        QVERIFY(TableForm);
+        QPointer<TTableForm> table(TableForm);
+        const int runs = table->Runs();
+        QVERIFY(kvltest::WriteFile(W("bad.kvd"), "*FORMIK\r\nA = 1.5\r\n*|]\r\n"));
+        // Opened for editing beside the table, as File > Open does: the
+        // Source view keeps the window of a form that could not be read.
+        script.clear();
+        QPointer<TFORMIKForm> form = new TFORMIKForm(window.get());
+        window->AddChild(form);
+        QVERIFY(!form->ReadDeck(W("bad.kvd")));
+        form->SetFileName(W("bad.kvd"));
+        form->ShowSourceTabs(true);
+        QVERIFY(form->ReadFailed);
+        const auto insertTenRuns = [&] {
+            window->ActivateChild(table);
+            script.answer(QStringLiteral("OK"));   // 10 runs at the top
+            window->InsertDeleteRuns1->trigger();
+        };
+
+        insertTenRuns();
+        QCOMPARE(script.records().last().text, QStringLiteral("Error #100"));
+        QCOMPARE(table->Runs(), runs);
+
+        form->close();
+        QTRY_VERIFY(!form);
+        insertTenRuns();
+        QCOMPARE(table->Runs(), runs + 10);
     }
 
     void newTableSaveReopenAndRun()

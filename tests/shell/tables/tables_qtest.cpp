@@ -99,7 +99,6 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         deck = dir->filePath(QStringLiteral("house.dck"));
         QFile::copy(QStringLiteral(KVL_TEST_DATA "/house.dck"), deck);
-        kvl::InputError = 0;
     }
     void cleanup()
     {
@@ -478,13 +477,6 @@ private slots:
         dlg.OKBtn->click();
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.RowsEdit->selectedText(), QStringLiteral("two"));
-        // while an input form holds a rejected value, no column changes
-        kvl::InputError = 100;
-        dlg.RowsEdit->setText(QStringLiteral("1"));
-        dlg.OKBtn->click();
-        QCOMPARE(seam.records().last().text, QStringLiteral("Error #100"));
-        QCOMPARE(t->FindColumn(1)->Values.size(), size_t(4));
-        kvl::InputError = 0;
         // deleting every run closes the table after its question
         kvl::TInsertRunsDlg del;
         del.FormActivate();

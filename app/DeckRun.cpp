@@ -146,7 +146,7 @@ void TDeckRun::Calculate(TChildForm* window)
     if (!window || !window->HoldsDeck())
         return;
     const std::optional<TRunDeck> run =
-        window->PrepareRun(Host, QStringLiteral("calling KORVAL"), true);
+        window->PrepareRun(QStringLiteral("calling KORVAL"), true);
     if (!run)
         return;
 
@@ -187,7 +187,7 @@ void TDeckRun::RunTable(TTableForm& table)
     TRunDeck run;
     if (deckWindow) {
         const std::optional<TRunDeck> prepared =
-            deckWindow->PrepareRun(Host, QStringLiteral("running the table"), false);
+            deckWindow->PrepareRun(QStringLiteral("running the table"), false);
         if (!prepared)
             return;
         run = *prepared;

@@ -68,7 +68,7 @@ void TKVLSHELLFORM::ShowInputItem(const QString& name)
 void TKVLSHELLFORM::Save1Click()
 {
     for (TChildForm* child : Children())
-        child->SaveCommand(*this);
+        child->SaveCommand();
     UpdateMenu();
 }
 
@@ -114,7 +114,7 @@ void TKVLSHELLFORM::SaveChildAs(TChildForm& child)
             return;
         }
     }
-    child.SaveAs(chosen.fileName, *this);
+    child.SaveAs(chosen.fileName);
     UpdateMenu();
 }
 

@@ -330,9 +330,8 @@ void TFORMIKForm::UpdateContentExtent()
 
 // ---------------------------------------------------------------- commands
 
-bool TFORMIKForm::SaveCommand(TChildHost& host)
+bool TFORMIKForm::SaveCommand()
 {
-    Q_UNUSED(host);
     if (Tag == FormWindow) {
         // A value being typed is checked first; a refused one keeps the form
         // from being written.
@@ -358,17 +357,20 @@ bool TFORMIKForm::SaveAsReady()
     return true;
 }
 
-void TFORMIKForm::SaveAs(const QString& name, TChildHost& host)
+void TFORMIKForm::SaveAs(const QString& name)
 {
     if (Tag == FormWindow) {
         // Save As writes from the form's own lines, whatever became of its
         // file on the disk.
         if (WriteDeckTo(name, false, true))
             SetFileName(name);
-        host.ShowInputItem(name);
-        host.SetCurrentInputFile(name);
+        if (Host()) {
+            Host()->ShowInputItem(name);
+            Host()->SetCurrentInputFile(name);
+        }
     } else if (Tag == FormSourceWindow) {
-        host.SetCurrentInputFile(name);
+        if (Host())
+            Host()->SetCurrentInputFile(name);
         SetFileName(name);
         // The named file is written even when the Source text is unchanged.
         if (SaveEditorLines(name)) {
@@ -444,9 +446,8 @@ bool TFORMIKForm::ReadyToRun()
     return Tag != FormWindow || CheckAssigns();
 }
 
-bool TFORMIKForm::SaveBeforeRun(const QString& deck, TChildHost& host)
+bool TFORMIKForm::SaveBeforeRun(const QString& deck)
 {
-    Q_UNUSED(host);
     if (Tag == FormWindow) {
         if (!WriteDeck(deck, false))
             return false;

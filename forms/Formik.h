@@ -89,10 +89,10 @@ public:
     // values (the value being typed checked first) and its Edit commands act
     // on the focused value box; the Source view saves its text and its Edit
     // commands act on it.
-    bool SaveCommand(TChildHost& host) override;
+    bool SaveCommand() override;
     QString SaveAsProposal(const QString& plotDataFile) const override;
     bool SaveAsReady() override;
-    void SaveAs(const QString& name, TChildHost& host) override;
+    void SaveAs(const QString& name) override;
     void EditUndo() override;
     void EditCut() override;
     void EditCopy() override;
@@ -105,7 +105,7 @@ public:
     // around it.
     bool ReadyToRun() override;
     bool RunDeckChanged() const override { return DCKChanged(); }
-    bool SaveBeforeRun(const QString& deck, TChildHost& host) override;
+    bool SaveBeforeRun(const QString& deck) override;
     bool HasRunCommands() const override { return Tag == FormWindow; }
     QString BeforeRunCommand() const override { return BeforeCommand; }
     QString AfterRunCommand() const override { return AfterCommand; }

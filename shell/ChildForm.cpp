@@ -19,8 +19,7 @@ TChildForm::TChildForm(int kind, TChildHost* host, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-std::optional<TRunDeck> TChildForm::PrepareRun(TChildHost& host, const QString& purpose,
-                                               bool ownDeck)
+std::optional<TRunDeck> TChildForm::PrepareRun(const QString& purpose, bool ownDeck)
 {
     const QString deck = FileName();
     if (ownDeck && !ReadyToRun())
@@ -33,7 +32,7 @@ std::optional<TRunDeck> TChildForm::PrepareRun(TChildHost& host, const QString& 
         if (answer == Cancel)
             return std::nullopt;
         // A deck that could not be saved is not run: the save has said why.
-        if (answer == Yes && !SaveBeforeRun(deck, host))
+        if (answer == Yes && !SaveBeforeRun(deck))
             return std::nullopt;
     }
     if (ownDeck && !HasOwnDeckFile())

@@ -88,13 +88,9 @@ public:
     }
 
     // File > Save, which saves every window: writes the window to its file,
-    // asking host for a name where the window has none yet. False when it
-    // was not saved; windows that hold nothing to save do nothing.
-    virtual bool SaveCommand(TChildHost& host)
-    {
-        Q_UNUSED(host);
-        return true;
-    }
+    // asking its host for a name where the window has none yet. False when
+    // it was not saved; windows that hold nothing to save do nothing.
+    virtual bool SaveCommand() { return true; }
     // File > Save As, in its order: the name the dialog proposes
     // (plotDataFile is the data file of the last run, which names a new
     // plot); whether the dialog may be shown now; the kind a text window
@@ -107,11 +103,7 @@ public:
     }
     virtual bool SaveAsReady() { return true; }
     virtual void SaveAsKind(int kind) { Q_UNUSED(kind); }
-    virtual void SaveAs(const QString& name, TChildHost& host)
-    {
-        Q_UNUSED(name);
-        Q_UNUSED(host);
-    }
+    virtual void SaveAs(const QString& name) { Q_UNUSED(name); }
 
     // The Edit menu on this window; a kind does nothing for a command it
     // does not offer.
@@ -138,7 +130,7 @@ public:
     // the run needs; nothing when it must not go on (a check or the save
     // failed, the question was cancelled, or the window's own deck has no
     // file to run).
-    std::optional<TRunDeck> PrepareRun(TChildHost& host, const QString& purpose, bool ownDeck);
+    std::optional<TRunDeck> PrepareRun(const QString& purpose, bool ownDeck);
     // The commands the window runs before and after a run of its deck.
     virtual QString BeforeRunCommand() const { return {}; }
     virtual QString AfterRunCommand() const { return {}; }
@@ -159,10 +151,9 @@ protected:
     // deck has a file of its own; whether commands run around the run.
     virtual bool ReadyToRun() { return true; }
     virtual bool RunDeckChanged() const { return false; }
-    virtual bool SaveBeforeRun(const QString& deck, TChildHost& host)
+    virtual bool SaveBeforeRun(const QString& deck)
     {
         Q_UNUSED(deck);
-        Q_UNUSED(host);
         return true;
     }
     virtual bool HasOwnDeckFile() const { return true; }

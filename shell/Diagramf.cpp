@@ -101,9 +101,8 @@ void TDiagramForm::Print(TPrintJob& job)
         Image->logicalDpiX());
 }
 
-void TDiagramForm::SaveAs(const QString& name, TChildHost& host)
+void TDiagramForm::SaveAs(const QString& name)
 {
-    Q_UNUSED(host);
     SavePicture(name);
 }
 

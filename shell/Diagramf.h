@@ -29,7 +29,7 @@ public:
     void Print(TPrintJob& job) override;
     bool CanPrint() const override { return true; }
     // Save As writes the picture under the name chosen.
-    void SaveAs(const QString& name, TChildHost& host) override;
+    void SaveAs(const QString& name) override;
 
     QScrollArea* ScrollBox;
     QLabel* Image;

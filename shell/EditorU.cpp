@@ -319,9 +319,9 @@ bool TEditForm::FormCloseQuery()
     return answer == No;
 }
 
-bool TEditForm::SaveCommand(TChildHost& host)
+bool TEditForm::SaveCommand()
 {
-    return SaveToOwnFile(&host);
+    return SaveToOwnFile(Host());
 }
 
 bool TEditForm::SaveToOwnFile(TChildHost* host)
@@ -373,7 +373,7 @@ void TEditForm::SaveAsKind(int kind)
     Tag = kind;
 }
 
-void TEditForm::SaveAs(const QString& name, TChildHost& host)
+void TEditForm::SaveAs(const QString& name)
 {
     const int kind = Tag;
     if (Tag == TextWindow && KindKey(name) == QLatin1String(".DCK"))
@@ -382,18 +382,20 @@ void TEditForm::SaveAs(const QString& name, TChildHost& host)
         Tag = kind;
         return;
     }
-    host.ShowInputItem(name);
-    host.SetCurrentInputFile(name);
+    if (TChildHost* host = Host()) {
+        host->ShowInputItem(name);
+        host->SetCurrentInputFile(name);
+    }
 }
 
-bool TEditForm::SaveBeforeRun(const QString& deck, TChildHost& host)
+bool TEditForm::SaveBeforeRun(const QString& deck)
 {
     Q_UNUSED(deck);
     // The runner needs the deck in a file; an untitled deck gets one the
     // user names, never a "NoName" file that may be another deck's.
     if (Untitled())
-        return SaveUnderChosenName(host);
-    return SaveCommand(host);
+        return Host() && SaveUnderChosenName(*Host());
+    return SaveCommand();
 }
 
 void TEditForm::EditUndo()

@@ -86,14 +86,14 @@ public:
     // File > Save: an untitled window whose "NoName" file exists already
     // asks host for a name first. False when it was not saved (cancelled or
     // failed).
-    bool SaveCommand(TChildHost& host) override;
+    bool SaveCommand() override;
     // Save As proposes the window's name; the extension chosen can make a
     // text window a deck; the window then holds the run input. It writes
     // exactly the name given; when that fails the window keeps its name,
     // kind and changes.
     QString SaveAsProposal(const QString& plotDataFile) const override;
     void SaveAsKind(int kind) override;
-    void SaveAs(const QString& name, TChildHost& host) override;
+    void SaveAs(const QString& name) override;
     void EditUndo() override;
     void EditCut() override;
     void EditCopy() override;
@@ -113,7 +113,7 @@ protected:
     // changed, its save before a run always asks host for the name, and
     // without that save it does not run.
     bool RunDeckChanged() const override { return HoldsDeck() && (IsModified() || Untitled()); }
-    bool SaveBeforeRun(const QString& deck, TChildHost& host) override;
+    bool SaveBeforeRun(const QString& deck) override;
     bool HasOwnDeckFile() const override { return !Untitled(); }
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -389,17 +389,19 @@ void TPlotForm::closeEvent(QCloseEvent* event)
     TChildForm::closeEvent(event);
 }
 
-bool TPlotForm::SaveCommand(TChildHost& host)
+bool TPlotForm::SaveCommand()
 {
     if (!FileName().isEmpty())
         return Save(FileName());
+    if (!Host())
+        return false;
     FileDialogRequest request;
     request.caption = QStringLiteral("Saving window ") + windowTitle();
     request.filter = QLatin1String(SaveDialogFilter);
     request.fileName = QStringLiteral("*.KVP");
     request.initialDir = currentDirectory();
     request.overwritePrompt = true;
-    const FileDialogResult chosen = host.AskSaveName(request);
+    const FileDialogResult chosen = Host()->AskSaveName(request);
     if (!chosen)
         return false;
     // The caption is the saved plot's first record.
@@ -412,9 +414,8 @@ QString TPlotForm::SaveAsProposal(const QString& plotDataFile) const
     return ProposedSaveName(plotDataFile);
 }
 
-void TPlotForm::SaveAs(const QString& name, TChildHost& host)
+void TPlotForm::SaveAs(const QString& name)
 {
-    Q_UNUSED(host);
     setWindowTitle(name);
     Save(name);
 }

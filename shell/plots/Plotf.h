@@ -60,9 +60,9 @@ public:
     bool IsModified() const override { return true; }
     // File > Save: under the plot's own file; a new plot asks host for a
     // name first. Save As proposes ProposedSaveName.
-    bool SaveCommand(TChildHost& host) override;
+    bool SaveCommand() override;
     QString SaveAsProposal(const QString& plotDataFile) const override;
-    void SaveAs(const QString& name, TChildHost& host) override;
+    void SaveAs(const QString& name) override;
     bool FormCloseQuery() override;
     // Closes without the question (the last line deleted, the windows of a
     // run disposed of).

@@ -711,9 +711,8 @@ void TTableForm::closeEvent(QCloseEvent* event)
     TChildForm::closeEvent(event);
 }
 
-bool TTableForm::SaveCommand(TChildHost& host)
+bool TTableForm::SaveCommand()
 {
-    Q_UNUSED(host);
     // A table is kept in a .TBL file whatever its name said.
     QString name = TableFile;
     const qsizetype dot = name.indexOf(QLatin1Char('.'), name.size() - BareName(name).size());
@@ -722,9 +721,8 @@ bool TTableForm::SaveCommand(TChildHost& host)
     return MayReplace(name) && SaveTable(name);
 }
 
-void TTableForm::SaveAs(const QString& name, TChildHost& host)
+void TTableForm::SaveAs(const QString& name)
 {
-    Q_UNUSED(host);
     SaveTable(name);
 }
 

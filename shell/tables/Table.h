@@ -89,8 +89,8 @@ public:
     bool FormCloseQuery() override;
     // File > Save writes a .TBL file whatever the table's name says; Save
     // As writes the name chosen. Cut, Copy and Paste act on the cells.
-    bool SaveCommand(TChildHost& host) override;
-    void SaveAs(const QString& name, TChildHost& host) override;
+    bool SaveCommand() override;
+    void SaveAs(const QString& name) override;
     void EditCut() override;
     void EditCopy() override;
     void EditPaste() override;

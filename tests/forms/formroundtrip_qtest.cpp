@@ -380,7 +380,7 @@ void FormRoundTripTest::refusedValueIsNeverWritten()
         // Leaving the box refuses the value; the save before the run
         // refuses it again without a second box.
         Entry(form, "Loss")->ValueBox->setFocus(Qt::OtherFocusReason);
-        QVERIFY(!form->SaveBeforeRun(W("R.KVD"), *window));
+        QVERIFY(!form->SaveBeforeRun(W("R.KVD")));
     }
     QCOMPARE(Messages(script).filter(QStringLiteral("This parameter")),
              QStringList{"This parameter must be >= -40.0 and <= 150.0"});

@@ -49,7 +49,7 @@ public:
         return !RefuseClose;
     }
     // The commands the main window asks of the window, in order.
-    bool SaveCommand(TChildHost&) override
+    bool SaveCommand() override
     {
         Calls.append(QStringLiteral("save"));
         return true;
@@ -60,7 +60,7 @@ public:
         Calls.append(QStringLiteral("ready"));
         return true;
     }
-    void SaveAs(const QString& name, TChildHost&) override
+    void SaveAs(const QString& name) override
     {
         Calls.append(QStringLiteral("save as ") + QFileInfo(name).fileName());
     }

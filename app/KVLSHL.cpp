@@ -505,7 +505,7 @@ TChildForm* TKVLSHELLFORM::ActiveChild() const
 
 void TKVLSHELLFORM::AddChild(TChildForm* child)
 {
-    connect(child, &TChildForm::changed, this, &TKVLSHELLFORM::UpdateMenu);
+    connect(child, &TChildForm::Changed, this, &TKVLSHELLFORM::UpdateMenu);
     Area->addSubWindow(child);
     // Placed before it is shown: a text window then lays out its lines for
     // the size it shows them at, once.

@@ -173,7 +173,7 @@ void TFORMIKForm::FormActivate()
                                                                      : FormWindow;
     ScrollBox->setVisible(Tag == FormWindow);
     Editor->setVisible(Tag == FormSourceWindow);
-    emit changed();
+    emit Changed();
 }
 
 bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)

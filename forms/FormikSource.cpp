@@ -97,7 +97,7 @@ void TFORMIKForm::CreateSourceView()
     Editor->viewport()->installEventFilter(this);
     static_cast<QVBoxLayout*>(widget()->layout())->addWidget(Editor);
     new TSourceColors(Editor->document());
-    connect(Editor, &TDeckEditor::Replaced, this, &TChildForm::changed);
+    connect(Editor, &TDeckEditor::Replaced, this, &TChildForm::Changed);
 
     connect(TabControl, &QTabBar::currentChanged, this, [this] {
         if (!SettingTabs)
@@ -186,7 +186,7 @@ void TFORMIKForm::TabControlChange()
         Editor->setTextCursor(caret);
         if (OptionSettings.EditorFontSize == 0)
             OptionSettings.EditorFontSize = 10;
-        emit changed();
+        emit Changed();
     } else {
         ScrollBox->verticalScrollBar()->setValue(0);
         SourceTopLine = Editor->verticalScrollBar()->value();
@@ -206,7 +206,7 @@ void TFORMIKForm::TabControlChange()
         Tag = FormWindow;
         Editor->hide();
         ScrollBox->show();
-        emit changed();
+        emit Changed();
     }
 }
 

@@ -142,7 +142,7 @@ public:
 signals:
     // What the window holds or shows changed in a way the menus follow (its
     // kind, its view, its table).
-    void changed();
+    void Changed();
 
 protected:
     // The steps of PrepareRun, each kind its own: the checks (false stops

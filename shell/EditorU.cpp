@@ -208,7 +208,7 @@ TEditForm::TEditForm(TChildHost* host, QWidget* parent) : TChildForm(DeckWindow,
     Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidget(Editor);
-    connect(Editor, &TDeckEditor::Replaced, this, &TChildForm::changed);
+    connect(Editor, &TDeckEditor::Replaced, this, &TChildForm::Changed);
 
     ApplyEditorFont();
 }

@@ -482,7 +482,7 @@ bool TTableForm::ReadTable(const QString& fileName)
     ApplyWantedClient();
     if (Host())
         Host()->ShowTableItem(TableFile);
-    emit changed();
+    emit Changed();
     Modified = false;
     OwnFile_ = TableFile;
     return true;

@@ -365,11 +365,11 @@ private slots:
         QVERIFY(!w.Replace1->isEnabled());
         QVERIFY(!w.Undo1->isEnabled());
         form->Tag = FormSourceWindow;
-        emit form->changed();
+        emit form->Changed();
         QVERIFY(w.Replace1->isEnabled());
         QVERIFY(w.Undo1->isEnabled());
         form->Tag = FormWindow;
-        emit form->changed();
+        emit form->Changed();
         QVERIFY(!w.Replace1->isEnabled());
         QVERIFY(!w.Undo1->isEnabled());
     }

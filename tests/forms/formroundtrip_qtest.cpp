@@ -576,11 +576,7 @@ void FormRoundTripTest::printedValueNeverRunsIntoItsUnits()
     QVERIFY(form);
     // A printer font wider than the screen's: the value outgrows its box.
     kvltest::RecordingCanvas canvas(5000, 7000);
-    TPrintJob job(canvas);
-    job.PrintPixelsPerInch = 96;
-    job.PrintLeft = 50;
-    job.PrintY = 50;
-    job.PrintLineHeight = 20;
+    TPrintJob job = kvltest::JobAt(canvas, 96, 50, 50, 20);
     form->PrintForm(job, 96);
     QVERIFY(canvas.TextWidth(Entry(form, "Big")->ValueBox->text())
             > Entry(form, "Big")->UnitsCtl->x() - Entry(form, "Big")->ValueBox->x());

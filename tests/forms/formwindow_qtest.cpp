@@ -1039,11 +1039,7 @@ void FormWindowTest::groupsPrintFromTheirRows()
                         "*|]", "*|[G3|Group 3", "*|]"}));
     QVERIFY(form);
     kvltest::RecordingCanvas canvas(5000, 7000);
-    TPrintJob job(canvas);
-    job.PrintPixelsPerInch = 600;
-    job.PrintLeft = 300;
-    job.PrintY = 300;
-    job.PrintLineHeight = 60;
+    TPrintJob job = kvltest::JobAt(canvas, 600, 300, 300, 60);
     form->PrintForm(job, 96);
 
     const long double scale = 600.0L / 96;

@@ -82,4 +82,17 @@ private:
     QFont CurrentFont;
 };
 
+// A job on canvas standing where a window's printing starts: at left and
+// top, lines lineHeight apart, at pixelsPerInch.
+inline kvl::TPrintJob JobAt(kvl::TCanvas& canvas, int pixelsPerInch, int left, int top,
+                            int lineHeight)
+{
+    kvl::TPrintJob job(canvas);
+    job.PrintPixelsPerInch = pixelsPerInch;
+    job.PrintLeft = left;
+    job.PrintY = top;
+    job.PrintLineHeight = lineHeight;
+    return job;
+}
+
 }  // namespace kvltest

@@ -1,16 +1,26 @@
 #include "platform/Process.h"
 
+#include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace kvl {
 
@@ -85,15 +95,18 @@ int locateProgram(const QString& program, QString& found)
             return StartFileNotFound;
     } else {
         found = resolvePath(p);
-        const QFileInfo info(found);
-        if (!info.exists()) {
-            const QFileInfo dir(info.absolutePath());
-            return dir.isDir() ? StartFileNotFound : StartPathNotFound;
+        if (!found.startsWith(QLatin1Char('/')))
+            found = currentDirectory() + QLatin1Char('/') + found;
+        const FileKind kind = fileKind(found);
+        if (kind == FileKind::Missing) {
+            const QString dir = found.left(found.lastIndexOf(QLatin1Char('/')));
+            return fileKind(dir.isEmpty() ? QStringLiteral("/") : dir) == FileKind::Directory
+                       ? StartFileNotFound
+                       : StartPathNotFound;
         }
-        found = info.absoluteFilePath();
     }
-    const QFileInfo info(found);
-    if (info.isDir() || !info.isExecutable())
+    if (fileKind(found) == FileKind::Directory
+        || ::access(encodeFileName(found).constData(), X_OK) != 0)
         return StartAccessDenied;
     return StartOk;
 }
@@ -106,10 +119,47 @@ int prepare(const QString& program, const QString& workDir, QString& found, QStr
     dir.clear();
     if (!workDir.isEmpty()) {
         dir = resolvePath(workDir);
-        if (!QFileInfo(dir).isDir())
+        if (fileKind(dir) != FileKind::Directory)
             return StartPathNotFound;
     }
     return StartOk;
+}
+
+// Starts found with args in dir (empty: the current directory). Names and
+// arguments go to the program as the bytes they were decoded from, so that
+// a name that is not UTF-8 reaches it whole (Qt's own process class would
+// re-encode them as UTF-8). The new process's id, or the start error number.
+int spawn(const QString& found, const QStringList& args, const QString& dir, pid_t& pid)
+{
+    std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(args.size()) + 1);
+    bytes.push_back(encodeFileName(found));
+    for (const QString& arg : args)
+        bytes.push_back(encodeFileName(arg));
+    std::vector<char*> argv;
+    for (QByteArray& arg : bytes)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray dirBytes = encodeFileName(dir);
+    if (!dir.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, dirBytes.constData());
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    switch (error) {
+    case 0:
+        return StartOk;
+    case ENOENT:
+        return StartFileNotFound;
+    case EACCES:
+    case ENOEXEC:
+        return StartAccessDenied;
+    case ENOMEM:
+        return StartOutOfMemory;
+    default:
+        return StartFailed;
+    }
 }
 
 }  // namespace
@@ -121,12 +171,18 @@ int startProgram(const QString& program, const QStringList& args, const QString&
     const int prepared = prepare(program, workDir, found, dir);
     if (!startSucceeded(prepared))
         return prepared;
-    QProcess process;
-    process.setProgram(found);
-    process.setArguments(args);
-    if (!dir.isEmpty())
-        process.setWorkingDirectory(dir);
-    return process.startDetached() ? StartOk : StartFailed;
+    pid_t pid = 0;
+    const int started = spawn(found, args, dir, pid);
+    if (startSucceeded(started)) {
+        // Nobody waits for a program started this way: a thread of its own
+        // collects its end, so that it leaves no zombie behind.
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    return started;
 }
 
 namespace {
@@ -169,30 +225,30 @@ WaitResult startAndWait(const QString& program, const QStringList& args,
     result.startResult = prepare(program, workDir, found, dir);
     if (!startSucceeded(result.startResult))
         return result;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    if (!dir.isEmpty())
-        process.setWorkingDirectory(dir);
-    process.start(found, args);
-    if (!process.waitForStarted(-1)) {
-        result.startResult = StartFailed;
+    pid_t pid = 0;
+    result.startResult = spawn(found, args, dir, pid);
+    if (!startSucceeded(result.startResult))
         return result;
-    }
     const WaitRecord record(description.isEmpty() ? describe(program, args) : description);
-    // waitForFinished() also returns false once the process has ended, so the
-    // state decides when the wait is over.
-    while (process.state() != QProcess::NotRunning) {
-        if (!process.waitForFinished(10) && QCoreApplication::instance())
-            QCoreApplication::processEvents();
+    // The windows stay live: between looks at the program, 10 ms apart, the
+    // event loop runs.
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0 && errno != EINTR) {
+            result.startResult = StartFailed;
+            return result;
+        }
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (process.exitStatus() == QProcess::NormalExit) {
-        result.exitCode = process.exitCode();
-    } else {
-        // For a program that a signal ended, Qt keeps the signal's number
-        // where the exit code would be.
-        result.signal = process.exitCode() > 0 ? process.exitCode() : -1;
-    }
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
     return result;
 }
 

@@ -94,7 +94,7 @@ void KorvalRunner::FormCreate(const QStringList& arguments)
     Initialize(arguments);
     if (Exiting_)
         return;
-    if (!DeckDir.isEmpty() && !QDir::setCurrent(DeckDir))
+    if (!DeckDir.isEmpty() && !kvl::changeDirectory(DeckDir))
         ShowErrorBox(QStringLiteral("Error"),
                    QStringLiteral("Could not change to the directory ") + DeckDir + '.');
     if (Engine.OnlinePlot)

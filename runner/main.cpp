@@ -1,6 +1,7 @@
 // KORVAL.exe: runs a deck through the engine library ZAVAVU.DLL.
 
 #include "platform/Dialogs.h"
+#include "platform/PathResolver.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "runner/Korval.h"
@@ -26,8 +27,11 @@ int main(int argc, char* argv[])
     const QString programPath = started.contains(QLatin1Char('/'))
                                     ? QDir::cleanPath(QFileInfo(started).absoluteFilePath())
                                     : QCoreApplication::applicationFilePath();
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
+    // Names are the bytes of the command line, decoded without loss (Qt's
+    // own decoding turns bytes that are not UTF-8 into a name of nothing).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(kvl::decodeFileName(QByteArray(argv[i])));
 
     korval::KorvalRunner runner;
     if (!runner.Run(programPath, arguments)) {

@@ -71,7 +71,7 @@ QString OpenDialogFileName(const QString& deckDir, const QString& deckExt)
 
 std::optional<QByteArray> DeckNameBytes(const QString& deckPath)
 {
-    QByteArray bytes = QFile::encodeName(deckPath);
+    QByteArray bytes = kvl::encodeFileName(deckPath);
     if (bytes.size() >= DeckNameBufferSize || bytes.contains('\0'))
         return std::nullopt;
     bytes.append(QByteArray(DeckNameBufferSize - bytes.size(), '\0'));

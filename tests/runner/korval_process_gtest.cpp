@@ -3,6 +3,8 @@
 // engine's calls to the engine log.
 
 #include "platform/NamedLock.h"
+#include "platform/PathResolver.h"
+#include "platform/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -198,6 +202,29 @@ TEST_F(KorvalProcess, ADeckNamedInAnotherCaseIsFoundAndKeepsItsName)
     EXPECT_TRUE(QFile::exists(decks_ + QStringLiteral("/Small.PLT")));
     EXPECT_FALSE(QFile::exists(decks_ + QStringLiteral("/SMALL.PLT")));
     EXPECT_EQ(iniLines().value(1), QStringLiteral(".dck"));
+}
+
+// The deck's name goes to the runner as the bytes of the command line, as
+// the shell starts it: a directory whose name is not UTF-8 is run in.
+TEST_F(KorvalProcess, ADeckInADirectoryWhoseNameIsNotUtf8Runs)
+{
+    const QByteArray dirBytes = kvl::encodeFileName(decks_) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(dirBytes.constData(), 0700), 0);
+    const QString dir = kvl::decodeFileName(dirBytes);
+    std::FILE* deck = std::fopen((dirBytes + "/Small.dck").constData(), "wb");
+    ASSERT_TRUE(deck);
+    std::fwrite(SmallDeck, 1, std::strlen(SmallDeck), deck);
+    std::fclose(deck);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_RUNTIME_DIR", kvl::encodeFileName(runtime_));
+    qputenv("KVL_DIALOG_LOG", kvl::encodeFileName(root_ + QStringLiteral("/dialog.log")));
+    qputenv("KVL_ENGINE_LOG", kvl::encodeFileName(engineLogPath()));
+    const kvl::WaitResult result = kvl::startAndWait(
+        dist_ + QStringLiteral("/KORVAL.exe"), {dir + QStringLiteral("/Small.dck"), "/N"}, dist_);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join('\n').toStdString();
+    struct stat plot;
+    EXPECT_EQ(::stat((dirBytes + "/Small.PLT").constData(), &plot), 0);
 }
 
 TEST_F(KorvalProcess, ARelativeDeckCountsFromTheStartDirectoryThenTheProgramDirectory)

@@ -25,6 +25,7 @@
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <sys/stat.h>
@@ -107,6 +108,26 @@ private slots:
         QVERIFY(window->Listing1->isEnabled());
         QCOMPARE(window->Output1->actions().size(), 1);
         QCOMPARE(window->Output1->actions().first()->text(), QStringLiteral("heat run.O1"));
+    }
+
+    // A deck whose directory's name is not UTF-8 reaches the runner as the
+    // bytes of its name.
+    void calculatePassesTheBytesOfADeckNameThatIsNotUtf8()
+    {
+        MakeWindow();
+        const QString engine = W("engine");
+        WriteFile(engine + "/KORVAL.exe", Recorder(Log()), true);
+        DirectorySettings.Directories[0] = engine;
+        const QByteArray dir = encodeFileName(work.path()) + "/caf\xe9";
+        QCOMPARE(::mkdir(dir.constData(), 0700), 0);
+        std::FILE* deck = std::fopen((dir + "/run.dck").constData(), "wb");
+        QVERIFY(deck);
+        std::fputs("SIMULATION 0 1 1\r\nEND\r\n", deck);
+        std::fclose(deck);
+        QVERIFY(window->ReadaFile(decodeFileName(dir + "/run.dck")));
+        window->Calculate1->trigger();
+        QVERIFY(script.records().isEmpty());
+        QCOMPARE(ReadLines(Log()).mid(1), QStringList({QString::fromLatin1(dir + "/run.dck")}));
     }
 
     void calculatePassesTheRealNameOfADeckOpenedUpperCased()

@@ -468,6 +468,23 @@ struct TFORMIKForm::Layout {
         return top;
     }
 
+    // The end of a value or list row: its link button at linkAt, and the
+    // row's group box widened to hold the label, control and link button.
+    void FinishRow(TFormEntry& entry, Tmygroupbox* box, const QWidget* control, QPoint linkAt)
+    {
+        const TFormItem& item = entry.Item;
+        if (item.Link.Present) {
+            entry.LinkButton = MakeLinkButton(ParentOf(item), item.Link);
+            entry.LinkButton->move(linkAt);
+        }
+        if (box) {
+            if (!item.Label.isEmpty())
+                Widen(box, entry.LabelCtl, 20);
+            Widen(box, control, 20);
+            Widen(box, entry.LinkButton, 20);
+        }
+    }
+
     void PlaceValue(TFormEntry& entry)
     {
         const TFormItem& item = entry.Item;
@@ -508,19 +525,8 @@ struct TFORMIKForm::Layout {
                                     QFontMetrics(u.font).horizontalAdvance(item.Units2));
         unitsLabel->setGeometry(Right(input) + u.a, top, entry.UnitsWidth, u.h + 2);
         unitsLabel->show();
-
-        if (item.Link.Present) {
-            entry.LinkButton = MakeLinkButton(parent, item.Link);
-            entry.LinkButton->move(Right(input) + ButtonCharWidth()
-                                       + entry.UnitsWidth + 10,
-                                   top - 1);
-        }
-        if (box) {
-            if (!item.Label.isEmpty())
-                Widen(box, entry.LabelCtl, 20);
-            Widen(box, unitsLabel, 20);
-            Widen(box, entry.LinkButton, 20);
-        }
+        FinishRow(entry, box, unitsLabel,
+                  QPoint(Right(input) + ButtonCharWidth() + entry.UnitsWidth + 10, top - 1));
     }
 
     void PlaceList(TFormEntry& entry)
@@ -569,16 +575,7 @@ struct TFORMIKForm::Layout {
             label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
         combo->setGeometry(left, top - 4, widest + 20, h + 4);
         combo->show();
-        if (item.Link.Present) {
-            entry.LinkButton = MakeLinkButton(parent, item.Link);
-            entry.LinkButton->move(Right(combo) + 10, combo->y());
-        }
-        if (box) {
-            if (!item.Label.isEmpty())
-                Widen(box, label, 20);
-            Widen(box, combo, 20);
-            Widen(box, entry.LinkButton, 20);
-        }
+        FinishRow(entry, box, combo, QPoint(Right(combo) + 10, combo->y()));
     }
 
     void PlaceFile(TFormEntry& entry)

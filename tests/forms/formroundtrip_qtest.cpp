@@ -112,8 +112,7 @@ private slots:
         OptionSettings.UnitSystem = 1;
         QVERIFY(OpenWindow(true, QSize(1000, 700)));
         // Keys and the focus need the window active, as the user has it.
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ActivateWindow());
         script.clear();
     }
     void cleanup() { injectSaveFault(SaveStep::None); }

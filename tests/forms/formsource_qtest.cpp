@@ -164,8 +164,7 @@ private slots:
         QVERIFY(FreshStart());
         OptionSettings.UnitSystem = 1;
         QVERIFY(OpenWindow(true, QSize(1000, 700)));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ActivateWindow());
         script.clear();
     }
     void cleanup() { OptionSettings.UnitSystem = 1; }
@@ -940,8 +939,7 @@ void FormSourceTest::openedFormIsTheActiveWindow()
         // As at start-up, before the main window has been activated.
         QApplication::setActiveWindow(nullptr);
         QVERIFY(window->ReadaFile(W("FORMDEMO.KVD"), editing));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ActivateWindow());
         QCOMPARE(window->Children().size(), 2);   // the diagram and the form
         auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
         QVERIFY(form);

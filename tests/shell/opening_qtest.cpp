@@ -270,8 +270,7 @@ private slots:
             window->Open1->trigger();
         }
         holder.close();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ActivateWindow());
 
         // The form found its pictures and lists beside it, from any road.
         QCOMPARE(kvltest::Messages(script), QStringList());

@@ -324,8 +324,7 @@ private slots:
         script.answer(answer);
         // The save dialog, when Yes asks it, gets a name of the user's.
         script.answer(W("mine.dck"));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ActivateWindow());
         QTest::keyClick(window.get(), Qt::Key_F8);
         QVERIFY(!script.records().isEmpty());
         QCOMPARE(script.records().first().text,

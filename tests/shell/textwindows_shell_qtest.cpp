@@ -75,8 +75,7 @@ private slots:
         const QString untitled = deck->FileName();
         script.answer(QStringLiteral("Yes"));
         script.answer(chosen == QLatin1String("Cancel") ? chosen : W(chosen));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ActivateWindow());
         QTest::keyClick(window.get(), Qt::Key_F8);
 
         // The question comes even for a deck with nothing typed: it has no

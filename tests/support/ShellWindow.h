@@ -111,6 +111,14 @@ protected:
     // The same within a test, which fails when the window cannot be made.
     void MakeWindow(bool formik = false) { QVERIFY(OpenWindow(formik)); }
 
+    // Makes the main window the active window, as the user has it: keys and
+    // the focus need that. False when it did not become active.
+    bool ActivateWindow()
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
     // Copies a file of the examples directory into the working directory,
     // over one of that name; the test fails when it cannot.
     void CopyExample(const QString& name)

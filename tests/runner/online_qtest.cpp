@@ -131,6 +131,27 @@ private:
         return *runner_;
     }
     TOnlineWindow* window() { return runner_->OnlineWindow(); }
+    // Runs the plotter with KORVAL.INI holding ini; the window's place and
+    // size at the run's first step. The runner stays in runner_.
+    QRect runPlacedByIni(const QByteArray& ini)
+    {
+        QFile file(dir_.filePath("KORVAL.INI"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(ini);
+        file.close();
+        stepCalls = 0;
+        KorvalRunner& runner = makeRunner(false);
+        runner.Ini = ReadKorvalIni(file.fileName());
+        QRect placed;
+        onStep = [&](int step) {
+            if (step == 1)
+                placed = QRect(window()->pos(), window()->size());
+        };
+        runner.RunInOnlineWindow();
+        onStep = nullptr;
+        return placed;
+    }
     QString page(int frame) { return dir_.filePath(PageFileName(frame, 0)); }
     QStringList messages() const
     {
@@ -622,22 +643,11 @@ private slots:
         for (const QByteArray& line5 : {QByteArray("0 0 2000000000 2000000000"),
                                         QByteArray("100000 -100000 300 200"),
                                         QByteArray("2000000000 2000000000 2000000000 9")}) {
-            QFile ini(dir_.filePath("KORVAL.INI"));
-            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write("/d\r\n.DCK\r\n-1 -1\r\n0\r\n" + line5 + "\r\n");
-            ini.close();
-            stepCalls = 0;
-            KorvalRunner& runner = makeRunner(false);
-            runner.Ini = ReadKorvalIni(ini.fileName());
-            QRect placed;
-            onStep = [&](int step) {
-                if (step == 1)
-                    placed = QRect(window()->pos(), window()->size());
-            };
-            runner.RunInOnlineWindow();
+            const QRect placed =
+                runPlacedByIni("/d\r\n.DCK\r\n-1 -1\r\n0\r\n" + line5 + "\r\n");
             QVERIFY2(room.contains(placed), line5.constData());
-            QCOMPARE(runner.ExitCode(), 0);
-            const auto back = ReadKorvalIni(ini.fileName());
+            QCOMPARE(runner_->ExitCode(), 0);
+            const auto back = ReadKorvalIni(dir_.filePath("KORVAL.INI"));
             QVERIFY(back);
             QVERIFY2(room.contains(QRect(back->plotLeft, back->plotTop, back->plotWidth,
                                          back->plotHeight)),
@@ -646,19 +656,8 @@ private slots:
         }
         for (const Case& c : cases) {
             calls.clear();
-            stepCalls = 0;
+            const QRect placed = runPlacedByIni(c.ini);
             QFile ini(dir_.filePath("KORVAL.INI"));
-            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write(c.ini);
-            ini.close();
-            KorvalRunner& runner = makeRunner(false);
-            runner.Ini = ReadKorvalIni(ini.fileName());
-            QRect placed;
-            onStep = [&](int step) {
-                if (step == 1)
-                    placed = QRect(window()->pos(), window()->size());
-            };
-            runner.RunInOnlineWindow();
             if (c.placed.isValid())
                 QCOMPARE(placed, c.placed);
             else

@@ -13,8 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace kvl {
 
@@ -27,15 +25,12 @@ QString ExecutableOf(const QString& program)
 {
     if (program.isEmpty())
         return {};
-    QString path;
-    if (!program.contains(QLatin1Char('/')) && !program.contains(QLatin1Char('\\'))) {
-        const QString local = resolvePath(program);
-        path = isFile(local) ? local : QStandardPaths::findExecutable(program);
-    } else {
-        path = resolvePath(program);
-    }
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    QString name = program;
+    if (!program.contains(QLatin1Char('/')) && !program.contains(QLatin1Char('\\'))
+        && isFile(resolvePath(program)))
+        name = QStringLiteral("./") + program;
+    QString found;
+    return startSucceeded(locateProgram(name, found)) && isFile(found) ? found : QString();
 }
 
 void ReportStartFailure(int result, const QString& commandLine, QString* failure = nullptr)

@@ -78,9 +78,6 @@ QStringList splitCommandLine(const QString& commandText)
     return args;
 }
 
-namespace {
-
-// Finds the file to run, or the start error number why there is none.
 int locateProgram(const QString& program, QString& found)
 {
     QString p = program;
@@ -110,6 +107,9 @@ int locateProgram(const QString& program, QString& found)
         return StartAccessDenied;
     return StartOk;
 }
+
+namespace {
+
 
 int prepare(const QString& program, const QString& workDir, QString& found, QString& dir)
 {

@@ -27,6 +27,11 @@ inline bool startSucceeded(int result) { return result >= 32; }
 // literal quote.
 QStringList splitCommandLine(const QString& commandText);
 
+// The file that program names for starting (path through the resolver; a
+// bare name is looked up in PATH), absolute, in found; the start error number
+// when there is no such program or it cannot run.
+int locateProgram(const QString& program, QString& found);
+
 // Starts program (path through the resolver; a bare name is looked up in
 // PATH) with args in workDir (empty: the current directory) without waiting.
 int startProgram(const QString& program, const QStringList& args,

@@ -111,15 +111,18 @@ private slots:
     }
 
     // A deck whose directory's name is not UTF-8 reaches the runner as the
-    // bytes of its name.
+    // bytes of its name; a runner in such a directory is found and started.
     void calculatePassesTheBytesOfADeckNameThatIsNotUtf8()
     {
         MakeWindow();
-        const QString engine = W("engine");
-        WriteFile(engine + "/KORVAL.exe", Recorder(Log()), true);
-        DirectorySettings.Directories[0] = engine;
         const QByteArray dir = encodeFileName(work.path()) + "/caf\xe9";
         QCOMPARE(::mkdir(dir.constData(), 0700), 0);
+        std::FILE* runner = std::fopen((dir + "/KORVAL.exe").constData(), "wb");
+        QVERIFY(runner);
+        std::fputs(Recorder(Log()).constData(), runner);
+        std::fclose(runner);
+        QCOMPARE(::chmod((dir + "/KORVAL.exe").constData(), 0700), 0);
+        DirectorySettings.Directories[0] = decodeFileName(dir);
         std::FILE* deck = std::fopen((dir + "/run.dck").constData(), "wb");
         QVERIFY(deck);
         std::fputs("SIMULATION 0 1 1\r\nEND\r\n", deck);

@@ -763,12 +763,13 @@ void TFORMIKForm::PlaceItems()
         layout.Place(i);
         // Qt notes each new control for a later layout pass and looks
         // through all notes so far for one to merge with: handed over now
-        // and then, the notes stay few and the making stays linear. No user
-        // event is handled here.
-        if (i % 256 == 255) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-        }
+        // and then, the notes stay few and the making stays linear. All of
+        // them are handed over at once: a pass for some kinds only leaves
+        // the handled notes in Qt's queue, for every later pass to step over
+        // again. These are the controls' own notes; no user event is
+        // handled here.
+        if (i % 256 == 255)
+            QCoreApplication::sendPostedEvents();
     }
     layout.CloseGroup();
 }

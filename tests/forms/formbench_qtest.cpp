@@ -77,44 +77,46 @@ private slots:
     }
     void cleanupTestCase() { setDialogs(nullptr); }
 
-    // Opening and saving 20 000 items against 2 000: both figures printed,
-    // each the least of three rounds, the figure least disturbed by whatever
-    // else the machine does. Opening ends when the form has been drawn.
+    // Opening and saving 20 000 items against 2 000: both figures printed.
+    // The two sizes take turns, round by round, so that a machine that slows
+    // down for a while slows both alike; each figure is the least of its
+    // rounds, the one least disturbed by whatever else the machine does.
+    // Opening ends when the form has been drawn.
     void ratios()
     {
         struct Times {
             double open = 1e9;
             double save = 1e9;
         };
-        auto measure = [this](const QString& name) {
-            Times best;
-            for (int round = 0; round < 3; ++round) {
-                QElapsedTimer t;
-                t.start();
-                auto* form = new TFORMIKForm;
-                form->ReadDeck(work.filePath(name));
-                QCoreApplication::processEvents();
-                form->show();
-                form->grab();
-                best.open = std::min(best.open, t.nsecsElapsed() / 1e9);
-                // Every list changed, so that every follower is looked up.
-                for (const auto& entry : form->Items) {
-                    if (entry->ListCombo && entry->ListCombo->Shown)
-                        entry->ListCombo->setCurrentIndex(1);
-                }
-                t.restart();
-                form->WriteDeck(work.filePath("SAVED.KVD"));
-                best.save = std::min(best.save, t.nsecsElapsed() / 1e9);
-                // The events of the shown form are handled, as the event
-                // loop does before the user can close it.
-                QCoreApplication::processEvents();
-                form->deleteLater();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto measure = [this](const QString& name, Times& best) {
+            QElapsedTimer t;
+            t.start();
+            auto* form = new TFORMIKForm;
+            form->ReadDeck(work.filePath(name));
+            QCoreApplication::processEvents();
+            form->show();
+            form->grab();
+            best.open = std::min(best.open, t.nsecsElapsed() / 1e9);
+            // Every list changed, so that every follower is looked up.
+            for (const auto& entry : form->Items) {
+                if (entry->ListCombo && entry->ListCombo->Shown)
+                    entry->ListCombo->setCurrentIndex(1);
             }
-            return best;
+            t.restart();
+            form->WriteDeck(work.filePath("SAVED.KVD"));
+            best.save = std::min(best.save, t.nsecsElapsed() / 1e9);
+            // The events of the shown form are handled, as the event loop
+            // does before the user can close it.
+            QCoreApplication::processEvents();
+            form->deleteLater();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        const Times small = measure("LARGE.KVD");
-        const Times big = measure("BIG.KVD");
+        Times small;
+        Times big;
+        for (int round = 0; round < 5; ++round) {
+            measure("LARGE.KVD", small);
+            measure("BIG.KVD", big);
+        }
         qInfo("open 2000 items: %.3f s, 20000: %.3f s, ratio %.2f", small.open, big.open,
               big.open / small.open);
         qInfo("save 2000 items: %.3f s, 20000: %.3f s, ratio %.2f", small.save, big.save,

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <unordered_map>
 #include <utility>
 
 namespace kvl {
@@ -54,6 +55,33 @@ bool IsBoxKind(int kind)
 int Right(const QWidget* w)
 {
     return w->x() + w->width();
+}
+
+// A band or page made to cover its whole layer is fitted to what it holds,
+// hidden controls included; the controls keep their places on the form.
+void FitToChildren(QWidget* holder)
+{
+    const QList<QWidget*> held = holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    int top = 0;
+    int bottom = 0;
+    int right = 0;
+    bool first = true;
+    for (const QWidget* w : held) {
+        top = first ? w->y() : std::min(top, w->y());
+        bottom = first ? w->y() + w->height() : std::max(bottom, w->y() + w->height());
+        right = std::max(right, Right(w));
+        first = false;
+    }
+    for (QWidget* w : held)
+        w->move(w->x(), w->y() - top);
+    holder->setGeometry(0, holder->y() + top, right, std::max(bottom - top, 1));
+}
+
+// The page a band, box or control of the content stands on, or nullptr.
+QWidget* PageHolding(const QWidget* w)
+{
+    QWidget* parent = w->parentWidget();
+    return parent && parent->objectName() == QLatin1String("FormPage") ? parent : nullptr;
 }
 
 // Setting a font or a palette costs a change event (a drop-down even
@@ -206,10 +234,37 @@ struct TFORMIKForm::Layout {
     QWidget* Band = nullptr;
     int BandRows = 0;
 
+    // The bands, boxes and markers of the content, and the controls of a
+    // box's rows, stand on pages of at most PageSize each, for the same
+    // reason one level up: a control that is drawn is compared with every
+    // sibling of each of its parents, and every control of a form is drawn
+    // once when the form is shown. A page, too, covers its whole layer
+    // while the form is made and is fitted to what it holds at the end.
+    static constexpr int PageSize = 64;
+    struct PageFill {
+        QWidget* Page = nullptr;
+        int Count = 0;
+    };
+    std::unordered_map<const QWidget*, PageFill> Pages;
+
+    QWidget* PageOn(QWidget* layer)
+    {
+        PageFill& fill = Pages[layer];
+        if (!fill.Page || fill.Count == PageSize) {
+            fill.Page = new QWidget(layer);
+            fill.Page->setObjectName(QStringLiteral("FormPage"));
+            fill.Page->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+            fill.Page->show();
+            fill.Count = 0;
+        }
+        ++fill.Count;
+        return fill.Page;
+    }
+
     QWidget* CurrentBand()
     {
         if (!Band || BandRows == RowsPerBand) {
-            Band = new QWidget(Form.ScrollContent);
+            Band = new QWidget(PageOn(Form.ScrollContent));
             Band->setObjectName(QStringLiteral("RowBand"));
             Band->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
             Band->show();
@@ -222,10 +277,10 @@ struct TFORMIKForm::Layout {
     {
         if (item.ParentIndex >= 0) {
             if (Tmygroupbox* box = At(item.ParentIndex).GroupBox)
-                return RowsOf(box, item.Slots);
-            return Form.ScrollContent;
+                return PageOn(RowsOf(box, item.Slots));
+            return PageOn(Form.ScrollContent);
         }
-        return Band ? Band : Form.ScrollContent;
+        return Band ? Band : PageOn(Form.ScrollContent);
     }
 
     // The rows of a box stand on a plain layer of the box that has the
@@ -657,7 +712,7 @@ struct TFORMIKForm::Layout {
 
     Tmygroupbox* MakeBox(const TFormItem& item)
     {
-        auto* box = new Tmygroupbox(Form.ScrollContent);
+        auto* box = new Tmygroupbox(PageOn(Form.ScrollContent));
         box->GroupName = item.GroupName;
         box->setTitle(item.Caption);
         const Metrics& m = Measure(item.Slots, 1);
@@ -683,7 +738,7 @@ struct TFORMIKForm::Layout {
             box->setPalette(palette);
             box->setAutoFillBackground(true);
         }
-        auto* marker = MakeLabel(Form.ScrollContent, item.Slots, 1, QStringLiteral("x"));
+        auto* marker = MakeLabel(PageOn(Form.ScrollContent), item.Slots, 1, QStringLiteral("x"));
         entry.LabelCtl = marker;
         marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
         OpenGroup = index;
@@ -748,7 +803,7 @@ struct TFORMIKForm::Layout {
         box->resize(box->width(),
                     int(box->Buttons.size()) * ButtonPitch + GroupHeadHeight + h0);
         box->FullHeight = box->height();
-        auto* marker = MakeLabel(Form.ScrollContent, item.Slots, 2, QStringLiteral("x"));
+        auto* marker = MakeLabel(PageOn(Form.ScrollContent), item.Slots, 2, QStringLiteral("x"));
         entry.LabelCtl = marker;
         marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
     }
@@ -936,18 +991,37 @@ void TFORMIKForm::ShowGroup(const QString& name, bool show)
             ShiftFrom.resize(Items.size(), 0);
         ShiftFrom[first] += shift;
     } else {
-        // A band moves with its rows, once.
-        const QWidget* moved = nullptr;
+        // Everything from the group on moves by the shift: a band with its
+        // rows, once, and a page below the group's own page as a whole, with
+        // all it holds; the group's page is then fitted again.
+        QWidget* ownPage = PageHolding(box);
+        const QWidget* movedPage = nullptr;
+        const QWidget* movedBand = nullptr;
+        const auto onLaterPage = [&](const QWidget* w) {
+            QWidget* page = w ? PageHolding(w) : nullptr;
+            if (!page || page == ownPage)
+                return false;
+            if (page != movedPage)
+                page->move(page->x(), page->y() + shift);
+            movedPage = page;
+            return true;
+        };
         for (size_t i = first; i < Items.size(); ++i) {
             TFormEntry& entry = *Items[i];
             if (entry.Band) {
-                if (entry.Band != moved)
+                if (entry.Band != movedBand && !onLaterPage(entry.Band))
                     entry.Band->move(entry.Band->x(), entry.Band->y() + shift);
-                moved = entry.Band;
-            } else if (IsBoxKind(entry.Item.Kind) || !entry.Item.InGroup) {
-                MoveEntry(entry, shift);
+                movedBand = entry.Band;
+            } else if (IsBoxKind(entry.Item.Kind)) {
+                if (!onLaterPage(entry.GroupBox))
+                    MoveEntry(entry, shift);
+            } else if (!entry.Item.InGroup) {
+                if (!onLaterPage(entry.LabelCtl))
+                    MoveEntry(entry, shift);
             }
         }
+        if (ownPage)
+            FitToChildren(ownPage);
     }
     SetScrollRange(ScrollRange + shift);
 }
@@ -977,23 +1051,28 @@ void TFORMIKForm::ApplyYShifts()
 
 void TFORMIKForm::MakeBands()
 {
-    // Each band is fitted to its rows, which keep their places on the form.
-    for (QWidget* band : ScrollContent->findChildren<QWidget*>(QStringLiteral("RowBand"),
-                                                              Qt::FindDirectChildrenOnly)) {
-        const QList<QWidget*> rows = band->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        int top = 0;
-        int bottom = 0;
-        int right = 0;
-        bool first = true;
-        for (const QWidget* w : rows) {
-            top = first ? w->y() : std::min(top, w->y());
-            bottom = first ? w->y() + w->height() : std::max(bottom, w->y() + w->height());
-            right = std::max(right, Right(w));
-            first = false;
+    // Only the pages, bands and boxes are visited, not every control. The
+    // bands first, which stand on the pages: a page is then fitted to bands
+    // that already have their own extent.
+    const auto named = [](QObject* o, QLatin1String name) {
+        return o->isWidgetType() && o->objectName() == name;
+    };
+    const QLatin1String page("FormPage");
+    for (QObject* top : ScrollContent->children()) {
+        if (!named(top, page))
+            continue;
+        for (QObject* held : top->children()) {
+            if (named(held, QLatin1String("RowBand")))
+                FitToChildren(static_cast<QWidget*>(held));
+            auto* box = qobject_cast<Tmygroupbox*>(held);
+            if (box && box->Rows) {
+                for (QObject* rowsPage : box->Rows->children()) {
+                    if (named(rowsPage, page))
+                        FitToChildren(static_cast<QWidget*>(rowsPage));
+                }
+            }
         }
-        for (QWidget* w : rows)
-            w->move(w->x(), w->y() - top);
-        band->setGeometry(0, band->y() + top, right, std::max(bottom - top, 1));
+        FitToChildren(static_cast<QWidget*>(top));
     }
 }
 

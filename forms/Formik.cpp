@@ -321,8 +321,16 @@ void TFORMIKForm::UpdateContentExtent()
     // once, when the form has been arranged.
     int width = ContentWidth + Margin * DigitWidth;
     for (QWidget* child : ScrollContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->isHidden())
-            width = std::max(width, Right(child));
+        // A page counts by what it shows, not by its hidden boxes.
+        if (child->objectName() != QLatin1String("FormPage")) {
+            if (!child->isHidden())
+                width = std::max(width, Right(child));
+            continue;
+        }
+        for (QWidget* held : child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!held->isHidden())
+                width = std::max(width, child->x() + Right(held));
+        }
     }
     ContentExtent = width;
     SetScrollRange(ScrollRange);

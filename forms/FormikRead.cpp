@@ -129,18 +129,21 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
                                  ? QGuiApplication::primaryScreen()->size()
                                  : QSize(1024, 768);
         if (screen.width() <= 640) {
+            MakeBands();
             setWindowState(Qt::WindowMaximized);
         } else if (reread) {
             AlignValueColumn();
             MakeBands();
         } else {
-            setWindowState(Qt::WindowNoState);
             int height = screen.height() - 70;
             if (mdiArea())
                 height = std::min(height, mdiArea()->viewport()->height());
             AlignValueColumn();
             MakeBands();
             UpdateContentExtent();
+            // Set only now: in the MDI area it shows the window, and what a
+            // shown window moves is drawn again, control by control.
+            setWindowState(Qt::WindowNoState);
             const int frame =
                 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
             int width = ContentWidth > 100 ? ContentWidth + 2 * DigitWidth + 40 + frame
@@ -155,8 +158,6 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             resize(width, height);
             move(0, 0);
         }
-        if (screen.width() <= 640)
-            MakeBands();
         UpdateContentExtent();
         // Shown again, the form comes to the front as the active window.
         if (QMdiArea* area = mdiArea()) {

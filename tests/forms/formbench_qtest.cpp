@@ -8,6 +8,10 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
+#include "tests/support/ShellWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,38 +82,51 @@ private slots:
     void cleanupTestCase() { setDialogs(nullptr); }
 
     // Opening and saving 20 000 items against 2 000: both figures printed.
+    // A form opens as a user opens it, through the shell's own road for a
+    // file chosen in File > Open, and the opening ends when the shell's
+    // window has been drawn with the form in it: every control of a form is
+    // drawn once when it is shown, whether it lies on the screen or not.
     // The two sizes take turns, round by round, so that a machine that slows
     // down for a while slows both alike; each figure is the least of its
     // rounds, the one least disturbed by whatever else the machine does.
-    // Opening ends when the form has been drawn.
     void ratios()
     {
+        QTemporaryDir programDir;
+        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
+        auto window =
+            kvltest::MakeMainWindow(programDir.path(), true, work.path(), QSize(1000, 750));
+        QVERIFY(window);
+        QCoreApplication::processEvents();
         struct Times {
             double open = 1e9;
             double save = 1e9;
         };
-        auto measure = [this](const QString& name, Times& best) {
+        auto measure = [&](const QString& name, Times& best) {
             QElapsedTimer t;
             t.start();
-            auto* form = new TFORMIKForm;
-            form->ReadDeck(work.filePath(name));
+            QVERIFY(window->ReadaFile(work.filePath(name)));
+            // The controls shown ask to be drawn, and the drawing is asked
+            // for in turn: two passes of the event loop.
             QCoreApplication::processEvents();
-            form->show();
-            form->grab();
+            QCoreApplication::processEvents();
             best.open = std::min(best.open, t.nsecsElapsed() / 1e9);
+            auto forms = kvltest::ChildrenOf<TFORMIKForm>(*window);
+            QCOMPARE(forms.size(), 1);
+            TFORMIKForm* form = forms.front();
             // Every list changed, so that every follower is looked up.
             for (const auto& entry : form->Items) {
                 if (entry->ListCombo && entry->ListCombo->Shown)
                     entry->ListCombo->setCurrentIndex(1);
             }
             t.restart();
-            form->WriteDeck(work.filePath("SAVED.KVD"));
+            QVERIFY(form->WriteDeck(work.filePath("SAVED.KVD")));
             best.save = std::min(best.save, t.nsecsElapsed() / 1e9);
-            // The events of the shown form are handled, as the event loop
-            // does before the user can close it.
+            // The form was written elsewhere: closing it asks nothing.
+            form->ClearModify();
+            window->MdiArea()->closeAllSubWindows();
             QCoreApplication::processEvents();
-            form->deleteLater();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(kvltest::ChildrenOf<TFORMIKForm>(*window).isEmpty());
         };
         Times small;
         Times big;

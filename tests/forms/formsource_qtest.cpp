@@ -40,13 +40,18 @@ using namespace kvl;
 
 namespace {
 
-// A control's top in the form's content: rows outside groups stand in row
-// bands, whose own top is added.
+// A control's top in the form's content, or in its group box for a row of
+// a group: rows outside groups stand in row bands, and bands, boxes and the
+// rows of a box on pages, whose own tops are added.
 int FormY(const QWidget* w)
 {
-    const QWidget* parent = w->parentWidget();
-    return parent && parent->objectName() == QLatin1String("RowBand") ? w->y() + parent->y()
-                                                                      : w->y();
+    int y = w->y();
+    for (const QWidget* parent = w->parentWidget();
+         parent && (parent->objectName() == QLatin1String("RowBand")
+                    || parent->objectName() == QLatin1String("FormPage"));
+         parent = parent->parentWidget())
+        y += parent->y();
+    return y;
 }
 
 QByteArray Lines(std::initializer_list<const char*> lines)

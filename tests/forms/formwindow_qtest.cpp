@@ -39,13 +39,18 @@ using namespace kvl;
 
 namespace {
 
-// A control's top in the form's content: rows outside groups stand in row
-// bands, whose own top is added.
+// A control's top in the form's content, or in its group box for a row of
+// a group: rows outside groups stand in row bands, and bands, boxes and the
+// rows of a box on pages, whose own tops are added.
 int FormY(const QWidget* w)
 {
-    const QWidget* parent = w->parentWidget();
-    return parent && parent->objectName() == QLatin1String("RowBand") ? w->y() + parent->y()
-                                                                      : w->y();
+    int y = w->y();
+    for (const QWidget* parent = w->parentWidget();
+         parent && (parent->objectName() == QLatin1String("RowBand")
+                    || parent->objectName() == QLatin1String("FormPage"));
+         parent = parent->parentWidget())
+        y += parent->y();
+    return y;
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)
@@ -178,6 +183,7 @@ private slots:
     void checkBoxFollowsHiddenMark_data();
     void checkBoxFollowsHiddenMark();
     void invertedCheckBoxMovesRowsBelow();
+    void manyGroupsKeepRowsInPlaceOnEveryPage();
     void radioGroupFollowsMarkedButton();
     void hiddenButtonGroupComesBackHidden();
     void showGroupMovesOnlyOnChangeAndTakesCommands();
@@ -339,15 +345,15 @@ void FormWindowTest::rowsFollowTheItemAbove()
     QCOMPARE(top(2), FormY(picture) + picture->height() - lh);
     QCOMPARE(top(3), top(2) + h2 * 5 / 4);                // value below a picture's marker
     Tmygroupbox* box = form->Items[4]->GroupBox;
-    QCOMPARE(box->y(), top(3) + lh + lh / 2);             // group below a value item
+    QCOMPARE(FormY(box), top(3) + lh + lh / 2);           // group below a value item
     QCOMPARE(box->x(), 2 * form->DigitWidth);
     // Rows inside the group, in its box, each at the box's bottom as it grew.
-    QCOMPARE(form->Items[5]->LabelCtl->parentWidget()->parentWidget(), box);
+    QVERIFY(box->isAncestorOf(form->Items[5]->LabelCtl));
     QCOMPARE(top(5), 24);
     QCOMPARE(top(6), 24 + (h2 + 2) * 5 / 4);
     QCOMPARE(box->height(), 24 + 2 * ((h2 + 2) * 5 / 4) + 5);
     // A text item below the group follows its last row.
-    QCOMPARE(top(7), top(6) + h2 * 5 / 4 + box->y() + lh / 2);
+    QCOMPARE(top(7), top(6) + h2 * 5 / 4 + FormY(box) + lh / 2);
 }
 
 void FormWindowTest::valueItemInBothUnitSystems()
@@ -468,6 +474,66 @@ void FormWindowTest::checkBoxFollowsHiddenMark()
     QCOMPARE(ButtonOf<TGCheckBox>(form, "Details")->isChecked(), checked);
     QCOMPARE(Box(form, "DETAILS")->isHidden(), !checked);
     QVERIFY(!form->IsModified());
+}
+
+// A form of many groups: a check box near the top hides and shows its group,
+// and every row below it moves by the group's height and back, however far
+// down the form it stands. No control of the form has more than a few
+// hundred siblings (it would then be compared with all of them whenever it
+// is drawn), and none is cut off by a layer that holds it.
+void FormWindowTest::manyGroupsKeepRowsInPlaceOnEveryPage()
+{
+    QByteArray bytes;
+    for (int g = 0; g < 80; ++g) {
+        const QByteArray n = QByteArray::number(g);
+        bytes += "*|{C" + n + "|Options " + n + "\r\n*|Show " + n + "|G" + n + "\r\n*|}\r\n";
+        bytes += "*|[G" + n + "|Group " + n + "\r\nA" + n + " = 1\r\n*|Inside " + n
+                 + "|m|ft|0|1|0|10|0\r\n*|]\r\n";
+        bytes += "B" + n + " = 2\r\n*|Below " + n + "|kg|lb|0|1|0|10|0\r\n";
+    }
+    TFORMIKForm* form = OpenLines(bytes);
+    QVERIFY(form);
+    const auto inside = [](const QWidget* w) {
+        for (const QWidget* holder = w->parentWidget(); holder; holder = holder->parentWidget()) {
+            const QString name = holder->objectName();
+            if (name != QLatin1String("RowBand") && name != QLatin1String("FormPage"))
+                return true;
+            if (!QRect(QPoint(0, 0), holder->size()).contains(w->mapTo(holder, QPoint(0, 0))))
+                return false;
+        }
+        return true;
+    };
+    QList<TInput*> boxes;
+    for (int g = 0; g < 80; ++g)
+        boxes.append(Find(form, fkValue, QString("Below %1").arg(g))->ValueBox);
+    const auto tops = [&boxes] {
+        QList<int> list;
+        for (const TInput* box : boxes)
+            list.append(box->mapTo(box->window(), QPoint(0, 0)).y());
+        return list;
+    };
+    QList<QWidget*> all = form->ScrollContent->findChildren<QWidget*>();
+    all.append(form->ScrollContent);
+    for (QWidget* w : all) {
+        QVERIFY2(w->children().size() <= 256, qPrintable(w->objectName()));
+        if (qobject_cast<TInput*>(w))
+            QVERIFY(inside(w));
+    }
+
+    const QList<int> before = tops();
+    auto* show = ButtonOf<TGCheckBox>(form, "Show 1");
+    Tmygroupbox* group = Box(form, "G1");
+    const bool shown = !group->isHidden();
+    QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(8, show->height() / 2));
+    QCOMPARE(group->isHidden(), shown);
+    const int shift = shown ? -group->height() : group->height();
+    const QList<int> after = tops();
+    for (int g = 0; g < 80; ++g) {
+        QCOMPARE(after[g], before[g] + (g >= 1 ? shift : 0));
+        QVERIFY(inside(boxes[g]));
+    }
+    QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(8, show->height() / 2));
+    QCOMPARE(tops(), before);
 }
 
 void FormWindowTest::invertedCheckBoxMovesRowsBelow()

@@ -1030,6 +1030,7 @@ void TFORMIKForm::ApplyYShifts()
 {
     int bottom = 0;
     int shift = 0;
+    const QWidget* movedBand = nullptr;
     ShiftFrom.resize(Items.size(), 0);
     for (size_t i = 0; i < Items.size(); ++i) {
         TFormEntry& entry = *Items[i];
@@ -1039,6 +1040,14 @@ void TFORMIKForm::ApplyYShifts()
             MoveEntry(entry, shift);
             if (!entry.GroupBox->isHidden())
                 bottom = std::max(bottom, entry.GroupBox->y() + entry.GroupBox->height());
+        } else if (!entry.Item.InGroup && entry.Band) {
+            // A band holds the rows between two boxes, which all move alike:
+            // the band moves once, and its rows with it.
+            if (entry.Band != movedBand)
+                entry.Band->move(entry.Band->x(), entry.Band->y() + shift);
+            movedBand = entry.Band;
+            if (entry.LabelCtl)
+                bottom = std::max(bottom, entry.Band->y() + entry.LabelCtl->y());
         } else if (!entry.Item.InGroup) {
             MoveEntry(entry, shift);
             if (entry.LabelCtl)

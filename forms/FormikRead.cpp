@@ -141,9 +141,13 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             AlignValueColumn();
             MakeBands();
             UpdateContentExtent();
-            // Set only now: in the MDI area it shows the window, and what a
-            // shown window moves is drawn again, control by control.
-            setWindowState(Qt::WindowNoState);
+            // A window that came maximized or minimized into the MDI area
+            // takes its normal state, only now, when its layout is done: in
+            // the MDI area the change shows the window, hides it and shows
+            // it again, every control of it each time. A window already in
+            // the normal state is left as it is.
+            if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+                setWindowState(Qt::WindowNoState);
             const int frame =
                 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
             int width = ContentWidth > 100 ? ContentWidth + 2 * DigitWidth + 40 + frame

@@ -184,6 +184,7 @@ private slots:
     void checkBoxFollowsHiddenMark();
     void invertedCheckBoxMovesRowsBelow();
     void manyGroupsKeepRowsInPlaceOnEveryPage();
+    void formBesideAMaximizedWindowOpensNormal();
     void radioGroupFollowsMarkedButton();
     void hiddenButtonGroupComesBackHidden();
     void showGroupMovesOnlyOnChangeAndTakesCommands();
@@ -534,6 +535,24 @@ void FormWindowTest::manyGroupsKeepRowsInPlaceOnEveryPage()
     }
     QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(8, show->height() / 2));
     QCOMPARE(tops(), before);
+}
+
+// A form opened while another window of the shell is maximized takes the
+// normal state, with its own size, and comes to the front.
+void FormWindowTest::formBesideAMaximizedWindowOpensNormal()
+{
+    TFORMIKForm* first = OpenLines(Lines({"X = 1", "*|X|m|ft|0|1|0|10|0"}), "ONE.KVD");
+    QVERIFY(first);
+    first->showMaximized();
+    QVERIFY(first->windowState() & Qt::WindowMaximized);
+    WriteFile(W("TWO.KVD"), Lines({"Y = 2", "*|Y|m|ft|0|1|0|10|0"}));
+    QVERIFY(window->ReadaFile(W("TWO.KVD")));
+    auto* second = qobject_cast<TFORMIKForm*>(window->ActiveChild());
+    QVERIFY(second && second != first);
+    QVERIFY(!(second->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
+    QVERIFY(second->isVisible());
+    QCOMPARE(window->ActiveChild(), second);
+    QVERIFY(second->width() < window->MdiArea()->viewport()->width());
 }
 
 void FormWindowTest::invertedCheckBoxMovesRowsBelow()

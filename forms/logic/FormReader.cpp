@@ -186,7 +186,7 @@ TFormItem& Reader::newItem(uint8_t kind, const QString& markup)
         }
         lastAnnotation_ = lineNo_;
     }
-    r_.Items.append(item);
+    r_.Items.append(std::move(item));
     return r_.Items.last();
 }
 

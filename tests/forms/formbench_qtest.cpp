@@ -60,7 +60,34 @@ class FormBenchmark : public QObject {
 
 private:
     QTemporaryDir work;
+    QTemporaryDir programDir;
     ScriptedDialogs script;
+
+    // The shell's main window in its FORMIK personality, as the program
+    // starts it.
+    std::unique_ptr<TKVLSHELLFORM> MakeShell()
+    {
+        if (!kvltest::FreshProgramDir(programDir.path()))
+            return nullptr;
+        auto window =
+            kvltest::MakeMainWindow(programDir.path(), true, work.path(), QSize(1000, 750));
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    // Opens a form as a user does, through the shell's own road for a file
+    // chosen in File > Open, and waits until the shell's window has been
+    // drawn with the form in it: the controls shown ask to be drawn, and the
+    // drawing is asked for in turn, two passes of the event loop.
+    static TFORMIKForm* OpenDrawn(TKVLSHELLFORM& window, const QString& fileName)
+    {
+        if (!window.ReadaFile(fileName))
+            return nullptr;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const auto forms = kvltest::ChildrenOf<TFORMIKForm>(window);
+        return forms.size() == 1 ? forms.front() : nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -80,6 +107,9 @@ private slots:
         big.write(LargeForm(2000));
     }
     void cleanupTestCase() { setDialogs(nullptr); }
+    // The shell goes back to the directory it started in when it closes:
+    // every measurement starts in the forms' own directory.
+    void init() { QDir::setCurrent(work.path()); }
 
     // Opening and saving 20 000 items against 2 000: both figures printed.
     // A form opens as a user opens it, through the shell's own road for a
@@ -91,12 +121,8 @@ private slots:
     // rounds, the one least disturbed by whatever else the machine does.
     void ratios()
     {
-        QTemporaryDir programDir;
-        QVERIFY(kvltest::FreshProgramDir(programDir.path()));
-        auto window =
-            kvltest::MakeMainWindow(programDir.path(), true, work.path(), QSize(1000, 750));
+        auto window = MakeShell();
         QVERIFY(window);
-        QCoreApplication::processEvents();
         struct Times {
             double open = 1e9;
             double save = 1e9;
@@ -104,15 +130,9 @@ private slots:
         auto measure = [&](const QString& name, Times& best) {
             QElapsedTimer t;
             t.start();
-            QVERIFY(window->ReadaFile(work.filePath(name)));
-            // The controls shown ask to be drawn, and the drawing is asked
-            // for in turn: two passes of the event loop.
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
+            TFORMIKForm* form = OpenDrawn(*window, work.filePath(name));
             best.open = std::min(best.open, t.nsecsElapsed() / 1e9);
-            auto forms = kvltest::ChildrenOf<TFORMIKForm>(*window);
-            QCOMPARE(forms.size(), 1);
-            TFORMIKForm* form = forms.front();
+            QVERIFY(form);
             // Every list changed, so that every follower is looked up.
             for (const auto& entry : form->Items) {
                 if (entry->ListCombo && entry->ListCombo->Shown)
@@ -151,12 +171,9 @@ private slots:
     void openOnce()
     {
         QFETCH(QString, name);
-        TFORMIKForm form;
-        QVERIFY(form.ReadDeck(work.filePath(name)));
-        QCoreApplication::processEvents();
-        form.show();
-        form.grab();
-        QCoreApplication::processEvents();
+        auto window = MakeShell();
+        QVERIFY(window);
+        QVERIFY(OpenDrawn(*window, work.filePath(name)));
     }
 
     void open2000Items()

@@ -40,20 +40,6 @@ using namespace kvl;
 
 namespace {
 
-// A control's top in the form's content, or in its group box for a row of
-// a group: rows outside groups stand in row bands, and bands, boxes and the
-// rows of a box on pages, whose own tops are added.
-int FormY(const QWidget* w)
-{
-    int y = w->y();
-    for (const QWidget* parent = w->parentWidget();
-         parent && (parent->objectName() == QLatin1String("RowBand")
-                    || parent->objectName() == QLatin1String("FormPage"));
-         parent = parent->parentWidget())
-        y += parent->y();
-    return y;
-}
-
 QByteArray Lines(std::initializer_list<const char*> lines)
 {
     QByteArray bytes;
@@ -64,6 +50,7 @@ QByteArray Lines(std::initializer_list<const char*> lines)
 
 using kvltest::Messages;
 using kvltest::Retype;
+using kvltest::FormY;
 
 TFormEntry* Entry(TFORMIKForm* form, int kind, int nth = 0)
 {

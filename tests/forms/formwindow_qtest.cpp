@@ -39,20 +39,6 @@ using namespace kvl;
 
 namespace {
 
-// A control's top in the form's content, or in its group box for a row of
-// a group: rows outside groups stand in row bands, and bands, boxes and the
-// rows of a box on pages, whose own tops are added.
-int FormY(const QWidget* w)
-{
-    int y = w->y();
-    for (const QWidget* parent = w->parentWidget();
-         parent && (parent->objectName() == QLatin1String("RowBand")
-                    || parent->objectName() == QLatin1String("FormPage"));
-         parent = parent->parentWidget())
-        y += parent->y();
-    return y;
-}
-
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QVERIFY(kvltest::WriteFile(path, bytes));
@@ -81,6 +67,7 @@ TFormEntry* Find(TFORMIKForm* form, int kind, const QString& label = QString())
 using kvltest::Messages;
 using kvltest::Box;
 using kvltest::ButtonOf;
+using kvltest::FormY;
 
 // Where a control stands in the scroll box's visible area.
 QRect InViewport(TFORMIKForm* form, const QWidget* w)

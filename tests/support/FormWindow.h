@@ -35,6 +35,20 @@ T* ButtonOf(kvl::TFORMIKForm* form, const QString& caption)
     return nullptr;
 }
 
+// A control's top in the form's content, or in its group box for a row of
+// a group: rows outside groups stand in row bands, and bands, boxes and the
+// rows of a box on pages, whose own tops are added.
+inline int FormY(const QWidget* w)
+{
+    int y = w->y();
+    for (const QWidget* parent = w->parentWidget();
+         parent && (parent->objectName() == QLatin1String("RowBand")
+                    || parent->objectName() == QLatin1String("FormPage"));
+         parent = parent->parentWidget())
+        y += parent->y();
+    return y;
+}
+
 // Types text over the box's whole contents, as a user selecting it does.
 inline void Retype(QLineEdit* box, const char* text)
 {

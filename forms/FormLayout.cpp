@@ -247,17 +247,18 @@ struct TFORMIKForm::Layout {
     };
     std::unordered_map<const QWidget*, PageFill> Pages;
 
-    QWidget* PageOn(QWidget* layer)
+    // weight: the controls that will stand on the page for this call.
+    QWidget* PageOn(QWidget* layer, int weight = 1)
     {
         PageFill& fill = Pages[layer];
-        if (!fill.Page || fill.Count == PageSize) {
+        if (!fill.Page || fill.Count + weight > PageSize) {
             fill.Page = new QWidget(layer);
             fill.Page->setObjectName(QStringLiteral("FormPage"));
             fill.Page->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
             fill.Page->show();
             fill.Count = 0;
         }
-        ++fill.Count;
+        fill.Count += weight;
         return fill.Page;
     }
 
@@ -273,15 +274,22 @@ struct TFORMIKForm::Layout {
         return Band;
     }
 
+    // The controls of one row (a label, a box, its units and a link button
+    // at most) stand on one page: asked again for the same item, the same
+    // page is given.
     QWidget* ParentOf(const TFormItem& item)
     {
-        if (item.ParentIndex >= 0) {
-            if (Tmygroupbox* box = At(item.ParentIndex).GroupBox)
-                return PageOn(RowsOf(box, item.Slots));
-            return PageOn(Form.ScrollContent);
+        if (item.ParentIndex < 0 && Band)
+            return Band;
+        if (&item != PagedItem) {
+            PagedItem = &item;
+            Tmygroupbox* box = item.ParentIndex >= 0 ? At(item.ParentIndex).GroupBox : nullptr;
+            ItemPage = PageOn(box ? RowsOf(box, item.Slots) : Form.ScrollContent, 4);
         }
-        return Band ? Band : PageOn(Form.ScrollContent);
+        return ItemPage;
     }
+    const TFormItem* PagedItem = nullptr;
+    QWidget* ItemPage = nullptr;
 
     // The rows of a box stand on a plain layer of the box that has the
     // labels' font and colour (the box's own are those of its caption): a

@@ -157,7 +157,12 @@ void AttachModel(TInput* input, TFormItem& item)
 
 }  // namespace
 
-// The placing of rows while the items are made.
+// The placing of rows while the items are made. The window is hidden while
+// its controls are made, and a control is not shown by itself: it shows
+// with the page that holds it, and is polished in the style only then. A
+// page of the content far from the screen is shown only when the form is
+// scrolled near it, so that opening a form of many thousand rows shows,
+// polishes and draws only the rows about the screen.
 struct TFORMIKForm::Layout {
     TFORMIKForm& Form;
     const int D;
@@ -241,6 +246,7 @@ struct TFORMIKForm::Layout {
     // once when the form is shown. A page, too, covers its whole layer
     // while the form is made and is fitted to what it holds at the end.
     static constexpr int PageSize = 64;
+    static constexpr int RowsPerWeight = 3;
     struct PageFill {
         QWidget* Page = nullptr;
         int Count = 0;
@@ -255,7 +261,9 @@ struct TFORMIKForm::Layout {
             fill.Page = new QWidget(layer);
             fill.Page->setObjectName(QStringLiteral("FormPage"));
             fill.Page->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
-            fill.Page->show();
+            // A page of the content is shown when the form is scrolled near
+            // it: made hidden, it is passed over when the form is shown.
+            fill.Page->setVisible(layer != Form.ScrollContent);
             fill.Count = 0;
         }
         fill.Count += weight;
@@ -406,6 +414,12 @@ struct TFORMIKForm::Layout {
         } else if (item.ParentIndex < 0) {
             entry.Band = CurrentBand();
             ++BandRows;
+            // A page is shown as a whole when the form is scrolled near it:
+            // every few rows of a band weigh one more on its page, so that a
+            // page of rows alone stays a few screens high.
+            PageFill& fill = Pages[Form.ScrollContent];
+            if (BandRows % RowsPerWeight == 0 && fill.Page == Band->parentWidget())
+                ++fill.Count;
         }
         switch (item.Kind) {
         case fkText: PlaceText(entry); break;
@@ -438,7 +452,6 @@ struct TFORMIKForm::Layout {
         button->setIcon(LinkButtonIcon(link, Form.Host()));
         button->setIconSize(QSize(16, 16));
         button->resize(Form.myAppButton1->width(), LH + 2);
-        button->show();
         return button;
     }
 
@@ -467,7 +480,6 @@ struct TFORMIKForm::Layout {
         }
         const int top = RowTop(box, h);
         label->setGeometry(left, top, std::max(width, 0), h);
-        label->show();
         entry.ItemHeight = LH + 4;
         if (item.HasValue) {
             auto* input = new TInput(parent);
@@ -503,7 +515,6 @@ struct TFORMIKForm::Layout {
             // that the box's frame does not cut the text.
             input->setGeometry(boxLeft, top, boxWidth, h + 2);
             input->setCursorPosition(0);
-            input->show();
         }
         if (box && !item.Label.isEmpty())
             Widen(box, label, 20);
@@ -526,7 +537,6 @@ struct TFORMIKForm::Layout {
         entry.LabelCtl = label;
         label->setGeometry(Margin * D + item.Tabs[0], top,
                            QFontMetrics(m.font).horizontalAdvance(item.Label), m.h + 2);
-        label->show();
         entry.ItemHeight = LH;
         return top;
     }
@@ -576,7 +586,6 @@ struct TFORMIKForm::Layout {
         input->setGeometry(boxLeft, top, 10 * a, h + 2);
         // A long number shows its start, as it is read.
         input->setCursorPosition(0);
-        input->show();
 
         const Metrics& u = Measure(item.Slots, 3);
         const QString units = ShownUnits(item, OptionSettings.UnitSystem);
@@ -587,7 +596,6 @@ struct TFORMIKForm::Layout {
         entry.UnitsWidth = std::max(QFontMetrics(u.font).horizontalAdvance(item.Units1),
                                     QFontMetrics(u.font).horizontalAdvance(item.Units2));
         unitsLabel->setGeometry(Right(input) + u.a, top, entry.UnitsWidth, u.h + 2);
-        unitsLabel->show();
         FinishRow(entry, box, unitsLabel,
                   QPoint(Right(input) + ButtonCharWidth() + entry.UnitsWidth + 10, top - 1));
     }
@@ -621,7 +629,6 @@ struct TFORMIKForm::Layout {
         }
         label->setGeometry(Margin * D + item.Tabs[0], top,
                            QFontMetrics(font).horizontalAdvance(item.Label), h + 4);
-        label->show();
         int widest = 0;
         for (const QString& text : item.Entries)
             widest = std::max(widest, GetWidth(font, text));
@@ -637,7 +644,6 @@ struct TFORMIKForm::Layout {
         const int left = RightOfLabel(
             label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
         combo->setGeometry(left, top - 4, widest + 20, h + 4);
-        combo->show();
         FinishRow(entry, box, combo, QPoint(Right(combo) + 10, combo->y()));
     }
 
@@ -667,7 +673,6 @@ struct TFORMIKForm::Layout {
                              std::max((int(item.FileName.size()) + 1) * m.a,
                                       GetWidth(font, item.FileName) + 6),
                              h + 2);
-        fileBox->show();
         if (box && !item.Label.isEmpty())
             Widen(box, entry.LabelCtl, 20);
     }
@@ -705,7 +710,6 @@ struct TFORMIKForm::Layout {
             left = TextColumns * D - w - 5;
         const int top = RowTop(box, h + LH / 2);
         picture->setGeometry(std::max(left, 0), top, w, h);
-        picture->show();
         Form.ContentWidth = std::max(Form.ContentWidth, w);
         if (item.Kind == fkLinkPicture) {
             picture->setToolTip(item.Argument);
@@ -794,7 +798,6 @@ struct TFORMIKForm::Layout {
                                 ButtonPitch);
             if (width > box->width())
                 box->resize(width + 20, box->height());
-            button->show();
             // Checked before the handler is attached: this runs no handler.
             button->setChecked(true);
             // The model follows every change of the button's state.
@@ -831,8 +834,13 @@ void TFORMIKForm::PlaceItems()
         // the handled notes in Qt's queue, for every later pass to step over
         // again. These are the controls' own notes; no user event is
         // handled here.
-        if (i % 256 == 255)
+        // A new control also asks to be polished in the style, which would
+        // polish every control of a large form now; one that is never
+        // shown is left as it is, and one that is shown is polished then.
+        if (i % 256 == 255) {
+            QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
             QCoreApplication::sendPostedEvents();
+        }
     }
     layout.CloseGroup();
 }
@@ -1032,6 +1040,8 @@ void TFORMIKForm::ShowGroup(const QString& name, bool show)
             FitToChildren(ownPage);
     }
     SetScrollRange(ScrollRange + shift);
+    // What moved up may now stand near the screen.
+    RevealNear();
 }
 
 void TFORMIKForm::ApplyYShifts()

@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QFontMetrics>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -100,6 +101,8 @@ TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
     ScrollBox->viewport()->setPalette(viewport);
     ScrollBox->viewport()->setAutoFillBackground(true);
     ScrollBox->viewport()->installEventFilter(this);
+    connect(ScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TFORMIKForm::RevealNear);
     layout->addWidget(ScrollBox);
     setWidget(client);
 
@@ -148,6 +151,7 @@ void TFORMIKForm::NewScrollContent()
     // The scroll box deletes the content it held.
     ScrollBox->setWidget(content);
     ScrollContent = content;
+    FarPages.clear();
 
     myAppButton1 = new QToolButton(ScrollContent);
     myAppButton1->setObjectName(QStringLiteral("myAppButton1"));
@@ -185,6 +189,8 @@ bool TFORMIKForm::eventFilter(QObject* watched, QEvent* event)
         bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
         return true;
     }
+    if (watched == ScrollBox->viewport() && event->type() == QEvent::Resize)
+        RevealNear();
     // The form's keys work with the focus on one of its inputs and with
     // nothing focused in it (the window itself has the focus then).
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
@@ -334,6 +340,59 @@ void TFORMIKForm::UpdateContentExtent()
     }
     ContentExtent = width;
     SetScrollRange(ScrollRange);
+}
+
+namespace {
+
+// What lies this far above or below the window is left hidden at first, in
+// heights of the screen: enough that a page of the keys or a few turns of
+// the wheel land on rows already shown.
+constexpr int RevealAbove = 1;
+constexpr int RevealBelow = 2;
+
+int ScreenHeight()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size().height() : 768;
+}
+
+}  // namespace
+
+void TFORMIKForm::ShowNearPages()
+{
+    FarPages.clear();
+    for (QObject* child : ScrollContent->children()) {
+        if (child->isWidgetType() && child->objectName() == QLatin1String("FormPage"))
+            FarPages.push_back(static_cast<QWidget*>(child));
+    }
+    RevealNear();
+}
+
+void TFORMIKForm::RevealNear()
+{
+    RevealAround(ScrollBox->verticalScrollBar()->value());
+}
+
+void TFORMIKForm::RevealAround(int top)
+{
+    if (FarPages.empty())
+        return;
+    const int unit = std::max(ScreenHeight(), ScrollBox->viewport()->height());
+    const auto far = [&](const QWidget* page) {
+        return page->y() + page->height() < top - RevealAbove * unit
+               || page->y() > top + RevealBelow * unit;
+    };
+    const auto near = std::stable_partition(FarPages.begin(), FarPages.end(), far);
+    for (auto it = near; it != FarPages.end(); ++it)
+        (*it)->show();
+    FarPages.erase(near, FarPages.end());
+}
+
+void TFORMIKForm::RevealAll()
+{
+    for (QWidget* page : FarPages)
+        page->show();
+    FarPages.clear();
 }
 
 // ---------------------------------------------------------------- commands

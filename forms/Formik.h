@@ -225,6 +225,21 @@ private:
     void MakeBands();
     void SetScrollRange(int height);
     void UpdateContentExtent();
+    // The pages of the content are made hidden; those near what the window
+    // shows are shown, the others when the form is scrolled near them: a
+    // form of many thousand rows shows and draws only the rows about the
+    // screen when it opens.
+    void ShowNearPages();
+    void RevealNear();
+    // The pages near a height of the content shown.
+    void RevealAround(int top);
+
+public:
+    // Every page of the content shown: before what looks at the whole form
+    // as shown (printing, the keys that go to its first or last input).
+    void RevealAll();
+
+private:
 
     QString FileName_;
     QHash<QString, int> GroupIndex;   // upper-cased group name: its item
@@ -232,6 +247,7 @@ private:
     bool SettingTabs = false;
     int ScrollRange = 0;
     int ContentExtent = 0;   // width of the scroll box's content
+    std::vector<QWidget*> FarPages;   // pages of the content not shown yet
 };
 
 }  // namespace kvl

@@ -105,6 +105,8 @@ void TFORMIKForm::PrintForm(TPrintJob& job, double screenDpi)
 {
     if (screenDpi <= 0)
         return;
+    // Everything the form shows is printed, the rows far down included.
+    RevealAll();
     TCanvas& canvas = job.Canvas;
     canvas.SetFont(SlotFont(Slots, 2));
     FormPrinter printer{job, canvas, ScrollContent,

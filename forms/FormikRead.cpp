@@ -163,6 +163,7 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             move(0, 0);
         }
         UpdateContentExtent();
+        ShowNearPages();
         // Shown again, the form comes to the front as the active window.
         if (QMdiArea* area = mdiArea()) {
             show();
@@ -171,8 +172,11 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     }
     // A form opened for editing stays open on a reading error: its Source
     // text is where the error is mended.
-    if (!complete && TabControl->count() > 0 && mdiArea())
-        show();
+    if (!complete) {
+        ShowNearPages();
+        if (TabControl->count() > 0 && mdiArea())
+            show();
+    }
     QApplication::restoreOverrideCursor();
     ChoiceChanged = false;
     return complete;

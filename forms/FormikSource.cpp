@@ -248,6 +248,26 @@ bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
         ShowItemHelp(focused);
         return true;
     }
+    // Only the pages near the screen are shown: a key that steps from the
+    // focused input reaches one shown near it; a key that goes to the first
+    // or last input of the form, or starts with none focused, shows them all.
+    const int key = event->key();
+    const bool stepping = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Down
+                          || key == Qt::Key_Up
+                          || ((key == Qt::Key_PageDown || key == Qt::Key_PageUp)
+                              && mods == Qt::NoModifier);
+    const bool toEnd = key == Qt::Key_PageDown || key == Qt::Key_PageUp || key == Qt::Key_Home
+                       || key == Qt::Key_End;
+    if (!stepping && !toEnd)
+        return false;
+    if (formView) {
+        if (stepping && focused && ScrollContent->isAncestorOf(focused))
+            RevealAround(Top(focused));
+        else
+            RevealAll();
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return false;
     const QList<QWidget*> inputs = Inputs();
     if (inputs.isEmpty())
         return false;

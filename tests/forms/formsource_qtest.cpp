@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -131,6 +132,20 @@ private:
         return form;
     }
 
+    // The main window active with the form in front: the reading's status
+    // window took the activation.
+    void ActivateForm(TFORMIKForm* form)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != window.get())
+                top->hide();
+        }
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        window->MdiArea()->setActiveSubWindow(form);
+        QCoreApplication::processEvents();
+    }
+
     // Opens a form through the shell, for editing (tabs) or not.
     TFORMIKForm* OpenInShell(const QString& name, const QByteArray& bytes, bool editing)
     {
@@ -178,6 +193,7 @@ private slots:
     void refusedValueKeepsTheFormView();
     void arrowAndPageKeys();
     void pageKeysOnALongForm();
+    void keysReachTheRowsFarDown();
     void sourceColours();
     void findReplaceAndComment();
     void contextMenuOpensAtTheClick();
@@ -588,15 +604,7 @@ void FormSourceTest::pageKeysOnALongForm()
     for (int i = 0; i < 60; ++i)
         boxes << Entry(form, fkValue, i)->ValueBox;
     form->resize(form->width(), 300);
-    // The reading's status window took the activation.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != window.get())
-            top->hide();
-    }
-    window->activateWindow();
-    QApplication::setActiveWindow(window.get());
-    window->MdiArea()->setActiveSubWindow(form);
-    QCoreApplication::processEvents();
+    ActivateForm(form);
     const int page = form->ScrollBox->viewport()->height();
     QVERIFY2(FormY(boxes.last()) > 2 * page,
              qPrintable(QString("%1 %2").arg(FormY(boxes.last())).arg(page)));
@@ -621,6 +629,58 @@ void FormSourceTest::pageKeysOnALongForm()
     QVERIFY(boxes.last()->hasFocus());
     QTest::keyClick(boxes.last(), Qt::Key_PageDown);   // the last input stays
     QVERIFY(boxes.last()->hasFocus());
+}
+
+// A long form shows the rows near the screen when it opens and the others
+// as they are reached: by the keys that step from the focused input, by
+// the keys that go to its last input, and by scrolling.
+void FormSourceTest::keysReachTheRowsFarDown()
+{
+    const int rows = 800;
+    QByteArray bytes;
+    for (int i = 0; i < rows; ++i)
+        bytes += "V" + QByteArray::number(i) + " = 1\r\n*|Value " + QByteArray::number(i)
+                 + "|||0|1|0|10|0\r\n";
+    TFORMIKForm* form = Open("A.KVD", bytes, false);
+    QVERIFY(form);
+    QList<QLineEdit*> boxes;
+    for (int i = 0; i < rows; ++i)
+        boxes << Entry(form, fkValue, i)->ValueBox;
+    ActivateForm(form);
+    QVERIFY(boxes.first()->isVisible());
+    QVERIFY(!boxes.last()->isVisible());
+
+    // The last input shown and the next one, not shown yet.
+    qsizetype edge = 0;
+    while (edge + 1 < boxes.size() && boxes[edge + 1]->isVisible())
+        ++edge;
+    QVERIFY(edge + 1 < boxes.size());
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Down}) {
+        boxes[edge]->setFocus();
+        QTRY_VERIFY(boxes[edge]->hasFocus());
+        QTest::keyClick(boxes[edge], key);
+        QVERIFY2(boxes[edge + 1]->hasFocus(), qPrintable(QString::number(key)));
+        QVERIFY(boxes[edge + 1]->isVisible());
+        QTest::keyClick(boxes[edge + 1], Qt::Key_Up);
+        QVERIFY(boxes[edge]->hasFocus());
+    }
+
+    // Scrolled to the end, the last rows show.
+    QScrollBar* bar = form->ScrollBox->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(boxes.last()->isVisible());
+    QVERIFY(boxes[rows / 2]->isHidden() || !boxes[rows / 2]->isVisible());
+    bar->setValue(0);
+
+    // Back at the top, the last input is one key away.
+    boxes[0]->setFocus();
+    QTRY_VERIFY(boxes[0]->hasFocus());
+    QTest::keyClick(boxes[0], Qt::Key_PageDown, Qt::ControlModifier);
+    QVERIFY(boxes.last()->hasFocus());
+    QVERIFY(boxes.last()->isVisible());
+    QVERIFY(boxes[rows / 2]->isVisible());
+    QTest::keyClick(boxes.last(), Qt::Key_Home, Qt::ShiftModifier);
+    QVERIFY(boxes[0]->hasFocus());
 }
 
 void FormSourceTest::sourceColours()

@@ -158,6 +158,7 @@ private slots:
     void windowIsWideEnoughForItsContent();
     void unreadFormOpensAUsableSourceView();
     void groupsPrintFromTheirRows();
+    void longFormPrintsItsRowsFarDown();
     void exampleFormReadInSecondaryUnits();
     void singleTextItemStartsAtTheTop();
     void rowsFollowTheItemAbove();
@@ -1100,6 +1101,28 @@ void FormWindowTest::unreadFormOpensAUsableSourceView()
     QVERIFY2(form->width() >= std::min(area.width(), 80 * form->DigitWidth),
              qPrintable(QString::number(form->width())));
     QVERIFY2(form->height() >= area.height() * 3 / 4, qPrintable(QString::number(form->height())));
+}
+
+// Rows far down a long form are not shown yet when it opens; the print
+// holds them all the same, in their groups.
+void FormWindowTest::longFormPrintsItsRowsFarDown()
+{
+    QByteArray bytes = "*FORMIK\r\n";
+    for (int i = 0; i < 800; ++i)
+        bytes += "V" + QByteArray::number(i) + " = 1\r\n*|Value " + QByteArray::number(i)
+                 + "|||0|1|0|10|0\r\n";
+    bytes += "*|[G|Group far\r\nB = 2\r\n*|Inside far|||0|1|0|100|0\r\n*|]\r\n";
+    TFORMIKForm* form = OpenShellLines(bytes);
+    QVERIFY(form);
+    QVERIFY(!Find(form, fkValue, "Inside far")->ValueBox->isVisible());
+    kvltest::RecordingCanvas canvas(5000, 7000);
+    TPrintJob job = kvltest::JobAt(canvas, 600, 300, 300, 60);
+    form->PrintForm(job, 96);
+    QStringList texts;
+    for (const auto& t : canvas.Texts)
+        texts << t.text;
+    for (const char* text : {"Value 0", "Value 799", "Group far", "Inside far"})
+        QVERIFY2(texts.contains(text), text);
 }
 
 void FormWindowTest::groupsPrintFromTheirRows()

@@ -114,11 +114,12 @@ private slots:
     // Opening and saving 20 000 items against 2 000: both figures printed.
     // A form opens as a user opens it, through the shell's own road for a
     // file chosen in File > Open, and the opening ends when the shell's
-    // window has been drawn with the form in it: every control of a form is
-    // drawn once when it is shown, whether it lies on the screen or not.
+    // window has been drawn with the form in it.
     // The two sizes take turns, round by round, so that a machine that slows
     // down for a while slows both alike; each figure is the least of its
-    // rounds, the one least disturbed by whatever else the machine does.
+    // rounds, the one least disturbed by whatever else the machine does. A
+    // round of the big form lasts ten times longer and is less often left
+    // undisturbed: ten rounds give it as fair a chance as the small one.
     void ratios()
     {
         auto window = MakeShell();
@@ -150,7 +151,7 @@ private slots:
         };
         Times small;
         Times big;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 10; ++round) {
             measure("LARGE.KVD", small);
             measure("BIG.KVD", big);
         }

@@ -233,13 +233,9 @@ private:
     void RevealNear();
     // The pages near a height of the content shown.
     void RevealAround(int top);
-
-public:
     // Every page of the content shown: before what looks at the whole form
     // as shown (printing, the keys that go to its first or last input).
     void RevealAll();
-
-private:
 
     QString FileName_;
     QHash<QString, int> GroupIndex;   // upper-cased group name: its item

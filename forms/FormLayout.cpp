@@ -242,8 +242,8 @@ struct TFORMIKForm::Layout {
     // The bands, boxes and markers of the content, and the controls of a
     // box's rows, stand on pages of at most PageSize each, for the same
     // reason one level up: a control that is drawn is compared with every
-    // sibling of each of its parents, and every control of a form is drawn
-    // once when the form is shown. A page, too, covers its whole layer
+    // sibling of each of its parents, and every control of a page is drawn
+    // once when the page is shown. A page, too, covers its whole layer
     // while the form is made and is fitted to what it holds at the end.
     static constexpr int PageSize = 64;
     static constexpr int RowsPerWeight = 3;

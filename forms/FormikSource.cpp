@@ -256,8 +256,9 @@ bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
                           || key == Qt::Key_Up
                           || ((key == Qt::Key_PageDown || key == Qt::Key_PageUp)
                               && mods == Qt::NoModifier);
-    const bool toEnd = key == Qt::Key_PageDown || key == Qt::Key_PageUp || key == Qt::Key_Home
-                       || key == Qt::Key_End;
+    const bool toEnd =
+        ((key == Qt::Key_PageDown || key == Qt::Key_PageUp) && mods == Qt::ControlModifier)
+        || ((key == Qt::Key_Home || key == Qt::Key_End) && mods == Qt::ShiftModifier);
     if (!stepping && !toEnd)
         return false;
     if (formView) {

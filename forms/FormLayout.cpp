@@ -81,7 +81,7 @@ void FitToChildren(QWidget* holder)
 QWidget* PageHolding(const QWidget* w)
 {
     QWidget* parent = w->parentWidget();
-    return parent && parent->objectName() == QLatin1String("FormPage") ? parent : nullptr;
+    return parent && IsFormPage(parent) ? parent : nullptr;
 }
 
 // Setting a font or a palette costs a change event (a drop-down even
@@ -156,6 +156,11 @@ void AttachModel(TInput* input, TFormItem& item)
 }
 
 }  // namespace
+
+bool IsFormPage(const QObject* object)
+{
+    return object->isWidgetType() && object->objectName() == QLatin1String("FormPage");
+}
 
 // The placing of rows while the items are made. The window is hidden while
 // its controls are made, and a control is not shown by itself: it shows
@@ -1081,20 +1086,16 @@ void TFORMIKForm::MakeBands()
     // Only the pages, bands and boxes are visited, not every control. The
     // bands first, which stand on the pages: a page is then fitted to bands
     // that already have their own extent.
-    const auto named = [](QObject* o, QLatin1String name) {
-        return o->isWidgetType() && o->objectName() == name;
-    };
-    const QLatin1String page("FormPage");
     for (QObject* top : ScrollContent->children()) {
-        if (!named(top, page))
+        if (!IsFormPage(top))
             continue;
         for (QObject* held : top->children()) {
-            if (named(held, QLatin1String("RowBand")))
+            if (held->isWidgetType() && held->objectName() == QLatin1String("RowBand"))
                 FitToChildren(static_cast<QWidget*>(held));
             auto* box = qobject_cast<Tmygroupbox*>(held);
             if (box && box->Rows) {
                 for (QObject* rowsPage : box->Rows->children()) {
-                    if (named(rowsPage, page))
+                    if (IsFormPage(rowsPage))
                         FitToChildren(static_cast<QWidget*>(rowsPage));
                 }
             }

@@ -328,7 +328,7 @@ void TFORMIKForm::UpdateContentExtent()
     int width = ContentWidth + Margin * DigitWidth;
     for (QWidget* child : ScrollContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // A page counts by what it shows, not by its hidden boxes.
-        if (child->objectName() != QLatin1String("FormPage")) {
+        if (!IsFormPage(child)) {
             if (!child->isHidden())
                 width = std::max(width, Right(child));
             continue;
@@ -362,7 +362,7 @@ void TFORMIKForm::ShowNearPages()
 {
     FarPages.clear();
     for (QObject* child : ScrollContent->children()) {
-        if (child->isWidgetType() && child->objectName() == QLatin1String("FormPage"))
+        if (IsFormPage(child))
             FarPages.push_back(static_cast<QWidget*>(child));
     }
     RevealNear();

@@ -52,6 +52,10 @@ struct TFormEntry {
     int YShift = 0;
 };
 
+// A page of the form's content or of a group box's rows: a plain widget
+// that holds a few dozen bands, boxes or controls.
+bool IsFormPage(const QObject* object);
+
 class TFORMIKForm : public TChildForm {
     Q_OBJECT
 public:

@@ -1,8 +1,14 @@
 #include "engine/Simulation.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zavavu {
 
@@ -24,11 +30,35 @@ std::string companionName(const std::string& deckPath, const std::string& extens
 
 namespace {
 
-bool readLines(const std::string& path, std::vector<std::string>& lines)
+// The system's text for an error number, with the file it concerns.
+std::string systemReason(const std::string& path, int error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    return path + ": " + std::strerror(error);
+}
+
+// Reads the deck's lines. Only a regular file is read: it is opened without
+// waiting, so that a FIFO in its place cannot hold the run for ever, and its
+// kind is checked on the open file. False with the reason when it cannot be
+// read.
+bool readLines(const std::string& path, std::vector<std::string>& lines, std::string& reason)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = systemReason(path, errno);
         return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        reason = path + " is not a regular file.";
+        return false;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        reason = systemReason(path, errno);
+        ::close(fd);
+        return false;
+    }
     std::string line;
     int c = 0;
     while ((c = std::fgetc(file)) != EOF) {
@@ -44,16 +74,40 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
     if (!line.empty())
         lines.push_back(line);
     const bool ok = !std::ferror(file);
+    if (!ok)
+        reason = systemReason(path, errno);
     std::fclose(file);
     return ok;
 }
 
-void writeLine(std::FILE* file, const std::string& text)
+// Writes one line; the first failure's error stays with the file (stdio
+// sets errno where its buffer goes out).
+void writeLine(OutputFile& out, const std::string& text)
 {
-    if (file) {
-        std::fputs(text.c_str(), file);
-        std::fputs("\r\n", file);
-    }
+    if (!out.file)
+        return;
+    errno = 0;
+    if ((std::fputs(text.c_str(), out.file) == EOF || std::fputs("\r\n", out.file) == EOF)
+        && out.error == 0)
+        out.error = errno != 0 ? errno : EIO;
+}
+
+// Puts the file's buffer out and closes it; false when that failed or an
+// earlier write did.
+bool closeFile(OutputFile& out)
+{
+    if (!out.file)
+        return out.error == 0;
+    errno = 0;
+    if (std::fflush(out.file) != 0 && out.error == 0)
+        out.error = errno != 0 ? errno : EIO;
+    // fclose reports what the last write-back found (a network file system
+    // may tell only then).
+    errno = 0;
+    if (std::fclose(out.file) != 0 && out.error == 0)
+        out.error = errno != 0 ? errno : EIO;
+    out.file = nullptr;
+    return out.error == 0;
 }
 
 // Copies text into a fixed field, padded with blanks.
@@ -76,6 +130,7 @@ std::string header(const std::vector<std::string>& names)
 int32_t Simulation::call(int32_t status, double* settings, double* values, char* labels,
                          char* titles, const char* deckName)
 {
+    reason_.clear();
     switch (status) {
     case 0: return initialise(settings, values, labels, titles, deckName);
     case 1: return running_ ? step(values) : CalledOutOfOrder;
@@ -88,27 +143,76 @@ int32_t Simulation::call(int32_t status, double* settings, double* values, char*
 
 int32_t Simulation::fail(int32_t error, const std::string& listingText)
 {
-    writeLine(listing_, listingText);
+    if (!listingText.empty())
+        writeLine(listing_, listingText);
     closeFiles();
     return error;
 }
 
-bool Simulation::closeFiles()
+const OutputFile* Simulation::closeFiles()
 {
-    // fclose reports what the last write-back found (a network file system
-    // may tell only then).
-    bool ok = true;
-    for (std::FILE* f : outputs_)
-        if (f)
-            ok = std::fclose(f) == 0 && ok;
-    outputs_.clear();
-    if (plotData_)
-        ok = std::fclose(plotData_) == 0 && ok;
-    if (listing_)
-        ok = std::fclose(listing_) == 0 && ok;
-    plotData_ = listing_ = nullptr;
+    const OutputFile* failed = nullptr;
+    for (OutputFile* out : {&listing_, &plotData_})
+        if (!closeFile(*out) && !failed)
+            failed = out;
+    for (OutputFile& out : outputs_)
+        if (!closeFile(out) && !failed)
+            failed = &out;
     running_ = false;
-    return ok;
+    return failed;
+}
+
+int32_t Simulation::openOutput(OutputFile& out, const std::string& path)
+{
+    out = OutputFile();
+    out.path = path;
+    // Opened without emptying it: a file that another run is writing stays
+    // whole. Without waiting: a FIFO without a reader is refused, not waited
+    // for.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                          0666);
+    if (fd < 0) {
+        reason_ = systemReason(path, errno);
+        return OutputNotOpened;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        reason_ = systemReason(path, errno);
+        ::close(fd);
+        return OutputNotOpened;
+    }
+    // A regular file has one writer at a time: the lock lasts until the file
+    // is closed, and the kernel drops it when the process ends, however it
+    // ends. A device such as /dev/null is shared by nature and not locked.
+    if (S_ISREG(st.st_mode)) {
+        int rc;
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) {
+                reason_ = path;
+                return OutputInUse;
+            }
+            reason_ = systemReason(path, error);
+            return OutputNotOpened;
+        }
+        if (::ftruncate(fd, 0) != 0) {
+            reason_ = systemReason(path, errno);
+            ::close(fd);
+            return OutputNotOpened;
+        }
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out.file = ::fdopen(fd, "wb");
+    if (!out.file) {
+        reason_ = systemReason(path, errno);
+        ::close(fd);
+        return OutputNotOpened;
+    }
+    return 0;
 }
 
 std::string Simulation::resolveFile(const std::string& name) const
@@ -126,6 +230,8 @@ int32_t Simulation::initialise(double* settings, double* values, char* labels, c
                                const char* deckName)
 {
     closeFiles();
+    listing_ = plotData_ = OutputFile();
+    outputs_.clear();
     deck_ = Deck();
     steps_ = 0;
     const std::string deckPath(deckName, strnlen(deckName, kDeckNameSize));
@@ -135,20 +241,19 @@ int32_t Simulation::initialise(double* settings, double* values, char* labels, c
         deckDir_ = "/";
 
     std::vector<std::string> lines;
-    const bool deckRead = readLines(deckPath, lines);
-    if (deckRead)
-        deck_ = readDeck(lines);
-    if (!deck_.listingFile.empty())
-        listing_ = std::fopen(resolveFile(deck_.listingFile).c_str(), "wb");
-    else
-        listing_ = std::fopen(companionName(deckPath, ".LST").c_str(), "wb");
+    // A deck that cannot be read leaves no file behind: there is no listing
+    // to write, and its name may be anything.
+    if (!readLines(deckPath, lines, reason_))
+        return DeckNotOpened;
+    deck_ = readDeck(lines);
+    const std::string listingPath = deck_.listingFile.empty()
+                                        ? companionName(deckPath, ".LST")
+                                        : resolveFile(deck_.listingFile);
+    if (const int32_t error = openOutput(listing_, listingPath))
+        return fail(error, "");
 
     writeLine(listing_, "ZAVAVU stand-in engine: listing of " + deckPath);
     writeLine(listing_, "");
-    if (!deckRead)
-        return fail(DeckNotOpened, "*** The deck file could not be opened.");
-    if (!listing_)
-        return fail(OutputNotOpened, "");
 
     // The deck with its faults below the lines they belong to.
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -163,8 +268,10 @@ int32_t Simulation::initialise(double* settings, double* values, char* labels, c
     for (const auto& e : deck_.errors)
         if (e.line == 0)
             writeLine(listing_, "*** Error: " + e.text);
-    if (std::ferror(listing_))
+    if (listing_.error != 0) {
+        reason_ = systemReason(listing_.path, listing_.error);
         return fail(OutputNotWritten, "");
+    }
     const size_t errorCount = deck_.errors.size();
     if (errorCount > 0) {
         return fail(kDeckErrorBase + int32_t(errorCount),
@@ -195,19 +302,27 @@ int32_t Simulation::initialise(double* settings, double* values, char* labels, c
         plotNames.push_back(deck_.definitions[k].name);
         plotSlots_.push_back(int(k) + 1);
     }
+    // Every file is opened before the first is written: a file that
+    // another run is writing stops this run at its start.
+    const auto openFailed = [&](int32_t error, const std::string& path) {
+        return fail(error, "*** The file " + path
+                               + (error == OutputInUse ? " is being written by another run."
+                                                       : " could not be opened."));
+    };
     const std::string plotPath = companionName(deckPath, ".PLT");
-    plotData_ = std::fopen(plotPath.c_str(), "wb");
-    if (!plotData_)
-        return fail(OutputNotOpened, "*** The file " + plotPath + " could not be opened.");
+    if (const int32_t error = openOutput(plotData_, plotPath))
+        return openFailed(error, plotPath);
+    outputs_.resize(deck_.outputs.size());
+    for (size_t k = 0; k < deck_.outputs.size(); ++k) {
+        const std::string path = resolveFile(deck_.outputs[k].file);
+        if (const int32_t error = openOutput(outputs_[k], path))
+            return openFailed(error, path);
+    }
     writeLine(plotData_, header(plotNames));
-    for (const auto& output : deck_.outputs) {
-        const std::string path = resolveFile(output.file);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return fail(OutputNotOpened, "*** The file " + path + " could not be opened.");
-        outputs_.push_back(file);
-        writeLine(file, header(output.names));
-        writeLine(listing_, "Unit " + std::to_string(output.unit) + ": " + path);
+    for (size_t k = 0; k < deck_.outputs.size(); ++k) {
+        writeLine(outputs_[k], header(deck_.outputs[k].names));
+        writeLine(listing_, "Unit " + std::to_string(deck_.outputs[k].unit) + ": "
+                                + outputs_[k].path);
     }
 
     slots_ = deck_.constantValues;
@@ -216,9 +331,8 @@ int32_t Simulation::initialise(double* settings, double* values, char* labels, c
     if (!evaluate(deck_.start))
         return NoFiniteValue;
     // The first row holds the start, which this call computed.
-    if (!writeRows())
-        return fail(OutputNotWritten, "*** An output file could not be written at TIME = "
-                                          + formatNumber(deck_.start) + ".");
+    if (const OutputFile* failed = writeRows())
+        return notWritten(*failed, deck_.start);
 
     std::memset(settings, 0, sizeof(double) * kSettingsSize);
     std::memset(labels, ' ', kLabelsSize);
@@ -287,21 +401,34 @@ void Simulation::fillValues(double* values) const
     }
 }
 
-bool Simulation::writeRows()
+const OutputFile* Simulation::writeRows()
 {
-    auto row = [&](std::FILE* file, const std::vector<int>& slots) {
+    auto row = [&](OutputFile& out, const std::vector<int>& slots) {
         std::string text = formatNumber(time_);
         for (int slot : slots)
             text += " " + formatNumber(slots_[size_t(slot)]);
-        writeLine(file, text);
-        return !std::ferror(file);
+        writeLine(out, text);
     };
-    bool ok = row(plotData_, plotSlots_);
+    row(plotData_, plotSlots_);
     for (size_t k = 0; k < outputs_.size(); ++k)
-        ok = row(outputs_[k], deck_.outputs[k].slots) && ok;
+        row(outputs_[k], deck_.outputs[k].slots);
     // The listing's own lines were written before; a failure to put them on
     // the disk shows when its buffer goes out.
-    return ok && !std::ferror(listing_);
+    for (const OutputFile* out : {&plotData_, &listing_})
+        if (out->error != 0)
+            return out;
+    for (const OutputFile& out : outputs_)
+        if (out.error != 0)
+            return &out;
+    return nullptr;
+}
+
+int32_t Simulation::notWritten(const OutputFile& file, double time)
+{
+    reason_ = systemReason(file.path, file.error);
+    return fail(OutputNotWritten, "*** At TIME = " + formatNumber(time) + " the file " + file.path
+                                      + " could not be written: " + std::strerror(file.error)
+                                      + ".");
 }
 
 int32_t Simulation::step(double* values)
@@ -324,9 +451,9 @@ int32_t Simulation::step(double* values)
     } else if (!evaluate(time)) {
         return NoFiniteValue;
     }
-    if (!beyondStop && !writeRows())
-        return fail(OutputNotWritten, "*** An output file could not be written at TIME = "
-                                          + formatNumber(time) + ".");
+    if (!beyondStop)
+        if (const OutputFile* failed = writeRows())
+            return notWritten(*failed, time);
     fillValues(values);
     return 0;
 }
@@ -337,12 +464,11 @@ int32_t Simulation::finish()
                             + " time steps, last TIME = " + formatNumber(time_) + ".");
     // What the buffers still hold goes out now: a disk that is full shows
     // here, and the run is then no success.
-    bool ok = true;
-    for (std::FILE* f : outputs_)
-        ok = std::fflush(f) == 0 && !std::ferror(f) && ok;
-    ok = std::fflush(plotData_) == 0 && !std::ferror(plotData_) && ok;
-    ok = std::fflush(listing_) == 0 && !std::ferror(listing_) && ok;
-    return closeFiles() && ok ? 0 : OutputNotWritten;
+    if (const OutputFile* failed = closeFiles()) {
+        reason_ = systemReason(failed->path, failed->error);
+        return OutputNotWritten;
+    }
+    return 0;
 }
 
 }  // namespace zavavu

@@ -28,9 +28,19 @@ enum EngineError : int32_t {
     OutputNotOpened = 3,
     NoFiniteValue = 4,
     OutputNotWritten = 5,
+    OutputInUse = 6,
 };
 // Deck faults are answered as this plus their count.
 inline constexpr int32_t kDeckErrorBase = 1000;
+
+// A file that the engine writes. It is held under an exclusive lock from
+// its opening to its closing, so that two runs never write one file; the
+// system's error of its first failed write is kept for the report.
+struct OutputFile {
+    std::FILE* file = nullptr;
+    std::string path;
+    int error = 0;  // errno of the first failed write; 0 while none failed
+};
 
 class Simulation {
 public:
@@ -39,6 +49,11 @@ public:
     // One call of the entry routine; returns the answer for the status.
     int32_t call(int32_t status, double* settings, double* values, char* labels, char* titles,
                  const char* deckName);
+
+    // What the last error answer was about: the file it names and the
+    // system's reason ("<file>: <reason>"), or the file alone when no
+    // system error lies behind it; empty after a successful call.
+    const std::string& reason() const { return reason_; }
 
 private:
     int32_t initialise(double* settings, double* values, char* labels, char* titles,
@@ -50,10 +65,18 @@ private:
     // false.
     bool evaluate(double time, bool faultEndsRun = true);
     void fillValues(double* values) const;
-    bool writeRows();
+    // The file whose rows could not be written; nothing when all were.
+    const OutputFile* writeRows();
+    // The run ends: file could not be written at time.
+    int32_t notWritten(const OutputFile& file, double time);
     int32_t fail(int32_t error, const std::string& listingText);
-    // Closes every file; false when one of them failed to close.
-    bool closeFiles();
+    // Opens path for writing into out, under its lock; 0, or the error
+    // answered (the reason kept) when it cannot be opened or another run
+    // is writing it. Such a file is left as it was.
+    int32_t openOutput(OutputFile& out, const std::string& path);
+    // Puts the files' buffers out and closes them; the first file that
+    // failed on the way (any write of the run included), else nothing.
+    const OutputFile* closeFiles();
     std::string resolveFile(const std::string& name) const;
 
     Deck deck_;
@@ -62,10 +85,11 @@ private:
     double time_ = 0;
     std::vector<double> slots_;
     std::string deckDir_;
-    std::FILE* listing_ = nullptr;
-    std::FILE* plotData_ = nullptr;
+    std::string reason_;
+    OutputFile listing_;
+    OutputFile plotData_;
     std::vector<int> plotSlots_;
-    std::vector<std::FILE*> outputs_;
+    std::vector<OutputFile> outputs_;
 };
 
 // Text of a number in the data files: at most 6 significant digits, never

@@ -3,9 +3,12 @@
 
 #include "engine/Simulation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -42,4 +45,18 @@ extern "C" __attribute__((visibility("default"))) void KORVAL(int32_t* status, d
     const int32_t statusIn = *status;
     *status = simulation().call(statusIn, settings, values, labels, titles, deckName);
     logCall(statusIn, *status);
+}
+
+// What the last error answer was about, for the runner's box: the file and
+// the system's reason, zero-terminated and cut to size bytes; empty after a
+// successful call. A runner finds it by name and does without it when an
+// engine has none.
+extern "C" __attribute__((visibility("default"))) void KORVALREASON(char* text, int32_t size)
+{
+    if (!text || size <= 0)
+        return;
+    const std::string& reason = simulation().reason();
+    const size_t n = std::min(reason.size(), size_t(size) - 1);
+    std::memcpy(text, reason.data(), n);
+    text[n] = '\0';
 }

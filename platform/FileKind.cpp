@@ -31,4 +31,11 @@ QString notRegularFileText(const QString& name)
     return name + QStringLiteral(" is not a regular file.");
 }
 
+QString fileFailureText(const QString& name, const QString& done, const QString& reason)
+{
+    if (reason.startsWith(name + QLatin1Char(' ')))
+        return reason;
+    return name + QStringLiteral(" could not be ") + done + QStringLiteral(": ") + reason;
+}
+
 }  // namespace kvl

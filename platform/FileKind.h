@@ -27,4 +27,9 @@ bool existsButNotRegular(const QString& path);
 // The one wording for such a name: "<name> is not a regular file."
 QString notRegularFileText(const QString& name);
 
+// "<name> could not be <done>: <reason>", or the reason alone when it names
+// the file already (as "<name> is not a regular file." does), so that a box
+// names the file once.
+QString fileFailureText(const QString& name, const QString& done, const QString& reason);
+
 }  // namespace kvl

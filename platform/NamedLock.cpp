@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,6 +47,47 @@ bool ownPrivateDirectory(const QByteArray& path)
     return true;
 }
 
+// The first directory, by name, in tempDir whose name begins with prefix
+// and that is a private directory of this user's; empty when there is none.
+QByteArray firstOwnDirectory(const QByteArray& tempDir, const QByteArray& prefix)
+{
+    DIR* dir = ::opendir(tempDir.constData());
+    if (!dir)
+        return QByteArray();
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(prefix))
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : names) {
+        const QByteArray path = tempDir + '/' + name;
+        if (ownPrivateDirectory(path))
+            return path;
+    }
+    return QByteArray();
+}
+
+// When another user holds every one of the ten names, the user's runners
+// still meet in one place: a directory made new under a name nobody could
+// have taken first ("kvl-<uid>-" and six random characters, as mkdtemp
+// makes it, 0700), found again by its prefix and owner. Each runner takes
+// the first of them by name, so that two runners that made one each at the
+// same moment go on in the same one.
+QByteArray privateFallbackDirectory(const QByteArray& tempDir, const QByteArray& base)
+{
+    const QByteArray prefix = base.mid(base.lastIndexOf('/') + 1) + '-';
+    QByteArray found = firstOwnDirectory(tempDir, prefix);
+    if (!found.isEmpty())
+        return found;
+    QByteArray made = base + "-XXXXXX";
+    if (!::mkdtemp(made.data()))
+        return QByteArray();
+    return firstOwnDirectory(tempDir, prefix);
+}
+
 }  // namespace
 
 QString NamedLock::lockDirectory()
@@ -56,8 +101,8 @@ QString NamedLock::lockDirectory()
         return QFile::decodeName(runtime);
     // In the shared temporary directory anyone may have made our name
     // first: such a directory is passed over for the next of a few names.
-    const QByteArray base = QFile::encodeName(QDir::tempPath()) + "/kvl-"
-                            + QByteArray::number(qulonglong(::geteuid()));
+    const QByteArray tempDir = QFile::encodeName(QDir::tempPath());
+    const QByteArray base = tempDir + "/kvl-" + QByteArray::number(qulonglong(::geteuid()));
     for (int k = 0; k < 10; ++k) {
         const QByteArray dir = k == 0 ? base : base + '.' + QByteArray::number(k);
         if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
@@ -65,7 +110,7 @@ QString NamedLock::lockDirectory()
         if (ownPrivateDirectory(dir))
             return QFile::decodeName(dir);
     }
-    return QString();
+    return QFile::decodeName(privateFallbackDirectory(tempDir, base));
 }
 
 QString NamedLock::lockFilePath(const QString& name)

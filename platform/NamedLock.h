@@ -2,10 +2,12 @@
 
 // A named lock that lives as long as its owner: an flock() on a lock file
 // named after the lock, in a directory of the user's own: $XDG_RUNTIME_DIR,
-// else "kvl-<uid>" in the temporary directory, made 0700 and used only while
-// the user owns it. Another user's files, in the shared temporary directory
-// or planted under the same name, never hold a lock of ours. The kernel
-// frees a lock when the process ends, however it ends.
+// else "kvl-<uid>" (or "kvl-<uid>.1" to ".9") in the temporary directory,
+// made 0700 and used only while the user owns it; when another user holds
+// all ten names, a directory made new for the user ("kvl-<uid>-XXXXXX").
+// Another user's files, in the shared temporary directory or planted under
+// the same name, never hold a lock of ours nor refuse one. The kernel frees
+// a lock when the process ends, however it ends.
 
 #include <QString>
 

@@ -1,6 +1,8 @@
 #include "runner/Korval.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileKind.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "runner/Backdrop.h"
 #include "runner/OnlineWindow.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -180,6 +183,8 @@ void KorvalRunner::Initialize(const QStringList& arguments)
         return;
     }
     Engine.SetRoutine(routine);
+    Engine.SetReasonRoutine(
+        reinterpret_cast<EngineReasonType>(EngineLibrary.symbol("KORVALREASON")));
     Backdrop_ = std::make_unique<TForm1>();
     Backdrop_->show();
     AskAtEnd = true;
@@ -229,6 +234,17 @@ void KorvalRunner::Initialize(const QStringList& arguments)
                      + deck);
         return;
     }
+    // The engine gets only a deck that can be read: a FIFO would hold it in
+    // its open() for ever, and for a name that opens nothing it would still
+    // leave a listing behind. Every road to a deck passes here.
+    {
+        QFile probe;
+        QString reason;
+        if (!kvl::openForReading(probe, deck, &reason)) {
+            StartupError(kvl::fileFailureText(deck, QStringLiteral("opened"), reason));
+            return;
+        }
+    }
     std::memcpy(Engine.DeckNameBuffer(), bytes->constData(), DeckNameBufferSize);
 
     const int32_t status = Engine.InitEngine();
@@ -241,9 +257,8 @@ void KorvalRunner::Initialize(const QStringList& arguments)
     switch (Engine.NStepsFault) {
     case StepCountFault::None:
         break;
-    case StepCountFault::ZeroStep:
-        AbandonRun(QStringLiteral("The engine gave a time step of 0; "
-                                  "the run cannot be divided into steps."));
+    case StepCountFault::StepNotPositive:
+        AbandonRun(QStringLiteral("The time step must be positive."));
         return;
     case StepCountFault::StopBeforeStart:
         AbandonRun(QStringLiteral("The engine's stop time lies before its start time; "
@@ -269,7 +284,7 @@ void KorvalRunner::ReportEngineStatus(QWidget* owner, int32_t status)
         if (!readError.isEmpty())
             ShowErrorBox(QStringLiteral("Error"), readError);
     }
-    const EngineErrorBox box = EngineErrorBoxFor(status, text);
+    const EngineErrorBox box = EngineErrorBoxFor(status, text, Engine.LastReason());
     ShowErrorBox(box.caption, box.text);
     ExitProgram(1);
 }
@@ -331,10 +346,10 @@ void KorvalRunner::ExitProgram(int code)
             ini.plotHeight = normal.height();
         }
         QString error;
-        if (!WriteKorvalIni(KorvalIniPath(ProgDir), ini, &error))
-            ShowErrorBox(QStringLiteral("Error"), KorvalIniPath(ProgDir)
-                                                    + QStringLiteral(" could not be written: ")
-                                                    + error);
+        const QString iniPath = kvl::resolvePath(KorvalIniPath(ProgDir));
+        if (!WriteKorvalIni(iniPath, ini, &error))
+            ShowErrorBox(QStringLiteral("Error"),
+                         kvl::fileFailureText(iniPath, QStringLiteral("written"), error));
     }
     // The plotter's .PTI file is written now, after KORVAL.INI, while the
     // boxes that report a failure still work.

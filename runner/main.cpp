@@ -10,10 +10,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
 #include <new>
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit makes a write beyond it fail ("File too large"), and
+    // the engine reports that file; the signal sent with it would end the
+    // runner without a word, its outputs cut.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     // The windows the runner leaves open end the runner only through
     // ExitProgram, never by being the last one closed.

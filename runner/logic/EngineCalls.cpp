@@ -17,8 +17,8 @@ std::optional<int> ComputeNSteps(long double start, long double stop, long doubl
             *fault = why;
         return std::nullopt;
     };
-    if (step == 0)
-        return refuse(StepCountFault::ZeroStep);
+    if (step <= 0)
+        return refuse(StepCountFault::StepNotPositive);
     const long double steps = std::nearbyint((stop - start) / step);
     if (!std::isfinite(steps) || steps >= (long double)INT_MAX || steps < (long double)INT_MIN)
         return refuse(StepCountFault::NoValidCount);
@@ -66,6 +66,14 @@ int32_t EngineSession::Call(int32_t status)
     int32_t engineStatus = status;
     Routine_(&engineStatus, Settings_.get(), Values_.get(), Labels_.get(), Titles_.get(),
              DeckName_);
+    LastReason_.clear();
+    if (engineStatus != 0 && ReasonRoutine_) {
+        char reason[1024] = {};
+        ReasonRoutine_(reason, int32_t(sizeof reason));
+        reason[sizeof reason - 1] = '\0';
+        // A file name in its own bytes, which need not be UTF-8.
+        LastReason_ = kvl::decodeFileName(QByteArray(reason));
+    }
     return engineStatus;
 }
 
@@ -155,7 +163,7 @@ QString EngineErrorText(int n, const QString& errFilePath, QString* readError)
     return kvl::fromLatin1Bytes(text);
 }
 
-EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText)
+EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText, const QString& reason)
 {
     EngineErrorBox box;
     if (status <= 1000) {
@@ -171,6 +179,8 @@ EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText)
         box.text = QString::number(status - 1000)
                    + QStringLiteral(" errors were found in the deck.");
     }
+    if (!reason.isEmpty())
+        box.text += QLatin1Char('\r') + reason;
     box.text += QStringLiteral("\rCheck the listing file for more information!");
     return box;
 }

@@ -15,6 +15,11 @@ namespace korval {
 // The engine's one routine: status, settings, values, curve labels, plot
 // titles, deck name.
 using EngineRoutineType = void (*)(int32_t*, double*, double*, char*, char*, char*);
+// The stand-in engine's second routine, "KORVALREASON": what its last error
+// answer was about (the file and the system's reason), zero-terminated in a
+// buffer of the given size. An engine without it gives its error numbers
+// alone.
+using EngineReasonType = void (*)(char*, int32_t);
 
 inline constexpr int EngineSettingsSize = 1000;
 inline constexpr int EngineValuesSize = 1000;
@@ -22,12 +27,14 @@ inline constexpr int CurveLabelsSize = 2000;
 inline constexpr int PlotTitlesSize = 750;
 
 // Why a successful initialising call gave no step count.
-enum class StepCountFault { None, ZeroStep, StopBeforeStart, NoValidCount };
+enum class StepCountFault { None, StepNotPositive, StopBeforeStart, NoValidCount };
 
 // NSteps: the nearest whole number to (stop - start) / step, ties to even,
-// plus 1. A step of 0, or times whose quotient is not a finite number that an
-// int holds, give no count; so does a stop that lies before the start (a
-// negative count).
+// plus 1. A step of 0 or below, or times whose quotient is not a finite
+// number that an int holds, give no count; so does a stop that lies before
+// the start (a negative count). A negative step is refused for itself: with
+// the stop after the start it would read as a stop before the start, and
+// with both turned round it would give a count for a run backwards.
 std::optional<int> ComputeNSteps(long double start, long double stop, long double step,
                                  StepCountFault* fault = nullptr);
 
@@ -44,6 +51,10 @@ public:
     explicit EngineSession(EngineRoutineType routine = nullptr) : Routine_(routine) {}
     void SetRoutine(EngineRoutineType routine) { Routine_ = routine; }
     EngineRoutineType Routine() const { return Routine_; }
+    void SetReasonRoutine(EngineReasonType routine) { ReasonRoutine_ = routine; }
+    // What the engine's last error answer was about, as it told; empty after
+    // a successful answer or when it tells nothing.
+    QString LastReason() const { return LastReason_; }
 
     // The deck's path and its zero bytes; kept for the whole run.
     char* DeckNameBuffer() { return DeckName_; }
@@ -82,6 +93,8 @@ private:
     int32_t Call(int32_t status);
 
     EngineRoutineType Routine_ = nullptr;
+    EngineReasonType ReasonRoutine_ = nullptr;
+    QString LastReason_;
     bool Open_ = false;
     char DeckName_[160] = {};
     std::unique_ptr<double[]> Settings_;
@@ -105,8 +118,11 @@ struct EngineErrorBox {
     QString text;
 };
 // Caption and text of the box for a non-zero answer, given the error text
-// of its number (used for answers up to 1000 only). The listing hint follows
-// a carriage return, which the message boxes show as a line break.
-EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText);
+// of its number (used for answers up to 1000 only) and what the engine told
+// the answer was about (a line of its own when there is one). The listing
+// hint follows a carriage return, which the message boxes show as a line
+// break.
+EngineErrorBox EngineErrorBoxFor(int32_t status, const QString& errorText,
+                                 const QString& reason = QString());
 
 }  // namespace korval

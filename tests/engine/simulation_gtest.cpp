@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -206,16 +207,101 @@ TEST_F(EngineRun, RunTimeErrorsStopTheRun)
 
 TEST_F(EngineRun, FileErrors)
 {
-    setDeckName((dir_ / "missing.dck").string());
-    EXPECT_EQ(call(0), DeckNotOpened);
-    EXPECT_NE(readFile(dir_ / "missing.LST").find("The deck file could not be opened."),
-              std::string::npos);
+    // A deck that cannot be read leaves no file behind; a FIFO is not
+    // waited on.
+    ASSERT_EQ(mkfifo((dir_ / "pipe.dck").c_str(), 0600), 0);
+    struct {
+        const char* deck;
+        std::string reason;
+    } decks[] = {{"missing.dck", (dir_ / "missing.dck").string() + ": No such file or directory"},
+                 {"pipe.dck", (dir_ / "pipe.dck").string() + " is not a regular file."},
+                 {"", dir_.string() + " is not a regular file."}};
+    for (const auto& d : decks) {
+        setDeckName(d.deck[0] ? (dir_ / d.deck).string() : dir_.string());
+        EXPECT_EQ(call(0), DeckNotOpened) << d.deck;
+        EXPECT_EQ(engine_.reason(), d.reason);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "missing.LST"));
+    EXPECT_FALSE(fs::exists(dir_ / "pipe.LST"));
 
     writeDeck("out.dck", "SIMULATION 0 1 1\nASSIGN nodir/x.out 12 TIME\n");
     EXPECT_EQ(call(0), OutputNotOpened);
+    EXPECT_EQ(engine_.reason(), (dir_ / "nodir/x.out").string() + ": No such file or directory");
+    // An output that is a FIFO without a reader is refused, not waited for.
+    writeDeck("fifo.dck", "SIMULATION 0 1 1\nASSIGN pipe.dck 12 TIME\n");
+    EXPECT_EQ(call(0), OutputNotOpened);
+    EXPECT_EQ(engine_.reason(), (dir_ / "pipe.dck").string() + ": No such device or address");
 
     EXPECT_EQ(call(7), CalledOutOfOrder);
     EXPECT_EQ(call(-1), CalledOutOfOrder);
+    EXPECT_EQ(engine_.reason(), "");
+}
+
+// Every file a run writes has one writer: a second run that meets a file
+// the first is writing stops at its start and leaves that file alone.
+TEST_F(EngineRun, AFileAnotherRunIsWritingStopsTheRunAtItsStart)
+{
+    const std::string body = "SIMULATION 0 3 1\nEQUATIONS 1\nQ = 2 * TIME\n";
+    writeDeck("first.dck", body + "ASSIGN SHARED.OUT 10 Q\n");
+    ASSERT_EQ(call(0), 0);
+    ASSERT_EQ(call(1), 0);
+    struct {
+        const char* what;
+        std::string deck;
+        fs::path busy;
+    } cases[] = {
+        {"assigned output", body + "ASSIGN SHARED.OUT 10 Q\n", dir_ / "SHARED.OUT"},
+        {"listing", body + "ASSIGN first.LST 6\n", dir_ / "first.LST"},
+        {"plot data", body + "ASSIGN other.LST 6\n", dir_ / "first.PLT"},
+    };
+    for (const auto& c : cases) {
+        Simulation second;
+        // "first.x.dck" has the companions of "first.dck".
+        const std::string name = std::string(c.what) == std::string("plot data") ? "first.x.dck"
+                                                                                 : "second.dck";
+        std::ofstream(dir_ / name, std::ios::binary) << c.deck;
+        char deck[kDeckNameSize] = {};
+        const std::string path = (dir_ / name).string();
+        std::memcpy(deck, path.data(), path.size());
+        double settings[kSettingsSize], values[kValuesSize];
+        char labels[kLabelsSize], titles[kTitlesSize];
+        EXPECT_EQ(second.call(0, settings, values, labels, titles, deck), OutputInUse) << c.what;
+        EXPECT_EQ(second.reason(), c.busy.string()) << c.what;
+        EXPECT_EQ(second.call(1, settings, values, labels, titles, deck), CalledOutOfOrder);
+    }
+    // The first run went on undisturbed, its files whole.
+    ASSERT_EQ(call(1), 0);
+    ASSERT_EQ(call(-1), 0);
+    const std::vector<std::string> rows{"TIME Q", "0 0", "1 2", "2 4"};
+    EXPECT_EQ(fileLines(dir_ / "SHARED.OUT"), rows);
+    EXPECT_EQ(fileLines(dir_ / "first.PLT"), rows);
+    EXPECT_NE(readFile(dir_ / "first.LST").find("Simulation completed: 2 time steps"),
+              std::string::npos);
+    // Once it has closed them, the files are free again.
+    writeDeck("second.dck", body + "ASSIGN SHARED.OUT 10 Q\n");
+    EXPECT_EQ(call(0), 0);
+}
+
+TEST_F(EngineRun, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason)
+{
+    // /dev/full takes no byte, as a full disk: a short output fails when
+    // the final call puts it out, a long one at the step that fills its
+    // buffer.
+    for (const char* stop : {"3", "5000"}) {
+        writeDeck("full.dck", std::string("SIMULATION 0 ") + stop
+                                  + " 1\nEQUATIONS 1\nQ = 2 * TIME\nASSIGN /dev/full 10 Q\n");
+        ASSERT_EQ(call(0), 0);
+        int32_t answer = 0;
+        for (long k = 0; k <= std::atol(stop) && answer == 0; ++k)
+            answer = call(1);
+        if (answer == 0)
+            answer = call(-1);
+        EXPECT_EQ(answer, OutputNotWritten) << stop;
+        EXPECT_EQ(engine_.reason(), "/dev/full: No space left on device") << stop;
+    }
+    EXPECT_NE(readFile(dir_ / "full.LST").find("the file /dev/full could not be written: No "
+                                               "space left on device."),
+              std::string::npos);
 }
 
 TEST_F(EngineRun, TheLibraryExportsTheRoutineAndLogsEveryCall)

@@ -1,6 +1,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/NamedLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -162,6 +163,42 @@ TEST_F(NamedLockWithoutRuntimeDir, AnotherUsersDirectoryAndFilesNeitherRefuseNor
     // A runtime directory that is not the user's is not followed either.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(own));
     EXPECT_EQ(QFileInfo(kvl::NamedLock::lockFilePath("KVLApp")).absolutePath(), used);
+}
+
+TEST_F(NamedLockWithoutRuntimeDir, AnotherUserHoldingEveryNameNeitherRefusesNorRedirectsALock)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another owner's files needs root";
+    constexpr uid_t Other = 54321;
+    // The ten names, and one that looks like the directory we make, all
+    // another user's.
+    QStringList planted{own + QStringLiteral("-000000")};
+    for (int k = 0; k < 10; ++k)
+        planted << (k == 0 ? own : own + QLatin1Char('.') + QString::number(k));
+    for (const QString& d : planted) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(d).constData(), 0777), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(d).constData(), Other, Other), 0);
+    }
+
+    kvl::NamedLock first, second, third;
+    ASSERT_TRUE(first.tryAcquire("KVLApp"));
+    const QString used = QFileInfo(kvl::NamedLock::lockFilePath("KVLApp")).absolutePath();
+    EXPECT_TRUE(used.startsWith(own + QLatin1Char('-'))) << used.toStdString();
+    EXPECT_FALSE(planted.contains(used));
+    EXPECT_EQ(statOf(used).st_uid, ::geteuid());
+    EXPECT_EQ(statOf(used).st_mode & 0777, 0700u);
+    EXPECT_TRUE(S_ISDIR(statOf(used).st_mode));
+    // The user's runners meet in that one directory: a name held is held for
+    // all of them.
+    EXPECT_FALSE(second.tryAcquire("KVLApp"));
+    EXPECT_TRUE(second.tryAcquire("KVLApp(2)"));
+    EXPECT_EQ(QFileInfo(kvl::NamedLock::lockFilePath("KVLApp(3)")).absolutePath(), used);
+    first.release();
+    EXPECT_TRUE(third.tryAcquire("KVLApp"));
+    for (const QString& d : planted) {
+        EXPECT_EQ(statOf(d).st_uid, Other) << d.toStdString();
+        EXPECT_TRUE(QDir(d).isEmpty()) << d.toStdString();
+    }
 }
 
 TEST(DynamicLibrary, LoadsByAbsolutePathOnly)

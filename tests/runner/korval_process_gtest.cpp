@@ -27,6 +27,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Failures print texts, not their UTF-16 units.
 void PrintTo(const QString& text, std::ostream* out)
@@ -124,10 +125,12 @@ protected:
         env.insert(QStringLiteral("KVL_DIALOG_LOG"), root_ + QStringLiteral("/dialog.log"));
         env.insert(QStringLiteral("KVL_DIALOG_ANSWERS"), root_ + QStringLiteral("/answers.txt"));
         env.insert(QStringLiteral("KVL_ENGINE_LOG"), engineLog);
-        process->setProcessEnvironment(env);
         process->setWorkingDirectory(workDir_.isEmpty() ? dist_ : workDir_);
         process->setProgram(program.isEmpty() ? dist_ + QStringLiteral("/KORVAL.exe") : program);
         process->setArguments(args);
+        if (envChange_)
+            envChange_(env);
+        process->setProcessEnvironment(env);
         if (childSetup_)
             process->setChildProcessModifier(childSetup_);
         process->start();
@@ -165,6 +168,7 @@ protected:
     QString runtime_;
     QString workDir_;  // where the runner starts; the distribution directory when empty
     std::function<void()> childSetup_;  // run in the child before the runner starts
+    std::function<void(QProcessEnvironment&)> envChange_;  // the runner's environment changed
     std::vector<std::unique_ptr<QProcess>> running_;
 };
 
@@ -337,11 +341,6 @@ TEST_F(KorvalProcess, StartFailuresGiveTheirBoxAndCode1)
          [&] { QFile::copy(dist_ + "/KORVAL.exe", dist_ + "/RUN.EXE"); },
          {deck, "/N"}, dist_ + "/RUN.EXE",
          "Error | Did not find default directory. | OK | OK", false},
-        {"missing deck", [] {}, {decks_ + "/none.dck", "/N"}, {},
-         "KORVAL ERROR # 1 | The deck file could not be opened." + Hint + " | OK | OK", true},
-        {"missing deck without err.txt", [&] { QFile::remove(dist_ + "/err.txt"); },
-         {decks_ + "/none.dck", "/N"}, {},
-         "KORVAL ERROR # 1 | error 1." + Hint + " | OK | OK", true},
         {"deck path too long", [] {},
          {decks_ + QLatin1Char('/') + QString(160, QLatin1Char('d')) + ".dck", "/N"}, {},
          "Error | The deck's path is too long for the engine (at most 159 bytes):\\n" + decks_
@@ -370,8 +369,9 @@ TEST_F(KorvalProcess, AnswersThatGiveNoStepsAreRefused)
         QStringList calls;
     } cases[] = {
         // Refused after the engine answered: it still gets its final call.
-        {"0 10 0", "Error | The engine gave a time step of 0; the run cannot be divided into "
-                   "steps. | OK | OK", {"0 0", "-1 0"}},
+        {"0 10 0", "Error | The time step must be positive. | OK | OK", {"0 0", "-1 0"}},
+        {"0 10 -1", "Error | The time step must be positive. | OK | OK", {"0 0", "-1 0"}},
+        {"10 0 -1", "Error | The time step must be positive. | OK | OK", {"0 0", "-1 0"}},
         {"10 0 1", "Error | The engine's stop time lies before its start time; the run has "
                    "no steps. | OK | OK", {"0 0", "-1 0"}},
         {"0 10 1 -2", "KORVAL ERROR # -2 | Error was found in the deck." + Hint + " | OK | OK",
@@ -396,9 +396,57 @@ TEST_F(KorvalProcess, ErrorTextsComeFromBesideTheRunnerWhenTheStartDirectoryHasN
 {
     workDir_ = decks_;
     ASSERT_FALSE(QFile::exists(decks_ + QStringLiteral("/err.txt")));
-    EXPECT_EQ(run({QStringLiteral("nosuch.dck"), QStringLiteral("/N")}), 1);
-    EXPECT_EQ(dialogs(), QStringList{"KORVAL ERROR # 1 | The deck file could not be opened."
+    writeDeck(QStringLiteral("bad.dck"), "SIMULATION 0 5 1\r\nEQUATIONS 1\r\nB = 1 / (TIME - 2)\r\n");
+    EXPECT_EQ(run({QStringLiteral("bad.dck"), QStringLiteral("/N")}), 1);
+    EXPECT_EQ(dialogs(), QStringList{"KORVAL ERROR # 4 | An equation gives no finite value."
                                      + Hint + " | OK | OK"});
+    // Without one there either, the number stands for its text.
+    QFile::remove(root_ + QStringLiteral("/dialog.log"));
+    QFile::remove(dist_ + QStringLiteral("/err.txt"));
+    EXPECT_EQ(run({QStringLiteral("bad.dck"), QStringLiteral("/N")}), 1);
+    EXPECT_EQ(dialogs(), QStringList{"KORVAL ERROR # 4 | error 4." + Hint + " | OK | OK"});
+}
+
+// Only a regular file is handed to the engine, on every road to a deck: a
+// FIFO would hold the engine in its open() for ever, and a name that opens
+// nothing would still leave a listing behind.
+TEST_F(KorvalProcess, OnlyARegularDeckIsRunOnEveryRoad)
+{
+    const QString fifo = decks_ + QStringLiteral("/pipe.dck");
+    const QString dir = decks_ + QStringLiteral("/somedir");
+    const QString missing = decks_ + QStringLiteral("/nosuch.dck");
+    const QString notRegular = QStringLiteral(" is not a regular file. | OK | OK");
+    const QString notThere = QStringLiteral(" could not be opened: No such file or directory | OK | OK");
+    const QString open = QStringLiteral("Open | *.D15 | OK,Cancel | ");
+    struct Case {
+        const char* road;
+        QStringList args;
+        QStringList answers;  // of the open dialog
+        QStringList dialogs;
+    } cases[] = {
+        {"FIFO on the command line", {fifo, "/N"}, {}, {"Error | " + fifo + notRegular}},
+        {"directory on the command line", {dir}, {}, {"Error | " + dir + notRegular}},
+        {"device on the command line", {"/dev/null", "/N"}, {},
+         {"Error | /dev/null" + notRegular}},
+        {"missing deck", {missing, "/N"}, {}, {"Error | " + missing + notThere}},
+        {"--help", {"--help"}, {}, {"Error | " + dist_ + "/--help" + notThere}},
+        {"FIFO in the open dialog", {}, {fifo}, {open + fifo, "Error | " + fifo + notRegular}},
+        {"directory in the open dialog", {}, {dir},
+         {open + dir, "Error | " + dir + notRegular}},
+    };
+    for (const auto& c : cases) {
+        freshCopy();
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        EXPECT_EQ(run(c.args, c.answers), 1) << c.road;
+        EXPECT_EQ(dialogs(), c.dialogs) << c.road;
+        EXPECT_FALSE(QFile::exists(engineLogPath())) << c.road;
+        // Nothing left behind: no listing, no settings.
+        for (const QString& where : {decks_, dist_, root_})
+            EXPECT_EQ(QDir(where).entryList({QStringLiteral("*.LST")}, QDir::AllEntries | QDir::System),
+                      QStringList()) << c.road << " in " << where.toStdString();
+        EXPECT_FALSE(QFile::exists(dist_ + QStringLiteral("/KORVAL.INI"))) << c.road;
+    }
 }
 
 TEST_F(KorvalProcess, ARunWhoseOutputsCannotBeWrittenIsNoSuccess)
@@ -418,13 +466,104 @@ TEST_F(KorvalProcess, ARunWhoseOutputsCannotBeWrittenIsNoSuccess)
                                            + "\r\nEQUATIONS 1\r\nQ = 2 * TIME\r\n"
                                              "ASSIGN /dev/full 10 Q\r\n");
         EXPECT_EQ(run({deck, QStringLiteral("/N")}), 1) << c.simulation;
+        // One box, naming the file and the system's reason.
         EXPECT_EQ(dialogs(), QStringList{"KORVAL ERROR # 5 | An output file could not be "
-                                         "written." + Hint + " | OK | OK"})
+                                         "written.\\n/dev/full: No space left on device"
+                                         + Hint + " | OK | OK"})
             << c.simulation;
         EXPECT_EQ(engineCalls().last().section(QLatin1Char(' '), 0, 1),
                   QString::fromLatin1(c.lastCall)) << c.simulation;
         EXPECT_FALSE(QFile::exists(dist_ + QStringLiteral("/KORVAL.INI"))) << c.simulation;
     }
+}
+
+TEST_F(KorvalProcess, AFileSizeLimitEndsTheRunWithABoxNamingTheFile)
+{
+    // Beyond the limit a write fails with "File too large"; the signal that
+    // the system sends first does not end the runner.
+    childSetup_ = [] {
+        const rlimit limit{rlim_t(64) << 10, rlim_t(64) << 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const QString deck = writeDeck(QStringLiteral("big.dck"),
+                                   "SIMULATION 0 20000 1\r\nEQUATIONS 1\r\nQ = 2 * TIME\r\n");
+    EXPECT_EQ(run({deck, QStringLiteral("/N")}), 1);
+    EXPECT_EQ(dialogs(), QStringList{"KORVAL ERROR # 5 | An output file could not be written.\\n"
+                                     + decks_ + "/big.PLT: File too large" + Hint + " | OK | OK"});
+    // The engine's call log meets the limit too: it is not looked at here.
+}
+
+// One writer per file: a run that meets a file another run is writing stops
+// at its start, naming the file, and leaves it as the first run has it.
+TEST_F(KorvalProcess, ARunMeetingAFileAnotherRunIsWritingStopsAtItsStart)
+{
+    const QByteArray body =
+        "SIMULATION 0 3 1\r\nEQUATIONS 1\r\nQ = 2 * TIME\r\nASSIGN SHARED.OUT 10 Q\r\n";
+    const QString first = writeDeck(QStringLiteral("first.dck"), body);
+    const QString second = writeDeck(QStringLiteral("second.dck"), body);
+    const QString shared = decks_ + QStringLiteral("/SHARED.OUT");
+    // Without /N the first runner waits for Continue after its last step,
+    // with its files still open.
+    const QString firstLog = root_ + QStringLiteral("/engine-first.log");
+    QProcess* firstRun = start({first}, firstLog);
+    QElapsedTimer waited;
+    waited.start();
+    while (stepCalls(readLines(firstLog)).size() < 4 && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_EQ(stepCalls(readLines(firstLog)).size(), 4);
+    const QByteArray before = [&] {
+        QFile f(shared);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("none");
+    }();
+
+    EXPECT_EQ(run({second, QStringLiteral("/N")}), 1);
+    EXPECT_EQ(dialogs(), QStringList{"KORVAL ERROR # 6 | An output file is being written by "
+                                     "another run.\\n" + shared + Hint + " | OK | OK"});
+    QStringList calls = engineCalls();
+    for (QString& call : calls)
+        call = call.section(QLatin1Char(' '), 0, 1);
+    EXPECT_EQ(calls, QStringList{"0 6"});
+    QFile after(shared);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_TRUE(readLines(decks_ + QStringLiteral("/second.LST"))
+                    .contains("*** The file " + shared + " is being written by another run."));
+    EXPECT_EQ(firstRun->state(), QProcess::Running);
+}
+
+// Without a runtime directory, another user's folders under the lock
+// folder's names neither refuse nor redirect a run: the runner makes a
+// private folder of its own.
+TEST_F(KorvalProcess, AnotherUsersLockFoldersNeitherRefuseNorRedirectARun)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another owner's folders needs root";
+    const QString tmp = root_ + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QString own = tmp + QStringLiteral("/kvl-") + QString::number(::geteuid());
+    QStringList planted;
+    for (int k = 0; k < 10; ++k) {
+        planted << (k == 0 ? own : own + QLatin1Char('.') + QString::number(k));
+        ASSERT_EQ(::mkdir(QFile::encodeName(planted.last()).constData(), 0777), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(planted.last()).constData(), 54321, 54321), 0);
+    }
+    envChange_ = [&](QProcessEnvironment& env) {
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+    };
+    const QString deck = writeDeck(QStringLiteral("Small.dck"), SmallDeck);
+    ASSERT_EQ(run({deck, QStringLiteral("/N")}), 0);
+    EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join('\n').toStdString();
+    EXPECT_EQ(stepCalls(engineCalls()).size(), 4);
+    const QStringList made =
+        QDir(tmp).entryList({QStringLiteral("kvl-%1-*").arg(::geteuid())}, QDir::Dirs);
+    ASSERT_EQ(made.size(), 1);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(tmp + QLatin1Char('/') + made[0]).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const QString& d : planted)
+        EXPECT_TRUE(QDir(d).isEmpty()) << d.toStdString();
 }
 
 TEST_F(KorvalProcess, OpenDialogStartsInTheLastDeckDirectory)
@@ -459,10 +598,11 @@ bool waitForFile(const QString& path)
 TEST_F(KorvalProcess, RunnersAtOnceTakeDifferentInstanceNumbers)
 {
     const QString deck = writeDeck(QStringLiteral("wait.dck"), SmallDeck);
-    // Without /N and with the progress window each runner waits for Continue.
+    // Without /N and with the progress window each runner waits for Continue;
+    // each runs a deck of its own, since two runs never write one file.
     auto startRunner = [&](const QString& name) {
         const QString log = root_ + QStringLiteral("/engine-") + name + QStringLiteral(".log");
-        QProcess* p = start({deck}, log);
+        QProcess* p = start({writeDeck(name + QStringLiteral(".dck"), SmallDeck)}, log);
         EXPECT_TRUE(waitForFile(log)) << name.toStdString();
         return p;
     };
@@ -579,8 +719,8 @@ TEST_F(KorvalProcess, AnIniThatIsAFifoIsNeitherReadNorReplaced)
     ASSERT_TRUE(QFile::link(fifo, ini));
     const QString deck = writeDeck(QStringLiteral("Small.dck"), SmallDeck);
     ASSERT_EQ(run({deck, QStringLiteral("/N")}), 0);
-    EXPECT_EQ(dialogs(), QStringList{"Error | " + ini + " could not be written: " + ini
-                                     + " is not a regular file. | OK | OK"});
+    // The box names the file once.
+    EXPECT_EQ(dialogs(), QStringList{"Error | " + ini + " is not a regular file. | OK | OK"});
     EXPECT_TRUE(QFileInfo(ini).isSymLink());
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);

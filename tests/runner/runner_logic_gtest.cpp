@@ -226,8 +226,14 @@ TEST(EngineCalls, StepCountRoundsHalvesToEven)
         EXPECT_EQ(ComputeNSteps(c.start, c.stop, c.step).value_or(-99), c.steps)
             << double(c.stop) << " / " << double(c.step);
     StepCountFault fault = StepCountFault::None;
-    EXPECT_FALSE(ComputeNSteps(0, 10, 0, &fault));
-    EXPECT_EQ(fault, StepCountFault::ZeroStep);
+    // A step of 0 or below, whichever way start and stop lie.
+    for (const long double step : {0.0L, -0.0L, -1.0L}) {
+        for (const long double stop : {10.0L, -10.0L}) {
+            fault = StepCountFault::None;
+            EXPECT_FALSE(ComputeNSteps(0, stop, step, &fault)) << double(step) << " " << double(stop);
+            EXPECT_EQ(fault, StepCountFault::StepNotPositive) << double(step) << " " << double(stop);
+        }
+    }
     EXPECT_FALSE(ComputeNSteps(0, 1e300L, 1e-300L, &fault));
     EXPECT_EQ(fault, StepCountFault::NoValidCount);
     EXPECT_FALSE(ComputeNSteps(0, std::numeric_limits<double>::quiet_NaN(), 1, &fault));
@@ -280,6 +286,7 @@ TEST(EngineCalls, ErrorTextsFromTheErrorFile)
         const char* text;
     } cases[] = {
         {1, "One line"},
+        {6, "An output file is being written by another run"},
         {7, "Bad input :error"},
         // The line after the key line is dropped; lines are joined up to ":error".
         {8, "Manyfirst, second:error"},
@@ -318,6 +325,10 @@ TEST(EngineCalls, ErrorBoxCaptionsAndTexts)
         EXPECT_EQ(box.caption, QLatin1String(c.caption)) << c.status;
         EXPECT_EQ(box.text, QLatin1String(c.text) + hint) << c.status;
     }
+    // What the engine told about its answer stands on a line of its own.
+    EXPECT_EQ(EngineErrorBoxFor(5, QStringLiteral("Not written"), QStringLiteral("/d/A.OUT: Full"))
+                  .text,
+              QStringLiteral("Not written.\r/d/A.OUT: Full") + hint);
 }
 
 // Calls of a routine that records its status values and answers from a script.

@@ -3,6 +3,10 @@
 #
 #   build.sh              the programs and every test
 #   build.sh --programs   the programs and their files only (scripts/run.sh)
+#
+# It builds with as many jobs as there are processors, or as
+# CMAKE_BUILD_PARALLEL_LEVEL says (scripts/test.sh runs its tests with as
+# many as CTEST_PARALLEL_LEVEL says).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
@@ -14,8 +18,8 @@ if [ "${1:-}" = "--programs" ]; then
   # The tests stay configured where they were (GoogleTest installed), but
   # none is built.
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
-  cmake --build build -j "$(nproc)" --target kvl_dist
+  cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target kvl_dist
 else
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVL_TESTS=ON "${launcher[@]}"
-  cmake --build build -j "$(nproc)"
+  cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 fi

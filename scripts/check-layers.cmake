@@ -39,17 +39,21 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   # another "target|dir|<its folder>" and "target|include|<directory>"
   # lines, every include directory it adds, by include_directories(),
   # target_include_directories() or an -I style compile option, and those
-  # of the compile flags that every target gets ("*" for the target).
+  # of the compile flags (CMAKE_CXX_FLAGS and the like) of every folder
+  # ("*" for the target).
   function(kvl_layers_dump)
     set(sources_text "")
     set(lines "")
-    foreach(flags IN ITEMS "${CMAKE_C_FLAGS}" "${CMAKE_CXX_FLAGS}")
-      separate_arguments(options UNIX_COMMAND "${flags}")
-      kvl_layers_option_dirs("*" "${CMAKE_SOURCE_DIR}" "${options}" lines)
-    endforeach()
     set(dirs "${CMAKE_SOURCE_DIR}")
     while(dirs)
       list(POP_FRONT dirs dir)
+      string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+      foreach(variable IN ITEMS CMAKE_C_FLAGS CMAKE_CXX_FLAGS CMAKE_C_FLAGS_${config}
+                                CMAKE_CXX_FLAGS_${config})
+        get_directory_property(flags DIRECTORY "${dir}" DEFINITION ${variable})
+        separate_arguments(options UNIX_COMMAND "${flags}")
+        kvl_layers_option_dirs("*" "${dir}" "${options}" lines)
+      endforeach()
       get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
       list(APPEND dirs ${subdirs})
       get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)

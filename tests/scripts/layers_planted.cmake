@@ -32,6 +32,7 @@ set(cases
   "shell/ChildForm.cpp|top|#define KVL_MAIN_WINDOW \"app/KVLSHL.h\"\\n#include KVL_MAIN_WINDOW|shell/ChildForm.cpp: #include KVL_MAIN_WINDOW"
   "shell/CMakeLists.txt|end|target_include_directories(kvl_shell_windows PRIVATE \${CMAKE_SOURCE_DIR}/app)|kvl_shell_windows (shell) adds the include directory app"
   "shell/CMakeLists.txt|end|target_compile_options(kvl_shell_logic PRIVATE -iquote \${CMAKE_SOURCE_DIR}/forms)|kvl_shell_logic (shell) adds the include directory forms"
+  "forms/CMakeLists.txt|end|string(APPEND CMAKE_CXX_FLAGS \" -I\${CMAKE_SOURCE_DIR}/app\")|the compile flags add the include directory app"
   "shell/CMakeLists.txt|end|target_link_libraries(kvl_shell_logic PUBLIC kvl_runner_logic)|kvl_shell_logic (shell) links kvl_runner_logic (runner)"
   "shell/ChildForm.cpp|top|#include \"runner/logic/RunSession.h\"|shell/ChildForm.cpp (shell) includes runner/logic/RunSession.h (runner)"
   "shell/logic/Lib1.cpp|top|#include \"shell/ChildHost.h\"|shell/logic/Lib1.cpp (kvl_shell_logic) includes shell/ChildHost.h (kvl_shell_windows)"

@@ -20,7 +20,7 @@ namespace {
 
 // The executable file a command's first argument names, or empty: a name
 // without a directory is looked for on the search path, as program starts
-// of the original platform did.
+// on the Windows platform did.
 QString ExecutableOf(const QString& program)
 {
     if (program.isEmpty())

@@ -60,7 +60,7 @@ QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption)
 }
 
 // Inserts item into menu at position index (counted from 0), as the
-// original's menu insertion does.
+// Windows platform's menu insertion does.
 void InsertAt(QMenu* menu, int index, QAction* item)
 {
     const QList<QAction*> items = menu->actions();
@@ -736,7 +736,7 @@ void TKVLSHELLFORM::AboutKVLSHELL1Click()
 
 void TKVLSHELLFORM::ShowHelpFile(const QString& name)
 {
-    // The help viewer of this desktop stands in for the original's help
+    // The help viewer of this desktop stands in for the Windows help
     // program, which reported a missing file itself.
     const QString path = ProgramDir + QLatin1Char('/') + name;
     const QString resolved = resolvePath(path);

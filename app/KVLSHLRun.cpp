@@ -122,7 +122,7 @@ void TKVLSHELLFORM::ExecuteCommand1Click()
 void TKVLSHELLFORM::WebSiteClick()
 {
     // The desktop's handler for web addresses stands in for the browser
-    // registered on the original platform; a failure is not reported.
+    // registered on the Windows platform; a failure is not reported.
     openUrl(WebSiteAddress);
 }
 

@@ -188,7 +188,7 @@ TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent)
     CopyB->setEnabled(false);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CopyB, &QPushButton::clicked, this, &TAddHelpDlg::CopyBClick);
-    // The copy button follows the selection (the original looked when the
+    // The copy button follows every change of the selection (not only when the
     // mouse moved over the text).
     connect(HelpMemo, &QPlainTextEdit::selectionChanged, this,
             [this] { CopyB->setEnabled(HelpMemo->textCursor().hasSelection()); });

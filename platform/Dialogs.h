@@ -36,12 +36,12 @@ struct MessageRequest {
     Button defaultButton = Ok;  // the answer when a script has no further line
 };
 
-// Open and save dialogs. filter is in the original's form,
+// Open and save dialogs. filter is in the Windows dialogs' form,
 // "Decks (*.dck)|*.DCK|All files (*.*)|*.*".
 struct FileDialogRequest {
     QString caption;
     QString filter;
-    int filterIndex = 1;        // 1-based, as the original counts
+    int filterIndex = 1;        // 1-based, as Windows dialogs count
     QString initialDir;
     QString fileName;           // proposed name
     QString defaultExt;         // without the dot, e.g. "dck"
@@ -85,7 +85,7 @@ public:
     // recorded as refused and the window counts as cancelled); a window that lists none is answered "OK" or "Cancel"
     // and its caller does the work.
     virtual Button runModal(QDialog& dialog) = 0;
-    // The platform's message beep; soundValue is the original's argument.
+    // The platform's message beep; soundValue is the Windows MessageBeep argument.
     virtual void beep(int soundValue) = 0;
 };
 
@@ -111,7 +111,7 @@ Button buttonFromText(const QString& text);
 QString dialogLogLine(const QString& caption, const QString& text, const QString& buttons,
                       const QString& answer);
 
-// The original's filter "Decks (*.dck)|*.DCK|All files (*.*)|*.*" as pairs of
+// A Windows dialog filter "Decks (*.dck)|*.DCK|All files (*.*)|*.*" as pairs of
 // description and patterns; the description's own trailing "(...)" pattern
 // list, if any, is dropped, the patterns of the filter stand.
 struct FileFilterEntry {

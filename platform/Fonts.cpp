@@ -10,9 +10,9 @@ struct FaceEntry {
     const char* installed;
 };
 
-// Liberation (fonts-liberation) has the metrics of the original's core
+// Liberation (fonts-liberation) has the metrics of the Windows core
 // faces; Standard Symbols PS (fonts-urw-base35) has the Symbol font's
-// layout, a Greek letter where the original has one.
+// layout, a Greek letter where the Windows font has one.
 constexpr const char* kFixed = "Liberation Mono";
 constexpr const char* kSans = "Liberation Sans";
 constexpr const char* kSerif = "Liberation Serif";

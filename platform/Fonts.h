@@ -1,6 +1,6 @@
 #pragma once
 
-// The original platform's fonts by face name ("MS LineDraw", "Arial",
+// The Windows platform's fonts by face name ("MS LineDraw", "Arial",
 // "Symbol"...) are not installed on Linux; this one table names the Debian
 // font of the same kind that stands for each. Fixed-pitch faces must stay
 // fixed-pitch, or columns of decks and listings no longer line up on screen

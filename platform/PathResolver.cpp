@@ -115,7 +115,7 @@ QString resolvePath(const QString& path)
     bool found = false;
     if (path.contains(QLatin1Char('\\'))) {
         // A name with "\" that exists in other letters is still that name;
-        // only then does "\" count as the original platform's separator.
+        // only then does "\" count as the Windows platform's separator.
         const QString literal = resolveComponents(path, found);
         if (found)
             return literal;
@@ -136,7 +136,7 @@ QString resolveForWriting(const QString& path)
     const QString literal = dir.isEmpty() ? name : joinPath(resolvedDir, name);
     if (!path.contains(QLatin1Char('\\')) || entryExists(path))
         return literal;
-    // A "\" is the original platform's separator in a name without any "/"
+    // A "\" is the Windows platform's separator in a name without any "/"
     // (one formed there, or read from its settings) and in one whose own
     // directory does not exist; in any other name it is a plain character.
     const bool dirExists =

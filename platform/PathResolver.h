@@ -15,7 +15,7 @@ namespace kvl {
 
 // Returns the existing file or directory that path names. The exact path is
 // tried first: a "\" in a name that exists on disk is a plain character.
-// Otherwise "\" counts as "/" (names formed on the original platform, and
+// Otherwise "\" counts as "/" (names formed on the Windows platform, and
 // entries of its settings files), and each component is matched against its
 // directory's listing without regard to case (an exact-case entry wins).
 // For a path that does not exist, returns its longest resolvable directory

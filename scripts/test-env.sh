@@ -55,7 +55,7 @@ await() {
 if [ $x11 -eq 1 ]; then
   for tool in Xvfb openbox xprop; do
     if ! command -v "$tool" >/dev/null; then
-      echo "test-env.sh: $tool is not installed (bash scripts/deps.sh installs it)" >&2
+      echo "test-env.sh: $tool is not installed (bash scripts/deps.sh --tests installs it)" >&2
       exit 1
     fi
   done

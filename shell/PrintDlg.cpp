@@ -41,7 +41,7 @@ public:
     void SetFont(const QFont& font) override { Paper.setFont(font); }
     void TextOut(int x, int y, const QString& text) override
     {
-        // Text is placed by its top, as the original canvas placed it.
+        // Text is placed by its top, as a Windows canvas places it.
         Paper.drawText(x, y + Paper.fontMetrics().ascent(), text);
     }
     int TextWidth(const QString& text) override
@@ -110,7 +110,7 @@ private:
 };
 
 // An item of the window lists: "Windows:" sorts its names without regard to
-// case, as the original's sorted lists did.
+// case, as sorted Windows list boxes do.
 class PrintListItem final : public QListWidgetItem {
 public:
     using QListWidgetItem::QListWidgetItem;
@@ -202,7 +202,7 @@ void TPrintDlg::MoveSelected(QListWidget* from, QListWidget* to)
             break;
         }
     }
-    // From the last item to the first, as the original did: two items moved
+    // From the last item to the first, as users of the dialog know it: two items moved
     // in one step arrive in reverse order.
     for (int i = from->count() - 1; i >= 0; --i) {
         if (from->item(i)->isSelected()) {

@@ -37,7 +37,7 @@ inline constexpr int HelpTextCapacity = 60000;
 // paragraph break, a line ending in a blank is kept as it is, one ending in
 // "." gets two blanks, any other one blank; a line that begins with a blank
 // starts on a new line. The result holds at most 59999 characters (the
-// original buffer's closing zero took the last place).
+// help buffer's closing zero took the last place).
 QString ReflowHelpText(const QList<QByteArray>& lines);
 
 }  // namespace kvl

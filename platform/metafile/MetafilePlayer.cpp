@@ -245,7 +245,7 @@ void Player::setPen()
     const double onTarget = width * std::abs(toTarget_.m11());
     QPen pen(def.colour);
     // A pen thinner than a pixel of the output, and every styled pen, is a
-    // one-pixel line, as the original platform draws them.
+    // one-pixel line, as the Windows platform draws them.
     // The width is set on the target (where it is bounded like the
     // coordinates), so the pen does not scale again with the painter.
     const bool thin = def.width == 0 || onTarget <= 1 || (style >= 1 && style <= 4);
@@ -376,7 +376,7 @@ void Player::dispatch(const Record& r)
         return;
     case SetWindowExt:
     case SetViewportExt:
-        // A zero extent is refused, as the original platform refuses it.
+        // A zero extent is refused, as the Windows platform refuses it.
         if (r.has(2) && r.s(0) != 0 && r.s(1) != 0) {
             (r.function == SetWindowExt ? dc_.winExtX : dc_.vpExtX) = r.s(1);
             (r.function == SetWindowExt ? dc_.winExtY : dc_.vpExtY) = r.s(0);

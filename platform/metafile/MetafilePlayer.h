@@ -58,7 +58,7 @@ struct Object {
 // The state that SaveDC keeps and RestoreDC brings back.
 struct DeviceContext {
     int mapMode = 8;  // anisotropic: the window maps onto the frame
-    // Origins and extents as the original platform keeps them: 32-bit
+    // Origins and extents as the Windows platform keeps them: 32-bit
     // integers, extents never zero.
     int32_t winOrgX = 0;
     int32_t winOrgY = 0;

@@ -82,7 +82,7 @@ public:
 
 // Where texts stand that later texts replace (the time line, legend entries
 // and the values written over them): the box of the text last written at
-// each place. Text output on the original platform painted a background box
+// each place. Text output on the Windows platform painted a background box
 // as wide as its text only, and its blanks were wide enough to cover what
 // stood there before; ours are not, so a shorter text also clears the rest
 // of the box it replaces.
@@ -99,7 +99,7 @@ private:
     std::map<std::pair<int, int>, QSize> boxes_;
 };
 
-// The plot area in the original's rectangle terms: right and bottom are the
+// The plot area in Windows rectangle terms: right and bottom are the
 // first pixel outside.
 struct PlotBox {
     int left = 0;

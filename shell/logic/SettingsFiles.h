@@ -104,7 +104,7 @@ CnfgRewriteResult rewriteCnfgFile(const QString& dir, const CnfgFlags& flags,
 // disk (UTF-8, with any byte that is not part of a valid sequence as it is).
 // A name that itself begins with "utf8:" is written in the second form too,
 // so each line reads back as the name that was written. Old files, all
-// plain, read as before: on the original platform no path begins "utf8:".
+// plain, read as before: on the Windows platform no path begins "utf8:".
 inline constexpr char RecentListEscape[] = "utf8:";
 
 // The entries of the file's lines; empty lines are no entries.

@@ -14,7 +14,7 @@ StartupPaths StartupPathsFrom(const QString& absoluteProgramPath)
     QString path = absoluteProgramPath;
     // A path of this system begins with "/", and a "\" in it is a plain
     // character of a directory's name; one written with "\" throughout is
-    // the original platform's.
+    // the Windows platform's.
     if (!path.startsWith(QLatin1Char('/')))
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     paths.exePath = UpperCaseStr(path);
@@ -25,7 +25,7 @@ StartupPaths StartupPathsFrom(const QString& absoluteProgramPath)
     // The personality is read from the upper-cased name; the directory keeps
     // the path's own letters, since it is shown and names the settings files.
     // A program in the root directory gives an empty directory part here,
-    // as "C:" does on the original; "/" + name still finds the files.
+    // as "C:" does on Windows; "/" + name still finds the files.
     paths.programDir = slash < 0 ? QString() : path.left(slash);
     return paths;
 }

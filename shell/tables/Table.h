@@ -44,7 +44,7 @@ public:
     QString TableFile;           // also the caption
     QStringList RunFiles;        // run decks of the last table run, run 1 first
     bool Modified = false;
-    // The columns in column order (the original's TableColumns list).
+    // The columns in column order (the table's TableColumns list).
     std::vector<TTableColumn> Columns;
 
     // The grid's counts: runs + 1 and parameters + 1.

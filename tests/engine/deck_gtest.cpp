@@ -2,6 +2,7 @@
 
 #include "engine/Deck.h"
 #include "engine/Expression.h"
+#include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpressionValue, testing::Values(
     ExpressionCase{"INT(-2.7) + ABS(B)", 2},
     ExpressionCase{"SQRT(16) + LOG(1000) + LN(EXP(2))", 9},
     ExpressionCase{"SIN(0) + COS(0) + TAN(0)", 1},
-    ExpressionCase{"--3", 3}));
+    ExpressionCase{"--3", 3}),
+    [](const testing::TestParamInfo<ExpressionCase>& info) {
+        return kvltest::RowName(info.param.text);
+    });
 
 struct ExpressionError {
     const char* text;
@@ -85,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpressionRefused, testing::Values(
     ExpressionError{"MAX(1)", "MAX takes 2 arguments"},
     ExpressionError{"SIN(1, 2)", "SIN takes 1 argument"},
     ExpressionError{"1..2", "\"1..2\" is not a number"},
-    ExpressionError{"3 # 4", "unexpected \"#\""}));
+    ExpressionError{"3 # 4", "unexpected \"#\""}),
+    [](const testing::TestParamInfo<ExpressionError>& info) {
+        return kvltest::RowName(info.param.text);
+    });
 
 // Expressions built to exhaust the stack: deep nesting and long chains are
 // deck faults on their line, while the largest allowed ones still evaluate.
@@ -249,7 +256,13 @@ INSTANTIATE_TEST_SUITE_P(Table, DeckFaults, testing::Values(
     DeckFault{{"PLOT FRAMES 0"}, 2, "PLOT FRAMES needs a whole number above 0 (or -1)."},
     DeckFault{{"PLOT DIVISIONS 1001"}, 2, "PLOT DIVISIONS needs a whole number from 1 to 1000."},
     DeckFault{{"PLOT DIVISIONS 1000000"}, 2,
-              "PLOT DIVISIONS needs a whole number from 1 to 1000."}));
+              "PLOT DIVISIONS needs a whole number from 1 to 1000."}),
+    [](const testing::TestParamInfo<DeckFault>& info) {
+        std::string lines;
+        for (const char* line : info.param.lines)
+            lines += (lines.empty() ? "" : " ") + std::string(line);
+        return kvltest::RowName(lines);
+    });
 
 TEST(Deck, SimulationFaults)
 {

@@ -39,7 +39,7 @@ TEST(DynamicLibrary, LoadsFromADirectoryWhoseNameHoldsABackslash)
     const Case cases[] = {
         {tmp.filePath("run\\dir/ZAVAVU.DLL"), true},   // "\" a plain character
         {tmp.filePath("run\\dir/zavavu.dll"), true},   // in other letters
-        {tmp.filePath("ENGINE\\ZAVAVU.DLL"), true},    // the original's separator
+        {tmp.filePath("ENGINE\\ZAVAVU.DLL"), true},    // the Windows separator
         {tmp.filePath("run/dir/ZAVAVU.DLL"), false},
     };
     for (const Case& c : cases) {

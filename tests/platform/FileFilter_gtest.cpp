@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(FileFilter, OriginalFiltersBecomeQtNameFilters)
+TEST(FileFilter, WindowsFiltersBecomeQtNameFilters)
 {
     struct Case {
         const char* filter;

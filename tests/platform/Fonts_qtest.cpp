@@ -1,4 +1,4 @@
-// The font table: every face of the original platform comes out as an
+// The font table: every face of the Windows platform comes out as an
 // installed font of its kind, so that fixed-pitch text keeps its columns.
 
 #include "platform/Fonts.h"
@@ -48,9 +48,9 @@ private slots:
         QCOMPARE(kvl::InstalledFace(""), QString());
     }
 
-    void symbolFaceHasGreekWhereTheOriginalHasIt()
+    void symbolFaceHasGreekWhereWindowsHasIt()
     {
-        // The original's Symbol font draws an alpha for "a": the stand-in is
+        // The Windows Symbol font draws an alpha for "a": the stand-in is
         // a symbol-encoded font with a glyph of its own there.
         const QRawFont symbol = QRawFont::fromFont(kvl::FaceFont("Symbol", 12));
         const QRawFont sans = QRawFont::fromFont(kvl::FaceFont("Arial", 12));

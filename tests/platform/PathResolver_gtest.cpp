@@ -141,7 +141,7 @@ TEST_F(PathResolverTest, ANameForWritingKeepsItsLastComponentAsGiven)
     ASSERT_TRUE(QDir::setCurrent(root + "/Decks"));
     EXPECT_EQ(kvl::resolveForWriting("a.dck"), QString("a.dck"));
     EXPECT_EQ(kvl::resolveForWriting("SUB.DIR/m.dck"), QString("Sub.Dir/m.dck"));
-    // A name formed with "\" on the original platform.
+    // A name formed with "\" on the Windows platform.
     EXPECT_EQ(kvl::resolveForWriting("SUB.DIR\\NEW.LST"), QString("Sub.Dir/NEW.LST"));
     EXPECT_EQ(kvl::resolveForWriting("new\\x.lst"), QString("new\\x.lst"));
     QDir::setCurrent(old);

@@ -1,4 +1,5 @@
 #include "shell/logic/Lib1.h"
+#include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         // the infinity marker, whatever the format
         FormatCase{true, 2, 1e99L, "inf"}, FormatCase{false, 3, 1e99L, "inf"},
         FormatCase{true, 0, -1e99L, "-inf"},
-        FormatCase{true, 1, static_cast<long double>(1e99), "inf"}));
+        FormatCase{true, 1, static_cast<long double>(1e99), "inf"}),
+    [](const testing::TestParamInfo<FormatCase>& info) {
+        return kvltest::RowName(info.param.fixed ? "Fixed" : "Exp", info.param.decimals,
+                                info.param.text);
+    });
 
 TEST(FormatReal, NearInfinityMarkerIsAnOrdinaryNumber)
 {
@@ -87,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ChooseCase{4, 0.5L, true, 4}, ChooseCase{2, 0.05L, false, 1},
                       // 2.3025 in place of ln 10: 1000 gets no decimal
                       ChooseCase{4, 1000.0L, true, 0},
-                      ChooseCase{4, 99999.0L, true, 0}));
+                      ChooseCase{4, 99999.0L, true, 0}),
+    [](const testing::TestParamInfo<ChooseCase>& info) {
+        return kvltest::RowName("Digits", info.param.digits, info.param.x);
+    });
 
 TEST(ChooseRealFormat, WorkedExamplesThroughFormatReal)
 {
@@ -138,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"abc", false, 0}, ParseCase{"1e", false, 0},
                       ParseCase{"12.", false, 0}, ParseCase{"1,5", false, 0},
                       ParseCase{"\t1", false, 0}, ParseCase{"-", false, 0},
-                      ParseCase{"1e99999", false, 0}));
+                      ParseCase{"1e99999", false, 0}),
+    [](const testing::TestParamInfo<ParseCase>& info) {
+        return kvltest::RowName(info.param.text);
+    });
 
 TEST(ParseRealDot, TrailingPointAndErrorPositions)
 {
@@ -247,7 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ColorCase{"RGB( 1, 2, 3) and more", true, 0x030201},
                       ColorCase{"RGB(-1,0,0)", true, 0x0000FF},
                       ColorCase{"orange", false, 0}, ColorCase{"", false, 0},
-                      ColorCase{"navy blue", false, 0}));
+                      ColorCase{"navy blue", false, 0}),
+    [](const testing::TestParamInfo<ColorCase>& info) {
+        return kvltest::RowName(info.param.text);
+    });
 
 TEST(ColorWords, TablesInOrder)
 {

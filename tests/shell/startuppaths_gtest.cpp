@@ -1,4 +1,5 @@
 #include "shell/logic/StartupPaths.h"
+#include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // the directory keeps its own letters, accented ones too
                       PathCase{"/D\xe9p\xf4t/KVLSHELL.EXE", false, "/D\xe9p\xf4t"},
                       // a "\" in a directory's name is a plain character
-                      PathCase{"/opt/a\\b/FORMIK.EXE", true, "/opt/a\\b"}));
+                      PathCase{"/opt/a\\b/FORMIK.EXE", true, "/opt/a\\b"}),
+    [](const testing::TestParamInfo<PathCase>& info) {
+        return kvltest::RowName(info.param.path);
+    });
 
 TEST(StartupPaths, ExePathIsUpperCasedAndUsesSlashes)
 {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 namespace kvltest {
 
@@ -33,13 +34,15 @@ inline QByteArray ReadFile(const QString& path)
 }
 
 #ifdef KVL_DIST_DIR
-// Copies every file of the distribution directory into dir, keeping the
-// permissions (the programs must stay executable).
+// Copies the files that the build puts into the distribution directory into
+// dir, keeping the permissions (the programs must stay executable). Only
+// those: a user's runs from build/dist leave files of their own there
+// (KVLSHELL.FNL, KORVAL.INI), which a fresh installation does not have.
 inline bool CopyDistribution(const QString& dir)
 {
     const QDir dist(QStringLiteral(KVL_DIST_DIR));
     QDir().mkpath(dir);
-    for (const QString& name : dist.entryList(QDir::Files)) {
+    for (const QString& name : QStringLiteral(KVL_DIST_FILES).split(QLatin1Char(','))) {
         const QString target = QDir(dir).filePath(name);
         QFile::remove(target);
         if (!QFile::copy(dist.filePath(name), target)

@@ -71,7 +71,7 @@ bool IsLineEnd(char c)
     return c == '\n' || c == '\r';
 }
 
-// Reads values from the data rows as the original's text reader did: a value
+// Reads values from the data rows as a Pascal text reader does: a value
 // is a run of characters above the blank (its first 64 count), blanks, tabs
 // and line ends before it are passed over, and a value asked for at the end
 // of the file is 0. Lines end with LF, CR LF or a CR alone. Works on the
@@ -349,7 +349,7 @@ TPlotData ReadPlotData(const QString& path, qint64 memoryLimit)
     if (d.Units.size() < d.Columns)
         d.Units = QStringList(QList<QString>(d.Columns));
     // The filled lines after the head each count as a row, and at least one
-    // is counted even when none is left, as the original's reading loop did.
+    // is counted even when none is left, as the file format counts its rows.
     // Rows are read while values are left; the rows counted beyond them read
     // 0, as values asked for at the end of the file do.
     const int headRows = d.Rows;

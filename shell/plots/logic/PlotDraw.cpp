@@ -61,7 +61,7 @@ int Decades(const TPlotDef& plot, int axis)
     return std::isfinite(d) ? Round(d) : 0;
 }
 
-// The drawing of one paint: the nested routines of the original share this
+// The drawing of one paint: the drawing routines share this
 // state.
 class Painter {
 public:

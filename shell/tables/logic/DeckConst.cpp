@@ -19,7 +19,7 @@ namespace {
 const QString NoDescription = QStringLiteral("No description available");
 const QString UnitMarker = QStringLiteral("*|*     ***** UNIT");
 
-// The lines of one reading with the file position of the original's text
+// The lines of one reading with the file position of a Pascal text
 // reader: atEnd() is true once the last line has been read.
 class LineSource {
 public:

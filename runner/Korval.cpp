@@ -50,6 +50,22 @@ KorvalRunner::~KorvalRunner()
     Online_.reset();
 }
 
+KorvalRunner::RunnerSetup KorvalRunner::Setup() const
+{
+    return {ProgDir, ShowStatus, AskAtEnd, DeckDir, DeckExt, DeckPath, Ini};
+}
+
+void KorvalRunner::Prepare(const RunnerSetup& setup)
+{
+    ProgDir = setup.progDir;
+    ShowStatus = setup.showStatus;
+    AskAtEnd = setup.askAtEnd;
+    DeckDir = setup.deckDir;
+    DeckExt = setup.deckExt;
+    DeckPath = setup.deckPath;
+    Ini = setup.ini;
+}
+
 void KorvalRunner::StartupError(const QString& text)
 {
     ShowErrorBox(QStringLiteral("Error"), text);

@@ -126,7 +126,7 @@ void TPlotArea::mouseReleaseEvent(QMouseEvent* event)
 // ------------------------------------------------------------- TOnlineWindow
 
 TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
-    : QMainWindow(parent), Session(runner.Engine, Model), Runner_(runner)
+    : QMainWindow(parent), Session(runner.EngineCalls(), Model), Runner_(runner)
 {
     setObjectName(QStringLiteral("OnlineWindow"));
     Calculations = menuBar()->addMenu(QStringLiteral("Calculations"));
@@ -210,7 +210,7 @@ TOnlineWindow::~TOnlineWindow()
 
 bool TOnlineWindow::Stopped() const
 {
-    return Runner_.Engine.Stopped;
+    return Runner_.EngineCalls().Stopped;
 }
 
 bool TOnlineWindow::ShiftDown() const
@@ -233,7 +233,7 @@ void TOnlineWindow::ShowError(const QString& text)
 
 bool TOnlineWindow::InitKorval()
 {
-    EngineSession& e = Runner_.Engine;
+    EngineSession& e = Runner_.EngineCalls();
     EngineBuffers buffers;
     buffers.settings = e.EngineSettings();
     buffers.values = e.EngineValues();
@@ -265,7 +265,7 @@ bool TOnlineWindow::InitKorval()
     const bool arrows = Model.FrameCount > 1;
     LeftArrow->setVisible(arrows);
     RightArrow->setVisible(arrows);
-    RemovePageFiles(Model.FrameCount, Runner_.InstanceNumber);
+    RemovePageFiles(Model.FrameCount, Runner_.Instance());
     const QSignalBlocker block(TabControl1);
     while (TabControl1->count() > 0)
         TabControl1->removeTab(0);
@@ -281,7 +281,7 @@ bool TOnlineWindow::InitKorval()
 
 void TOnlineWindow::ReadPlotSettings()
 {
-    const QString name = SettingsFileName(Runner_.DeckPath);
+    const QString name = SettingsFileName(Runner_.Deck());
     if (name.isEmpty())
         return;
     const QString path = kvl::resolvePath(name);
@@ -331,7 +331,7 @@ void TOnlineWindow::WriteCurrentPage()
 {
     // A scratch file of this run, deleted at its end: written in place,
     // without the flush to the disk that a user's file gets.
-    QFile file(PageFileName(Model.ViewFrame, Runner_.InstanceNumber));
+    QFile file(PageFileName(Model.ViewFrame, Runner_.Instance()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         || !WritePage(file, Model)
         || !file.flush())
@@ -341,7 +341,7 @@ void TOnlineWindow::WriteCurrentPage()
 
 void TOnlineWindow::ReadPage(int frame)
 {
-    QFile file(PageFileName(frame, Runner_.InstanceNumber));
+    QFile file(PageFileName(frame, Runner_.Instance()));
     if (!file.exists())
         return;
     QString error;
@@ -359,7 +359,7 @@ void TOnlineWindow::FormDestroy()
     if (Destroyed_ || !UsedPlotter)
         return;
     Destroyed_ = true;
-    RemovePageFiles(Model.FrameCount, Runner_.InstanceNumber);
+    RemovePageFiles(Model.FrameCount, Runner_.Instance());
     WritePlotSettings();
 }
 
@@ -368,7 +368,7 @@ void TOnlineWindow::WritePlotSettings()
     if (SettingsWritten_ || !UsedPlotter)
         return;
     SettingsWritten_ = true;
-    const QString name = SettingsFileName(Runner_.DeckPath);
+    const QString name = SettingsFileName(Runner_.Deck());
     if (name.isEmpty())
         return;
     PlotDisplay display;
@@ -389,7 +389,7 @@ void TOnlineWindow::WithPainter(const std::function<void(PlotPainter&)>& draw)
     FlushDrawing();
     QPainter p(&PlotArea->image);
     PainterCanvas canvas(p);
-    PlotPainter painter(Model, View, canvas, Runner_.Engine.TimeStep);
+    PlotPainter painter(Model, View, canvas, Runner_.EngineCalls().TimeStep);
     painter.Layout();
     draw(painter);
     p.end();
@@ -399,6 +399,10 @@ void TOnlineWindow::WithPainter(const std::function<void(PlotPainter&)>& draw)
 void TOnlineWindow::FlushDrawing()
 {
     LastFlush_ = EventPump::Clock::now();
+    if (FrameStale_) {
+        RepaintPlot();
+        return;
+    }
     if (!View.Pending.anything)
         return;
     if (PlotArea->image.size() != PlotArea->size() || PlotArea->image.isNull()) {
@@ -407,7 +411,7 @@ void TOnlineWindow::FlushDrawing()
     }
     QPainter p(&PlotArea->image);
     PainterCanvas canvas(p);
-    PlotPainter painter(Model, View, canvas, Runner_.Engine.TimeStep);
+    PlotPainter painter(Model, View, canvas, Runner_.EngineCalls().TimeStep);
     const QRegion changed = painter.FlushPending(ShiftDown());
     p.end();
     if (!changed.isEmpty())
@@ -442,13 +446,16 @@ void TOnlineWindow::RepaintPlot()
             return;
         }
     }
+    // The whole picture anew: nothing queued or stale is left to draw.
+    FrameStale_ = false;
+    View.Pending.clear();
     View.ClientWidth = size.width();
     View.ClientHeight = size.height();
     View.BlackBackground = Black1->isChecked();
     View.ThickLines = ThickLines1->isChecked();
     const bool shift = ShiftDown();
     WithPainter([&](PlotPainter& painter) {
-        painter.Paint(double(Runner_.Engine.SimTime), shift);
+        painter.Paint(double(Runner_.EngineCalls().SimTime), shift);
     });
 }
 
@@ -470,7 +477,7 @@ void TOnlineWindow::FormResize()
 void TOnlineWindow::ControlClick()
 {
     Stop1->setEnabled(!Stopped());
-    Start1->setEnabled(Stopped() && !Runner_.Engine.Finished);
+    Start1->setEnabled(Stopped() && !Runner_.EngineCalls().Finished);
 }
 
 void TOnlineWindow::FixArrows()
@@ -486,7 +493,7 @@ void TOnlineWindow::StopRun()
 {
     FlushDrawing();
     WriteCurrentPage();
-    Runner_.Engine.Stopped = true;
+    Runner_.EngineCalls().Stopped = true;
     ControlClick();
     FixArrows();
 }
@@ -499,7 +506,6 @@ void TOnlineWindow::Stop1Click()
 
 void TOnlineWindow::Start1Click()
 {
-    EngineSession& e = Runner_.Engine;
     if (Runner_.Exiting())
         return;
     Model.ViewFrame = Model.RunFrame;
@@ -512,50 +518,61 @@ void TOnlineWindow::Start1Click()
     // Each step only queues what it adds to the picture; the picture goes to
     // the screen when the messages are looked at, at most at the screen's
     // refresh rate.
-    EventPump pump;
-    pump.beforeProcessing = [this] { RefreshScreen(); };
-    for (int k = Session.NextStep; k <= e.NSteps; ++k) {
-        // A frame left full at its end (No to the frame-end question, or a
-        // stop there) is advanced before the next step, so that the frame's
-        // last point starts the next frame and every point keeps its time.
-        if (Session.FrameLeftFullBefore(k))
-            AdvanceFrame();
-        pump.poll();
-        if (Runner_.Exiting())
-            return;
-        if (e.Stopped) {
-            FlushDrawing();
-            ControlClick();
-            return;
-        }
-        const RunSession::StepAnswer step = Session.Step(k);
-        Runner_.ReportEngineStatus(this, step.status);
-        if (Runner_.Exiting())
-            return;
-        QueueTime(View, double(e.SimTime));
+    Pump_ = EventPump();
+    Pump_.beforeProcessing = [this] { RefreshScreen(); };
+    Session.Run(*this);
+}
+
+bool TOnlineWindow::Ending() const
+{
+    return Runner_.Exiting();
+}
+
+void TOnlineWindow::EngineError(int32_t status)
+{
+    Runner_.ReportEngineStatus(this, status);
+}
+
+void TOnlineWindow::StepStored(int)
+{
+    QueueTime(View, double(Runner_.EngineCalls().SimTime));
+    // The points of a frame not yet drawn whole come with it.
+    if (!FrameStale_)
         QueueNewPoint(Model, View);
-        // The pause stops only after the step is stored, so that the page
-        // written by the stop holds it and Resume goes on from it.
-        if (step.pauseNow)
-            Stop1Click();
-        if (Session.FrameEndsAfter(k)) {
-            if (Model.AskAtFrameEnd && Runner_.AskAtEnd) {
-                FlushDrawing();
-                kvl::MessageRequest request;
-                request.caption = QStringLiteral("KORVAL");
-                request.text = QStringLiteral("Continue calculations?");
-                request.type = kvl::MessageType::Confirmation;
-                request.buttons = kvl::Yes | kvl::No;
-                request.defaultButton = kvl::Yes;
-                if (kvl::dialogs().message(request) == kvl::No) {
-                    StopRun();
-                    return;
-                }
-            }
-            AdvanceFrame();
-        }
-    }
-    Session.EndSteps();
+}
+
+void TOnlineWindow::RunStopped()
+{
+    FlushDrawing();
+    ControlClick();
+}
+
+bool TOnlineWindow::ContinueAtFrameEnd()
+{
+    if (!Runner_.AsksAtEnd())
+        return true;
+    FlushDrawing();
+    kvl::MessageRequest request;
+    request.caption = QStringLiteral("KORVAL");
+    request.text = QStringLiteral("Continue calculations?");
+    request.type = kvl::MessageType::Confirmation;
+    request.buttons = kvl::Yes | kvl::No;
+    request.defaultButton = kvl::Yes;
+    return kvl::dialogs().message(request) != kvl::No;
+}
+
+// The new frame is drawn at the next refresh of the screen, not at once: a
+// fast run passes several frames between two refreshes, and those only get
+// their page files.
+void TOnlineWindow::FrameAdvanced()
+{
+    FixArrows();
+    FrameStale_ = true;
+    View.Pending.clear();
+}
+
+void TOnlineWindow::StepsEnded()
+{
     WriteCurrentPage();
     ControlClick();
     FixArrows();
@@ -568,21 +585,13 @@ void TOnlineWindow::Start1Click()
 
 void TOnlineWindow::EndOfRun()
 {
-    if (Runner_.AskAtEnd) {
+    if (Runner_.AsksAtEnd()) {
         TDoneYN question(this);
-        question.setWindowTitle(QStringLiteral("KORVAL: ") + Runner_.DeckPath);
+        question.setWindowTitle(QStringLiteral("KORVAL: ") + Runner_.Deck());
         if (kvl::dialogs().runModal(question) != kvl::Ok)
             return;
     }
     Runner_.FinishRun(this);
-}
-
-void TOnlineWindow::AdvanceFrame()
-{
-    WriteCurrentPage();
-    Session.AdvanceFrame();
-    FixArrows();
-    RepaintPlot();
 }
 
 void TOnlineWindow::Stopat1Click()
@@ -887,7 +896,7 @@ void TOnlineWindow::MakeBitMap(bool toFile)
         QPainter p(&ExportBitmap);
         PainterCanvas canvas(p);
         PlotPainter painter(Model, exportView, canvas, TimeStep());
-        painter.Paint(double(Runner_.Engine.SimTime), false);
+        painter.Paint(double(Runner_.EngineCalls().SimTime), false);
     }
     if (toFile) {
         kvl::FileDialogRequest request;
@@ -918,12 +927,12 @@ void TOnlineWindow::MakeBitMap(bool toFile)
 
 QString TOnlineWindow::DeckPath() const
 {
-    return Runner_.DeckPath;
+    return Runner_.Deck();
 }
 
 long double TOnlineWindow::TimeStep() const
 {
-    return Runner_.Engine.TimeStep;
+    return Runner_.EngineCalls().TimeStep;
 }
 
 void TOnlineWindow::ShiftPressed()

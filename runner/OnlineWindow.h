@@ -6,6 +6,7 @@
 // resume, pause at a time, page through frames and pages, hide curves and
 // read values under a cursor line.
 
+#include "runner/EventPump.h"
 #include "runner/logic/OnlineDraw.h"
 #include "runner/logic/OnlinePlot.h"
 #include "runner/logic/RunSession.h"
@@ -50,7 +51,7 @@ private:
     TOnlineWindow& window_;
 };
 
-class TOnlineWindow final : public QMainWindow {
+class TOnlineWindow final : public QMainWindow, private RunObserver {
     Q_OBJECT
 public:
     explicit TOnlineWindow(KorvalRunner& runner, QWidget* parent = nullptr);
@@ -152,8 +153,18 @@ private:
     friend class TPlotArea;
     void FormResize();
     // Writes the frame in memory and sets Stopped: every way of stopping.
-    void StopRun();
-    void AdvanceFrame();
+    void StopRun() override;
+
+    // The run loop's observer.
+    void LookAtMessages() override { Pump_.poll(); }
+    bool Ending() const override;
+    void EngineError(int32_t status) override;
+    void StepStored(int k) override;
+    void RunStopped() override;
+    bool ContinueAtFrameEnd() override;
+    void FrameFull() override { WriteCurrentPage(); }
+    void FrameAdvanced() override;
+    void StepsEnded() override;
     // The end of the run: the question, then the end of the runner or a
     // finished plotter left open.
     void EndOfRun();
@@ -174,6 +185,10 @@ private:
     bool Destroyed_ = false;
     bool SettingsWritten_ = false;
     std::chrono::steady_clock::time_point LastFlush_;
+    EventPump Pump_;
+    // The run's frame has advanced since the picture was last drawn whole:
+    // the next refresh of the screen draws the new frame.
+    bool FrameStale_ = false;
 };
 
 }  // namespace korval

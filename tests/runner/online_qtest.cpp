@@ -117,16 +117,18 @@ private:
     KorvalRunner& makeRunner(bool askAtEnd)
     {
         runner_ = std::make_unique<KorvalRunner>();
-        runner_->ProgDir = dir_.path();
-        runner_->AskAtEnd = askAtEnd;
-        runner_->DeckDir = dir_.path();
-        runner_->DeckExt = QStringLiteral(".DCK");
-        runner_->DeckPath = dir_.filePath(QStringLiteral("A.DCK"));
-        std::strcpy(runner_->Engine.DeckNameBuffer(), runner_->DeckPath.toLatin1().constData());
-        runner_->Engine.SetRoutine(routine);
+        KorvalRunner::RunnerSetup setup;
+        setup.progDir = dir_.path();
+        setup.askAtEnd = askAtEnd;
+        setup.deckDir = dir_.path();
+        setup.deckExt = QStringLiteral(".DCK");
+        setup.deckPath = dir_.filePath(QStringLiteral("A.DCK"));
+        runner_->Prepare(setup);
+        std::strcpy(runner_->EngineCalls().DeckNameBuffer(), runner_->Deck().toLatin1().constData());
+        runner_->EngineCalls().SetRoutine(routine);
         [&] {
-            QCOMPARE(runner_->Engine.InitEngine(), 0);
-            QVERIFY(runner_->Engine.OnlinePlot);
+            QCOMPARE(runner_->EngineCalls().InitEngine(), 0);
+            QVERIFY(runner_->EngineCalls().OnlinePlot);
         }();
         return *runner_;
     }
@@ -142,7 +144,7 @@ private:
         file.close();
         stepCalls = 0;
         KorvalRunner& runner = makeRunner(false);
-        runner.Ini = ReadKorvalIni(file.fileName());
+        { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(file.fileName()); runner.Prepare(setup); }
         QRect placed;
         onStep = [&](int step) {
             if (step == 1)
@@ -220,19 +222,19 @@ private slots:
         QCOMPARE(tabTexts, (QStringList{"First", "Second"}));
         QVERIFY(page2Gone);
         TOnlineWindow* w = window();
-        QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
+        QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: ") + runner.Deck());
         QCOMPARE(w->Exit1->text(), QStringLiteral("Exit Online Plotter"));
         QCOMPARE(w->Model.FrameCount, 3);
         QCOMPARE(w->Model.FramePoints, 4);
         QCOMPARE(w->Model.ViewFrame, 3);
-        QCOMPARE(double(runner.Engine.SimTime), 12.0);
+        QCOMPARE(double(runner.EngineCalls().SimTime), 12.0);
         QCOMPARE(stepsCalled(), 13);
         QCOMPARE(calls.last(), -1);
         QVERIFY(runner.Exiting());
         QCOMPARE(runner.ExitCode(), 0);
         // Only the end question was asked, captioned with the deck.
         QCOMPARE(messages(),
-                 (QStringList{"modal|KORVAL: " + runner.DeckPath
+                 (QStringList{"modal|KORVAL: " + runner.Deck()
                               + "|Calculations completed!  Exit Online Plotter?|OK,Cancel|OK"}));
         // The frames' page files exist until the runner ends.
         QVERIFY(QFile::exists(page(1)) && QFile::exists(page(3)));
@@ -253,7 +255,7 @@ private slots:
         TOnlineWindow* w = window();
         // Frame 1 is full after step 4; the run stopped there, its page written.
         QCOMPARE(stepsCalled(), 4);
-        QVERIFY(runner.Engine.Stopped);
+        QVERIFY(runner.EngineCalls().Stopped);
         QVERIFY(!runner.Exiting());
         w->ControlClick();
         QVERIFY(w->Start1->isEnabled());
@@ -271,7 +273,7 @@ private slots:
         QCOMPARE(messages().size(), 2);
         QVERIFY(messages()[0].startsWith("message|KORVAL|Continue calculations?"));
         QVERIFY(messages()[1].startsWith("modal|KORVAL: "));
-        QVERIFY(runner.Engine.Finished);
+        QVERIFY(runner.EngineCalls().Finished);
         QVERIFY(!runner.Exiting());
         w->ControlClick();
         QVERIFY(!w->Start1->isEnabled());
@@ -331,7 +333,7 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 6);
-        QVERIFY(runner.Engine.Stopped);
+        QVERIFY(runner.EngineCalls().Stopped);
         QCOMPARE(w->Model.ViewFrame, 2);
         QVERIFY(QFile::exists(page(2)));
 
@@ -358,7 +360,7 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 5);
-        QCOMPARE(double(runner.Engine.SimTime), 5.0);
+        QCOMPARE(double(runner.EngineCalls().SimTime), 5.0);
         QVERIFY(w->Session.PauseReached);
         QVERIFY(w->White1->isChecked() && !w->Black1->isChecked());
         QVERIFY(w->ThickLines1->isChecked());
@@ -420,7 +422,7 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 3);
-        QVERIFY(runner.Engine.Stopped);
+        QVERIFY(runner.EngineCalls().Stopped);
 
         const QRect legend = w->Model.Pages[1][2].LegendRects[1];
         QVERIFY(!legend.isEmpty());
@@ -487,7 +489,7 @@ private slots:
         const int half = w->View.PlotHeight / 2;
         drag(QPoint(r.left, r.top), QPoint(r.left + 3 * quarter + 2, r.bottom - half));
         QVERIFY(w->ZoomWindow->isVisible());
-        QCOMPARE(w->ZoomWindow->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
+        QCOMPARE(w->ZoomWindow->windowTitle(), QStringLiteral("KORVAL: ") + runner.Deck());
         QCOMPARE(w->Model.ZoomFirstPoint, 1);
         QCOMPARE(w->Model.ZoomLastPoint, 4);
         QCOMPARE(w->Model.ZoomTimeMin, 4.0);
@@ -690,12 +692,14 @@ private slots:
         QVERIFY(real);
         runner_ = std::make_unique<KorvalRunner>();
         KorvalRunner& runner = *runner_;
-        runner.ProgDir = dir_.path();
-        runner.AskAtEnd = false;
-        runner.DeckPath = dir_.filePath(QStringLiteral("A.DCK"));
-        std::strcpy(runner.Engine.DeckNameBuffer(), runner.DeckPath.toLatin1().constData());
-        runner.Engine.SetRoutine(real);
-        QCOMPARE(runner.Engine.InitEngine(), 0);
+        KorvalRunner::RunnerSetup setup;
+        setup.progDir = dir_.path();
+        setup.askAtEnd = false;
+        setup.deckPath = dir_.filePath(QStringLiteral("A.DCK"));
+        runner.Prepare(setup);
+        std::strcpy(runner.EngineCalls().DeckNameBuffer(), runner.Deck().toLatin1().constData());
+        runner.EngineCalls().SetRoutine(real);
+        QCOMPARE(runner.EngineCalls().InitEngine(), 0);
         runner.RunInOnlineWindow();
         QVERIFY(runner.Exiting());
         TOnlineWindow* w = window();
@@ -715,7 +719,7 @@ private slots:
         }
         QCOMPARE(checked, 5 + 5 + 6);
         // The last time the time line shows is the stop time.
-        QCOMPARE(double(runner.Engine.SimTime), 12.0);
+        QCOMPARE(double(runner.EngineCalls().SimTime), 12.0);
         QFile plt(dir_.filePath("A.PLT"));
         QVERIFY(plt.open(QIODevice::ReadOnly));
         QStringList rows = QString::fromLatin1(plt.readAll()).split("\r\n", Qt::SkipEmptyParts);

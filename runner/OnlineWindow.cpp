@@ -418,15 +418,27 @@ void TOnlineWindow::FlushDrawing()
         PlotArea->update(changed);
 }
 
+namespace {
+
+// The screen shows no more than its refresh rate anyway, and a live plot
+// reads as smoothly at 30 pictures a second, at half what the screen costs
+// the run at 60.
+double picturesPerSecond = 30;
+
+}  // namespace
+
+void TOnlineWindow::SetPicturesPerSecond(double rate)
+{
+    picturesPerSecond = rate;
+}
+
 void TOnlineWindow::RefreshScreen()
 {
-    // The screen shows no more than its refresh rate anyway, and a live plot
-    // reads as smoothly at 30 pictures a second, at half what the screen
-    // costs the run at 60.
-    constexpr double SmoothRate = 30;
+    if (picturesPerSecond <= 0)
+        return;
     const QScreen* screen = this->screen();
     const double hz = std::min(screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60,
-                               SmoothRate);
+                               picturesPerSecond);
     const auto interval = std::chrono::microseconds(qint64(1e6 / hz));
     if (EventPump::Clock::now() - LastFlush_ >= interval)
         FlushDrawing();

@@ -93,6 +93,10 @@ public:
 
     // Redraws the whole backing image and shows it.
     void RepaintPlot();
+    // How many pictures a second a running plot puts on the screen at most
+    // (besides the screen's own rate); 0 puts none until the run stops or
+    // ends, which a test uses to see what a frame change draws.
+    static void SetPicturesPerSecond(double rate);
     bool Running() const { return !Stopped(); }
     bool Stopped() const;
 

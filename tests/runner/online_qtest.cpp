@@ -246,6 +246,50 @@ private slots:
         QCOMPARE(pti.readLine(), QByteArray("5 10 1 0 0 0 0 0 0 0 0 0 \r\n"));
     }
 
+    // A run passes frames faster than the screen shows pictures: a frame
+    // passed between two pictures only gets its page file, and what stands
+    // at the end is the picture that a whole repaint gives.
+    void framesPassedBetweenTwoPicturesOnlyGetTheirPageFiles()
+    {
+        for (const double rate : {0.0, 30.0, 1e6}) {
+            init();
+            TOnlineWindow::SetPicturesPerSecond(rate);
+            KorvalRunner& runner = makeRunner(true);
+            QImage atStart, inFrame3;
+            bool pagesWritten = false;
+            onStep = [&](int step) {
+                if (step == 1)
+                    atStart = window()->PlotArea->image.copy();
+                if (step == 10) {
+                    inFrame3 = window()->PlotArea->image.copy();
+                    pagesWritten = QFile::exists(page(1)) && QFile::exists(page(2));
+                }
+            };
+            dialogs_.answer(QStringLiteral("Cancel"));  // No: keep the plotter
+            runner.RunInOnlineWindow();
+            TOnlineWindow::SetPicturesPerSecond(30);
+            TOnlineWindow* w = window();
+            QVERIFY(pagesWritten);
+            if (rate == 0)
+                QVERIFY2(inFrame3 == atStart, "a frame change drew a picture");
+            const QImage atEnd = w->PlotArea->image.copy();
+            QVERIFY(atEnd != atStart);
+            w->RepaintPlot();
+            QVERIFY2(w->PlotArea->image == atEnd, qPrintable(QString::number(rate)));
+            // Each frame browsed shows what a whole repaint of it gives.
+            for (int frame : {2, 1}) {
+                w->LeftArrowB->click();
+                QCOMPARE(w->Model.ViewFrame, frame);
+                const QImage browsed = w->PlotArea->image.copy();
+                w->RepaintPlot();
+                QVERIFY(w->PlotArea->image == browsed);
+            }
+            w->Exit1->trigger();
+            QCOMPARE(runner.ExitCode(), 0);
+            runner_.reset();
+        }
+    }
+
     void frameEndQuestionStopsAndResumeGoesOn()
     {
         askAtFrames = 1;

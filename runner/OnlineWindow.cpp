@@ -400,7 +400,7 @@ void TOnlineWindow::FlushDrawing()
 {
     LastFlush_ = EventPump::Clock::now();
     if (FrameStale_) {
-        RepaintPlot();
+        PaintNewFrame();
         return;
     }
     if (!View.Pending.anything)
@@ -430,6 +430,34 @@ double picturesPerSecond = 30;
 void TOnlineWindow::SetPicturesPerSecond(double rate)
 {
     picturesPerSecond = rate;
+}
+
+void TOnlineWindow::PaintNewFrame()
+{
+    // While the legends show values, or the window's size has changed, the
+    // whole picture is drawn.
+    const bool shift = ShiftDown();
+    if (shift || !View.LegendShown || PlotArea->image.size() != PlotArea->size()
+        || View.ClientWidth != PlotArea->width() || View.ClientHeight != PlotArea->height()) {
+        RepaintPlot();
+        return;
+    }
+    FrameStale_ = false;
+    View.Pending.clear();
+    const PlotBox& r = View.PlotRect;
+    // Below the plot: the time axis's labels and the time line.
+    const QRegion frame =
+        QRegion(r.left, r.top, View.PlotWidth, View.PlotHeight)
+        + QRect(0, r.bottom, View.ClientWidth, std::max(View.ClientHeight - r.bottom, 0));
+    QPainter p(&PlotArea->image);
+    // The same drawing as the whole picture's, in the same order, kept to
+    // the parts that a frame changes: they come out as a whole repaint
+    // would give them, and the rest already stands so.
+    PainterCanvas canvas(p, &frame);
+    PlotPainter painter(Model, View, canvas, Runner_.EngineCalls().TimeStep);
+    painter.Paint(double(Runner_.EngineCalls().SimTime), shift);
+    p.end();
+    PlotArea->update(frame);
 }
 
 void TOnlineWindow::RefreshScreen()

@@ -177,6 +177,10 @@ private:
     // Draws what the run queued since the last time into the picture and
     // asks for the changed part of the screen to be repainted.
     void FlushDrawing();
+    // The run's new frame drawn into the picture: only what a frame changes
+    // (the plot area, the time axis and the time line) is drawn anew; the
+    // value axes, titles and legends stand as they were.
+    void PaintNewFrame();
     // FlushDrawing, when the screen's refresh interval has passed since the
     // last one.
     void RefreshScreen();

@@ -185,9 +185,20 @@ QByteArray SwingDeck(const char* simulation, bool oneFrame)
            + QByteArray(oneFrame ? "PLOT FRAMES 1\r\n" : "") + "END\r\n";
 }
 
+// The same equations without PLOT lines: a run in the progress window.
+QByteArray PlainSwingDeck(const char* simulation)
+{
+    QByteArray deck = SwingDeck(simulation, false);
+    const int plot = deck.indexOf("PLOT ");
+    return deck.left(plot) + "END\r\n";
+}
+
 // The plotter at its own place and size, per step against the bare loop:
 // each run less its deck's 2-step run, the two framings and the bare loop
-// side by side in every round.
+// side by side in every round. The same run in the progress window, which
+// draws next to nothing, is measured with them: what any run in a window
+// program costs beyond the bare loop (the engine's file writing and memory
+// calls take locks once a process has threads, and a Qt program has them).
 TEST_F(RunnerBench, PlotterAgainstABareLoopOnBothFramings)
 {
     struct Framing {
@@ -196,19 +207,21 @@ TEST_F(RunnerBench, PlotterAgainstABareLoopOnBothFramings)
         std::vector<double> plot, plotShort, ratios;
     };
     Framing framings[] = {
-        {"139 frames", deck(QStringLiteral("FRAMES.DCK"), SwingDeck("0 99999.5 0.5", false)),
+        {"progress window", deck(QStringLiteral("PLAIN.DCK"), PlainSwingDeck("0 99999.5 0.5")),
+         deck(QStringLiteral("PLAINS.DCK"), PlainSwingDeck("0 0.5 0.5")), {}, {}, {}},
+        {"plotter, 139 frames", deck(QStringLiteral("FRAMES.DCK"), SwingDeck("0 99999.5 0.5", false)),
          deck(QStringLiteral("FRAMESS.DCK"), SwingDeck("0 0.5 0.5", false)), {}, {}, {}},
-        {"one frame", deck(QStringLiteral("FRAME.DCK"), SwingDeck("0 99999.5 0.5", true)),
+        {"plotter, one frame", deck(QStringLiteral("FRAME.DCK"), SwingDeck("0 99999.5 0.5", true)),
          deck(QStringLiteral("FRAMES1.DCK"), SwingDeck("0 0.5 0.5", true)), {}, {}, {}},
     };
     const QString bare = QStringLiteral(KVL_BARE_LOOP);
     std::vector<double> bareLong, bareShort;
     const auto ownPlace = [&] { QFile::remove(dist_ + QStringLiteral("/KORVAL.INI")); };
     for (int round = 0; round <= Runs; ++round) {
-        const double bl = timed(bare, {engine(), framings[0].longDeck});
-        const double bs = timed(bare, {engine(), framings[0].shortDeck});
-        double pl[2], ps[2];
-        for (int f = 0; f < 2; ++f) {
+        const double bl = timed(bare, {engine(), framings[1].longDeck});
+        const double bs = timed(bare, {engine(), framings[1].shortDeck});
+        double pl[3], ps[3];
+        for (int f = 0; f < 3; ++f) {
             pl[f] = timed(korval(), {framings[f].longDeck, QStringLiteral("/N")}, ownPlace);
             ps[f] = timed(korval(), {framings[f].shortDeck, QStringLiteral("/N")}, ownPlace);
         }
@@ -216,20 +229,20 @@ TEST_F(RunnerBench, PlotterAgainstABareLoopOnBothFramings)
             continue;
         bareLong.push_back(bl);
         bareShort.push_back(bs);
-        for (int f = 0; f < 2; ++f) {
+        for (int f = 0; f < 3; ++f) {
             framings[f].plot.push_back(pl[f]);
             framings[f].plotShort.push_back(ps[f]);
             framings[f].ratios.push_back((pl[f] - ps[f]) / (bl - bs));
         }
     }
     std::printf("platform %s, medians of %d rounds\n", qPrintable(platform_), Runs);
-    std::printf("bare loop:              200000 steps %.3f s, 2 steps %.3f s\n",
+    std::printf("bare loop       : 200000 steps %.3f s, 2 steps %.3f s\n",
                 median(bareLong), median(bareShort));
     for (const Framing& f : framings)
-        std::printf("plotter, %-10s:    200000 steps %.3f s, 2 steps %.3f s\n", f.name,
+        std::printf("%-16s: 200000 steps %.3f s, 2 steps %.3f s\n", f.name,
                     median(f.plot), median(f.plotShort));
     for (const Framing& f : framings)
-        std::printf("ratio plotter / bare loop per step, %s (median of pairs): %.3f\n", f.name,
+        std::printf("ratio %s / bare loop per step (median of pairs): %.3f\n", f.name,
                     median(f.ratios));
 }
 

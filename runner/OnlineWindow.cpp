@@ -38,10 +38,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QDir>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <cerrno>
+#include <cstring>
 #include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korval {
 
@@ -327,16 +334,50 @@ void TOnlineWindow::ReadPlotSettings()
     ApplyPlotSettings(settings, Model);
 }
 
+namespace {
+
+// Writes a scratch file of this run in place, without the flush to the disk
+// that a user's file gets. The system's reason when it cannot, else empty.
+// A FIFO where the file should be is not waited on.
+QString WriteScratchFile(const QString& name, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(name).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A write that takes nothing without an error is a full disk too.
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return QString::fromLocal8Bit(std::strerror(error));
+        }
+        done += n;
+    }
+    if (::close(fd) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+}  // namespace
+
+// A page file that cannot be written (a full disk) ends the run with one box
+// that names it: the frames after it would fail alike, and browsing back
+// could not show the frame.
 void TOnlineWindow::WriteCurrentPage()
 {
-    // A scratch file of this run, deleted at its end: written in place,
-    // without the flush to the disk that a user's file gets.
-    QFile file(PageFileName(Model.ViewFrame, Runner_.Instance()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-        || !WritePage(file, Model)
-        || !file.flush())
-        ShowError(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ")
-                  + file.errorString());
+    if (Runner_.Ending())
+        return;
+    const QString name = QDir::current().absoluteFilePath(
+        PageFileName(Model.ViewFrame, Runner_.Instance()));
+    const QString reason = WriteScratchFile(name, PageBytes(Model));
+    if (!reason.isEmpty())
+        Runner_.AbandonRun(QStringLiteral("Could not write ") + name + QStringLiteral(": ")
+                           + reason);
 }
 
 void TOnlineWindow::ReadPage(int frame)

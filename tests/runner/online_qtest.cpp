@@ -290,6 +290,32 @@ private slots:
         }
     }
 
+    // A full disk: the page files cannot be written. One box for the run
+    // names the first file and the system's reason; the engine has its final
+    // call and the run ends with code 1.
+    void pageFilesOnAFullDiskEndTheRunWithOneBox()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        KorvalRunner& runner = makeRunner(false);
+        onStep = [&](int step) {
+            // After the start, which deletes old page files: every page file
+            // of the run lands on a full disk.
+            if (step == 1)
+                for (int frame = 1; frame <= 3; ++frame)
+                    QVERIFY(QFile::link(QStringLiteral("/dev/full"), page(frame)));
+        };
+        runner.RunInOnlineWindow();
+        QCOMPARE(stepsCalled(), 4);
+        QCOMPARE(calls.last(), -1);
+        QCOMPARE(int(calls.count(-1)), 1);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 1);
+        QCOMPARE(messages(), (QStringList{"message|Error|Could not write " + page(1)
+                                          + ": No space left on device|OK|OK"}));
+        QVERIFY(!QFile::exists(dir_.filePath("KORVAL.INI")));
+    }
+
     void frameEndQuestionStopsAndResumeGoesOn()
     {
         askAtFrames = 1;

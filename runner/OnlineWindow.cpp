@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
 
 #include <charconv>
 #include <cmath>
@@ -213,6 +215,49 @@ TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
 TOnlineWindow::~TOnlineWindow()
 {
     FormDestroy();
+}
+
+void TOnlineWindow::ShowPlaced(const std::optional<KorvalIni>& ini)
+{
+    const bool fromIni = ini && ini->progressLeft < 0;
+    const bool maximised = fromIni && ini->maximised == 1;
+    const bool placed = fromIni && ini->plotWidth > 0 && ini->plotHeight > 0;
+    // The file holds the frame's place and the size within the frame.
+    const auto place = [&](const QMargins& frame) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize inner = room.marginsRemoved(frame).size().expandedTo(QSize(1, 1));
+        // The window does not shrink below what its menus and tabs need.
+        const QSize size = QSize(ini->plotWidth, ini->plotHeight)
+                               .boundedTo(inner)
+                               .expandedTo(minimumSizeHint())
+                               .boundedTo(inner);
+        resize(size);
+        move(KeptOnScreen(ini->plotLeft, ini->plotTop, size.width() + frame.left() + frame.right(),
+                          size.height() + frame.top() + frame.bottom(), room)
+                 .topLeft());
+    };
+    if (placed)
+        place(QMargins());
+    if (maximised)
+        showMaximized();
+    else
+        show();
+    if (!placed || maximised)
+        return;
+    // A window manager puts its frame and title bar around the window only
+    // once it is shown: then the window is placed again with them.
+    QElapsedTimer waited;
+    waited.start();
+    QWindow* window = windowHandle();
+    while (window && !window->isExposed() && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    if (!margins.isNull())
+        place(margins);
 }
 
 bool TOnlineWindow::Stopped() const

@@ -10,6 +10,7 @@
 #include "runner/logic/OnlineDraw.h"
 #include "runner/logic/OnlinePlot.h"
 #include "runner/logic/RunSession.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -56,6 +58,11 @@ class TOnlineWindow final : public QMainWindow, private RunObserver {
 public:
     explicit TOnlineWindow(KorvalRunner& runner, QWidget* parent = nullptr);
     ~TOnlineWindow() override;
+
+    // Shows the window, maximised or at the place and size of KORVAL.INI's
+    // plotter line when the last run was the plotter's: the whole window,
+    // frame and title bar included, on the screen.
+    void ShowPlaced(const std::optional<KorvalIni>& ini);
 
     // The model from the engine's buffers, then the .PTI file. False when
     // the run ended there (a frame that memory cannot hold).

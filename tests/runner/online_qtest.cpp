@@ -147,13 +147,16 @@ private:
         { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(file.fileName()); runner.Prepare(setup); }
         QRect placed;
         onStep = [&](int step) {
-            if (step == 1)
+            if (step == 1) {
                 placed = QRect(window()->pos(), window()->size());
+                framed_ = window()->frameGeometry();
+            }
         };
         runner.RunInOnlineWindow();
         onStep = nullptr;
         return placed;
     }
+    QRect framed_;  // the window's frame at the first step of runPlacedByIni
     QString page(int frame) { return dir_.filePath(PageFileName(frame, 0)); }
     QStringList messages() const
     {
@@ -744,6 +747,30 @@ private slots:
                 QCOMPARE(lines.value(4), QByteArray("10 20 500 400\r"));
             runner_.reset();
         }
+    }
+
+    // A KORVAL.INI written on a bigger screen: the whole window, its frame
+    // and title bar included, stands on this screen, and the file written at
+    // the end brings it back to the same place.
+    void aPlaceFromABiggerScreenKeepsTheFrameOnTheScreen()
+    {
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        runPlacedByIni("/d\r\n.DCK\r\n-1 -1\r\n0\r\n3000 2000 3800 2400\r\n");
+        const QRect first = framed_;
+        QVERIFY2(room.contains(first), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(first.x())
+                                                     .arg(first.y())
+                                                     .arg(first.width())
+                                                     .arg(first.height())));
+        QCOMPARE(runner_->ExitCode(), 0);
+        runner_.reset();
+        QFile ini(dir_.filePath("KORVAL.INI"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray written = ini.readAll();
+        ini.close();
+        runPlacedByIni(written);
+        QCOMPARE(framed_, first);
+        runner_.reset();
     }
 
     // The stand-in engine itself: the value computed for a step is plotted at

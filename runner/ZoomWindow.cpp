@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <limits>
 
 namespace korval {
@@ -87,6 +88,14 @@ void TScaleAxisDlg::OKBtnClick()
     }
     if (!min || !max)
         return;
+    // A span beyond the largest number would label the axis "inf" and
+    // "nan": refused like a box that holds no number.
+    if (!std::isfinite(*max - *min)) {
+        kvl::dialogs().beep(0);
+        MaxEdit->selectAll();
+        MaxEdit->setFocus();
+        return;
+    }
     Min = *min;
     Max = *max;
     Divisions = DivEdit->value();

@@ -87,6 +87,14 @@ QColor CurveColor(int k)
     return table[k - 1];
 }
 
+bool TakeLabelPlace(int& lastRight, int left, int width, int gap)
+{
+    if (lastRight != -999 && left <= lastRight + gap)
+        return false;
+    lastRight = left + width - 1;
+    return true;
+}
+
 // ----------------------------------------------------------------- TextPlaces
 
 void TextPlaces::write(PlotCanvas& canvas, int x, int y, const QByteArray& text, PlotFont font,
@@ -271,16 +279,15 @@ void PlotPainter::DrawAxeX()
     const double fd = frameDuration(Model_, TimeStep_);
     const TNumFormat format = ChooseAxisFormat(fd / div, Model_.ViewFrame * fd + info.TimeMin);
     int lastRight = -999;
+    const int gap = Canvas_.textWidth(PlotFont::Label, " ");
     for (int i = 0; i <= div; ++i) {
         const int x = r.left + roundInt(double(i) * View_.PlotWidth / div);
         const QByteArray label =
             FormatNumber(format, (Model_.ViewFrame - 1) * fd + info.TimeMin + i * fd / div);
         const int w = Canvas_.textWidth(PlotFont::Label, label);
         const int left = x - w / 2;
-        if (left > lastRight) {
+        if (TakeLabelPlace(lastRight, left, w, gap))
             Canvas_.text(left, r.bottom + 5, label, PlotFont::Label, Qt::black, View_.LabelBackColor);
-            lastRight = x + w / 2;
-        }
         if (i > 0 && i < div)
             Canvas_.line(x, r.top, x, r.bottom - 1, View_.GridPen());
     }
@@ -400,7 +407,9 @@ void PlotPainter::DrawCurves()
             int y1 = ValueY(ax, d[1]);
             for (int j = 2; j <= Model_.PointIdx; ++j) {
                 const int y2 = ValueY(ax, d[j]);
-                if (d[j - 1] > ax.Max)
+                // A value that is no number breaks the curve: no line runs
+                // to or from it.
+                if (d[j - 1] > ax.Max || !std::isfinite(d[j - 1]) || !std::isfinite(d[j]))
                     joined.breakCurve(k);
                 else
                     joined.addSegment(k, View_.PointX[size_t(j - 1)], y1, View_.PointX[size_t(j)], y2);
@@ -431,7 +440,8 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
             const double value = ax.Data[i][j];
-            if (!ax.Visible[i] || value < ax.Min || value > ax.Max) {
+            if (!ax.Visible[i] || !(value >= ax.Min && value <= ax.Max)
+                || !std::isfinite(ax.Data[i][j - 1])) {
                 pending.breakCurve(k);
                 continue;
             }

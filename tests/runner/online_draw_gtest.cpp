@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <QList>
@@ -229,6 +230,58 @@ TEST_F(Drawing, TimeLabelsThatWouldOverlapAreSkipped)
         EXPECT_GT(labels[i].x1,
                   labels[i - 1].x1 + RecordingCanvas::CharWidth * labels[i - 1].text.size())
             << i;
+}
+
+// A thousand divisions: the labels drawn stand a blank's width apart at
+// least, never run together.
+TEST_F(Drawing, TimeLabelsAtAThousandDivisionsStandApart)
+{
+    model.PageInfo[1].Divisions = 1000;
+    PlotPainter p = painter();
+    p.Layout();
+    p.DrawAxeX();
+    const QList<Op> labels = texts(PlotFont::Label);
+    ASSERT_GE(labels.size(), 2);
+    for (int i = 1; i < labels.size(); ++i)
+        EXPECT_GE(labels[i].x1 - (labels[i - 1].x1 + RecordingCanvas::CharWidth
+                                                         * int(labels[i - 1].text.size())),
+                  RecordingCanvas::CharWidth)
+            << i;
+}
+
+// A value that is no number breaks the curve: no line runs to or from it,
+// neither in a repaint nor as the run draws it.
+TEST_F(Drawing, AValueThatIsNoNumberBreaksTheCurve)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::nan(""), inf, -inf}) {
+        canvas.ops.clear();
+        model.Pages[1][2].Count = 0;
+        model.Pages[1][1].Count = 1;
+        FrameValues& d = model.Pages[1][1].Data[1];
+        const double values[] = {0, 10, 20, bad, 30, 40};
+        for (int j = 1; j <= 5; ++j)
+            d[j] = values[j];
+        model.PointIdx = 5;
+        PlotPainter p = painter();
+        p.Paint(0, false);
+        const int badX = view.PointX[3];
+        QList<Op> curve = lines(view.CurvePen(1));
+        ASSERT_EQ(curve.size(), 1 + 2) << bad;  // the legend's line, 1-2 and 4-5
+        for (const Op& op : curve.mid(1)) {
+            EXPECT_NE(op.x1, badX) << bad;
+            EXPECT_NE(op.x2, badX) << bad;
+        }
+        // The run: the segments to point 3 and from it are not drawn.
+        canvas.ops.clear();
+        view.LegendShown = true;
+        for (int j : {3, 4}) {
+            model.PointIdx = j;
+            QueueNewPoint(model, view);
+            p.FlushPending(false);
+        }
+        EXPECT_TRUE(lines(view.CurvePen(1)).isEmpty()) << bad;
+    }
 }
 
 TEST_F(Drawing, ValueAxesUseTheirOwnDivisions)

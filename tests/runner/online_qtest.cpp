@@ -651,6 +651,33 @@ private slots:
         QVERIFY(!w->LeftArrowB->isEnabled());
     }
 
+    // A span beyond the largest number would label the axis "inf" and "nan":
+    // refused like a box without a number; the dialog stays open.
+    void scaleAxisRefusesASpanBeyondTheLargestNumber()
+    {
+        struct Case {
+            const char* min;
+            const char* max;
+            bool taken;
+        } const cases[] = {
+            {"-1e308", "1e308", false},
+            {"0", "1.7e308", true},
+            {"-1e307", "1e307", true},
+            {"1e308", "-1e308", false},
+        };
+        for (const Case& c : cases) {
+            dialogs_.clear();
+            TScaleAxisDlg dialog;
+            dialog.MinEdit->setText(QString::fromLatin1(c.min));
+            dialog.MaxEdit->setText(QString::fromLatin1(c.max));
+            dialog.OKBtnClick();
+            QCOMPARE(dialog.result() == QDialog::Accepted, c.taken);
+            QCOMPARE(dialogs_.beeps(), c.taken ? 0 : 1);
+            if (!c.taken)
+                QCOMPARE(dialog.MaxEdit->selectedText(), QString::fromLatin1(c.max));
+        }
+    }
+
     void picturesOnTheClipboardAndInJpegFiles()
     {
         KorvalRunner& runner = makeRunner(false);

@@ -3,6 +3,7 @@
 // time line and the curves.
 
 #include "runner/logic/OnlineDraw.h"
+#include "tests/runner/LabelGaps.h"
 #include "tests/support/PlotRecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -215,38 +216,33 @@ TEST_F(Drawing, TimeAxisTicksLabelsAndGrid)
     EXPECT_EQ(grid[0].pen.gap, view.LabelBackColor);  // gaps in the label colour
 }
 
-TEST_F(Drawing, TimeLabelsThatWouldOverlapAreSkipped)
+// Labels that would overlap or run together are skipped: those drawn stand
+// a blank's width apart at least; the first one is always drawn.
+TEST_F(Drawing, TimeLabelsThatWouldRunTogetherAreSkipped)
 {
-    view.ClientWidth = 280;  // a plot 80 pixels wide
-    model.PageInfo[1].Divisions = 10;
-    PlotPainter p = painter();
-    p.Layout();
-    p.DrawAxeX();
-    const QList<Op> labels = texts(PlotFont::Label);
-    ASSERT_GE(labels.size(), 2);
-    EXPECT_LT(labels.size(), 11);
-    EXPECT_EQ(labels[0].text, QByteArray("0.000"));  // the first one always
-    for (int i = 1; i < labels.size(); ++i)
-        EXPECT_GT(labels[i].x1,
-                  labels[i - 1].x1 + RecordingCanvas::CharWidth * labels[i - 1].text.size())
-            << i;
-}
-
-// A thousand divisions: the labels drawn stand a blank's width apart at
-// least, never run together.
-TEST_F(Drawing, TimeLabelsAtAThousandDivisionsStandApart)
-{
-    model.PageInfo[1].Divisions = 1000;
-    PlotPainter p = painter();
-    p.Layout();
-    p.DrawAxeX();
-    const QList<Op> labels = texts(PlotFont::Label);
-    ASSERT_GE(labels.size(), 2);
-    for (int i = 1; i < labels.size(); ++i)
-        EXPECT_GE(labels[i].x1 - (labels[i - 1].x1 + RecordingCanvas::CharWidth
-                                                         * int(labels[i - 1].text.size())),
-                  RecordingCanvas::CharWidth)
-            << i;
+    struct Case {
+        const char* name;
+        int clientWidth;
+        int divisions;
+    } const cases[] = {
+        {"a plot 80 pixels wide", 280, 10},
+        {"a thousand divisions", 800, 1000},
+    };
+    for (const Case& c : cases) {
+        canvas.ops.clear();
+        view.ClientWidth = c.clientWidth;
+        model.PageInfo[1].Divisions = c.divisions;
+        PlotPainter p = painter();
+        p.Layout();
+        p.DrawAxeX();
+        const QList<Op> labels = texts(PlotFont::Label);
+        ASSERT_GE(labels.size(), 2) << c.name;
+        EXPECT_LT(labels.size(), c.divisions + 1) << c.name;
+        EXPECT_EQ(labels[0].x1, 100 - RecordingCanvas::CharWidth * int(labels[0].text.size()) / 2)
+            << c.name;
+        for (int gap : GapsBetween(labels))
+            EXPECT_GE(gap, RecordingCanvas::CharWidth) << c.name;
+    }
 }
 
 // A value that is no number breaks the curve: no line runs to or from it,

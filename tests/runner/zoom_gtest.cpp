@@ -2,6 +2,7 @@
 // list and the Scale Axis dialog's numbers, through the recording canvas.
 
 #include "runner/logic/Zoomu.h"
+#include "tests/runner/LabelGaps.h"
 #include "tests/support/PlotRecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -187,11 +188,8 @@ TEST_F(Zoom, NoNumberBreaksTheCurveAndLabelsStandApart)
     // Points 1..11 at hours 0..10: segments 1-2, 2-3 and 5-6 to 10-11.
     EXPECT_EQ(segments.size(), 10 - 2);
     ASSERT_GE(timeLabels.size(), 2);
-    for (int i = 1; i < timeLabels.size(); ++i)
-        EXPECT_GE(timeLabels[i].x1 - (timeLabels[i - 1].x1 + RecordingCanvas::CharWidth
-                                                                 * int(timeLabels[i - 1].text.size())),
-                  RecordingCanvas::CharWidth)
-            << i;
+    for (int gap : GapsBetween(timeLabels))
+        EXPECT_GE(gap, RecordingCanvas::CharWidth);
 }
 
 TEST_F(Zoom, EmptyLeftAxisStillShowsTheAxisMarker)

@@ -62,6 +62,9 @@ TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(VerNo, 0, Qt::AlignRight);
     FormCreate();
+    // The window's size is its content's: a window manager offers no
+    // resizing, maximising or resize handle.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TProg32::FormCreate()

@@ -17,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -130,6 +132,41 @@ private slots:
         QCOMPARE(window.Button2->text(), QStringLiteral("Pause"));
         QCOMPARE(window.Gauge1->maximum(), 100);
         QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
+    }
+
+    // Under a window manager: the window is as large as its content, which
+    // the manager cannot resize or maximise, so that it draws no resize
+    // handle over the window's bottom edge. (The window asks for no minimise
+    // button either; openbox keeps that one on every window.)
+    void aDialogFrameThatHoldsItsContent()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the frame is the window manager's");
+        KorvalRunner& runner = makeRunner(true, false);
+        QStringList actions;
+        QSize shown, wanted;
+        onStep = [&](int step) {
+            if (step != 1)
+                return 0;
+            TProg32* w = runner.ProgressWindow();
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), QString::number(w->winId()),
+                         QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+            xprop.waitForFinished(5000);
+            actions = QString::fromLatin1(xprop.readAllStandardOutput())
+                          .split(QRegularExpression(QStringLiteral("[ ,=\\n]+")),
+                                 Qt::SkipEmptyParts);
+            shown = w->size();
+            wanted = w->sizeHint();
+            return 0;
+        };
+        runner.RunInProgressWindow();
+        QVERIFY(actions.contains(QStringLiteral("_NET_WM_ACTION_MOVE")));
+        for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                   "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            QVERIFY2(!actions.contains(QLatin1String(action)), action);
+        QCOMPARE(shown, wanted);
     }
 
     void runWaitsForContinueThenEnds()

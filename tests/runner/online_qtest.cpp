@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -649,6 +650,32 @@ private slots:
         QCOMPARE(w->Model.ViewFrame, 1);
         QCOMPARE(w->Model.PointIdx, 5);
         QVERIFY(!w->LeftArrowB->isEnabled());
+    }
+
+    // The Select Time Frame dialog is as large as its content: the caption
+    // whole, every line whole, and up to twenty lines at once.
+    void timeFrameDialogHoldsItsContent()
+    {
+        for (const int frames : {12, 139}) {
+            PlotModel model;
+            model.FrameCount = model.RunFrame = frames;
+            model.PageInfo[1].TimeMin = 0;
+            model.PageInfo[1].TimeMax = 8760000;
+            TSelTimeDlg dialog;
+            dialog.FormActivate(model);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCOMPARE(dialog.ListBox1->count(), frames);
+            QVERIFY(!dialog.ListBox1->horizontalScrollBar()->isVisible());
+            QCOMPARE(dialog.ListBox1->verticalScrollBar()->isVisible(), frames > 20);
+            const QRect last = dialog.ListBox1->visualItemRect(
+                dialog.ListBox1->item(std::min(frames, 20) - 1));
+            QVERIFY(dialog.ListBox1->viewport()->rect().contains(last));
+            QFont caption = dialog.font();
+            caption.setBold(true);
+            QVERIFY(dialog.width()
+                    > QFontMetrics(caption).horizontalAdvance(dialog.windowTitle()) + 60);
+        }
     }
 
     // A span beyond the largest number would label the axis "inf" and "nan":

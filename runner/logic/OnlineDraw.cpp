@@ -210,6 +210,7 @@ void PlotPainter::Layout()
                         r.bottom + AxisZoneMargin};
     View_.PointX.resize(size_t(Model_.FramePoints) + 3, r.left);
     View_.PointX[1] = r.left;
+    View_.QueuedPoint = 0;
 }
 
 int PointXOf(const PlotModel& m, const PlotView& v, int j)
@@ -429,7 +430,9 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
     v.ValuePoint = j;
     if (j < 2 || j >= int(v.PointX.size()))
         return;
-    const int x1 = PointXOf(m, v, j - 1);
+    // The last point queued is this one's start: its coordinates are known.
+    const bool known = v.QueuedPoint == j - 1;
+    const int x1 = known ? v.QueuedX : PointXOf(m, v, j - 1);
     const int x2 = PointXOf(m, v, j);
     v.PointX[j] = x2;
     v.DrawnWidth = x2 - v.PlotRect.left;
@@ -440,15 +443,20 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
             const double value = ax.Data[i][j];
+            const double previous = ax.Data[i][j - 1];
+            const int y1 = known ? v.QueuedY[size_t(k)] : ValueYOf(v, ax, previous);
+            const int y2 = ValueYOf(v, ax, value);
+            v.QueuedY[size_t(k)] = y2;
             if (!ax.Visible[i] || !(value >= ax.Min && value <= ax.Max)
-                || !std::isfinite(ax.Data[i][j - 1])) {
+                || !std::isfinite(previous)) {
                 pending.breakCurve(k);
                 continue;
             }
-            pending.addSegment(k, x1, ValueYOf(v, ax, ax.Data[i][j - 1]), x2,
-                               ValueYOf(v, ax, value));
+            pending.addSegment(k, x1, y1, x2, y2);
         }
     }
+    v.QueuedPoint = j;
+    v.QueuedX = x2;
 }
 
 void QueueTime(PlotView& v, double simTime)

@@ -167,6 +167,12 @@ struct PlotView {
     bool LegendShown = false;
     PendingDrawing Pending;
     TextPlaces Texts;
+    // The point that the run queued last and its coordinates, by curve
+    // number k: the next point's segments start there. Every layout, which
+    // any change of size, page or axis goes through, forgets it.
+    int QueuedPoint = 0;
+    int QueuedX = 0;
+    std::array<int, 21> QueuedY{};
 
     CanvasPen CurvePen(int k) const { return {CurveColor(k), ThickLines ? 2 : 1, false, QColor()}; }
     CanvasPen AxisPen() const { return {BlackBackground ? Qt::white : Qt::black, 1, false, QColor()}; }

@@ -53,6 +53,22 @@ KorvalRunner::~KorvalRunner()
     Online_.reset();
 }
 
+KorvalRunner::RunnerSetup KorvalRunner::Setup() const
+{
+    return {ProgDir, ShowStatus, AskAtEnd, DeckDir, DeckExt, DeckPath, Ini};
+}
+
+void KorvalRunner::Prepare(const RunnerSetup& setup)
+{
+    ProgDir = setup.progDir;
+    ShowStatus = setup.showStatus;
+    AskAtEnd = setup.askAtEnd;
+    DeckDir = setup.deckDir;
+    DeckExt = setup.deckExt;
+    DeckPath = setup.deckPath;
+    Ini = setup.ini;
+}
+
 void KorvalRunner::StartupError(const QString& text)
 {
     ShowErrorBox(QStringLiteral("Error"), text);
@@ -147,27 +163,8 @@ void KorvalRunner::RunInOnlineWindow()
     Online_->Exit1->setText(QStringLiteral("Exit Online Plotter"));
     if (!Online_->InitKorval())
         return;
-    bool maximised = false;
-    if (Ini && Ini->progressLeft < 0) {
-        if (Ini->plotWidth > 0 && Ini->plotHeight > 0) {
-            const QRect room = screenRoom();
-            // The window does not shrink below what its menus and tabs need.
-            const QSize size = KeptOnScreen(0, 0, Ini->plotWidth, Ini->plotHeight, room)
-                                   .size()
-                                   .expandedTo(Online_->minimumSizeHint())
-                                   .boundedTo(room.size());
-            Online_->resize(size);
-            Online_->move(
-                KeptOnScreen(Ini->plotLeft, Ini->plotTop, size.width(), size.height(), room)
-                    .topLeft());
-        }
-        maximised = Ini->maximised == 1;
-    }
     Online_->setWindowTitle(QStringLiteral("KORVAL: ") + DeckPath);
-    if (maximised)
-        Online_->showMaximized();
-    else
-        Online_->show();
+    Online_->ShowPlaced(Ini);
     Online_->Start1Click();
 }
 

@@ -66,6 +66,36 @@ public:
     // What could not be held in memory ends the run through AbandonRun.
     void MemoryFailure(const QString& what);
 
+    // What the run's windows read of the runner's state.
+    bool ShowsStatus() const { return ShowStatus; }
+    bool AsksAtEnd() const { return AskAtEnd; }
+    int Instance() const { return InstanceNumber; }
+    const QString& Deck() const { return DeckPath; }
+    EngineSession& EngineCalls() { return Engine; }
+    const EngineSession& EngineCalls() const { return Engine; }
+
+    // What start-up finds before a run: set at once by a test that drives a
+    // run's window without the start-up.
+    struct RunnerSetup {
+        QString progDir;
+        bool showStatus = true;
+        bool askAtEnd = true;
+        QString deckDir;
+        QString deckExt;
+        QString deckPath;
+        std::optional<KorvalIni> ini;
+    };
+    RunnerSetup Setup() const;
+    void Prepare(const RunnerSetup& setup);
+
+    TProg32* ProgressWindow() const { return Prog32_.get(); }
+    TOnlineWindow* OnlineWindow() const { return Online_.get(); }
+
+private:
+    void FormCreate(const QStringList& arguments);
+    void Initialize(const QStringList& arguments);
+    void StartupError(const QString& text);
+
     // Runner state.
     QString ProgDir;
     bool ShowStatus = true;
@@ -78,14 +108,6 @@ public:
     kvl::DynamicLibrary EngineLibrary;
     // KORVAL.INI as read once at start-up; nothing when there is none.
     std::optional<KorvalIni> Ini;
-
-    TProg32* ProgressWindow() const { return Prog32_.get(); }
-    TOnlineWindow* OnlineWindow() const { return Online_.get(); }
-
-private:
-    void FormCreate(const QStringList& arguments);
-    void Initialize(const QStringList& arguments);
-    void StartupError(const QString& text);
 
     QString ProgramPath_;
     kvl::NamedLock InstanceLock_;

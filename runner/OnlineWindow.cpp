@@ -38,10 +38,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <cerrno>
+#include <cstring>
 #include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korval {
 
@@ -126,7 +135,7 @@ void TPlotArea::mouseReleaseEvent(QMouseEvent* event)
 // ------------------------------------------------------------- TOnlineWindow
 
 TOnlineWindow::TOnlineWindow(KorvalRunner& runner, QWidget* parent)
-    : QMainWindow(parent), Session(runner.Engine, Model), Runner_(runner)
+    : QMainWindow(parent), Session(runner.EngineCalls(), Model), Runner_(runner)
 {
     setObjectName(QStringLiteral("OnlineWindow"));
     Calculations = menuBar()->addMenu(QStringLiteral("Calculations"));
@@ -208,9 +217,52 @@ TOnlineWindow::~TOnlineWindow()
     FormDestroy();
 }
 
+void TOnlineWindow::ShowPlaced(const std::optional<KorvalIni>& ini)
+{
+    const bool fromIni = ini && ini->progressLeft < 0;
+    const bool maximised = fromIni && ini->maximised == 1;
+    const bool placed = fromIni && ini->plotWidth > 0 && ini->plotHeight > 0;
+    // The file holds the frame's place and the size within the frame.
+    const auto place = [&](const QMargins& frame) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize inner = room.marginsRemoved(frame).size().expandedTo(QSize(1, 1));
+        // The window does not shrink below what its menus and tabs need.
+        const QSize size = QSize(ini->plotWidth, ini->plotHeight)
+                               .boundedTo(inner)
+                               .expandedTo(minimumSizeHint())
+                               .boundedTo(inner);
+        resize(size);
+        move(KeptOnScreen(ini->plotLeft, ini->plotTop, size.width() + frame.left() + frame.right(),
+                          size.height() + frame.top() + frame.bottom(), room)
+                 .topLeft());
+    };
+    if (placed)
+        place(QMargins());
+    if (maximised)
+        showMaximized();
+    else
+        show();
+    if (!placed || maximised)
+        return;
+    // A window manager puts its frame and title bar around the window only
+    // once it is shown: then the window is placed again with them.
+    QElapsedTimer waited;
+    waited.start();
+    QWindow* window = windowHandle();
+    while (window && !window->isExposed() && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    if (!margins.isNull())
+        place(margins);
+}
+
 bool TOnlineWindow::Stopped() const
 {
-    return Runner_.Engine.Stopped;
+    return Runner_.EngineCalls().Stopped;
 }
 
 bool TOnlineWindow::ShiftDown() const
@@ -233,7 +285,7 @@ void TOnlineWindow::ShowError(const QString& text)
 
 bool TOnlineWindow::InitKorval()
 {
-    EngineSession& e = Runner_.Engine;
+    EngineSession& e = Runner_.EngineCalls();
     EngineBuffers buffers;
     buffers.settings = e.EngineSettings();
     buffers.values = e.EngineValues();
@@ -265,7 +317,7 @@ bool TOnlineWindow::InitKorval()
     const bool arrows = Model.FrameCount > 1;
     LeftArrow->setVisible(arrows);
     RightArrow->setVisible(arrows);
-    RemovePageFiles(Model.FrameCount, Runner_.InstanceNumber);
+    RemovePageFiles(Model.FrameCount, Runner_.Instance());
     const QSignalBlocker block(TabControl1);
     while (TabControl1->count() > 0)
         TabControl1->removeTab(0);
@@ -281,7 +333,7 @@ bool TOnlineWindow::InitKorval()
 
 void TOnlineWindow::ReadPlotSettings()
 {
-    const QString name = SettingsFileName(Runner_.DeckPath);
+    const QString name = SettingsFileName(Runner_.Deck());
     if (name.isEmpty())
         return;
     const QString path = kvl::resolvePath(name);
@@ -327,21 +379,55 @@ void TOnlineWindow::ReadPlotSettings()
     ApplyPlotSettings(settings, Model);
 }
 
+namespace {
+
+// Writes a scratch file of this run in place, without the flush to the disk
+// that a user's file gets. The system's reason when it cannot, else empty.
+// A FIFO where the file should be is not waited on.
+QString WriteScratchFile(const QString& name, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(name).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A write that takes nothing without an error is a full disk too.
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return QString::fromLocal8Bit(std::strerror(error));
+        }
+        done += n;
+    }
+    if (::close(fd) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+}  // namespace
+
+// A page file that cannot be written (a full disk) ends the run with one box
+// that names it: the frames after it would fail alike, and browsing back
+// could not show the frame.
 void TOnlineWindow::WriteCurrentPage()
 {
-    // A scratch file of this run, deleted at its end: written in place,
-    // without the flush to the disk that a user's file gets.
-    QFile file(PageFileName(Model.ViewFrame, Runner_.InstanceNumber));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-        || !WritePage(file, Model)
-        || !file.flush())
-        ShowError(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ")
-                  + file.errorString());
+    if (Runner_.Ending())
+        return;
+    const QString name = QDir::current().absoluteFilePath(
+        PageFileName(Model.ViewFrame, Runner_.Instance()));
+    const QString reason = WriteScratchFile(name, PageBytes(Model));
+    if (!reason.isEmpty())
+        Runner_.AbandonRun(QStringLiteral("Could not write ") + name + QStringLiteral(": ")
+                           + reason);
 }
 
 void TOnlineWindow::ReadPage(int frame)
 {
-    QFile file(PageFileName(frame, Runner_.InstanceNumber));
+    QFile file(PageFileName(frame, Runner_.Instance()));
     if (!file.exists())
         return;
     QString error;
@@ -359,7 +445,7 @@ void TOnlineWindow::FormDestroy()
     if (Destroyed_ || !UsedPlotter)
         return;
     Destroyed_ = true;
-    RemovePageFiles(Model.FrameCount, Runner_.InstanceNumber);
+    RemovePageFiles(Model.FrameCount, Runner_.Instance());
     WritePlotSettings();
 }
 
@@ -368,7 +454,7 @@ void TOnlineWindow::WritePlotSettings()
     if (SettingsWritten_ || !UsedPlotter)
         return;
     SettingsWritten_ = true;
-    const QString name = SettingsFileName(Runner_.DeckPath);
+    const QString name = SettingsFileName(Runner_.Deck());
     if (name.isEmpty())
         return;
     PlotDisplay display;
@@ -389,7 +475,7 @@ void TOnlineWindow::WithPainter(const std::function<void(PlotPainter&)>& draw)
     FlushDrawing();
     QPainter p(&PlotArea->image);
     PainterCanvas canvas(p);
-    PlotPainter painter(Model, View, canvas, Runner_.Engine.TimeStep);
+    PlotPainter painter(Model, View, canvas, Runner_.EngineCalls().TimeStep);
     painter.Layout();
     draw(painter);
     p.end();
@@ -399,6 +485,10 @@ void TOnlineWindow::WithPainter(const std::function<void(PlotPainter&)>& draw)
 void TOnlineWindow::FlushDrawing()
 {
     LastFlush_ = EventPump::Clock::now();
+    if (FrameStale_) {
+        PaintNewFrame();
+        return;
+    }
     if (!View.Pending.anything)
         return;
     if (PlotArea->image.size() != PlotArea->size() || PlotArea->image.isNull()) {
@@ -407,22 +497,62 @@ void TOnlineWindow::FlushDrawing()
     }
     QPainter p(&PlotArea->image);
     PainterCanvas canvas(p);
-    PlotPainter painter(Model, View, canvas, Runner_.Engine.TimeStep);
+    PlotPainter painter(Model, View, canvas, Runner_.EngineCalls().TimeStep);
     const QRegion changed = painter.FlushPending(ShiftDown());
     p.end();
     if (!changed.isEmpty())
         PlotArea->update(changed);
 }
 
+namespace {
+
+// The screen shows no more than its refresh rate anyway, and a live plot
+// reads as smoothly at 30 pictures a second, at half what the screen costs
+// the run at 60.
+double picturesPerSecond = 30;
+
+}  // namespace
+
+void TOnlineWindow::SetPicturesPerSecond(double rate)
+{
+    picturesPerSecond = rate;
+}
+
+void TOnlineWindow::PaintNewFrame()
+{
+    // While the legends show values, or the window's size has changed, the
+    // whole picture is drawn.
+    const bool shift = ShiftDown();
+    if (shift || !View.LegendShown || PlotArea->image.size() != PlotArea->size()
+        || View.ClientWidth != PlotArea->width() || View.ClientHeight != PlotArea->height()) {
+        RepaintPlot();
+        return;
+    }
+    FrameStale_ = false;
+    View.Pending.clear();
+    const PlotBox& r = View.PlotRect;
+    // Below the plot: the time axis's labels and the time line.
+    const QRegion frame =
+        QRegion(r.left, r.top, View.PlotWidth, View.PlotHeight)
+        + QRect(0, r.bottom, View.ClientWidth, std::max(View.ClientHeight - r.bottom, 0));
+    QPainter p(&PlotArea->image);
+    // The same drawing as the whole picture's, in the same order, kept to
+    // the parts that a frame changes: they come out as a whole repaint
+    // would give them, and the rest already stands so.
+    PainterCanvas canvas(p, &frame);
+    PlotPainter painter(Model, View, canvas, Runner_.EngineCalls().TimeStep);
+    painter.Paint(double(Runner_.EngineCalls().SimTime), shift);
+    p.end();
+    PlotArea->update(frame);
+}
+
 void TOnlineWindow::RefreshScreen()
 {
-    // The screen shows no more than its refresh rate anyway, and a live plot
-    // reads as smoothly at 30 pictures a second, at half what the screen
-    // costs the run at 60.
-    constexpr double SmoothRate = 30;
+    if (picturesPerSecond <= 0)
+        return;
     const QScreen* screen = this->screen();
     const double hz = std::min(screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60,
-                               SmoothRate);
+                               picturesPerSecond);
     const auto interval = std::chrono::microseconds(qint64(1e6 / hz));
     if (EventPump::Clock::now() - LastFlush_ >= interval)
         FlushDrawing();
@@ -442,13 +572,16 @@ void TOnlineWindow::RepaintPlot()
             return;
         }
     }
+    // The whole picture anew: nothing queued or stale is left to draw.
+    FrameStale_ = false;
+    View.Pending.clear();
     View.ClientWidth = size.width();
     View.ClientHeight = size.height();
     View.BlackBackground = Black1->isChecked();
     View.ThickLines = ThickLines1->isChecked();
     const bool shift = ShiftDown();
     WithPainter([&](PlotPainter& painter) {
-        painter.Paint(double(Runner_.Engine.SimTime), shift);
+        painter.Paint(double(Runner_.EngineCalls().SimTime), shift);
     });
 }
 
@@ -470,7 +603,7 @@ void TOnlineWindow::FormResize()
 void TOnlineWindow::ControlClick()
 {
     Stop1->setEnabled(!Stopped());
-    Start1->setEnabled(Stopped() && !Runner_.Engine.Finished);
+    Start1->setEnabled(Stopped() && !Runner_.EngineCalls().Finished);
 }
 
 void TOnlineWindow::FixArrows()
@@ -486,7 +619,7 @@ void TOnlineWindow::StopRun()
 {
     FlushDrawing();
     WriteCurrentPage();
-    Runner_.Engine.Stopped = true;
+    Runner_.EngineCalls().Stopped = true;
     ControlClick();
     FixArrows();
 }
@@ -499,7 +632,6 @@ void TOnlineWindow::Stop1Click()
 
 void TOnlineWindow::Start1Click()
 {
-    EngineSession& e = Runner_.Engine;
     if (Runner_.Exiting())
         return;
     Model.ViewFrame = Model.RunFrame;
@@ -512,50 +644,61 @@ void TOnlineWindow::Start1Click()
     // Each step only queues what it adds to the picture; the picture goes to
     // the screen when the messages are looked at, at most at the screen's
     // refresh rate.
-    EventPump pump;
-    pump.beforeProcessing = [this] { RefreshScreen(); };
-    for (int k = Session.NextStep; k <= e.NSteps; ++k) {
-        // A frame left full at its end (No to the frame-end question, or a
-        // stop there) is advanced before the next step, so that the frame's
-        // last point starts the next frame and every point keeps its time.
-        if (Session.FrameLeftFullBefore(k))
-            AdvanceFrame();
-        pump.poll();
-        if (Runner_.Exiting())
-            return;
-        if (e.Stopped) {
-            FlushDrawing();
-            ControlClick();
-            return;
-        }
-        const RunSession::StepAnswer step = Session.Step(k);
-        Runner_.ReportEngineStatus(this, step.status);
-        if (Runner_.Exiting())
-            return;
-        QueueTime(View, double(e.SimTime));
+    Pump_ = EventPump();
+    Pump_.beforeProcessing = [this] { RefreshScreen(); };
+    Session.Run(*this);
+}
+
+bool TOnlineWindow::Ending() const
+{
+    return Runner_.Exiting();
+}
+
+void TOnlineWindow::EngineError(int32_t status)
+{
+    Runner_.ReportEngineStatus(this, status);
+}
+
+void TOnlineWindow::StepStored(int)
+{
+    QueueTime(View, double(Runner_.EngineCalls().SimTime));
+    // The points of a frame not yet drawn whole come with it.
+    if (!FrameStale_)
         QueueNewPoint(Model, View);
-        // The pause stops only after the step is stored, so that the page
-        // written by the stop holds it and Resume goes on from it.
-        if (step.pauseNow)
-            Stop1Click();
-        if (Session.FrameEndsAfter(k)) {
-            if (Model.AskAtFrameEnd && Runner_.AskAtEnd) {
-                FlushDrawing();
-                kvl::MessageRequest request;
-                request.caption = QStringLiteral("KORVAL");
-                request.text = QStringLiteral("Continue calculations?");
-                request.type = kvl::MessageType::Confirmation;
-                request.buttons = kvl::Yes | kvl::No;
-                request.defaultButton = kvl::Yes;
-                if (kvl::dialogs().message(request) == kvl::No) {
-                    StopRun();
-                    return;
-                }
-            }
-            AdvanceFrame();
-        }
-    }
-    Session.EndSteps();
+}
+
+void TOnlineWindow::RunStopped()
+{
+    FlushDrawing();
+    ControlClick();
+}
+
+bool TOnlineWindow::ContinueAtFrameEnd()
+{
+    if (!Runner_.AsksAtEnd())
+        return true;
+    FlushDrawing();
+    kvl::MessageRequest request;
+    request.caption = QStringLiteral("KORVAL");
+    request.text = QStringLiteral("Continue calculations?");
+    request.type = kvl::MessageType::Confirmation;
+    request.buttons = kvl::Yes | kvl::No;
+    request.defaultButton = kvl::Yes;
+    return kvl::dialogs().message(request) != kvl::No;
+}
+
+// The new frame is drawn at the next refresh of the screen, not at once: a
+// fast run passes several frames between two refreshes, and those only get
+// their page files.
+void TOnlineWindow::FrameAdvanced()
+{
+    FixArrows();
+    FrameStale_ = true;
+    View.Pending.clear();
+}
+
+void TOnlineWindow::StepsEnded()
+{
     WriteCurrentPage();
     ControlClick();
     FixArrows();
@@ -568,21 +711,13 @@ void TOnlineWindow::Start1Click()
 
 void TOnlineWindow::EndOfRun()
 {
-    if (Runner_.AskAtEnd) {
+    if (Runner_.AsksAtEnd()) {
         TDoneYN question(this);
-        question.setWindowTitle(QStringLiteral("KORVAL: ") + Runner_.DeckPath);
+        question.setWindowTitle(QStringLiteral("KORVAL: ") + Runner_.Deck());
         if (kvl::dialogs().runModal(question) != kvl::Ok)
             return;
     }
     Runner_.FinishRun(this);
-}
-
-void TOnlineWindow::AdvanceFrame()
-{
-    WriteCurrentPage();
-    Session.AdvanceFrame();
-    FixArrows();
-    RepaintPlot();
 }
 
 void TOnlineWindow::Stopat1Click()
@@ -887,7 +1022,7 @@ void TOnlineWindow::MakeBitMap(bool toFile)
         QPainter p(&ExportBitmap);
         PainterCanvas canvas(p);
         PlotPainter painter(Model, exportView, canvas, TimeStep());
-        painter.Paint(double(Runner_.Engine.SimTime), false);
+        painter.Paint(double(Runner_.EngineCalls().SimTime), false);
     }
     if (toFile) {
         kvl::FileDialogRequest request;
@@ -918,12 +1053,12 @@ void TOnlineWindow::MakeBitMap(bool toFile)
 
 QString TOnlineWindow::DeckPath() const
 {
-    return Runner_.DeckPath;
+    return Runner_.Deck();
 }
 
 long double TOnlineWindow::TimeStep() const
 {
-    return Runner_.Engine.TimeStep;
+    return Runner_.EngineCalls().TimeStep;
 }
 
 void TOnlineWindow::ShiftPressed()

@@ -6,9 +6,11 @@
 // resume, pause at a time, page through frames and pages, hide curves and
 // read values under a cursor line.
 
+#include "runner/EventPump.h"
 #include "runner/logic/OnlineDraw.h"
 #include "runner/logic/OnlinePlot.h"
 #include "runner/logic/RunSession.h"
+#include "runner/logic/RunnerStartup.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -16,6 +18,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -50,11 +53,16 @@ private:
     TOnlineWindow& window_;
 };
 
-class TOnlineWindow final : public QMainWindow {
+class TOnlineWindow final : public QMainWindow, private RunObserver {
     Q_OBJECT
 public:
     explicit TOnlineWindow(KorvalRunner& runner, QWidget* parent = nullptr);
     ~TOnlineWindow() override;
+
+    // Shows the window, maximised or at the place and size of KORVAL.INI's
+    // plotter line when the last run was the plotter's: the whole window,
+    // frame and title bar included, on the screen.
+    void ShowPlaced(const std::optional<KorvalIni>& ini);
 
     // The model from the engine's buffers, then the .PTI file. False when
     // the run ended there (a frame that memory cannot hold).
@@ -92,6 +100,10 @@ public:
 
     // Redraws the whole backing image and shows it.
     void RepaintPlot();
+    // How many pictures a second a running plot puts on the screen at most
+    // (besides the screen's own rate); 0 puts none until the run stops or
+    // ends, which a test uses to see what a frame change draws.
+    static void SetPicturesPerSecond(double rate);
     bool Running() const { return !Stopped(); }
     bool Stopped() const;
 
@@ -152,8 +164,18 @@ private:
     friend class TPlotArea;
     void FormResize();
     // Writes the frame in memory and sets Stopped: every way of stopping.
-    void StopRun();
-    void AdvanceFrame();
+    void StopRun() override;
+
+    // The run loop's observer.
+    void LookAtMessages() override { Pump_.poll(); }
+    bool Ending() const override;
+    void EngineError(int32_t status) override;
+    void StepStored(int k) override;
+    void RunStopped() override;
+    bool ContinueAtFrameEnd() override;
+    void FrameFull() override { WriteCurrentPage(); }
+    void FrameAdvanced() override;
+    void StepsEnded() override;
     // The end of the run: the question, then the end of the runner or a
     // finished plotter left open.
     void EndOfRun();
@@ -162,6 +184,10 @@ private:
     // Draws what the run queued since the last time into the picture and
     // asks for the changed part of the screen to be repainted.
     void FlushDrawing();
+    // The run's new frame drawn into the picture: only what a frame changes
+    // (the plot area, the time axis and the time line) is drawn anew; the
+    // value axes, titles and legends stand as they were.
+    void PaintNewFrame();
     // FlushDrawing, when the screen's refresh interval has passed since the
     // last one.
     void RefreshScreen();
@@ -174,6 +200,10 @@ private:
     bool Destroyed_ = false;
     bool SettingsWritten_ = false;
     std::chrono::steady_clock::time_point LastFlush_;
+    EventPump Pump_;
+    // The run's frame has advanced since the picture was last drawn whole:
+    // the next refresh of the screen draws the new frame.
+    bool FrameStale_ = false;
 };
 
 }  // namespace korval

@@ -15,8 +15,10 @@ QFont PainterCanvas::plotFontOf(PlotFont font)
     return f;
 }
 
-PainterCanvas::PainterCanvas(QPainter& painter) : p_(painter)
+PainterCanvas::PainterCanvas(QPainter& painter, const QRegion* bounds)
+    : p_(painter), bounds_(bounds)
 {
+    setClip(nullptr);
     for (PlotFont f : {PlotFont::AxisTitle, PlotFont::Time, PlotFont::Label})
         fonts_[int(f)] = plotFontOf(f);
 }
@@ -67,7 +69,9 @@ int PainterCanvas::textHeight(PlotFont font)
 
 void PainterCanvas::setClip(const QRect* rect)
 {
-    if (rect)
+    if (bounds_)
+        p_.setClipRegion(rect ? *bounds_ & *rect : *bounds_);
+    else if (rect)
         p_.setClipRect(*rect);
     else
         p_.setClipping(false);

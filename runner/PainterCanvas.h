@@ -6,6 +6,7 @@
 #include "runner/logic/OnlineDraw.h"
 
 #include <QFont>
+#include <QRegion>
 
 class QPainter;
 
@@ -13,7 +14,9 @@ namespace korval {
 
 class PainterCanvas final : public PlotCanvas {
 public:
-    explicit PainterCanvas(QPainter& painter);
+    // With bounds, nothing is drawn outside them, whatever clip the drawing
+    // sets.
+    explicit PainterCanvas(QPainter& painter, const QRegion* bounds = nullptr);
     void fillRect(const QRect& rect, const QColor& color) override;
     void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) override;
     void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
@@ -27,6 +30,7 @@ public:
 
 private:
     QPainter& p_;
+    const QRegion* bounds_;
     QFont fonts_[3];
 };
 

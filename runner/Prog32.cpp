@@ -19,7 +19,7 @@ namespace korval {
 TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       Runner(runner),
-      Session(runner.Engine)
+      Session(runner.EngineCalls())
 {
     setObjectName(QStringLiteral("Prog32"));
     Label1 = new QLabel(QStringLiteral("Calculations in progress.."), this);
@@ -62,6 +62,9 @@ TProg32::TProg32(KorvalRunner& runner, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(VerNo, 0, Qt::AlignRight);
     FormCreate();
+    // The window's size is its content's: a window manager offers no
+    // resizing, maximising or resize handle.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TProg32::FormCreate()
@@ -97,42 +100,51 @@ void TProg32::reject()
 
 void TProg32::StartRun()
 {
-    EngineSession& engine = Runner.Engine;
-    Session.Start();
-    Paused = false;
+    Paused_ = false;
     Button1->setText(QStringLiteral("Abort"));
     StartTick = kvl::tickCount();
-    if (!Runner.ShowStatus)
+    if (!Runner.ShowsStatus())
         hide();
-    EventPump pump;
-    for (int k = Session.NextStep; k <= engine.NSteps; ++k) {
-        pump.poll();
-        if (Runner.Exiting())
-            return;
-        while (Paused && !engine.Stopped) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (Runner.Exiting())
-                return;
-        }
-        if (engine.Stopped)
-            return;
-        Runner.ReportEngineStatus(this, Session.Step(k).status);
-        if (Runner.Exiting())
-            return;
-        const std::optional<int> percent = Session.PercentGrown();
-        if (!percent)
-            continue;
-        if (const auto seconds = Session.SecondsGrown(kvl::tickCount() - StartTick)) {
-            Elapsed->setText(QString::number(*seconds) + QStringLiteral(" sec"));
-            Elapsed->repaint();
-        }
-        Gauge1->setValue(qMin(*percent, 100));
+    Pump = EventPump();
+    Session.Run(*this);
+}
+
+void TProg32::WaitForMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool TProg32::Ending() const
+{
+    return Runner.Exiting();
+}
+
+void TProg32::EngineError(int32_t status)
+{
+    Runner.ReportEngineStatus(this, status);
+}
+
+void TProg32::StepStored(int)
+{
+    const std::optional<int> percent = Session.PercentGrown();
+    if (!percent)
+        return;
+    if (const auto seconds = Session.SecondsGrown(kvl::tickCount() - StartTick)) {
+        Elapsed->setText(QString::number(*seconds) + QStringLiteral(" sec"));
+        Elapsed->repaint();
     }
-    Session.EndSteps();
+    Gauge1->setValue(qMin(*percent, 100));
+}
+
+// Said only once the engine has had its final call and its files are
+// written: a run whose outputs could not be written has ended with its
+// error box instead.
+void TProg32::StepsEnded()
+{
     Button1->setText(QStringLiteral("Continue"));
     Label1->setText(QStringLiteral("Calculations completed."));
     Gauge1->setValue(100);
-    if (!Runner.AskAtEnd || !Runner.ShowStatus) {
+    if (!Runner.AsksAtEnd() || !Runner.ShowsStatus()) {
         Button1Click();
         return;
     }
@@ -144,11 +156,11 @@ void TProg32::StartRun()
 
 void TProg32::Button2Click()
 {
-    if (Paused) {
-        Paused = false;
+    if (Paused_) {
+        Paused_ = false;
         Button2->setText(QStringLiteral("Pause"));
     } else {
-        Paused = true;
+        Paused_ = true;
         Button2->setText(QStringLiteral("Resume"));
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// TProg32: the small progress window of a run without the plotter. It drives
-// the run session one engine call at a time and shows its progress; it looks
-// at its messages between two steps on a time budget (EventPump), so that
-// Pause and Abort work between two steps without costing the run its speed.
+// TProg32: the small progress window of a run without the plotter. It
+// observes the run session's loop and shows its progress; it looks at its
+// messages between two steps on a time budget (EventPump), so that Pause and
+// Abort work between two steps without costing the run its speed.
 
+#include "runner/EventPump.h"
 #include "runner/logic/RunSession.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@ namespace korval {
 class KorvalRunner;
 class TGauge;
 
-class TProg32 final : public QDialog {
+class TProg32 final : public QDialog, private RunObserver {
     Q_OBJECT
 public:
     explicit TProg32(KorvalRunner& runner, QWidget* parent = nullptr);
@@ -30,7 +31,7 @@ public:
     void Button1Click();  // Abort, later Continue
     void Button2Click();  // Pause and Resume
 
-    bool IsPaused() const { return Paused; }
+    bool IsPaused() const { return Paused_; }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -49,10 +50,20 @@ private:
     void FormCreate();
     void FormActivate();
 
+    // The run loop's observer.
+    void LookAtMessages() override { Pump.poll(); }
+    void WaitForMessages() override;
+    bool Paused() const override { return Paused_; }
+    bool Ending() const override;
+    void EngineError(int32_t status) override;
+    void StepStored(int k) override;
+    void StepsEnded() override;
+
     KorvalRunner& Runner;
     // The run's steps and progress, below the window.
     RunSession Session;
-    bool Paused = false;
+    EventPump Pump;
+    bool Paused_ = false;
     uint32_t StartTick = 0;
 };
 

@@ -17,8 +17,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace korval {
@@ -87,6 +90,14 @@ void TScaleAxisDlg::OKBtnClick()
     }
     if (!min || !max)
         return;
+    // A span beyond the largest number would label the axis "inf" and
+    // "nan": refused like a box that holds no number.
+    if (!std::isfinite(*max - *min)) {
+        kvl::dialogs().beep(0);
+        MaxEdit->selectAll();
+        MaxEdit->setFocus();
+        return;
+    }
     Min = *min;
     Max = *max;
     Divisions = DivEdit->value();
@@ -121,12 +132,39 @@ TSelTimeDlg::TSelTimeDlg(QWidget* parent)
     resize(206, 150);
 }
 
+namespace {
+
+// Lines of the frame list shown at once; a longer list scrolls.
+constexpr int ShownFrameLines = 20;
+// Room in a window manager's title bar beside the caption: the window's
+// icon and the manager's buttons.
+constexpr int TitleBarRoom = 100;
+
+}  // namespace
+
 void TSelTimeDlg::FormActivate(const PlotModel& model)
 {
     ListBox1->clear();
     for (const QByteArray& line : TimeFrameLines(model))
         ListBox1->addItem(QString::fromLatin1(line));
     ListBox1->setCurrentRow(0);
+    // Sized to its content, not to the 206 x 150 of the form, which cut the
+    // caption and showed seven lines: every line whole, up to twenty of them
+    // at once, and the caption whole beside the title bar's buttons.
+    const QFontMetrics lines(ListBox1->font());
+    int widest = 0;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        widest = std::max(widest, lines.horizontalAdvance(ListBox1->item(i)->text()));
+    const int frame = 2 * ListBox1->frameWidth();
+    const int rows = std::clamp(ListBox1->count(), 1, ShownFrameLines);
+    const int rowHeight = std::max(ListBox1->sizeHintForRow(0), lines.height());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListBox1);
+    ListBox1->setMinimumSize(widest + frame + scrollBar + 2 * lines.averageCharWidth(),
+                             rows * rowHeight + frame);
+    QFont caption = font();
+    caption.setBold(true);
+    setMinimumWidth(QFontMetrics(caption).horizontalAdvance(windowTitle()) + TitleBarRoom);
+    adjustSize();
 }
 
 // --------------------------------------------------------------- TZoomWindow

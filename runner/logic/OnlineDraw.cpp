@@ -87,6 +87,14 @@ QColor CurveColor(int k)
     return table[k - 1];
 }
 
+bool TakeLabelPlace(int& lastRight, int left, int width, int gap)
+{
+    if (lastRight != -999 && left <= lastRight + gap)
+        return false;
+    lastRight = left + width - 1;
+    return true;
+}
+
 // ----------------------------------------------------------------- TextPlaces
 
 void TextPlaces::write(PlotCanvas& canvas, int x, int y, const QByteArray& text, PlotFont font,
@@ -202,6 +210,7 @@ void PlotPainter::Layout()
                         r.bottom + AxisZoneMargin};
     View_.PointX.resize(size_t(Model_.FramePoints) + 3, r.left);
     View_.PointX[1] = r.left;
+    View_.QueuedPoint = 0;
 }
 
 int PointXOf(const PlotModel& m, const PlotView& v, int j)
@@ -271,16 +280,15 @@ void PlotPainter::DrawAxeX()
     const double fd = frameDuration(Model_, TimeStep_);
     const TNumFormat format = ChooseAxisFormat(fd / div, Model_.ViewFrame * fd + info.TimeMin);
     int lastRight = -999;
+    const int gap = Canvas_.textWidth(PlotFont::Label, " ");
     for (int i = 0; i <= div; ++i) {
         const int x = r.left + roundInt(double(i) * View_.PlotWidth / div);
         const QByteArray label =
             FormatNumber(format, (Model_.ViewFrame - 1) * fd + info.TimeMin + i * fd / div);
         const int w = Canvas_.textWidth(PlotFont::Label, label);
         const int left = x - w / 2;
-        if (left > lastRight) {
+        if (TakeLabelPlace(lastRight, left, w, gap))
             Canvas_.text(left, r.bottom + 5, label, PlotFont::Label, Qt::black, View_.LabelBackColor);
-            lastRight = x + w / 2;
-        }
         if (i > 0 && i < div)
             Canvas_.line(x, r.top, x, r.bottom - 1, View_.GridPen());
     }
@@ -400,7 +408,9 @@ void PlotPainter::DrawCurves()
             int y1 = ValueY(ax, d[1]);
             for (int j = 2; j <= Model_.PointIdx; ++j) {
                 const int y2 = ValueY(ax, d[j]);
-                if (d[j - 1] > ax.Max)
+                // A value that is no number breaks the curve: no line runs
+                // to or from it.
+                if (d[j - 1] > ax.Max || !std::isfinite(d[j - 1]) || !std::isfinite(d[j]))
                     joined.breakCurve(k);
                 else
                     joined.addSegment(k, View_.PointX[size_t(j - 1)], y1, View_.PointX[size_t(j)], y2);
@@ -420,7 +430,9 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
     v.ValuePoint = j;
     if (j < 2 || j >= int(v.PointX.size()))
         return;
-    const int x1 = PointXOf(m, v, j - 1);
+    // The last point queued is this one's start: its coordinates are known.
+    const bool known = v.QueuedPoint == j - 1;
+    const int x1 = known ? v.QueuedX : PointXOf(m, v, j - 1);
     const int x2 = PointXOf(m, v, j);
     v.PointX[j] = x2;
     v.DrawnWidth = x2 - v.PlotRect.left;
@@ -431,14 +443,20 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
             const double value = ax.Data[i][j];
-            if (!ax.Visible[i] || value < ax.Min || value > ax.Max) {
+            const double previous = ax.Data[i][j - 1];
+            const int y1 = known ? v.QueuedY[size_t(k)] : ValueYOf(v, ax, previous);
+            const int y2 = ValueYOf(v, ax, value);
+            v.QueuedY[size_t(k)] = y2;
+            if (!ax.Visible[i] || !(value >= ax.Min && value <= ax.Max)
+                || !std::isfinite(previous)) {
                 pending.breakCurve(k);
                 continue;
             }
-            pending.addSegment(k, x1, ValueYOf(v, ax, ax.Data[i][j - 1]), x2,
-                               ValueYOf(v, ax, value));
+            pending.addSegment(k, x1, y1, x2, y2);
         }
     }
+    v.QueuedPoint = j;
+    v.QueuedX = x2;
 }
 
 void QueueTime(PlotView& v, double simTime)

@@ -41,6 +41,13 @@ QByteArray FormatNumber(TNumFormat format, double v);
 // "Simulation Time =" + the time in 7 places with 2 decimals + " [hr]".
 QByteArray SimulationTimeText(double t);
 
+// Labels along a time axis, from the left: a label is drawn only when it
+// stands at least gap pixels right of the last one drawn (lastRight, the
+// last pixel of that label, starts at -999), so that no two labels run
+// together however many divisions the axis has. True when the label at
+// left, width pixels wide, is to be drawn; lastRight then moves to its end.
+bool TakeLabelPlace(int& lastRight, int left, int width, int gap);
+
 // The runner's colour table; any other index gives def.
 QColor PaletteColor(int index, QColor def = QColor(0, 0, 0));
 // Colour of the k-th curve of a page (1..20).
@@ -160,6 +167,12 @@ struct PlotView {
     bool LegendShown = false;
     PendingDrawing Pending;
     TextPlaces Texts;
+    // The point that the run queued last and its coordinates, by curve
+    // number k: the next point's segments start there. Every layout, which
+    // any change of size, page or axis goes through, forgets it.
+    int QueuedPoint = 0;
+    int QueuedX = 0;
+    std::array<int, 21> QueuedY{};
 
     CanvasPen CurvePen(int k) const { return {CurveColor(k), ThickLines ? 2 : 1, false, QColor()}; }
     CanvasPen AxisPen() const { return {BlackBackground ? Qt::white : Qt::black, 1, false, QColor()}; }

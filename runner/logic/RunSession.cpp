@@ -4,6 +4,64 @@
 
 namespace korval {
 
+RunSession::RunEnd RunSession::Run(RunObserver& observer)
+{
+    const auto advance = [&] {
+        observer.FrameFull();
+        AdvanceFrame();
+        observer.FrameAdvanced();
+    };
+    Start();
+    for (int k = NextStep; k <= Engine_.NSteps; ++k) {
+        if (FrameLeftFullBefore(k))
+            advance();
+        observer.LookAtMessages();
+        if (observer.Ending())
+            return RunEnd::Ending;
+        while (observer.Paused() && !Engine_.Stopped) {
+            observer.WaitForMessages();
+            if (observer.Ending())
+                return RunEnd::Ending;
+        }
+        if (Engine_.Stopped) {
+            observer.RunStopped();
+            return RunEnd::Stopped;
+        }
+        const StepAnswer answer = Step(k);
+        if (answer.status != 0) {
+            observer.EngineError(answer.status);
+            return RunEnd::Ending;
+        }
+        observer.StepStored(k);
+        if (observer.Ending())
+            return RunEnd::Ending;
+        // The pause stops only after the step is stored, so that the page
+        // written by the stop holds it and Resume goes on from it.
+        if (answer.pauseNow)
+            observer.StopRun();
+        if (FrameEndsAfter(k)) {
+            if (Model_->AskAtFrameEnd && !observer.ContinueAtFrameEnd()) {
+                if (observer.Ending())
+                    return RunEnd::Ending;
+                observer.StopRun();
+                observer.RunStopped();
+                return RunEnd::Stopped;
+            }
+            advance();
+        }
+    }
+    EndSteps();
+    if (Engine_.AwaitsFinish()) {
+        const int32_t status = Engine_.Finish();
+        if (status != 0) {
+            observer.EngineError(status);
+            return RunEnd::Ending;
+        }
+    }
+    observer.StepsEnded();
+    return observer.Ending() ? RunEnd::Ending : RunEnd::Finished;
+}
+
 RunSession::StepAnswer RunSession::Step(int k)
 {
     if (Model_)

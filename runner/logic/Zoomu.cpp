@@ -157,14 +157,14 @@ void ZoomPainter::DrawAxeX()
         const TNumFormat format = ChooseAxisFormat(
             info.Divisions != 0 ? span / info.Divisions : 0, Model_.ZoomTimeMax);
         int lastRight = -999;
+        const int gap = Canvas_.textWidth(PlotFont::Label, " ");
         for (int i = 0; i <= n; ++i) {
             const int x = r.left + RoundEven(double(i) * w / n);
             const QByteArray label = FormatNumber(format, Model_.ZoomTimeMin + span * i / n);
-            const int half = Canvas_.textWidth(PlotFont::Label, label) / 2;
-            if (x - half > lastRight) {
-                Canvas_.text(x - half, r.bottom + 5, label, PlotFont::Label, Qt::black, LabelBack_);
-                lastRight = x + half;
-            }
+            const int width = Canvas_.textWidth(PlotFont::Label, label);
+            if (TakeLabelPlace(lastRight, x - width / 2, width, gap))
+                Canvas_.text(x - width / 2, r.bottom + 5, label, PlotFont::Label, Qt::black,
+                             LabelBack_);
             if (i > 0 && i < n)
                 Canvas_.line(x, r.top, x, r.bottom - 1, grid);
         }
@@ -238,6 +238,9 @@ void ZoomPainter::DrawCurves()
                     continue;
                 if (t > Model_.ZoomTimeMax + double(ZoomStep_))
                     break;
+                // A value that is no number breaks the curve.
+                if (!std::isfinite(ax.Data[i][j - 1]) || !std::isfinite(ax.Data[i][j]))
+                    continue;
                 Canvas_.line(TimeX(PointTime(j - 1)), ValueY(ax, ax.Data[i][j - 1]), TimeX(t),
                         ValueY(ax, ax.Data[i][j]), pen);
             }

@@ -3,11 +3,13 @@
 // time line and the curves.
 
 #include "runner/logic/OnlineDraw.h"
+#include "tests/runner/LabelGaps.h"
 #include "tests/support/PlotRecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <QList>
@@ -214,21 +216,68 @@ TEST_F(Drawing, TimeAxisTicksLabelsAndGrid)
     EXPECT_EQ(grid[0].pen.gap, view.LabelBackColor);  // gaps in the label colour
 }
 
-TEST_F(Drawing, TimeLabelsThatWouldOverlapAreSkipped)
+// Labels that would overlap or run together are skipped: those drawn stand
+// a blank's width apart at least; the first one is always drawn.
+TEST_F(Drawing, TimeLabelsThatWouldRunTogetherAreSkipped)
 {
-    view.ClientWidth = 280;  // a plot 80 pixels wide
-    model.PageInfo[1].Divisions = 10;
-    PlotPainter p = painter();
-    p.Layout();
-    p.DrawAxeX();
-    const QList<Op> labels = texts(PlotFont::Label);
-    ASSERT_GE(labels.size(), 2);
-    EXPECT_LT(labels.size(), 11);
-    EXPECT_EQ(labels[0].text, QByteArray("0.000"));  // the first one always
-    for (int i = 1; i < labels.size(); ++i)
-        EXPECT_GT(labels[i].x1,
-                  labels[i - 1].x1 + RecordingCanvas::CharWidth * labels[i - 1].text.size())
-            << i;
+    struct Case {
+        const char* name;
+        int clientWidth;
+        int divisions;
+    } const cases[] = {
+        {"a plot 80 pixels wide", 280, 10},
+        {"a thousand divisions", 800, 1000},
+    };
+    for (const Case& c : cases) {
+        canvas.ops.clear();
+        view.ClientWidth = c.clientWidth;
+        model.PageInfo[1].Divisions = c.divisions;
+        PlotPainter p = painter();
+        p.Layout();
+        p.DrawAxeX();
+        const QList<Op> labels = texts(PlotFont::Label);
+        ASSERT_GE(labels.size(), 2) << c.name;
+        EXPECT_LT(labels.size(), c.divisions + 1) << c.name;
+        EXPECT_EQ(labels[0].x1, 100 - RecordingCanvas::CharWidth * int(labels[0].text.size()) / 2)
+            << c.name;
+        for (int gap : GapsBetween(labels))
+            EXPECT_GE(gap, RecordingCanvas::CharWidth) << c.name;
+    }
+}
+
+// A value that is no number breaks the curve: no line runs to or from it,
+// neither in a repaint nor as the run draws it.
+TEST_F(Drawing, AValueThatIsNoNumberBreaksTheCurve)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::nan(""), inf, -inf}) {
+        canvas.ops.clear();
+        model.Pages[1][2].Count = 0;
+        model.Pages[1][1].Count = 1;
+        FrameValues& d = model.Pages[1][1].Data[1];
+        const double values[] = {0, 10, 20, bad, 30, 40};
+        for (int j = 1; j <= 5; ++j)
+            d[j] = values[j];
+        model.PointIdx = 5;
+        PlotPainter p = painter();
+        p.Paint(0, false);
+        const int badX = view.PointX[3];
+        QList<Op> curve = lines(view.CurvePen(1));
+        ASSERT_EQ(curve.size(), 1 + 2) << bad;  // the legend's line, 1-2 and 4-5
+        for (const Op& op : curve.mid(1)) {
+            EXPECT_NE(op.x1, badX) << bad;
+            EXPECT_NE(op.x2, badX) << bad;
+        }
+        // The run: the segments to point 3 and from it are not drawn.
+        canvas.ops.clear();
+        view.LegendShown = true;
+        for (int j : {3, 4}) {
+            model.PointIdx = j;
+            QueueNewPoint(model, view);
+            p.FlushPending(false);
+        }
+        EXPECT_TRUE(lines(view.CurvePen(1)).isEmpty()) << bad;
+    }
 }
 
 TEST_F(Drawing, ValueAxesUseTheirOwnDivisions)

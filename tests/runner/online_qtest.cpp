@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -117,16 +118,18 @@ private:
     KorvalRunner& makeRunner(bool askAtEnd)
     {
         runner_ = std::make_unique<KorvalRunner>();
-        runner_->ProgDir = dir_.path();
-        runner_->AskAtEnd = askAtEnd;
-        runner_->DeckDir = dir_.path();
-        runner_->DeckExt = QStringLiteral(".DCK");
-        runner_->DeckPath = dir_.filePath(QStringLiteral("A.DCK"));
-        std::strcpy(runner_->Engine.DeckNameBuffer(), runner_->DeckPath.toLatin1().constData());
-        runner_->Engine.SetRoutine(routine);
+        KorvalRunner::RunnerSetup setup;
+        setup.progDir = dir_.path();
+        setup.askAtEnd = askAtEnd;
+        setup.deckDir = dir_.path();
+        setup.deckExt = QStringLiteral(".DCK");
+        setup.deckPath = dir_.filePath(QStringLiteral("A.DCK"));
+        runner_->Prepare(setup);
+        std::strcpy(runner_->EngineCalls().DeckNameBuffer(), runner_->Deck().toLatin1().constData());
+        runner_->EngineCalls().SetRoutine(routine);
         [&] {
-            QCOMPARE(runner_->Engine.InitEngine(), 0);
-            QVERIFY(runner_->Engine.OnlinePlot);
+            QCOMPARE(runner_->EngineCalls().InitEngine(), 0);
+            QVERIFY(runner_->EngineCalls().OnlinePlot);
         }();
         return *runner_;
     }
@@ -142,16 +145,19 @@ private:
         file.close();
         stepCalls = 0;
         KorvalRunner& runner = makeRunner(false);
-        runner.Ini = ReadKorvalIni(file.fileName());
+        { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(file.fileName()); runner.Prepare(setup); }
         QRect placed;
         onStep = [&](int step) {
-            if (step == 1)
+            if (step == 1) {
                 placed = QRect(window()->pos(), window()->size());
+                framed_ = window()->frameGeometry();
+            }
         };
         runner.RunInOnlineWindow();
         onStep = nullptr;
         return placed;
     }
+    QRect framed_;  // the window's frame at the first step of runPlacedByIni
     QString page(int frame) { return dir_.filePath(PageFileName(frame, 0)); }
     QStringList messages() const
     {
@@ -220,19 +226,19 @@ private slots:
         QCOMPARE(tabTexts, (QStringList{"First", "Second"}));
         QVERIFY(page2Gone);
         TOnlineWindow* w = window();
-        QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
+        QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: ") + runner.Deck());
         QCOMPARE(w->Exit1->text(), QStringLiteral("Exit Online Plotter"));
         QCOMPARE(w->Model.FrameCount, 3);
         QCOMPARE(w->Model.FramePoints, 4);
         QCOMPARE(w->Model.ViewFrame, 3);
-        QCOMPARE(double(runner.Engine.SimTime), 12.0);
+        QCOMPARE(double(runner.EngineCalls().SimTime), 12.0);
         QCOMPARE(stepsCalled(), 13);
         QCOMPARE(calls.last(), -1);
         QVERIFY(runner.Exiting());
         QCOMPARE(runner.ExitCode(), 0);
         // Only the end question was asked, captioned with the deck.
         QCOMPARE(messages(),
-                 (QStringList{"modal|KORVAL: " + runner.DeckPath
+                 (QStringList{"modal|KORVAL: " + runner.Deck()
                               + "|Calculations completed!  Exit Online Plotter?|OK,Cancel|OK"}));
         // The frames' page files exist until the runner ends.
         QVERIFY(QFile::exists(page(1)) && QFile::exists(page(3)));
@@ -244,6 +250,76 @@ private slots:
         QCOMPARE(pti.readLine(), QByteArray("5 10 1 0 0 0 0 0 0 0 0 0 \r\n"));
     }
 
+    // A run passes frames faster than the screen shows pictures: a frame
+    // passed between two pictures only gets its page file, and what stands
+    // at the end is the picture that a whole repaint gives.
+    void framesPassedBetweenTwoPicturesOnlyGetTheirPageFiles()
+    {
+        for (const double rate : {0.0, 30.0, 1e6}) {
+            init();
+            TOnlineWindow::SetPicturesPerSecond(rate);
+            KorvalRunner& runner = makeRunner(true);
+            QImage atStart, inFrame3;
+            bool pagesWritten = false;
+            onStep = [&](int step) {
+                if (step == 1)
+                    atStart = window()->PlotArea->image.copy();
+                if (step == 10) {
+                    inFrame3 = window()->PlotArea->image.copy();
+                    pagesWritten = QFile::exists(page(1)) && QFile::exists(page(2));
+                }
+            };
+            dialogs_.answer(QStringLiteral("Cancel"));  // No: keep the plotter
+            runner.RunInOnlineWindow();
+            TOnlineWindow::SetPicturesPerSecond(30);
+            TOnlineWindow* w = window();
+            QVERIFY(pagesWritten);
+            if (rate == 0)
+                QVERIFY2(inFrame3 == atStart, "a frame change drew a picture");
+            const QImage atEnd = w->PlotArea->image.copy();
+            QVERIFY(atEnd != atStart);
+            w->RepaintPlot();
+            QVERIFY2(w->PlotArea->image == atEnd, qPrintable(QString::number(rate)));
+            // Each frame browsed shows what a whole repaint of it gives.
+            for (int frame : {2, 1}) {
+                w->LeftArrowB->click();
+                QCOMPARE(w->Model.ViewFrame, frame);
+                const QImage browsed = w->PlotArea->image.copy();
+                w->RepaintPlot();
+                QVERIFY(w->PlotArea->image == browsed);
+            }
+            w->Exit1->trigger();
+            QCOMPARE(runner.ExitCode(), 0);
+            runner_.reset();
+        }
+    }
+
+    // A full disk: the page files cannot be written. One box for the run
+    // names the first file and the system's reason; the engine has its final
+    // call and the run ends with code 1.
+    void pageFilesOnAFullDiskEndTheRunWithOneBox()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        KorvalRunner& runner = makeRunner(false);
+        onStep = [&](int step) {
+            // After the start, which deletes old page files: every page file
+            // of the run lands on a full disk.
+            if (step == 1)
+                for (int frame = 1; frame <= 3; ++frame)
+                    QVERIFY(QFile::link(QStringLiteral("/dev/full"), page(frame)));
+        };
+        runner.RunInOnlineWindow();
+        QCOMPARE(stepsCalled(), 4);
+        QCOMPARE(calls.last(), -1);
+        QCOMPARE(int(calls.count(-1)), 1);
+        QVERIFY(runner.Exiting());
+        QCOMPARE(runner.ExitCode(), 1);
+        QCOMPARE(messages(), (QStringList{"message|Error|Could not write " + page(1)
+                                          + ": No space left on device|OK|OK"}));
+        QVERIFY(!QFile::exists(dir_.filePath("KORVAL.INI")));
+    }
+
     void frameEndQuestionStopsAndResumeGoesOn()
     {
         askAtFrames = 1;
@@ -253,7 +329,7 @@ private slots:
         TOnlineWindow* w = window();
         // Frame 1 is full after step 4; the run stopped there, its page written.
         QCOMPARE(stepsCalled(), 4);
-        QVERIFY(runner.Engine.Stopped);
+        QVERIFY(runner.EngineCalls().Stopped);
         QVERIFY(!runner.Exiting());
         w->ControlClick();
         QVERIFY(w->Start1->isEnabled());
@@ -271,7 +347,7 @@ private slots:
         QCOMPARE(messages().size(), 2);
         QVERIFY(messages()[0].startsWith("message|KORVAL|Continue calculations?"));
         QVERIFY(messages()[1].startsWith("modal|KORVAL: "));
-        QVERIFY(runner.Engine.Finished);
+        QVERIFY(runner.EngineCalls().Finished);
         QVERIFY(!runner.Exiting());
         w->ControlClick();
         QVERIFY(!w->Start1->isEnabled());
@@ -331,7 +407,7 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 6);
-        QVERIFY(runner.Engine.Stopped);
+        QVERIFY(runner.EngineCalls().Stopped);
         QCOMPARE(w->Model.ViewFrame, 2);
         QVERIFY(QFile::exists(page(2)));
 
@@ -358,7 +434,7 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 5);
-        QCOMPARE(double(runner.Engine.SimTime), 5.0);
+        QCOMPARE(double(runner.EngineCalls().SimTime), 5.0);
         QVERIFY(w->Session.PauseReached);
         QVERIFY(w->White1->isChecked() && !w->Black1->isChecked());
         QVERIFY(w->ThickLines1->isChecked());
@@ -420,7 +496,7 @@ private slots:
         runner.RunInOnlineWindow();
         TOnlineWindow* w = window();
         QCOMPARE(stepsCalled(), 3);
-        QVERIFY(runner.Engine.Stopped);
+        QVERIFY(runner.EngineCalls().Stopped);
 
         const QRect legend = w->Model.Pages[1][2].LegendRects[1];
         QVERIFY(!legend.isEmpty());
@@ -487,7 +563,7 @@ private slots:
         const int half = w->View.PlotHeight / 2;
         drag(QPoint(r.left, r.top), QPoint(r.left + 3 * quarter + 2, r.bottom - half));
         QVERIFY(w->ZoomWindow->isVisible());
-        QCOMPARE(w->ZoomWindow->windowTitle(), QStringLiteral("KORVAL: ") + runner.DeckPath);
+        QCOMPARE(w->ZoomWindow->windowTitle(), QStringLiteral("KORVAL: ") + runner.Deck());
         QCOMPARE(w->Model.ZoomFirstPoint, 1);
         QCOMPARE(w->Model.ZoomLastPoint, 4);
         QCOMPARE(w->Model.ZoomTimeMin, 4.0);
@@ -574,6 +650,59 @@ private slots:
         QCOMPARE(w->Model.ViewFrame, 1);
         QCOMPARE(w->Model.PointIdx, 5);
         QVERIFY(!w->LeftArrowB->isEnabled());
+    }
+
+    // The Select Time Frame dialog is as large as its content: the caption
+    // whole, every line whole, and up to twenty lines at once.
+    void timeFrameDialogHoldsItsContent()
+    {
+        for (const int frames : {12, 139}) {
+            PlotModel model;
+            model.FrameCount = model.RunFrame = frames;
+            model.PageInfo[1].TimeMin = 0;
+            model.PageInfo[1].TimeMax = 8760000;
+            TSelTimeDlg dialog;
+            dialog.FormActivate(model);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCOMPARE(dialog.ListBox1->count(), frames);
+            QVERIFY(!dialog.ListBox1->horizontalScrollBar()->isVisible());
+            QCOMPARE(dialog.ListBox1->verticalScrollBar()->isVisible(), frames > 20);
+            const QRect last = dialog.ListBox1->visualItemRect(
+                dialog.ListBox1->item(std::min(frames, 20) - 1));
+            QVERIFY(dialog.ListBox1->viewport()->rect().contains(last));
+            QFont caption = dialog.font();
+            caption.setBold(true);
+            QVERIFY(dialog.width()
+                    > QFontMetrics(caption).horizontalAdvance(dialog.windowTitle()) + 60);
+        }
+    }
+
+    // A span beyond the largest number would label the axis "inf" and "nan":
+    // refused like a box without a number; the dialog stays open.
+    void scaleAxisRefusesASpanBeyondTheLargestNumber()
+    {
+        struct Case {
+            const char* min;
+            const char* max;
+            bool taken;
+        } const cases[] = {
+            {"-1e308", "1e308", false},
+            {"0", "1.7e308", true},
+            {"-1e307", "1e307", true},
+            {"1e308", "-1e308", false},
+        };
+        for (const Case& c : cases) {
+            dialogs_.clear();
+            TScaleAxisDlg dialog;
+            dialog.MinEdit->setText(QString::fromLatin1(c.min));
+            dialog.MaxEdit->setText(QString::fromLatin1(c.max));
+            dialog.OKBtnClick();
+            QCOMPARE(dialog.result() == QDialog::Accepted, c.taken);
+            QCOMPARE(dialogs_.beeps(), c.taken ? 0 : 1);
+            if (!c.taken)
+                QCOMPARE(dialog.MaxEdit->selectedText(), QString::fromLatin1(c.max));
+        }
     }
 
     void picturesOnTheClipboardAndInJpegFiles()
@@ -674,6 +803,30 @@ private slots:
         }
     }
 
+    // A KORVAL.INI written on a bigger screen: the whole window, its frame
+    // and title bar included, stands on this screen, and the file written at
+    // the end brings it back to the same place.
+    void aPlaceFromABiggerScreenKeepsTheFrameOnTheScreen()
+    {
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        runPlacedByIni("/d\r\n.DCK\r\n-1 -1\r\n0\r\n3000 2000 3800 2400\r\n");
+        const QRect first = framed_;
+        QVERIFY2(room.contains(first), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(first.x())
+                                                     .arg(first.y())
+                                                     .arg(first.width())
+                                                     .arg(first.height())));
+        QCOMPARE(runner_->ExitCode(), 0);
+        runner_.reset();
+        QFile ini(dir_.filePath("KORVAL.INI"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray written = ini.readAll();
+        ini.close();
+        runPlacedByIni(written);
+        QCOMPARE(framed_, first);
+        runner_.reset();
+    }
+
     // The stand-in engine itself: the value computed for a step is plotted at
     // the time the engine used for it, and the data file holds it at that
     // time as well.
@@ -690,12 +843,14 @@ private slots:
         QVERIFY(real);
         runner_ = std::make_unique<KorvalRunner>();
         KorvalRunner& runner = *runner_;
-        runner.ProgDir = dir_.path();
-        runner.AskAtEnd = false;
-        runner.DeckPath = dir_.filePath(QStringLiteral("A.DCK"));
-        std::strcpy(runner.Engine.DeckNameBuffer(), runner.DeckPath.toLatin1().constData());
-        runner.Engine.SetRoutine(real);
-        QCOMPARE(runner.Engine.InitEngine(), 0);
+        KorvalRunner::RunnerSetup setup;
+        setup.progDir = dir_.path();
+        setup.askAtEnd = false;
+        setup.deckPath = dir_.filePath(QStringLiteral("A.DCK"));
+        runner.Prepare(setup);
+        std::strcpy(runner.EngineCalls().DeckNameBuffer(), runner.Deck().toLatin1().constData());
+        runner.EngineCalls().SetRoutine(real);
+        QCOMPARE(runner.EngineCalls().InitEngine(), 0);
         runner.RunInOnlineWindow();
         QVERIFY(runner.Exiting());
         TOnlineWindow* w = window();
@@ -715,7 +870,7 @@ private slots:
         }
         QCOMPARE(checked, 5 + 5 + 6);
         // The last time the time line shows is the stop time.
-        QCOMPARE(double(runner.Engine.SimTime), 12.0);
+        QCOMPARE(double(runner.EngineCalls().SimTime), 12.0);
         QFile plt(dir_.filePath("A.PLT"));
         QVERIFY(plt.open(QIODevice::ReadOnly));
         QStringList rows = QString::fromLatin1(plt.readAll()).split("\r\n", Qt::SkipEmptyParts);

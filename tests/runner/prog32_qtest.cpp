@@ -17,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +38,7 @@ QList<int> calls;
 std::function<int32_t(int step)> onStep;
 int stepCalls = 0;
 double stopTime = 3;
+int32_t finalAnswer = 0;  // the answer to the final call
 
 void routine(int32_t* status, double* settings, double*, char*, char*, char*)
 {
@@ -49,7 +52,7 @@ void routine(int32_t* status, double* settings, double*, char*, char*, char*)
         ++stepCalls;
         *status = onStep ? onStep(stepCalls) : 0;
     } else {
-        *status = 0;
+        *status = finalAnswer;
     }
 }
 
@@ -75,15 +78,17 @@ private:
     KorvalRunner& makeRunner(bool showStatus, bool askAtEnd)
     {
         runner_ = std::make_unique<KorvalRunner>();
-        runner_->ProgDir = progDir_.path();
-        runner_->ShowStatus = showStatus;
-        runner_->AskAtEnd = askAtEnd;
-        runner_->DeckDir = QStringLiteral("/decks");
-        runner_->DeckExt = QStringLiteral(".DCK");
-        runner_->DeckPath = QStringLiteral("/decks/A.DCK");
-        std::strcpy(runner_->Engine.DeckNameBuffer(), "/decks/A.DCK");
-        runner_->Engine.SetRoutine(routine);
-        [&] { QCOMPARE(runner_->Engine.InitEngine(), 0); }();
+        KorvalRunner::RunnerSetup setup;
+        setup.progDir = progDir_.path();
+        setup.showStatus = showStatus;
+        setup.askAtEnd = askAtEnd;
+        setup.deckDir = QStringLiteral("/decks");
+        setup.deckExt = QStringLiteral(".DCK");
+        setup.deckPath = QStringLiteral("/decks/A.DCK");
+        runner_->Prepare(setup);
+        std::strcpy(runner_->EngineCalls().DeckNameBuffer(), "/decks/A.DCK");
+        runner_->EngineCalls().SetRoutine(routine);
+        [&] { QCOMPARE(runner_->EngineCalls().InitEngine(), 0); }();
         return *runner_;
     }
 
@@ -129,6 +134,41 @@ private slots:
         QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
     }
 
+    // Under a window manager: the window is as large as its content, which
+    // the manager cannot resize or maximise, so that it draws no resize
+    // handle over the window's bottom edge. (The window asks for no minimise
+    // button either; openbox keeps that one on every window.)
+    void aDialogFrameThatHoldsItsContent()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the frame is the window manager's");
+        KorvalRunner& runner = makeRunner(true, false);
+        QStringList actions;
+        QSize shown, wanted;
+        onStep = [&](int step) {
+            if (step != 1)
+                return 0;
+            TProg32* w = runner.ProgressWindow();
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), QString::number(w->winId()),
+                         QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+            xprop.waitForFinished(5000);
+            actions = QString::fromLatin1(xprop.readAllStandardOutput())
+                          .split(QRegularExpression(QStringLiteral("[ ,=\\n]+")),
+                                 Qt::SkipEmptyParts);
+            shown = w->size();
+            wanted = w->sizeHint();
+            return 0;
+        };
+        runner.RunInProgressWindow();
+        QVERIFY(actions.contains(QStringLiteral("_NET_WM_ACTION_MOVE")));
+        for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                   "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            QVERIFY2(!actions.contains(QLatin1String(action)), action);
+        QCOMPARE(shown, wanted);
+    }
+
     void runWaitsForContinueThenEnds()
     {
         KorvalRunner& runner = makeRunner(true, true);
@@ -145,7 +185,7 @@ private slots:
         };
         runner.RunInProgressWindow();
         TProg32* w = runner.ProgressWindow();
-        QCOMPARE(runner.Engine.NSteps, 4);
+        QCOMPARE(runner.EngineCalls().NSteps, 4);
         QCOMPARE(gauge, (QList<int>{0, 49, 74, 99}));
         QCOMPARE(elapsed, (QList<QString>{"0 sec", "1 sec", "3 sec", "4 sec"}));
         QCOMPARE(w->Gauge1->value(), 100);
@@ -155,7 +195,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("KORVAL: /decks/A.DCK"));
         QVERIFY(w->isVisible());
         QVERIFY(!runner.Exiting());
-        QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1}));
+        // The engine has had its final call, and written its files, before
+        // the window says that the run is complete.
+        QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1, -1}));
         // The run waits for Continue, which has the focus now.
         QCOMPARE(w->focusWidget(), w->Button1);
         QVERIFY(w->Button1->isDefault());
@@ -170,7 +212,7 @@ private slots:
         QVERIFY(runner.Exiting());
         QCOMPARE(runner.ExitCode(), 0);
         QVERIFY(!w->isVisible());
-        QVERIFY(!runner.Engine.BuffersAllocated());
+        QVERIFY(!runner.EngineCalls().BuffersAllocated());
         QCOMPARE(iniLines(progDir_.path()),
                  (QStringList{"/decks", ".DCK", "120 90", "0", "-1 -1 -1 -1"}));
         QVERIFY(dialogs_.records().isEmpty());
@@ -183,7 +225,7 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("/d\r\n.DCK\r\n150 60\r\n0\r\n-1 -1 -1 -1\r\n");
         ini.close();
-        runner.Ini = ReadKorvalIni(ini.fileName());
+        { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(ini.fileName()); runner.Prepare(setup); }
         QPoint placed;
         onStep = [&](int) { placed = runner.ProgressWindow()->pos(); return 0; };
         runner.RunInProgressWindow();
@@ -200,7 +242,7 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("/d\r\n.DCK\r\n100000 100000\r\n0\r\n-1 -1 -1 -1\r\n");
         ini.close();
-        runner.Ini = ReadKorvalIni(ini.fileName());
+        { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(ini.fileName()); runner.Prepare(setup); }
         QRect placed;
         onStep = [&](int) {
             placed = QRect(runner.ProgressWindow()->pos(), runner.ProgressWindow()->size());
@@ -357,6 +399,33 @@ private slots:
                                           "Check the listing file for more information!"));
         QCOMPARE(box.buttons, QStringLiteral("OK"));
         QVERIFY(iniLines(progDir_.path()).isEmpty());
+    }
+
+    // An engine that cannot write its outputs answers its final call with an
+    // error: the run ends with that error's box and code 1, and the window
+    // never says that the calculations are completed.
+    void outputsThatCannotBeWrittenAreTheRunsError()
+    {
+        for (const bool askAtEnd : {true, false}) {
+            dialogs_.clear();
+            calls.clear();
+            KorvalRunner& runner = makeRunner(true, askAtEnd);
+            finalAnswer = 5;
+            QStringList headlines;
+            dialogs_.answerWith([&](const kvl::ScriptedDialogs::Record&, QDialog*) {
+                headlines.append(runner.ProgressWindow()->Label1->text());
+                return QStringLiteral("OK");
+            });
+            runner.RunInProgressWindow();
+            finalAnswer = 0;
+            QCOMPARE(calls, (QList<int>{0, 1, 1, 1, 1, -1}));
+            QVERIFY(runner.Exiting());
+            QCOMPARE(runner.ExitCode(), 1);
+            QCOMPARE(dialogs_.records().size(), 1);
+            QCOMPARE(dialogs_.records().first().caption, QStringLiteral("KORVAL ERROR # 5"));
+            QCOMPARE(headlines, QStringList{QStringLiteral("Calculations in progress..")});
+            QVERIFY(iniLines(progDir_.path()).isEmpty());
+        }
     }
 
     void endOfRunQuestion()

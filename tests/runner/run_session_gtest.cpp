@@ -1,11 +1,14 @@
-// A run below its window: simulated time, pause time, frame ends and the
-// progress window's figures, step by step, as the windows drive them.
+// A run below its window: the loop over the steps as the windows observe it,
+// simulated time, pause time, frame ends and the progress window's figures.
 
 #include "runner/logic/RunSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace korval {
@@ -17,7 +20,9 @@ double engineStart;
 double engineStop;
 double engineStep;
 int failingStep = 0;
+int failingFinish = 0;  // the final call's answer
 int stepCalls = 0;
+std::vector<std::string>* engineCalls = nullptr;  // where the calls are recorded
 
 void Routine(int32_t* status, double* settings, double*, char*, char*, char*)
 {
@@ -28,6 +33,11 @@ void Routine(int32_t* status, double* settings, double*, char*, char*, char*)
         stepCalls = 0;
     } else if (*status == 1 && ++stepCalls == failingStep) {
         *status = 7;
+        return;
+    } else if (*status == -1) {
+        if (engineCalls)
+            engineCalls->push_back("final");
+        *status = failingFinish;
         return;
     }
     *status = 0;
@@ -202,6 +212,206 @@ TEST(RunSession, FramesEndAwayFromTheLastTwoSteps)
     run = Drive(0, 100, 1, 25);
     EXPECT_EQ(run.frameEnds.size(), 24u);
     EXPECT_EQ(run.lastFrame, 25);
+}
+
+// The windows' part of a run, recorded: what the loop asked of them, in
+// order. Each answer is scripted by the test.
+class Recorder final : public RunObserver {
+public:
+    Recorder(EngineSession& engine, PlotModel* model) : Engine_(engine), Model_(model) {}
+
+    std::vector<std::string> events;
+    std::function<void(int look)> onLook;  // the commands that run while looking
+    int pausedLooks = 0;                   // looks for which the run stays paused
+    std::vector<bool> frameEndAnswers;     // Continue calculations? Yes / No, in turn
+    bool ending = false;
+
+    void LookAtMessages() override
+    {
+        ++looks_;
+        if (onLook)
+            onLook(looks_);
+    }
+    void WaitForMessages() override
+    {
+        events.push_back("wait");
+        if (pausedLooks > 0)
+            --pausedLooks;
+    }
+    bool Paused() const override { return pausedLooks > 0; }
+    bool Ending() const override { return ending; }
+    void EngineError(int32_t status) override
+    {
+        events.push_back("error " + std::to_string(status));
+        ending = true;
+    }
+    void StepStored(int k) override
+    {
+        std::string e = "step " + std::to_string(k);
+        if (Model_)
+            e += " point " + std::to_string(Model_->PointIdx);
+        events.push_back(e);
+    }
+    void StopRun() override
+    {
+        events.push_back("stop");
+        Engine_.Stopped = true;
+    }
+    void RunStopped() override { events.push_back("stopped"); }
+    bool ContinueAtFrameEnd() override
+    {
+        const bool yes = frameEndAnswers.empty() || frameEndAnswers.front();
+        if (!frameEndAnswers.empty())
+            frameEndAnswers.erase(frameEndAnswers.begin());
+        events.push_back(yes ? "ask yes" : "ask no");
+        return yes;
+    }
+    void FrameFull() override { events.push_back("page " + std::to_string(Model_->ViewFrame)); }
+    void FrameAdvanced() override
+    {
+        events.push_back("frame " + std::to_string(Model_->RunFrame));
+    }
+    void StepsEnded() override { events.push_back("ended"); }
+
+private:
+    EngineSession& Engine_;
+    PlotModel* Model_;
+    int looks_ = 0;
+};
+
+// A run of start 0, stop 6, step 1 (7 steps) in 3 frames of 2 points.
+struct LoopRun {
+    LoopRun(double pauseAt = NoPauseTime, bool frames = true, bool askAtFrames = false)
+    {
+        engineStart = 0;
+        engineStop = 6;
+        engineStep = 1;
+        engineCalls = &recorder.events;
+        EXPECT_EQ(engine.InitEngine(), 0);
+        model.FrameCount = 3;
+        model.FramePoints = FramePointsFor(engine.NSteps, 3);
+        model.PauseAt = pauseAt;
+        model.AskAtFrameEnd = askAtFrames;
+        session.emplace(frames ? RunSession(engine, model) : RunSession(engine));
+    }
+    ~LoopRun()
+    {
+        engineCalls = nullptr;
+        failingStep = 0;
+        failingFinish = 0;
+    }
+    EngineSession engine{Routine};
+    PlotModel model;
+    Recorder recorder{engine, &model};
+    std::optional<RunSession> session;
+};
+
+using Events = std::vector<std::string>;
+
+TEST(RunSessionLoop, ARunFillsItsFramesAndEndsAfterTheFinalCall)
+{
+    LoopRun run;
+    EXPECT_EQ(run.session->Run(run.recorder), RunSession::RunEnd::Finished);
+    EXPECT_EQ(run.recorder.events,
+              (Events{"step 1 point 2", "step 2 point 3", "page 1", "frame 2", "step 3 point 2",
+                      "step 4 point 3", "page 2", "frame 3", "step 5 point 2", "step 6 point 3",
+                      "step 7 point 4", "final", "ended"}));
+    EXPECT_TRUE(run.engine.Finished && run.engine.Stopped);
+    EXPECT_FALSE(run.engine.AwaitsFinish());
+    // Run once more (a right click in a finished plot): nothing is computed
+    // and the end comes again, without a second final call.
+    run.recorder.events.clear();
+    EXPECT_EQ(run.session->Run(run.recorder), RunSession::RunEnd::Finished);
+    EXPECT_EQ(run.recorder.events, Events{"ended"});
+}
+
+// The window says that the run is complete only once the engine has written
+// its files: a final call that fails is the run's error, not its end.
+TEST(RunSessionLoop, AFinalCallThatFailsIsTheRunsError)
+{
+    for (bool frames : {false, true}) {
+        LoopRun run(NoPauseTime, frames);
+        failingFinish = 5;
+        EXPECT_EQ(run.session->Run(run.recorder), RunSession::RunEnd::Ending);
+        const Events tail(run.recorder.events.end() - 2, run.recorder.events.end());
+        EXPECT_EQ(tail, (Events{"final", "error 5"})) << frames;
+    }
+}
+
+TEST(RunSessionLoop, ThePauseTimeStopsAfterItsStepAndResumeGoesOn)
+{
+    LoopRun run(2);
+    EXPECT_EQ(run.session->Run(run.recorder), RunSession::RunEnd::Stopped);
+    // The frame is full when the pause stops it: the loop's next round
+    // advances it before it looks at the stop.
+    EXPECT_EQ(run.recorder.events,
+              (Events{"step 1 point 2", "step 2 point 3", "stop", "page 1", "frame 2", "stopped"}));
+    run.recorder.events.clear();
+    EXPECT_EQ(run.session->Run(run.recorder), RunSession::RunEnd::Finished);
+    EXPECT_EQ(run.recorder.events.front(), "step 3 point 2");
+}
+
+TEST(RunSessionLoop, NoAtAFrameEndStopsTheRunThere)
+{
+    LoopRun run(NoPauseTime, true, true);
+    run.recorder.frameEndAnswers = {false, true};
+    EXPECT_EQ(run.session->Run(run.recorder), RunSession::RunEnd::Stopped);
+    EXPECT_EQ(run.recorder.events,
+              (Events{"step 1 point 2", "step 2 point 3", "ask no", "stop", "stopped"}));
+    run.recorder.events.clear();
+    EXPECT_EQ(run.session->Run(run.recorder), RunSession::RunEnd::Finished);
+    // The frame left full is advanced before the next step; the second
+    // frame's end is asked again; the last frame's end is not.
+    EXPECT_EQ(run.recorder.events,
+              (Events{"page 1", "frame 2", "step 3 point 2", "step 4 point 3", "ask yes", "page 2",
+                      "frame 3", "step 5 point 2", "step 6 point 3", "step 7 point 4", "final",
+                      "ended"}));
+}
+
+// Commands run while the loop looks at the messages; the engine is never
+// called for a step that a stop, a pause or the runner's end came before.
+TEST(RunSessionLoop, TheLoopLooksBeforeEveryEngineCall)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LoopRun&)> script;
+        RunSession::RunEnd end;
+        Events events;
+    } const cases[] = {
+        {"stop at the third look",
+         [](LoopRun& r) {
+             r.recorder.onLook = [&r](int look) {
+                 if (look == 3)
+                     r.engine.Stopped = true;
+             };
+         },
+         RunSession::RunEnd::Stopped,
+         {"step 1 point 2", "step 2 point 3", "page 1", "frame 2", "stopped"}},
+        {"exit at the second look",
+         [](LoopRun& r) {
+             r.recorder.onLook = [&r](int look) { r.recorder.ending = look == 2; };
+         },
+         RunSession::RunEnd::Ending,
+         {"step 1 point 2"}},
+        {"paused for two waits",
+         [](LoopRun& r) { r.recorder.pausedLooks = 2; },
+         RunSession::RunEnd::Finished,
+         {"wait", "wait", "step 1 point 2"}},
+        {"an engine error at step 2",
+         [](LoopRun&) { failingStep = 2; },
+         RunSession::RunEnd::Ending,
+         {"step 1 point 2", "error 7"}},
+    };
+    for (const Case& c : cases) {
+        LoopRun run;
+        c.script(run);
+        EXPECT_EQ(run.session->Run(run.recorder), c.end) << c.name;
+        const Events& got = run.recorder.events;
+        ASSERT_GE(got.size(), c.events.size()) << c.name;
+        EXPECT_EQ(Events(got.begin(), got.begin() + long(c.events.size())), c.events) << c.name;
+        EXPECT_EQ(std::count(got.begin(), got.end(), "final"), c.end == RunSession::RunEnd::Finished)
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // - The online plotter's 200 000 steps of a deck with two pages of four
 //   curves against the same deck's run in the progress window, at two
 //   window sizes.
-// - The plotter's 200 000 steps of a deck that falls in one frame against
-//   the same deck driven by a bare loop.
+// - The plotter's 200 000 steps of 0.5 h of a deck of four curves against
+//   the same deck driven by a bare loop, in its default framing (139 frames
+//   of 720 h) and in one frame, paired in one run.
 //
 // The programs run on the platform of QT_QPA_PLATFORM, offscreen when it is
 // not set; under X (xvfb-run) give QT_QPA_PLATFORM=xcb.
@@ -169,10 +170,10 @@ TEST_F(RunnerBench, ProgressWindowAgainstABareLoop)
                 median(ratios));
 }
 
-// A deck whose 200 000 steps (0 to 99 999.5 h by 0.5 h) fall in one frame:
-// four curves with daily swings on the left and right axes, the plotter at
-// its own size, against the same deck driven by a bare loop.
-QByteArray OneFrameDeck(const char* simulation)
+// A deck of 200 000 steps (0 to 99 999.5 h by 0.5 h): four curves with daily
+// swings on the left and right axes. Without a PLOT FRAMES line the run falls
+// in frames of 720 h, 139 of them; with "PLOT FRAMES 1" in one.
+QByteArray SwingDeck(const char* simulation, bool oneFrame)
 {
     return QByteArray("SIMULATION ") + simulation + "\r\n"
            "EQUATIONS 4\r\n"
@@ -181,39 +182,68 @@ QByteArray OneFrameDeck(const char* simulation)
            "SUN = 400 + 400 * SIN(2 * 3.14159 * (TIME - 6) / 24)\r\n"
            "LOAD = 50 + 30 * SIN(2 * 3.14159 * (TIME - 12) / 24)\r\n"
            "PLOT 1 LEFT -10 40 TOUT TIN\r\nPLOT 1 RIGHT 0 1000 SUN LOAD\r\n"
-           "PLOT FRAMES 1\r\nEND\r\n";
+           + QByteArray(oneFrame ? "PLOT FRAMES 1\r\n" : "") + "END\r\n";
 }
 
-TEST_F(RunnerBench, OneFramePlotterAgainstABareLoop)
+// The same equations without PLOT lines: a run in the progress window.
+QByteArray PlainSwingDeck(const char* simulation)
 {
-    const QString longDeck = deck(QStringLiteral("FRAME.DCK"), OneFrameDeck("0 99999.5 0.5"));
-    const QString shortDeck = deck(QStringLiteral("FRAMES.DCK"), OneFrameDeck("0 0.5 0.5"));
+    QByteArray deck = SwingDeck(simulation, false);
+    const int plot = deck.indexOf("PLOT ");
+    return deck.left(plot) + "END\r\n";
+}
+
+// The plotter at its own place and size, per step against the bare loop:
+// each run less its deck's 2-step run, the two framings and the bare loop
+// side by side in every round. The same run in the progress window, which
+// draws next to nothing, is measured with them: what any run in a window
+// program costs beyond the bare loop (the engine's file writing and memory
+// calls take locks once a process has threads, and a Qt program has them).
+TEST_F(RunnerBench, PlotterAgainstABareLoopOnBothFramings)
+{
+    struct Framing {
+        const char* name;
+        QString longDeck, shortDeck;
+        std::vector<double> plot, plotShort, ratios;
+    };
+    Framing framings[] = {
+        {"progress window", deck(QStringLiteral("PLAIN.DCK"), PlainSwingDeck("0 99999.5 0.5")),
+         deck(QStringLiteral("PLAINS.DCK"), PlainSwingDeck("0 0.5 0.5")), {}, {}, {}},
+        {"plotter, 139 frames", deck(QStringLiteral("FRAMES.DCK"), SwingDeck("0 99999.5 0.5", false)),
+         deck(QStringLiteral("FRAMESS.DCK"), SwingDeck("0 0.5 0.5", false)), {}, {}, {}},
+        {"plotter, one frame", deck(QStringLiteral("FRAME.DCK"), SwingDeck("0 99999.5 0.5", true)),
+         deck(QStringLiteral("FRAMES1.DCK"), SwingDeck("0 0.5 0.5", true)), {}, {}, {}},
+    };
     const QString bare = QStringLiteral(KVL_BARE_LOOP);
-    std::vector<double> plot, bareLong, plotShort, bareShort, runRatios, wholeRatios;
+    std::vector<double> bareLong, bareShort;
+    const auto ownPlace = [&] { QFile::remove(dist_ + QStringLiteral("/KORVAL.INI")); };
     for (int round = 0; round <= Runs; ++round) {
-        // The plotter at its own place and size each time.
-        const auto ownPlace = [&] { QFile::remove(dist_ + QStringLiteral("/KORVAL.INI")); };
-        const double pl = timed(korval(), {longDeck, QStringLiteral("/N")}, ownPlace);
-        const double bl = timed(bare, {engine(), longDeck});
-        const double ps = timed(korval(), {shortDeck, QStringLiteral("/N")}, ownPlace);
-        const double bs = timed(bare, {engine(), shortDeck});
+        const double bl = timed(bare, {engine(), framings[1].longDeck});
+        const double bs = timed(bare, {engine(), framings[1].shortDeck});
+        double pl[3], ps[3];
+        for (int f = 0; f < 3; ++f) {
+            pl[f] = timed(korval(), {framings[f].longDeck, QStringLiteral("/N")}, ownPlace);
+            ps[f] = timed(korval(), {framings[f].shortDeck, QStringLiteral("/N")}, ownPlace);
+        }
         if (round == 0)
             continue;
-        plot.push_back(pl);
         bareLong.push_back(bl);
-        plotShort.push_back(ps);
         bareShort.push_back(bs);
-        runRatios.push_back((pl - ps) / (bl - bs));
-        wholeRatios.push_back(pl / bl);
+        for (int f = 0; f < 3; ++f) {
+            framings[f].plot.push_back(pl[f]);
+            framings[f].plotShort.push_back(ps[f]);
+            framings[f].ratios.push_back((pl[f] - ps[f]) / (bl - bs));
+        }
     }
     std::printf("platform %s, medians of %d rounds\n", qPrintable(platform_), Runs);
-    std::printf("one-frame plotter: 200000 steps %.3f s, 2 steps %.3f s\n", median(plot),
-                median(plotShort));
-    std::printf("bare loop:         200000 steps %.3f s, 2 steps %.3f s\n", median(bareLong),
-                median(bareShort));
-    std::printf("ratio one-frame plotter / bare loop (median of pairs): runs %.3f, "
-                "whole programs %.3f\n",
-                median(runRatios), median(wholeRatios));
+    std::printf("bare loop       : 200000 steps %.3f s, 2 steps %.3f s\n",
+                median(bareLong), median(bareShort));
+    for (const Framing& f : framings)
+        std::printf("%-16s: 200000 steps %.3f s, 2 steps %.3f s\n", f.name,
+                    median(f.plot), median(f.plotShort));
+    for (const Framing& f : framings)
+        std::printf("ratio %s / bare loop per step (median of pairs): %.3f\n", f.name,
+                    median(f.ratios));
 }
 
 TEST_F(RunnerBench, PlotterAgainstTheProgressWindowAtTwoSizes)

@@ -2,9 +2,12 @@
 // list and the Scale Axis dialog's numbers, through the recording canvas.
 
 #include "runner/logic/Zoomu.h"
+#include "tests/runner/LabelGaps.h"
 #include "tests/support/PlotRecordingCanvas.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <QList>
 
@@ -161,6 +164,32 @@ TEST_F(Zoom, WindowAxesLegendAndCurves)
     // Points 3..8 (12..17 hours) end segments at 130 + 130.25 x (t - 12),
     // rounded with ties to even (260.5 gives 260).
     EXPECT_EQ(segmentEnds, (QList<int>{130, 260, 390, 521, 651, 781}));
+}
+
+// A value that is no number breaks the zoomed curve, and time labels stand
+// apart however many divisions the time axis is given.
+TEST_F(Zoom, NoNumberBreaksTheCurveAndLabelsStandApart)
+{
+    m.ZoomTimeMin = 0;
+    m.ZoomTimeMax = 10;
+    m.PageInfo[1].ZoomDivisions = 1000;
+    m.Pages[1][2].Visible[1] = false;
+    m.Pages[1][1].Data[1][4] = std::nan("");
+    ZoomPainter z(m, canvas, 1.0L, 1.0L, true, Qt::gray, false);
+    z.Paint(721, 478);
+    QList<Op> segments;
+    QList<Op> timeLabels;
+    for (const Op& op : canvas.ops) {
+        if (op.kind == Op::Line && op.pen.color == CurveColor(1) && op.clipped)
+            segments.append(op);
+        if (op.kind == Op::Text && op.y1 == z.ZoomRect.bottom + 5)
+            timeLabels.append(op);
+    }
+    // Points 1..11 at hours 0..10: segments 1-2, 2-3 and 5-6 to 10-11.
+    EXPECT_EQ(segments.size(), 10 - 2);
+    ASSERT_GE(timeLabels.size(), 2);
+    for (int gap : GapsBetween(timeLabels))
+        EXPECT_GE(gap, RecordingCanvas::CharWidth);
 }
 
 TEST_F(Zoom, EmptyLeftAxisStillShowsTheAxisMarker)

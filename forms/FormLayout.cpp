@@ -15,11 +15,11 @@
 #include "shell/logic/Lib1.h"
 
 #include "platform/PathResolver.h"
+#include "platform/Picture.h"
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QImage>
 #include <QMdiArea>
 #include <QPainter>
 #include <QScreen>
@@ -138,9 +138,13 @@ QIcon LinkButtonIcon(const TLinkField& link, const TChildHost* host)
         return glyph(link.LinkNumber);
     if (!link.BitmapFile.isEmpty()) {
         const QString path = resolvePath(link.BitmapFile);
-        QImage image;
-        if (isFile(path) && image.load(path))
-            return QIcon(QPixmap::fromImage(image));
+        PictureFile picture;
+        const PictureResult loaded =
+            isFile(path) ? LoadPictureFile(path, 96, picture) : PictureResult::Unreadable;
+        if (loaded == PictureResult::Ok)
+            return QIcon(QPixmap::fromImage(picture.Image));
+        if (loaded == PictureResult::TooLarge)
+            ShowKindMessage(PictureMessage(loaded, link.BitmapFile), mkError, true);
     }
     return glyph(0);
 }
@@ -692,13 +696,17 @@ struct TFORMIKForm::Layout {
         if (item.IsText) {
             pixmap = DrawTextPicture(item.PictureText);
         } else {
-            QImage image;
-            if (!image.load(item.PicturePath))
+            PictureFile file;
+            const PictureResult loaded =
+                LoadPictureFile(item.PicturePath, parent->logicalDpiX(), file);
+            if (loaded == PictureResult::TooLarge)
+                ShowKindMessage(PictureMessage(loaded, item.FileOrText), mkError, true);
+            else if (loaded != PictureResult::Ok)
                 ShowKindMessage(QStringLiteral("Figure file ") + item.FileOrText
                                     + QStringLiteral(" could not be read"),
                                 mkError, true);
             else
-                pixmap = QPixmap::fromImage(image);
+                pixmap = QPixmap::fromImage(file.Image);
         }
         auto* picture = new TmyImage(parent);
         entry.PictureCtl = picture;

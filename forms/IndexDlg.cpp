@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
+#include "platform/Picture.h"
 #include "platform/Process.h"
 #include "platform/TextFile.h"
 #include "shell/ChildHost.h"
@@ -123,12 +124,16 @@ void TIndexDlg::theListClick()
         return;
     }
     OKBtn->setEnabled(true);
-    QPixmap picture;
-    if (!entry->PictureName.isEmpty() && isFile(entry->PictureName)
-        && picture.load(resolvePath(entry->PictureName)))
-        Image1->setPixmap(picture);
+    PictureFile picture;
+    const PictureResult loaded = !entry->PictureName.isEmpty() && isFile(entry->PictureName)
+                                     ? LoadPictureFile(entry->PictureName, logicalDpiX(), picture)
+                                     : PictureResult::Unreadable;
+    if (loaded == PictureResult::Ok)
+        Image1->setPixmap(QPixmap::fromImage(picture.Image));
     else
         Image1->clear();
+    if (loaded == PictureResult::TooLarge)
+        ShowKindMessage(PictureMessage(loaded, entry->PictureName), mkError, true);
     HelpBtn->setEnabled(!entry->HelpName.isEmpty() && isFile(entry->HelpName));
 }
 

@@ -1,13 +1,11 @@
 #include "shell/Diagramf.h"
 
 #include "platform/AtomicSave.h"
-#include "platform/PathResolver.h"
+#include "platform/Picture.h"
 #include "shell/logic/Lib1.h"
 #include "shell/logic/Printu.h"
 
-#include <QFile>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
 
@@ -28,50 +26,23 @@ TDiagramForm::TDiagramForm(TChildHost* host, QWidget* parent)
 
 bool TDiagramForm::LoadPicture(const QString& fileName)
 {
-    // A metafile beyond its bound is not read at all; one byte more than
-    // the bound is enough to know.
-    const bool isMetafile = fileName.endsWith(QLatin1String(".WMF"), Qt::CaseInsensitive);
-    QFile file(resolvePath(fileName));
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = isMetafile ? file.read(MetafileLimits::MaxBytes + 1) : file.readAll();
-    QImage picture;
-    Metafile metafile;
-    MetafileResult result = MetafileResult::Damaged;
-    if (isMetafile) {
-        // Shown like a bitmap: drawn once, at the size the file gives, which
-        // is checked before the picture is made.
-        QSize size;
-        result = metafile.Load(bytes);
-        if (result == MetafileResult::Ok)
-            result = metafile.PictureSize(Image->logicalDpiX(), size);
-        if (result == MetafileResult::Ok) {
-            picture = QImage(size, QImage::Format_RGB32);
-            if (picture.isNull())
-                result = MetafileResult::TooLarge;
-        }
-        if (result == MetafileResult::Ok) {
-            picture.fill(Qt::white);
-            QPainter painter(&picture);
-            result = metafile.Draw(painter, QRectF(picture.rect()));
-        }
-    } else if (picture.loadFromData(bytes, "BMP")) {
-        result = MetafileResult::Ok;
+    PictureFile picture;
+    PictureResult result = LoadPictureFile(fileName, Image->logicalDpiX(), picture);
+    if (result == PictureResult::Ok) {
+        // The label shows the picture without a copy of its own.
+        Image->setPixmap(QPixmap::fromImage(std::move(picture.Image)));
+        if (Image->pixmap().isNull())
+            result = PictureResult::TooLarge;
     }
-    if (result != MetafileResult::Ok) {
-        ShowKindMessage(QStringLiteral("The picture ") + fileName
-                            + (result == MetafileResult::TooLarge
-                                   ? QStringLiteral(" is too large to be shown.")
-                                   : QStringLiteral(" could not be read.")),
-                        mkError, true);
+    if (result != PictureResult::Ok) {
+        Image->clear();
+        ShowKindMessage(PictureMessage(result, fileName), mkError, true);
         return false;
     }
-    // The label shows the picture without a copy of its own.
-    Image->setPixmap(QPixmap::fromImage(std::move(picture)));
     Picture = Image->pixmap().toImage();
     Image->resize(Picture.size());
-    Vectors = std::move(metafile);
-    Bytes = bytes;
+    Vectors = std::move(picture.Vectors);
+    Bytes = std::move(picture.Bytes);
     FileName_ = fileName;
     return true;
 }

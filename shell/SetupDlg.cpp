@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
+#include "platform/Picture.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 #include "shell/logic/SettingsFiles.h"
@@ -533,7 +534,11 @@ void TSetupDlg::SpeedButton1Click(int tag)
 
 void TSetupDlg::LoadGlyph(int tag, const QString& file)
 {
-    const QImage image(resolvePath(file));
+    PictureFile picture;
+    const PictureResult loaded = LoadPictureFile(file, 96, picture);
+    if (loaded == PictureResult::TooLarge)
+        ShowKindMessage(PictureMessage(loaded, file), mkError, true);
+    const QImage& image = picture.Image;
     if (image.isNull())
         return;
     QIcon icon;

@@ -16,6 +16,22 @@ constexpr int64_t kHeaderSize = 18;
 // A metafile without a placeable header draws in screen pixels.
 constexpr double kPlainUnitsPerInch = 96;
 
+// The size in pixels at dpi of a frame in units per inch, within the
+// bounds.
+MetafileResult SizeAt(const QSizeF& frame, double unitsPerInch, double dpi, QSize& size)
+{
+    if (!(dpi > 0) || !(unitsPerInch > 0))
+        return MetafileResult::Damaged;
+    const double width = frame.width() / unitsPerInch * dpi;
+    const double height = frame.height() / unitsPerInch * dpi;
+    if (width > PictureLimits::MaxSide || height > PictureLimits::MaxSide)
+        return MetafileResult::TooLarge;
+    size = QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
+    if (int64_t(size.width()) * size.height() > PictureLimits::MaxPixels)
+        return MetafileResult::TooLarge;
+    return MetafileResult::Ok;
+}
+
 }  // namespace
 
 bool ReadPlaceableHeader(const QByteArray& bytes, PlaceableHeader& header)
@@ -32,6 +48,15 @@ bool ReadPlaceableHeader(const QByteArray& bytes, PlaceableHeader& header)
     header.unitsPerInch = wmf::Word(at + 14);
     return header.unitsPerInch > 0 && header.right != header.left
            && header.bottom != header.top;
+}
+
+MetafileResult PlaceablePictureSize(const QByteArray& head, double dpi, QSize& size)
+{
+    PlaceableHeader header;
+    if (!ReadPlaceableHeader(head, header))
+        return MetafileResult::Damaged;
+    return SizeAt(QSizeF(std::abs(header.right - header.left), std::abs(header.bottom - header.top)),
+                  header.unitsPerInch, dpi, size);
 }
 
 MetafileResult Metafile::Load(const QByteArray& bytes)
@@ -97,14 +122,9 @@ MetafileResult Metafile::Load(const QByteArray& bytes)
 
 MetafileResult Metafile::PictureSize(double dpi, QSize& size) const
 {
-    if (IsNull() || !(dpi > 0))
+    if (IsNull())
         return MetafileResult::Damaged;
-    const double width = Frame_.width() / UnitsPerInch_ * dpi;
-    const double height = Frame_.height() / UnitsPerInch_ * dpi;
-    if (width > MetafileLimits::MaxSide || height > MetafileLimits::MaxSide)
-        return MetafileResult::TooLarge;
-    size = QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
-    return MetafileResult::Ok;
+    return SizeAt(Frame_.size(), UnitsPerInch_, dpi, size);
 }
 
 MetafileResult Metafile::Draw(QPainter& painter, const QRectF& target) const

@@ -18,6 +18,13 @@ class QPainter;
 
 namespace kvl {
 
+// The largest picture shown, bitmap or metafile: so many screen pixels a
+// side, and so many pixels in all (200 MB at 32 bits a pixel).
+struct PictureLimits {
+    static constexpr int MaxSide = 16384;
+    static constexpr int64_t MaxPixels = 50'000'000;
+};
+
 // What reading or playing a metafile came to.
 enum class MetafileResult {
     Ok,
@@ -30,13 +37,13 @@ struct MetafileLimits {
     // Larger files are not read at all.
     static constexpr int64_t MaxBytes = 64 * 1024 * 1024;
     static constexpr int64_t MaxRecords = 4'000'000;
-    // The largest picture shown, in screen pixels a side.
-    static constexpr int MaxSide = 16384;
-    // The work one drawing may do, in estimated nanoseconds: each record,
-    // point, character and bitmap pixel, and each pixel covered at the
-    // picture's size on the screen costs its share. Reached, the drawing
-    // stops: a picture of any content is drawn in a bounded time, on the
-    // screen and on paper alike (the same files stop in both).
+    // The work one drawing may do, in estimated nanoseconds: the picture's
+    // own pixels (made, filled and shown), each record, point, character
+    // and bitmap pixel, and each pixel that a record paints at the
+    // picture's size on the screen, by its fill and by its pen as wide as
+    // it is, costs its share. Reached, the drawing stops: a picture of any
+    // content is drawn in a bounded time, on the screen and on paper alike
+    // (the same files stop in both).
     static constexpr int64_t WorkBudget = 3'000'000'000;
 };
 
@@ -50,6 +57,10 @@ struct PlaceableHeader {
 };
 // False when the bytes start with no placeable header or its frame is empty.
 bool ReadPlaceableHeader(const QByteArray& bytes, PlaceableHeader& header);
+// The picture's size in pixels at dpi from the placeable header at the
+// start of head (its first 22 bytes are enough), as PictureSize gives it
+// for the whole file; Damaged when head starts with none.
+MetafileResult PlaceablePictureSize(const QByteArray& head, double dpi, QSize& size);
 
 class Metafile {
 public:
@@ -61,7 +72,7 @@ public:
     const QByteArray& Bytes() const { return Bytes_; }
     // The picture's size in pixels at the given pixels per inch: the
     // placeable header's rectangle (else the file's first window) in its
-    // units per inch. TooLarge beyond MaxSide pixels a side.
+    // units per inch. TooLarge beyond PictureLimits.
     MetafileResult PictureSize(double dpi, QSize& size) const;
     // Plays the records, the picture's frame stretched into target and
     // nothing drawn outside it. TooLarge when the work budget ran out (the

@@ -62,7 +62,7 @@ bool ReadDib(const char* data, int64_t size, DibLayout& layout)
     } else {
         return false;
     }
-    const int side = MetafileLimits::MaxSide;
+    const int side = PictureLimits::MaxSide;
     if (width < 1 || width > side || height == 0 || std::abs(height) > side)
         return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)

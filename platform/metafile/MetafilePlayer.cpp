@@ -57,6 +57,13 @@ constexpr int64_t kCharacterCost = 3000;
 constexpr double kTextPixelCost = 32;
 constexpr double kHatchPixelCost = 3;
 constexpr int64_t kBitmapPixelCost = 10;
+// The picture's own pixels: made, filled white, and copied once to be
+// shown.
+constexpr double kPicturePixelCost = 2;
+// A pixel under a pen wider than a pixel of the picture: the pen's outline
+// is stroked into a shape of its own and filled, and a short stroke of a
+// very wide pen (as wide as the picture) fills the whole picture each time.
+constexpr double kWidePenPixelCost = 1;
 // Pixels any bitmap in a picture may have (64 MB decoded), and more only in
 // a picture that has more.
 constexpr int64_t kBitmapPixelAllowance = int64_t(1) << 24;
@@ -142,6 +149,7 @@ bool Player::play(QPainter& painter, const QRectF& target)
 
     RecordWalker walker(bytes_, first_);
     Record record;
+    spendArea(QRectF(QPointF(0, 0), frame_.size()), kPicturePixelCost);
     while (!spent_ && walker.next(record)) {
         if (spend(kRecordCost))
             dispatch(record);
@@ -159,13 +167,38 @@ bool Player::spend(int64_t units)
     return !spent_;
 }
 
-bool Player::spendArea(const QRectF& device, double perPixel)
+double Player::seenPixels(const QRectF& device) const
 {
     // What is drawn outside the frame is clipped away at little cost.
     const QRectF seen = device.normalized().intersected(
         QRectF(QPointF(0, 0), frame_.size()));
-    const double pixels = seen.width() * seen.height() * pixelsPerUnit_ * pixelsPerUnit_;
-    return spend(int64_t(std::min(pixels * perPixel, 1e15)));
+    return seen.width() * seen.height() * pixelsPerUnit_ * pixelsPerUnit_;
+}
+
+bool Player::spendArea(const QRectF& device, double perPixel)
+{
+    return spend(int64_t(std::min(seenPixels(device) * perPixel, 1e15)));
+}
+
+double Player::wideWidth() const
+{
+    // Styled and null pens draw one pixel or nothing; a pen no wider than
+    // a pixel of the picture costs what its line is long.
+    const int style = dc_.pen.style & 0x0F;
+    if (style >= 1 && style <= 5)
+        return 0;
+    const double width = std::abs(dc_.pen.width * scale().x());
+    return width * pixelsPerUnit_ > 1 ? width : 0;
+}
+
+bool Player::spendOutline(const QRectF& device)
+{
+    // A wide pen paints around the outline as far as half its width: at
+    // most the outline's bounds grown by that much.
+    const double half = wideWidth() / 2;
+    if (half <= 0)
+        return true;
+    return spendArea(device.normalized().adjusted(-half, -half, half, half), kWidePenPixelCost);
 }
 
 double Player::fillCost() const
@@ -179,17 +212,32 @@ bool Player::spendFill(const QRectF& device, int64_t edges)
     return spendArea(device, fillCost()) && spend(int64_t(std::min(rows * double(edges) * kEdgeRowCost, 1e15)));
 }
 
-bool Player::spendLine(const QPolygonF& points)
+bool Player::spendLine(const QPolygonF& points, bool closed)
 {
-    // A line costs its length in pixels of the picture (never less than
-    // the pixels its ends and joins cost).
-    double length = 0;
-    for (qsizetype i = 1; i < points.size(); ++i)
-        length += QLineF(points[i - 1], points[i]).length();
-    const double width = std::max(1.0, std::abs(dc_.pen.width * scale().x()) * pixelsPerUnit_);
+    const double wide = wideWidth();
     const int style = dc_.pen.style & 0x0F;
     const double perPixel = style >= 1 && style <= 4 ? kStyledLinePixelCost : 1;
-    return spend(int64_t(std::min(length * pixelsPerUnit_ * width * perPixel, 1e15)));
+    const qsizetype count = points.size();
+    double cost = 0;
+    for (qsizetype i = closed ? 0 : 1; i < count; ++i) {
+        const QPointF from = points[i == 0 ? count - 1 : i - 1];
+        const QPointF to = points[i];
+        const double length = QLineF(from, to).length();
+        if (wide <= 0) {
+            // A thin line costs its length in pixels of the picture.
+            cost += length * pixelsPerUnit_ * perPixel;
+            continue;
+        }
+        // A wide one paints its length and its round ends and joins, as far
+        // as half its width around the segment, and no more than the part
+        // of the picture that this covers.
+        const double half = wide / 2;
+        const double band = (length + wide) * wide * pixelsPerUnit_ * pixelsPerUnit_;
+        const double bounds =
+            seenPixels(QRectF(from, to).normalized().adjusted(-half, -half, half, half));
+        cost += std::min(band, bounds) * kWidePenPixelCost;
+    }
+    return spend(int64_t(std::min(cost, 1e15)));
 }
 
 QPointF Player::scale() const
@@ -535,7 +583,7 @@ void Player::shape(const Record& r)
     if (!r.has(at + 4))
         return;
     const QRectF rect = mapRect(r.s(at + 3), r.s(at + 2), r.s(at + 1), r.s(at + 0));
-    if (!spendArea(rect, fillCost()))
+    if (!spendArea(rect, fillCost()) || !spendOutline(rect))
         return;
     setPen();
     setBrush();
@@ -556,7 +604,8 @@ void Player::arcShape(const Record& r)
     if (!r.has(8))
         return;
     const QRectF rect = mapRect(r.s(7), r.s(6), r.s(5), r.s(4));
-    if (rect.width() <= 0 || rect.height() <= 0 || !spendArea(rect, fillCost()))
+    if (rect.width() <= 0 || rect.height() <= 0 || !spendArea(rect, fillCost())
+        || !spendOutline(rect))
         return;
     // The arc runs counter-clockwise from the ray through the start point to
     // the ray through the end point; the painter's angles are those of the
@@ -597,7 +646,7 @@ void Player::poly(const Record& r)
     points.reserve(qsizetype(count));
     for (int64_t i = 0; i < count; ++i)
         points << map(r.s(1 + 2 * i), r.s(2 + 2 * i));
-    if (!spendLine(points)
+    if (!spendLine(points, r.function == Polygon)
         || (r.function == Polygon && !spendFill(points.boundingRect(), count)))
         return;
     setPen();
@@ -634,6 +683,9 @@ void Player::polyPolygon(const Record& r)
             points.reserve(qsizetype(count));
             for (int64_t k = 0; k < count; ++k)
                 points << map(r.s(at + 2 * k), r.s(at + 2 * k + 1));
+            // Each polygon's outline is stroked with the pen.
+            if (!spendLine(points, true))
+                return;
             path.addPolygon(points);
             path.closeSubpath();
         }

@@ -95,10 +95,19 @@ private:
     QRectF mapRect(int left, int top, int right, int bottom) const;
     // Work: false once the budget is spent.
     bool spend(int64_t units);
+    // Pixels of the picture on the screen that a rectangle of device units
+    // covers within the frame.
+    double seenPixels(const QRectF& device) const;
     bool spendArea(const QRectF& device, double perPixel = 1);
     bool spendFill(const QRectF& device, int64_t edges);
     double fillCost() const;  // per pixel, for the selected brush
-    bool spendLine(const QPolygonF& points);
+    // The selected pen's width in device units when it is wider than a
+    // pixel of the picture and drawn solid, else 0.
+    double wideWidth() const;
+    // The pen around a shape whose outline lies within device.
+    bool spendOutline(const QRectF& device);
+    // The pen along the points (closed: back to the first).
+    bool spendLine(const QPolygonF& points, bool closed = false);
 
     void setPen();
     void setBrush();

@@ -1,9 +1,13 @@
 // A metafile read and, when it reads, played onto a picture of at most 256
-// pixels a side (the work budget counts the picture at its own size).
+// pixels a side (the work budget counts the picture at its own size). One
+// input in eight is also shown as the programs show it: written as a .WMF
+// file and loaded by the picture loader, at its real size up to the bounds.
 
+#include "platform/Picture.h"
 #include "platform/metafile/Metafile.h"
 #include "tests/fuzz/FuzzInput.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,11 +28,35 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+namespace {
+
+// Which inputs are played at their real size: a hash of the bytes, so that
+// the same input always is.
+bool AtRealSize(const uint8_t* data, size_t size)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return hash % 8 == 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const QByteArray bytes = kvlfuzz::Bytes(data, size);
+    if (AtRealSize(data, size)) {
+        static const QString path = kvlfuzz::WorkDir() + QStringLiteral("/picture.WMF");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == qint64(size)) {
+            file.close();
+            kvl::PictureFile picture;
+            kvl::LoadPictureFile(path, 96, picture);
+        }
+    }
     kvl::Metafile metafile;
     QSize picture;
-    if (metafile.Load(kvlfuzz::Bytes(data, size)) != kvl::MetafileResult::Ok
+    if (metafile.Load(bytes) != kvl::MetafileResult::Ok
         || metafile.PictureSize(96, picture) != kvl::MetafileResult::Ok)
         return 0;
     QImage image(picture.boundedTo(QSize(256, 256)), QImage::Format_RGB32);

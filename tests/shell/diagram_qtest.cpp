@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "tests/support/PdfText.h"
+#include "tests/support/PictureFiles.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WmfFixture.h"
@@ -322,6 +323,55 @@ private slots:
         window->ReadaFile(W("GOOD.WMF"));
         QVERIFY(Diagram());
         QCOMPARE(script.records().size(), 1);
+    }
+
+    // Every hostile picture on both roads to the diagram window, a deck
+    // with the picture beside it and File > Open of the picture: refused by
+    // one message within the bound, without the memory a body would take,
+    // and the shell goes on.
+    void hostilePicturesAreRefusedOnEveryRoad_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("besideDeck");
+        const QList<QPair<kvltest::Hostile, const char*>> kinds = {
+            {kvltest::Hostile::SparseBitmap, "sparse bitmap of 2.7 GB"},
+            {kvltest::Hostile::FatPen, "fat-pen rectangles"},
+            {kvltest::Hostile::FatPenPies, "fat-pen pies"},
+            {kvltest::Hostile::LargePicture, "60-byte large picture"},
+        };
+        for (const auto& [kind, name] : kinds) {
+            QTest::addRow("%s beside a deck", name) << int(kind) << true;
+            QTest::addRow("%s by File > Open", name) << int(kind) << false;
+        }
+    }
+    void hostilePicturesAreRefusedOnEveryRoad()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, besideDeck);
+        const QString file = kvltest::HostileFileName(kvltest::Hostile(kind));
+        const QString picture = W(file);
+        QVERIFY(kvltest::WriteHostile(kvltest::Hostile(kind), picture));
+        const QString deck = W(file.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".DCK"));
+        QVERIFY(kvltest::WriteFile(deck, "* deck\r\n"));
+        QElapsedTimer timer;
+        timer.start();
+        if (besideDeck) {
+            window->ReadaFile(deck);
+        } else {
+            script.answer(picture);
+            window->Open1->trigger();
+        }
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(kvltest::Messages(script),
+                 QStringList{QStringLiteral("The picture ") + picture
+                             + QStringLiteral(" is too large to be shown.")});
+        QVERIFY(!Diagram());
+        QVERIFY(!window->Diagram1->isEnabled());
+        QCOMPARE(kvltest::ChildrenOf<TChildForm>(*window).size(), besideDeck ? 1 : 0);
+        // The shell goes on: a good picture opens next.
+        QVERIFY(kvltest::WriteFile(W("GOOD.WMF"), kvltest::ShapesMetafile()));
+        window->ReadaFile(W("GOOD.WMF"));
+        QVERIFY(Diagram());
     }
 
     // Save As writes the picture's file as it was read, whatever its kind,

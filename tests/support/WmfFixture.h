@@ -309,16 +309,51 @@ inline QByteArray InjectionMetafile(const QByteArray& path)
     return w.File(200, 100, 100, 0);
 }
 
-// A frame as large as is shown (16 384 pixels a side at 96 per inch),
-// filled again and again: its drawing runs out of its budget.
+// A frame as large as is shown (7 071 pixels a side at 96 per inch, just
+// under 50 million pixels), filled again and again: its drawing runs out of
+// its budget.
 inline QByteArray BudgetMetafile()
 {
     WmfWriter w;
     w.Brush(0, kRed);
     w.Select(0);
-    for (int i = 0; i < 40; ++i)
-        w.Rectangle(0, 0, 16384, 16384);
-    return w.File(16384, 16384, 96, 1);
+    for (int i = 0; i < 80; ++i)
+        w.Rectangle(0, 0, 7071, 7071);
+    return w.File(7071, 7071, 96, 1);
+}
+
+// Records that paint far more than they say: one pen 32 767 units wide,
+// then count shapes of one unit each (a function of Rectangle, Ellipse,
+// RoundRect, Arc, Chord or Pie), each of which the pen spreads over the
+// whole picture of 1 024 x 768 pixels.
+inline QByteArray FatPenMetafile(uint16_t function, int count)
+{
+    WmfWriter w;
+    w.Pen(0, 32767, kBlack);
+    w.Select(0);
+    for (int i = 0; i < count; ++i) {
+        const int x = i * 7 % 1000;
+        const int y = i * 13 % 700;
+        if (function == 0x0817 || function == 0x0830 || function == 0x081A)
+            w.Record(function, {y, x + 1, y + 1, x, y + 1, x + 1, y, x});
+        else if (function == 0x061C)
+            w.Record(function, {1, 1, y + 1, x + 1, y, x});
+        else
+            w.Record(function, {y + 1, x + 1, y, x});
+    }
+    return w.File(1024, 768, 96, 1);
+}
+inline constexpr uint16_t kRectangle = 0x041B, kEllipse = 0x0418, kRoundRect = 0x061C,
+                          kArc = 0x0817, kChord = 0x0830, kPie = 0x081A;
+
+// 60 bytes asking for a picture of 16 384 x 16 384 units at 96 per inch:
+// a gigabyte once made and filled.
+inline QByteArray LargePictureMetafile()
+{
+    WmfWriter w;
+    w.MapMode(8);
+    w.Record(0x001E, {});  // save
+    return w.File(16384, 16384, 96, 0);
 }
 
 // Damaged files: cut short, and a record longer than the file.
@@ -346,6 +381,11 @@ inline QList<QPair<QString, QByteArray>> MetafileFixtures()
         {QStringLiteral("alloc-bitmap.wmf"), HugeBitmapMetafile()},
         {QStringLiteral("injection.wmf"), InjectionMetafile("/tmp/kvl-fifo")},
         {QStringLiteral("budget.wmf"), BudgetMetafile()},
+        // Small versions of the fat-pen files: their mutations grow them.
+        {QStringLiteral("fat-pen-rectangles.wmf"), FatPenMetafile(kRectangle, 200)},
+        {QStringLiteral("fat-pen-ellipses.wmf"), FatPenMetafile(kEllipse, 200)},
+        {QStringLiteral("fat-pen-pies.wmf"), FatPenMetafile(kPie, 200)},
+        {QStringLiteral("large-picture.wmf"), LargePictureMetafile()},
         {QStringLiteral("cut-short.wmf"), CutShortMetafile()},
         {QStringLiteral("long-record.wmf"), LongRecordMetafile()},
     };

@@ -6,12 +6,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GuiApplication.h"
 #include "tests/support/WmfFixture.h"
 
 using kvl::Metafile;
@@ -20,25 +20,6 @@ using kvl::MetafileResult;
 using kvltest::WmfWriter;
 
 namespace {
-
-// Fonts and painting want an application; the offscreen platform needs no
-// display.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "Metafile_gtest";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QGuiApplication* app_ = nullptr;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 // The picture as the screen shows it at 96 pixels per inch, on white.
 QImage Render(const QByteArray& bytes, MetafileResult* drawn = nullptr)
@@ -124,6 +105,13 @@ TEST(MetafilePlayer, ReadsWhatIsWholeAndRefusesWhatIsNot)
         {"bitmap of 30000 px a side", kvltest::HugeBitmapMetafile(), R::Ok, R::Ok},
         {"markup in a text", kvltest::InjectionMetafile("/dev/zero"), R::Ok, R::Ok},
         {"budget", kvltest::BudgetMetafile(), R::Ok, R::TooLarge},
+        // Each record paints the whole picture with its pen: the budget
+        // counts what the pen paints, not the one unit the shape names.
+        {"fat pen, rectangles", kvltest::FatPenMetafile(kvltest::kRectangle, 20000), R::Ok,
+         R::TooLarge},
+        {"fat pen, ellipses", kvltest::FatPenMetafile(kvltest::kEllipse, 20000), R::Ok,
+         R::TooLarge},
+        {"fat pen, pies", kvltest::FatPenMetafile(kvltest::kPie, 20000), R::Ok, R::TooLarge},
         {"cut short", kvltest::CutShortMetafile(), R::Damaged, R::Ok},
         {"record longer than the file", kvltest::LongRecordMetafile(), R::Damaged, R::Ok},
         {"empty", QByteArray(), R::Damaged, R::Ok},
@@ -163,6 +151,10 @@ TEST(MetafilePlayer, PictureIsSizedByItsFrameUpToTheBound)
         {2000, 1000, 1000, MetafileResult::Ok, {192, 96}},
         {16384, 100, 96, MetafileResult::Ok, {16384, 100}},
         {16385, 100, 96, MetafileResult::TooLarge, {}},
+        // 50 million pixels in all, and no more.
+        {7071, 7071, 96, MetafileResult::Ok, {7071, 7071}},
+        {7072, 7072, 96, MetafileResult::TooLarge, {}},
+        {16384, 16384, 96, MetafileResult::TooLarge, {}},
         {200, 100, 1, MetafileResult::TooLarge, {}},  // 200 inches
     };
     for (const auto& c : cases) {
@@ -175,6 +167,52 @@ TEST(MetafilePlayer, PictureIsSizedByItsFrameUpToTheBound)
         if (c.result == MetafileResult::Ok) {
             EXPECT_EQ(size, c.size);
         }
+    }
+}
+
+// Drawn at their own size, as the programs show them, the files whose
+// records paint the whole picture again and again stop within the budget,
+// which is about three seconds; so does every shape and line of a fat pen.
+// A pen of a few pixels is drawn whole.
+TEST(MetafilePlayer, WhatAPenPaintsIsCountedAtThePicturesSize)
+{
+    using kvltest::FatPenMetafile;
+    WmfWriter wide;
+    wide.Pen(0, 32767, kvltest::kBlack);
+    wide.Select(0);
+    for (int i = 0; i < 20000; ++i)
+        wide.Polyline({i % 1000, 10, i % 1000 + 1, 11, i % 1000, 12});
+    WmfWriter reasonable;
+    reasonable.Pen(0, 6, kvltest::kBlue);
+    reasonable.Select(0);
+    for (int i = 0; i < 2000; ++i)
+        reasonable.Ellipse(i % 900, i % 600, i % 900 + 100, i % 600 + 100);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        MetafileResult drawn;
+    } cases[] = {
+        {"rectangles", FatPenMetafile(kvltest::kRectangle, 20000), MetafileResult::TooLarge},
+        {"ellipses", FatPenMetafile(kvltest::kEllipse, 20000), MetafileResult::TooLarge},
+        {"rounded rectangles", FatPenMetafile(kvltest::kRoundRect, 20000),
+         MetafileResult::TooLarge},
+        {"arcs", FatPenMetafile(kvltest::kArc, 20000), MetafileResult::TooLarge},
+        {"chords", FatPenMetafile(kvltest::kChord, 20000), MetafileResult::TooLarge},
+        {"pies", FatPenMetafile(kvltest::kPie, 20000), MetafileResult::TooLarge},
+        {"polylines", wide.File(1024, 768, 96, 1), MetafileResult::TooLarge},
+        {"pen of six units", reasonable.File(1024, 768, 96, 1), MetafileResult::Ok},
+        {"picture of 50 million pixels filled again and again", kvltest::BudgetMetafile(),
+         MetafileResult::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        MetafileResult drawn = MetafileResult::Damaged;
+        const QImage image = Render(c.bytes, &drawn);
+        EXPECT_FALSE(image.isNull());
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_LT(timer.elapsed(), 3000);
     }
 }
 

@@ -77,13 +77,16 @@ public:
     virtual bool printerSetup() = 0;
     // A modal window of the programs' own (About box, Setup, ...). Returns
     // Ok when it was accepted, Cancel otherwise. The scripted implementations
-    // do not show it; they record its caption and answer as for a message.
+    // do not show it; they deliver its show event (so that the activation
+    // done there runs) and record its caption and answer as for a message.
     // A window may list the captions of its own push buttons in the
     // property kSeamButtonsProperty (a QStringList, the default first): it
     // then gets the one the answer names pressed, so that it does that
-    // button's work (a disabled button is not pressed: the answer is
-    // recorded as refused and the window counts as cancelled); a window that lists none is answered "OK" or "Cancel"
-    // and its caller does the work.
+    // button's work; a window that lists none is answered "OK" or "Cancel"
+    // and its caller does the work. A button disabled when the answer is
+    // given (an "OK" push button for a window that lists none) is not
+    // pressed: the answer is recorded as "<caption> refused: the button is
+    // disabled" and the window counts as cancelled.
     virtual Button runModal(QDialog& dialog) = 0;
     // The platform's message beep; soundValue is the Windows MessageBeep argument.
     virtual void beep(int soundValue) = 0;

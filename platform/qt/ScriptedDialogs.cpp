@@ -7,11 +7,13 @@
 #include "platform/TextFile.h"
 #include "platform/qt/QtDialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVariant>
 
 #include <cerrno>
@@ -176,6 +178,32 @@ QString refusedAnswer(const QString& caption)
     return caption + QStringLiteral(" refused: the button is disabled");
 }
 
+// A window is answered as it stands once shown: its activation (which may
+// disable a button) has run before the answer is read and the buttons'
+// states are taken. The scripted seams never show it, so they deliver the
+// show event that would run that activation.
+void showForAnswer(QDialog& dialog)
+{
+    if (dialog.isVisible())
+        return;
+    QShowEvent shown;
+    QCoreApplication::sendEvent(&dialog, &shown);
+}
+
+// The answer of a window that lists no buttons: OK unless the answer
+// cancels; a disabled OK is not pressed and the window counts as cancelled.
+// refusal is set to the answer to record then.
+bool plainAnswer(QDialog& dialog, const std::optional<QString>& raw, QString& refusal)
+{
+    if (!okAnswer(raw))
+        return false;
+    if (refused(dialog, kOk)) {
+        refusal = refusedAnswer(kOk);
+        return false;
+    }
+    return true;
+}
+
 // Presses the dialog's own push button of that caption, so that the dialog
 // does its work as for a click; true when that accepted the dialog. A
 // disabled button is not pressed.
@@ -291,12 +319,14 @@ bool ScriptedDialogs::printerSetup()
 
 Button ScriptedDialogs::runModal(QDialog& dialog)
 {
+    showForAnswer(dialog);
     const QStringList buttons = modalButtons(dialog);
     Record r{QStringLiteral("modal"), dialog.windowTitle(), modalText(dialog),
              modalButtonsText(buttons), {}, {}, {}};
     const std::optional<QString> raw = take(r, &dialog);
-    if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
-                                                                 : std::nullopt) {
+    if (const std::optional<QString> pdf = choosesPrinter(dialog) && !refused(dialog, kOk)
+                                               ? pdfAnswer(raw)
+                                               : std::nullopt) {
         dialog.setResult(QDialog::Accepted);
         keep(r, printToPdf(*pdf));
         return Ok;
@@ -310,7 +340,7 @@ Button ScriptedDialogs::runModal(QDialog& dialog)
         answer = refused(dialog, press) ? refusedAnswer(press) : press;
         accepted = pressButton(dialog, press);
     } else {
-        accepted = okAnswer(raw);
+        accepted = plainAnswer(dialog, raw, answer);
     }
     dialog.setResult(accepted ? QDialog::Accepted : QDialog::Rejected);
     // Recorded once its work is done: the messages that a button shows come
@@ -491,20 +521,23 @@ bool FileScriptDialogs::printerSetup()
 
 Button FileScriptDialogs::runModal(QDialog& dialog)
 {
+    showForAnswer(dialog);
     const QStringList buttons = modalButtons(dialog);
     bool accepted = true;
     QString press;
     exchange(dialog.windowTitle(), modalText(dialog), modalButtonsText(buttons),
              [&](const std::optional<QString>& raw) {
-                 if (const std::optional<QString> pdf = choosesPrinter(dialog) ? pdfAnswer(raw)
-                                                                             : std::nullopt)
+                 if (const std::optional<QString> pdf =
+                         choosesPrinter(dialog) && !refused(dialog, kOk) ? pdfAnswer(raw)
+                                                                         : std::nullopt)
                      return printToPdf(*pdf);
                  if (!buttons.isEmpty()) {
                      press = answeredButton(buttons, raw);
                      return refused(dialog, press) ? refusedAnswer(press) : press;
                  }
-                 accepted = okAnswer(raw);
-                 return accepted ? kOk : kCancel;
+                 QString refusal;
+                 accepted = plainAnswer(dialog, raw, refusal);
+                 return !refusal.isEmpty() ? refusal : accepted ? kOk : kCancel;
              });
     // The button's work may show messages of its own, which take the log's
     // next lines: it runs once this window's line is written and the log is

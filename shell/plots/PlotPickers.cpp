@@ -1,5 +1,6 @@
 #include "shell/plots/PlotPickers.h"
 
+#include "platform/TextFile.h"
 #include "shell/logic/Lib1.h"
 #include "shell/plots/PlotCanvasQt.h"
 #include "shell/plots/logic/PlotDef.h"
@@ -117,6 +118,10 @@ QCheckBox* TPlotPickers::AddAxisBoxes(QGridLayout* grid, int row, int column, ch
     named(min, QStringLiteral("Min") + a + QStringLiteral("V"));
     max = new QLineEdit(group);
     named(max, QStringLiteral("Max") + a + QStringLiteral("V"));
+    // A limit is read as a short string: a longer text would be cut before
+    // it is read, and give another number than the box shows.
+    min->setMaxLength(ShortStringCapacity);
+    max->setMaxLength(ShortStringCapacity);
     linear = new QRadioButton(QStringLiteral("Linear"), group);
     named(linear, QStringLiteral("Linear") + a);
     log = new QRadioButton(QStringLiteral("Log"), group);

@@ -158,8 +158,11 @@ TPlotSetup::TPlotSetup(TChildHost* host, QWidget* parent) : QDialog(parent), Hos
     LayOut(this, xGroup, yGroup, rows);
 
     connect(PlotFileList, &QComboBox::activated, this, [this] { PlotFileListChange(); });
+    // Keys choose items as clicks do (Down, Space, Shift+Down, Ctrl+A): the
+    // boxes and OK follow the selection whichever way it changed.
     connect(ListBoxX, &QListWidget::itemClicked, this, [this] { ListBoxXClick(); });
-    connect(ListBoxY, &QListWidget::itemClicked, this, [this] { ListBoxYClick(); });
+    connect(ListBoxX, &QListWidget::currentRowChanged, this, [this] { ListBoxXClick(); });
+    connect(ListBoxY, &QListWidget::itemSelectionChanged, this, [this] { ListBoxYClick(); });
     connect(OKBtn, &QPushButton::clicked, this, &TPlotSetup::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TPlotSetup::CancelBtnClick);
 }
@@ -167,6 +170,11 @@ TPlotSetup::TPlotSetup(TChildHost* host, QWidget* parent) : QDialog(parent), Hos
 Button TPlotSetup::Run()
 {
     FormActivate();
+    if (Data.Columns < 2 && PlotFileList->count() <= 1) {
+        // Nothing else to choose: the dialog would open on numbers made up.
+        FormClose();
+        return Cancel;
+    }
     const Button answer = RunPlotDialog(*this, Done_, [this] { OKBtnClick(); });
     FormClose();
     return answer;
@@ -202,13 +210,28 @@ void TPlotSetup::PlotFileListChange()
     SetRows();
 }
 
-void TPlotSetup::ReadPlt()
+bool TPlotSetup::ReadPlt()
 {
-    Data = PlotFile.isEmpty() ? TPlotData() : ReadPlotData(DataPath());
-    if (!Data.Error.isEmpty())
-        ShowKindMessage(Data.Error, mkError, true);
-    else if (!Data.Warning.isEmpty())
+    if (PlotFile.isEmpty()) {
+        Data = TPlotData();
+        return false;
+    }
+    const QString path = DataPath();
+    Data = ReadPlotData(path, MemoryLimit);
+    QString refusal = Data.Error;
+    if (refusal.isEmpty() && Data.Columns < 2)
+        refusal = QStringLiteral("File ") + path
+                  + (Data.Columns == 0 ? QStringLiteral(" holds no columns of numbers")
+                                       : QStringLiteral(" holds only one column of numbers"))
+                  + QStringLiteral("; a plot needs two.");
+    if (!refusal.isEmpty()) {
+        Data = TPlotData();
+        ShowKindMessage(refusal, mkError, true);
+        return false;
+    }
+    if (!Data.Warning.isEmpty())
         ShowKindMessage(Data.Warning, mkInformation, true);
+    return true;
 }
 
 void TPlotSetup::SetXList()
@@ -270,10 +293,29 @@ TAxisScale TPlotSetup::ScaleMinMax(int axis) const
     return kvl::ScaleMinMax(lo, hi);
 }
 
+bool TPlotSetup::AxisHasData(int axis) const
+{
+    if (axis == 1) {
+        const int x = ListBoxX->currentRow();
+        return x >= 0 && x < Data.Columns;
+    }
+    for (int i = 0; i < ListBoxY->count() && i < Data.Columns; ++i)
+        if (ListBoxY->item(i)->isSelected())
+            return true;
+    return false;
+}
+
 void TPlotSetup::MinMax(int axis)
 {
     QLineEdit* min = axis == 1 ? MinXV : MinYV;
     QLineEdit* max = axis == 1 ? MaxXV : MaxYV;
+    if (!(Overlay && OverlayForm) && !AxisHasData(axis)) {
+        // No column to scale: no range is proposed (the scaling's start
+        // values would show as 60-digit numbers).
+        min->clear();
+        max->clear();
+        return;
+    }
     if (Overlay && OverlayForm) {
         const TPlotDef& p = OverlayForm->PlotDef;
         const size_t a = size_t(axis - 1);
@@ -290,11 +332,15 @@ void TPlotSetup::MinMax(int axis)
         (axis == 1 ? TicksVX : TicksVY)->setText(QString::number(s.Ticks));
     }
     const int d = digits->currentIndex();
-    TRealFormat format;
-    ChooseRealFormat(format, d + 1, s.Minimum);
-    min->setText(FormatReal(format, s.Minimum));
-    ChooseRealFormat(format, d + 1, s.Maximum);
-    max->setText(FormatReal(format, s.Maximum));
+    // A limit whose fixed-point text would be too long for the box is
+    // proposed in exponent form, with the digits that give it back.
+    const auto proposed = [d](long double v) {
+        TRealFormat format;
+        ChooseRealFormat(format, d + 1, v);
+        return FixedTooLong(format, v) ? AxisLimitText(format, v) : FormatReal(format, v);
+    };
+    min->setText(proposed(s.Minimum));
+    max->setText(proposed(s.Maximum));
 }
 
 void TPlotSetup::FormActivate()

@@ -60,18 +60,27 @@ public:
 
     // Activates the dialog, shows it through the dialog seam and closes it;
     // on OK it has made the plot window (added to the main window) or added
-    // the lines to OverlayForm. Returns the button that closed it.
+    // the lines to OverlayForm. Returns the button that closed it. When the
+    // file read at activation is refused (see ReadPlt) and the list offers
+    // no other file, the dialog is not shown at all.
     Button Run();
 
     // The plot window the last OK made or added lines to.
     QPointer<TPlotForm> MadePlot;
+
+    // Bytes of column data a file may take; 0: a quarter of the machine's
+    // memory (tests set a small limit).
+    qint64 MemoryLimit = 0;
 
     QString StartPlotFile;
     TPlotData Data;  // HasLabels, HasUnits, Rows, Columns, Labels, Units, ColMin/Max, ColData
 
     void FormActivate();
     void FormClose();
-    void ReadPlt();
+    // Reads PlotFile into Data. A file that is too large, or that does not
+    // hold two columns of numbers, is refused with a message naming it and
+    // leaves Data empty (nothing to list, no axis proposed); false then.
+    bool ReadPlt();
     void SetXList();
     void SetYList();
     void SetRows();
@@ -95,6 +104,7 @@ private:
     void MakePlot();
     bool CheckAxes();
     void CopyLineData(TPlotLine& line) const;
+    bool AxisHasData(int axis) const;
 
     TChildHost* Host_ = nullptr;
     QString ListDir_;  // the directory the file list shows

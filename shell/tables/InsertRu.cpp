@@ -117,6 +117,12 @@ void TInsertRunsDlg::OKBtnClick()
     int n = RowsEdit->text().trimmed().toInt(&ok);
     if (!ok)
         return Refuse(RowsEdit);
+    // The direction is the radio buttons' alone: a negative count would
+    // turn Insert Rows into a deletion and Delete Rows into an insertion.
+    if (n < 1) {
+        ShowKindMessage(QStringLiteral("The number of rows must be at least 1."), mkError, false);
+        return Refuse(RowsEdit);
+    }
     const bool deleting = !InsertButton->isChecked();
     if (deleting)
         n = -n;

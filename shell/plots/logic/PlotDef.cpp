@@ -152,6 +152,22 @@ void readDef(ByteReader& r, TPlotDef& p)
     p.Reserved8200 = r.readBytes(32);
 }
 
+// The length byte of a short string at offset, within its capacity: a
+// longer one would fill the text with bytes that have no meaning.
+bool lengthFits(const QByteArray& bytes, qsizetype offset, int capacity)
+{
+    return offset < bytes.size() && uint8_t(bytes[offset]) <= capacity;
+}
+
+// The four label lengths of a line record that starts at offset.
+bool labelsFit(const QByteArray& bytes, qsizetype offset)
+{
+    for (const qsizetype field : {24, 45, 66, 87})
+        if (!lengthFits(bytes, offset + field, 20))
+            return false;
+    return true;
+}
+
 // Test seam: a failing allocation, for the memory message of opening.
 bool allocate(std::vector<double>& values, int32_t count)
 {
@@ -187,10 +203,14 @@ PlotReadResult DecodeSavedPlot(const QByteArray& bytes, QString& caption, TPlotD
     const QString readCaption = fromLatin1Bytes(r.readShortString(PlotCaptionSize - 1));
     TPlotDef def;
     readDef(r, def);
-    if (!r.ok() || def.LineCount < 0 || def.LineCount > MaxPlotLines)
+    if (!r.ok() || def.LineCount < 0 || def.LineCount > MaxPlotLines
+        || !lengthFits(bytes, PlotCaptionSize + 260, 30)
+        || !lengthFits(bytes, PlotCaptionSize + 291, 30))
         return PlotReadResult::BadFile;
     for (int i = 0; i < def.LineCount; ++i) {
         TPlotLine& l = def.Lines[size_t(i)];
+        if (!labelsFit(bytes, r.position()))
+            return PlotReadResult::BadFile;
         readLine(r, l);
         // The counts are checked against the rows and against what the file
         // still holds before any array is made.
@@ -212,12 +232,27 @@ PlotReadResult DecodeSavedPlot(const QByteArray& bytes, QString& caption, TPlotD
     return PlotReadResult::Ok;
 }
 
+bool FixedTooLong(TRealFormat format, long double value)
+{
+    return format.Fixed && std::isfinite(value)
+           && std::fabs(value) >= PowerInt(MaxFixedDigits, 10.0L);
+}
+
+QString LimitText(TRealFormat format, long double value)
+{
+    if (FixedTooLong(format, value))
+        format.Fixed = false;
+    return FormatReal(format, value);
+}
+
 QString AxisLimitText(TRealFormat format, long double value)
 {
     const auto givesBack = [value](const QString& text) {
         long double back = 0;
         return ParseReal(text, back) && back == value;
     };
+    if (FixedTooLong(format, value))
+        format.Fixed = false;
     QString text = FormatReal(format, value);
     if (!std::isfinite(value) || givesBack(text))
         return text;
@@ -233,7 +268,10 @@ QString AxisLimitText(TRealFormat format, long double value)
 
 bool AxisLimitsValid(long double min, long double max, bool log)
 {
-    return std::isfinite(min) && std::isfinite(max) && min < max && (!log || min > 0);
+    // Zero or a normal number: a denormal limit (or an x87 pattern that is
+    // no number) cannot be scaled or labelled.
+    const auto number = [](long double v) { return v == 0 || std::isnormal(v); };
+    return number(min) && number(max) && min < max && (!log || min > 0);
 }
 
 bool MajorTicksValid(long long ticks)
@@ -254,7 +292,9 @@ bool PlotDrawable(const TPlotDef& plot)
     }
     for (int i = 0; i < plot.LineCount; ++i) {
         const TPlotLine& l = plot.Lines[size_t(i)];
-        if (l.FirstRow < 1 || l.LastRow < l.FirstRow || l.LastRow > l.FileRows)
+        if (l.FirstRow < 1 || l.LastRow < l.FirstRow || l.LastRow > l.FileRows
+            || l.LineStyle < 0 || l.LineStyle > MaxLineStyle || l.Symbol < 0
+            || l.Symbol > MaxPlotSymbol || l.ColorIndex < 0 || l.ColorIndex > MaxColorIndex)
             return false;
     }
     return true;

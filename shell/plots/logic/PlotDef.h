@@ -27,6 +27,9 @@ inline constexpr int MinMajorTicks = 1;
 inline constexpr int MaxMajorTicks = 1000;
 inline constexpr int MaxMinorTicks = 100;  // from 0
 inline constexpr int MaxAxisDecimals = 9;  // from 0
+inline constexpr int MaxLineStyle = 3;     // from 0: none, thin, thick, dashed
+inline constexpr int MaxPlotSymbol = 15;   // from 0: none
+inline constexpr int MaxColorIndex = 15;   // from 0
 
 struct TPlotLine {
     int32_t PointCount = 0;
@@ -92,19 +95,28 @@ enum class PlotReadResult { Ok, BadFile, NoMemory };
 // allocated.
 PlotReadResult DecodeSavedPlot(const QByteArray& bytes, QString& caption, TPlotDef& plot);
 
-// Whether an axis can be drawn from these limits: both finite, the minimum
-// below the maximum, and above 0 on a logarithmic axis.
+// Whether an axis can be drawn from these limits: both zero or normal
+// numbers (not infinite, NaN or denormal), the minimum below the maximum,
+// and above 0 on a logarithmic axis.
 bool AxisLimitsValid(long double min, long double max, bool log);
 // The text of a stored axis limit in an edit box: in the axis's label format
 // when that gives the value back, else with as many more decimals as it
 // takes (in exponent notation when fixed-point cannot), so that a box left
 // as it is reads back the limit the plot holds.
 QString AxisLimitText(TRealFormat format, long double value);
+// A value in an axis format, as tick labels and proposed limits show it;
+// where fixed-point would write more than MaxFixedDigits digits before the
+// point (a text that runs off the window and past what a box holds), the
+// exponent form with the format's decimals.
+inline constexpr int MaxFixedDigits = 12;
+bool FixedTooLong(TRealFormat format, long double value);
+QString LimitText(TRealFormat format, long double value);
 bool MajorTicksValid(long long ticks);
 
 // Whether every count and limit the drawing uses lies within what the
 // dialogs accept (see above), and every line in use keeps
-// 1 <= FirstRow <= LastRow <= FileRows.
+// 1 <= FirstRow <= LastRow <= FileRows and a line style, symbol and colour
+// that the pickers offer.
 bool PlotDrawable(const TPlotDef& plot);
 
 // Value index (1-based) of line (1-based) along axis 1 (X) or 2 (Y).

@@ -243,7 +243,7 @@ private:
 
     QString Label(int axis, long double value) const
     {
-        return FormatReal(Plot_.AxisFormat[size_t(axis)], value).left(255);
+        return LimitText(Plot_.AxisFormat[size_t(axis)], value);
     }
 
     void DrawMinorTicks(int axis, int a, int b)
@@ -369,12 +369,19 @@ private:
         Widen(x + Canvas_.TextHeight(Plot_.YTitle), y);
     }
 
+    static double Value(const std::vector<double>& v, int i)
+    {
+        return size_t(i) < v.size() ? v[size_t(i)] : 0.0;
+    }
     QPoint Pixel(const TPlotLine& l, int i) const
     {
-        const auto value = [&](const std::vector<double>& v) {
-            return size_t(i) < v.size() ? v[size_t(i)] : 0.0;
-        };
-        return {XPixels_(value(l.XValues)), YPixels_(value(l.YValues))};
+        return {XPixels_(Value(l.XValues, i)), YPixels_(Value(l.YValues, i))};
+    }
+    // A point that a logarithmic axis cannot place is left out, on the
+    // screen and on paper alike; the line breaks there.
+    bool Placed(const TPlotLine& l, int i) const
+    {
+        return XPixels_.Places(Value(l.XValues, i)) && YPixels_.Places(Value(l.YValues, i));
     }
 
     void DrawLineData(const TPlotLine& l)
@@ -389,8 +396,12 @@ private:
         // Each point's pixel is computed once. A thin solid line draws the
         // points that share a pixel column as one span (the same pixels).
         TPolylineSpans polyline(Canvas_, l.LineStyle == 1 && PenBase() == 1);
-        for (int i = 0; i < l.PointCount; ++i)
-            polyline.Add(Pixel(l, i));
+        for (int i = 0; i < l.PointCount; ++i) {
+            if (Placed(l, i))
+                polyline.Add(Pixel(l, i));
+            else
+                polyline.Break();
+        }
         polyline.Finish();
         Canvas_.ClipReset();
     }
@@ -399,6 +410,8 @@ private:
     {
         Canvas_.ClipTo(Frame_.Area());
         for (int i = 0; i < l.PointCount; ++i) {
+            if (!Placed(l, i))
+                continue;
             const QPoint a = Pixel(l, i);
             DrawSymbol(Canvas_, a.x(), a.y(), l.Symbol, l.ColorIndex, Scale_);
         }
@@ -553,6 +566,12 @@ void TPolylineSpans::Add(QPoint p)
 void TPolylineSpans::Finish()
 {
     FlushColumn();
+}
+
+void TPolylineSpans::Break()
+{
+    FlushColumn();
+    ColumnPoints_ = 0;
 }
 
 void TPolylineSpans::FlushColumn()

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVector>
 
+#include <cmath>
 #include <cstdint>
 
 namespace kvl {
@@ -131,6 +132,9 @@ class TAxisPixels {
 public:
     TAxisPixels(const TPlotDef& plot, const TPlotFrame& frame, int axis);
     int operator()(long double v) const;
+    // Whether the axis has a place for the value: a logarithmic axis has
+    // none for 0, a value below 0 or one that is not finite.
+    bool Places(long double v) const { return !log_ || (v > 0 && std::isfinite(v)); }
 
 private:
     int origin_ = 0;
@@ -149,6 +153,8 @@ class TPolylineSpans {
 public:
     TPolylineSpans(TPlotCanvas& canvas, bool merge);
     void Add(QPoint p);
+    // Ends the polyline here: the next point starts a new one.
+    void Break();
     void Finish();
 
 private:

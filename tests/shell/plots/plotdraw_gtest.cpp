@@ -581,3 +581,93 @@ TEST(PlotDraw, PixelPositionsAreThoseOfTheLibraryRounding)
         }
     }
 }
+
+// Points that a logarithmic axis cannot place (0 and below) are left out and
+// the line breaks there, on the screen and on paper alike: (0,0), (1,-1),
+// (2,5) on a log Y axis used to draw a full-height line through clamped
+// pixels, and the printed one slanted.
+TEST(PlotDraw, PointsALogAxisCannotPlaceAreSkipped)
+{
+    const struct {
+        const char* name;
+        std::vector<double> x, y;
+        int segments, symbols;
+    } cases[] = {
+        {"one valid point", {0, 1, 2}, {0, -1, 5}, 0, 1},
+        {"breaks at each gap", {0, 1, 2, 3, 4, 5, 6}, {1, 0, 2, 3, -5, 4, 5}, 2, 5},
+        {"all placed", {1, 2, 3}, {1, 2, 3}, 2, 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TPlotDef p = Plot(1, int(k.x.size()), 1, 2);
+        p.LogAxis = {0, 1};
+        p.AxisMin[1] = 0.1L;
+        p.AxisMax[1] = 10;
+        p.Lines[0].XValues = k.x;
+        p.Lines[0].YValues = k.y;
+        // The screen at scale 1 and paper at scale 3 with the frame placed
+        // three times as far out.
+        const TPlotFrame screenFrame;
+        TPlotFrame paperFrame;
+        paperFrame.Left *= 3;
+        paperFrame.Top *= 3;
+        paperFrame.Right *= 3;
+        paperFrame.Bottom *= 3;
+        RecordingCanvas screen, paper;
+        DisplayPlot(p, screenFrame, screen);
+        DisplayPlot(p, paperFrame, paper, 3, true);
+        const auto data = [](const RecordingCanvas& c, const char* kind) {
+            QList<QVector<QPoint>> shapes;
+            for (const Op& op : c.of(QLatin1String(kind)))
+                if (op.clipped && op.color == Blue)
+                    shapes.append(op.points);
+            return shapes;
+        };
+        const QList<QVector<QPoint>> lines = data(screen, "line");
+        const QList<QVector<QPoint>> printed = data(paper, "line");
+        EXPECT_EQ(lines.size(), k.segments);
+        EXPECT_EQ(data(screen, "polygon").size(), k.symbols);
+        EXPECT_EQ(data(paper, "polygon").size(), k.symbols);
+        ASSERT_EQ(printed.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            for (int e = 0; e < 2; ++e) {
+                const QPoint s = lines[i][e];
+                const QPoint q = printed[i][e];
+                EXPECT_GE(s.y(), screenFrame.Top);
+                EXPECT_LE(s.y(), screenFrame.Bottom);
+                EXPECT_LE(std::abs(q.x() - 3 * s.x()), 2) << i;
+                EXPECT_LE(std::abs(q.y() - 3 * s.y()), 2) << i;
+            }
+        }
+    }
+}
+
+// Tick labels of very large limits in a fixed-point format switch to the
+// exponent form, so that they fit the window (and the page): an axis from
+// -1e308 to 1e308 used to get 255-character labels.
+TEST(PlotDraw, HugeLimitsGetExponentLabels)
+{
+    for (const long double hi : {1e300L, 1e308L, 1e13L}) {
+        SCOPED_TRACE(double(hi));
+        TPlotDef p = Plot(1, 2);
+        p.AxisMin[1] = -hi;
+        p.AxisMax[1] = hi;
+        p.MajorTicks[1] = 4;
+        p.AxisFormat[1] = TRealFormat{true, 1};
+        RecordingCanvas c;
+        DisplayPlot(p, TPlotFrame(), c);
+        // Exponent labels are drawn in pieces: mantissa, "x", "10", exponent.
+        const QStringList texts = c.texts();
+        for (const QString& text : texts)
+            EXPECT_LE(text.size(), 10) << text.toStdString();
+        const QString exponent = QString::number(int(std::lround(std::log10(double(hi)))));
+        EXPECT_TRUE(texts.contains(exponent)) << texts.join(' ').toStdString();
+    }
+    // Below the cut the fixed form stays.
+    TPlotDef p = Plot(1, 2);
+    p.AxisMax[1] = 1e11L;
+    p.MajorTicks[1] = 1;
+    RecordingCanvas c;
+    DisplayPlot(p, TPlotFrame(), c);
+    EXPECT_EQ(c.texts().mid(6, 2), (QStringList{"0", "100000000000"}));
+}

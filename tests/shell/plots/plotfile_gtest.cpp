@@ -213,15 +213,69 @@ TEST(SavedPlotFile, FieldsThatWouldStallTheDrawingAreRefused)
                   PlotReadResult::BadFile);
         EXPECT_EQ(caption, QStringLiteral("kept"));
     }
-    // The limits of what is accepted, and a symbol number that only wraps.
+    // The limits of what is accepted.
     TPlotDef edge = OneLinePlot(1, 10);
     edge.MinorTicks = {0, 100};
     edge.MajorTicks = {1, 1000};
     edge.AxisFormat[0].Decimals = 9;
     edge.Lines[0].FileRows = 10;
-    edge.Lines[0].Symbol = 0x7fffffff;
+    edge.Lines[0].LineStyle = 3;
+    edge.Lines[0].Symbol = 15;
+    edge.Lines[0].ColorIndex = 15;
+    edge.AxisMin[0] = -std::numeric_limits<long double>::max();
+    edge.AxisMax[0] = std::numeric_limits<long double>::min();   // the least normal
+    edge.XTitle = QString(30, QLatin1Char('x'));
+    edge.Lines[0].YUnits = QString(20, QLatin1Char('u'));
     QString caption;
     TPlotDef plot;
     EXPECT_EQ(DecodeSavedPlot(EncodeSavedPlot(QStringLiteral("P"), edge), caption, plot),
               PlotReadResult::Ok);
+}
+
+// A damaged file whose fields lie outside their ranges: styles, symbols and
+// colours the pickers do not offer, text lengths beyond their fields (rows
+// of NUL boxes) and limits that are not normal numbers. Each used to be
+// drawn.
+TEST(SavedPlotFile, FieldsOutsideTheirRangesAreRefused)
+{
+    const long double denormal = std::numeric_limits<long double>::denorm_min() * 4;
+    const struct {
+        const char* name;
+        std::function<void(TPlotDef&)> change;
+        int byteOffset;   // else a byte of the file set to byte
+        uint8_t byte;
+    } cases[] = {
+        {"line style 99", [](TPlotDef& p) { p.Lines[0].LineStyle = 99; }, 0, 0},
+        {"line style -1", [](TPlotDef& p) { p.Lines[0].LineStyle = -1; }, 0, 0},
+        {"symbol 99", [](TPlotDef& p) { p.Lines[0].Symbol = 99; }, 0, 0},
+        {"symbol -1", [](TPlotDef& p) { p.Lines[0].Symbol = -1; }, 0, 0},
+        {"colour 16", [](TPlotDef& p) { p.Lines[0].ColorIndex = 16; }, 0, 0},
+        {"colour -1", [](TPlotDef& p) { p.Lines[0].ColorIndex = -1; }, 0, 0},
+        {"denormal limits", [=](TPlotDef& p) {
+             p.LogAxis = {0, 0};
+             p.AxisMin[1] = 0;
+             p.AxisMax[1] = denormal;
+         }, 0, 0},
+        {"denormal minimum", [=](TPlotDef& p) { p.AxisMin[0] = -denormal; }, 0, 0},
+        {"X title length 255", nullptr, 516, 255},
+        {"Y title length 31", nullptr, 547, 31},
+        {"X label length 255", nullptr, 8488 + 24, 255},
+        {"Y units length 21", nullptr, 8488 + 87, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlotDef bad = OneLinePlot(1, 10);
+        bad.Lines[0].FileRows = 10;
+        if (c.change) {
+            c.change(bad);
+            EXPECT_FALSE(PlotDrawable(bad));
+        }
+        QByteArray bytes = EncodeSavedPlot(QStringLiteral("P"), bad);
+        if (c.byteOffset > 0)
+            bytes[c.byteOffset] = char(c.byte);
+        QString caption = QStringLiteral("kept");
+        TPlotDef plot;
+        EXPECT_EQ(DecodeSavedPlot(bytes, caption, plot), PlotReadResult::BadFile);
+        EXPECT_EQ(caption, QStringLiteral("kept"));
+    }
 }

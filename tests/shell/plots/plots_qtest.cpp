@@ -54,9 +54,9 @@ private:
 
     // Runs Plot Setup for a new plot of the run deck; act fills the dialog
     // before OK is clicked.
-    TPlotForm* NewPlot(const std::function<void(TPlotSetup&)>& act = {})
+    TPlotForm* NewPlot(const std::function<void(TPlotSetup&)>& act = {}, QString deck = {})
     {
-        setup_->PlotFile = path("RUN.DCK");
+        setup_->PlotFile = deck.isEmpty() ? path("RUN.DCK") : deck;
         setup_->Overlay = false;
         dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
             if (act)
@@ -296,6 +296,157 @@ private slots:
         QCOMPARE(maxY, QStringLiteral("10"));
         QCOMPARE(double(plot->PlotDef.AxisMax[0]), 100.0);
         QCOMPARE(plot->windowTitle().section(QLatin1Char(' '), 2), QStringLiteral("from B.O1"));
+    }
+
+    // A data file without two columns of numbers, or one too large for
+    // memory, is named in a message with what it lacks; Plot Setup does not
+    // open on made-up numbers (the axis boxes used to show -1e60 in 60
+    // digits): not at all when no other file is listed, with empty lists and
+    // boxes and OK disabled when another can be chosen.
+    void dataFilesWithoutTwoColumnsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("memoryLimit");
+        QTest::addColumn<QString>("lack");
+        QTest::newRow("one column") << QByteArray("TIME\r\nh\r\n0\r\n1\r\n") << qint64(0)
+                                    << "File %1 holds only one column of numbers; a plot needs two.";
+        QTest::newRow("empty") << QByteArray() << qint64(0)
+                               << "File %1 holds no columns of numbers; a plot needs two.";
+        QTest::newRow("too large") << QByteArray("TIME Y\r\n0 1\r\n1 2\r\n2 3\r\n")
+                                   << qint64(2 * 2 * 8) << "%1 is too large to be read into memory.";
+    }
+    void dataFilesWithoutTwoColumnsAreNamed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, memoryLimit);
+        QFETCH(QString, lack);
+        QTemporaryDir lone;
+        QVERIFY(kvltest::WriteFile(lone.filePath("A.PLT"), bytes));
+        setup_->MemoryLimit = memoryLimit;
+        setup_->PlotFile = lone.filePath("A.DCK");
+        setup_->Overlay = false;
+        setup_->MadePlot = nullptr;
+        QCOMPARE(setup_->Run(), kvl::Cancel);
+        QCOMPARE(kvltest::Messages(dialogs_), QStringList({lack.arg(lone.filePath("A.PLT"))}));
+        QCOMPARE(dialogs_.records().size(), 1);   // the dialog itself was not shown
+        QVERIFY(!setup_->MadePlot);
+
+        // With another file to choose the dialog opens on nothing.
+        dialogs_.clear();
+        QVERIFY(kvltest::WriteFile(lone.filePath("B.O1"), "TIME Q\r\n0 5\r\n1 7\r\n"));
+        QStringList shown;
+        dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            TPlotSetup& s = *setup_;
+            shown << QString::number(s.ListBoxX->count()) << QString::number(s.ListBoxY->count())
+                  << s.MinXV->text() << s.MaxXV->text() << s.MinYV->text() << s.MaxYV->text()
+                  << QString::number(s.OKBtn->isEnabled());
+            return QStringLiteral("Cancel");
+        });
+        setup_->Run();
+        setup_->MemoryLimit = 0;
+        QCOMPARE(shown, QStringList({"0", "0", "", "", "", "", "0"}));
+        QCOMPARE(kvltest::Messages(dialogs_).size(), 1);
+    }
+
+    // Very large data: the proposed limits are written so that the box
+    // holds them whole and OK stores them as proposed (a column reaching
+    // 1e300 used to give a maximum of 1.1e254, its fixed-point text cut at
+    // 255 characters); a typed text longer than a box can hold is not taken.
+    void hugeLimitsKeepTheirSize_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("up to 1e300") << QByteArray("TIME Y\r\n0 0\r\n1 1e300\r\n");
+        QTest::newRow("from -1e308 to 1e308")
+            << QByteArray("TIME Y\r\n0 -1e308\r\n1 1e308\r\n");
+    }
+    void hugeLimitsKeepTheirSize()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir huge;
+        QVERIFY(kvltest::WriteFile(huge.filePath("A.PLT"), bytes));
+        kvl::TAxisScale proposal;
+        QString minText, maxText;
+        int maxLength = 0;
+        std::unique_ptr<TPlotForm> plot(NewPlot(
+            [&](TPlotSetup& s) {
+                proposal = s.ScaleMinMax(2);
+                minText = s.MinYV->text();
+                maxText = s.MaxYV->text();
+                maxLength = s.MaxYV->maxLength();
+            },
+            huge.filePath("A.DCK")));
+        QVERIFY(plot);
+        QVERIFY2(maxText.size() <= 30, qPrintable(maxText));
+        QVERIFY2(minText.size() <= 30, qPrintable(minText));
+        QVERIFY(proposal.Maximum >= 1e300L);
+        QCOMPARE(double(plot->PlotDef.AxisMax[1]), double(proposal.Maximum));
+        QCOMPARE(double(plot->PlotDef.AxisMin[1]), double(proposal.Minimum));
+        QCOMPARE(maxLength, 255);
+    }
+
+    // Items chosen with the keyboard update the axis boxes and OK exactly as
+    // clicks do: what the keys leave equals what a click on the same
+    // selection gives. Down and Space used to leave OK and the Y boxes as
+    // they were.
+    void keyboardSelectionUpdatesTheBoxes_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("Y: Down, Space") << "Y" << "Down Space" << "1 2";
+        QTest::newRow("Y: Space") << "Y" << "Space" << "";
+        QTest::newRow("Y: Down, Down, Space, Up, Space") << "Y" << "Down Down Space Up Space"
+                                                         << "1 2 3";
+        QTest::newRow("Y: Shift+Down") << "Y" << "Shift+Down" << "1";
+        QTest::newRow("Y: Ctrl+A") << "Y" << "Ctrl+A" << "0 1 2 3 4";
+        QTest::newRow("X: Down, Down") << "X" << "Down Down" << "2";
+    }
+    void keyboardSelectionUpdatesTheBoxes()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, keys);
+        QFETCH(QString, selected);
+        QStringList afterKeys, afterClick;
+        QString chosen;
+        dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            TPlotSetup& s = *setup_;
+            s.show();
+            s.activateWindow();
+            if (!QTest::qWaitForWindowActive(&s))
+                return QStringLiteral("Cancel");
+            QListWidget* box = list == "Y" ? s.ListBoxY : s.ListBoxX;
+            box->setFocus();
+            const auto state = [&] {
+                return QStringList{s.MinXV->text(), s.MaxXV->text(), s.TicksVX->text(),
+                                   s.MinYV->text(), s.MaxYV->text(), s.TicksVY->text(),
+                                   QString::number(s.OKBtn->isEnabled())};
+            };
+            const QStringList before = state();
+            for (const QString& key : keys.split(' ')) {
+                const QKeySequence k(key);
+                QTest::keyClick(box, k[0].key(), k[0].keyboardModifiers());
+            }
+            afterKeys = state();
+            QStringList rows;
+            for (int i = 0; i < box->count(); ++i)
+                if (box->item(i)->isSelected())
+                    rows << QString::number(i);
+            chosen = rows.join(' ');
+            if (list == "Y")
+                s.ListBoxYClick();
+            else
+                s.ListBoxXClick();
+            afterClick = state();
+            if (afterClick == before && chosen != (list == "Y" ? "1" : "0"))
+                afterClick << "the selection changed but the boxes did not";
+            s.hide();
+            return QStringLiteral("Cancel");
+        });
+        setup_->PlotFile = path("RUN.DCK");
+        setup_->Overlay = false;
+        setup_->Run();
+        QCOMPARE(chosen, selected);
+        QCOMPARE(afterKeys, afterClick);
     }
 
     // Fields that are not finite numbers count as 0 and the first is named

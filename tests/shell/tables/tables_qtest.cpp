@@ -488,6 +488,40 @@ private slots:
         QTRY_VERIFY(!TableForm);
     }
 
+    // A count below 1 is refused with a message whichever way it goes: -3
+    // rows to insert used to delete three, -2 rows to delete to insert two.
+    void insertRunsRefusesCountsBelowOne_data()
+    {
+        QTest::addColumn<bool>("insert");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("insert -3") << true << "-3";
+        QTest::newRow("delete -2") << false << "-2";
+        QTest::newRow("insert 0") << true << "0";
+        QTest::newRow("delete 0") << false << "0";
+    }
+    void insertRunsRefusesCountsBelowOne()
+    {
+        QFETCH(bool, insert);
+        QFETCH(QString, rows);
+        kvl::TTableForm* t = NewTable({"A "}, 5);
+        SetValues(t, 1, {1, 2, 3, 4, 5});
+        t->Modified = false;
+        const QString before = Texts(t);
+        kvl::TInsertRunsDlg dlg;
+        dlg.show();
+        (insert ? dlg.InsertButton : dlg.DeleteButton)->click();
+        dlg.RowsEdit->setText(rows);
+        dlg.OKBtn->click();
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.RowsEdit->selectedText(), rows);
+        QCOMPARE(seam.records().size(), 1);
+        QCOMPARE(seam.records().first().text,
+                 QStringLiteral("The number of rows must be at least 1."));
+        QCOMPARE(Texts(t), before);
+        QCOMPARE(t->Runs(), 5);
+        QVERIFY(!t->Modified);
+    }
+
     void insertDeleteVarsKeepsValues()
     {
         kvl::TTableForm* t = NewTable({"A ", "B "}, 2);

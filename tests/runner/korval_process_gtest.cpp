@@ -497,20 +497,19 @@ TEST_F(KorvalProcess, AFileSizeLimitEndsTheRunWithABoxNamingTheFile)
 // at its start, naming the file, and leaves it as the first run has it.
 TEST_F(KorvalProcess, ARunMeetingAFileAnotherRunIsWritingStopsAtItsStart)
 {
-    const QByteArray body =
-        "SIMULATION 0 3 1\r\nEQUATIONS 1\r\nQ = 2 * TIME\r\nASSIGN SHARED.OUT 10 Q\r\n";
-    const QString first = writeDeck(QStringLiteral("first.dck"), body);
-    const QString second = writeDeck(QStringLiteral("second.dck"), body);
+    const QByteArray rest = "EQUATIONS 1\r\nQ = 2 * TIME\r\nASSIGN SHARED.OUT 10 Q\r\n";
+    // The first run is far from its end while the second one starts: its
+    // files stay open (and locked) until its final call.
+    const QString first = writeDeck(QStringLiteral("first.dck"), "SIMULATION 0 1E9 1\r\n" + rest);
+    const QString second = writeDeck(QStringLiteral("second.dck"), "SIMULATION 0 3 1\r\n" + rest);
     const QString shared = decks_ + QStringLiteral("/SHARED.OUT");
-    // Without /N the first runner waits for Continue after its last step,
-    // with its files still open.
     const QString firstLog = root_ + QStringLiteral("/engine-first.log");
-    QProcess* firstRun = start({first}, firstLog);
+    QProcess* firstRun = start({first, QStringLiteral("/N")}, firstLog);
     QElapsedTimer waited;
     waited.start();
     while (stepCalls(readLines(firstLog)).size() < 4 && waited.elapsed() < 30000)
         QThread::msleep(20);
-    ASSERT_EQ(stepCalls(readLines(firstLog)).size(), 4);
+    ASSERT_GE(stepCalls(readLines(firstLog)).size(), 4);
     const QByteArray before = [&] {
         QFile f(shared);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("none");
@@ -523,9 +522,10 @@ TEST_F(KorvalProcess, ARunMeetingAFileAnotherRunIsWritingStopsAtItsStart)
     for (QString& call : calls)
         call = call.section(QLatin1Char(' '), 0, 1);
     EXPECT_EQ(calls, QStringList{"0 6"});
+    // The first run's file was neither emptied nor written by the second.
     QFile after(shared);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), before);
+    EXPECT_TRUE(after.readAll().startsWith(before));
     EXPECT_TRUE(readLines(decks_ + QStringLiteral("/second.LST"))
                     .contains("*** The file " + shared + " is being written by another run."));
     EXPECT_EQ(firstRun->state(), QProcess::Running);

@@ -146,12 +146,13 @@ QIcon LinkButtonIcon(const TLinkField& link, const TChildHost* host)
 }
 
 // The box edits the model of its item: every text the user gives it.
-void AttachModel(TInput* input, TFormItem& item)
+void AttachModel(TInput* input, TFormItem& item, TFORMIKForm& form)
 {
     input->Item = &item;
     TFormItem* model = &item;
-    QObject::connect(input, &QLineEdit::textEdited, input, [model](const QString& text) {
-        SetBoxText(*model, text, OptionSettings.UnitSystem);
+    TFORMIKForm* owner = &form;
+    QObject::connect(input, &QLineEdit::textEdited, input, [model, owner](const QString& text) {
+        owner->BoxTextChanged(*model, text);
     });
 }
 
@@ -496,7 +497,7 @@ struct TFORMIKForm::Layout {
                 input->setMaxLength(2 * int(item.TextValue.size()));
             input->setText(item.TextValue);
             input->setModified(false);
-            AttachModel(input, entry.Item);
+            AttachModel(input, entry.Item, Form);
             const int boxWidth = GetWidth(font, item.TextValue);
             int boxLeft = 0;
             if (item.Tabs[1] >= 0 || align == saLeft) {
@@ -523,6 +524,32 @@ struct TFORMIKForm::Layout {
         }
         if (box && !item.Label.isEmpty())
             Widen(box, label, 20);
+    }
+
+    // Wide enough for the longest text its format gives within its bounds,
+    // in either unit system (every digit as wide as the widest), and for
+    // its text as read, inside the frame of the box.
+    static int ValueBoxWidth(const TFormItem& item, const QFont& font, const QLineEdit* box)
+    {
+        QStringList texts{item.ValueText};
+        for (int system : {1, 2}) {
+            for (long double bound : {item.MinValue, item.MaxValue}) {
+                texts << FormatReal(item.Format,
+                                    ToShownUnits(bound, item.Offset, item.Factor, system));
+            }
+        }
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (QString text : texts) {
+            for (QChar& c : text) {
+                if (c.isDigit())
+                    c = QLatin1Char('8');
+            }
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        // The frame and the margins of the text inside it, and the caret.
+        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        return widest + 2 * frame + 2 * 2 + 2;
     }
 
     // Where a row's box starts: at its column, but never over its label's
@@ -585,10 +612,11 @@ struct TFORMIKForm::Layout {
             UntouchedValueText(item, OptionSettings.UnitSystem);
         input->setText(item.BoxText);
         input->setModified(false);
-        AttachModel(input, entry.Item);
+        AttachModel(input, entry.Item, Form);
         const int boxLeft = RightOfLabel(
             entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a, a);
-        input->setGeometry(boxLeft, top, 10 * a, h + 2);
+        input->setGeometry(boxLeft, top, std::max(10 * a, ValueBoxWidth(item, font, input)),
+                           h + 2);
         // A long number shows its start, as it is read.
         input->setCursorPosition(0);
 
@@ -648,7 +676,8 @@ struct TFORMIKForm::Layout {
         });
         const int left = RightOfLabel(
             label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
-        combo->setGeometry(left, top - 4, widest + 20, h + 4);
+        // A pixel above its label, not more: the row above keeps its frame.
+        combo->setGeometry(left, top - 1, widest + 20, h + 4);
         FinishRow(entry, box, combo, QPoint(Right(combo) + 10, combo->y()));
     }
 
@@ -848,6 +877,14 @@ void TFORMIKForm::PlaceItems()
         }
     }
     layout.CloseGroup();
+    EntryOfItem.clear();
+    EntryOfItem.reserve(qsizetype(Items.size()));
+    StatementBoxes.clear();
+    for (const auto& entry : Items) {
+        EntryOfItem.insert(&entry->Item, entry.get());
+        if (entry->Item.Kind == fkValue && entry->ValueBox)
+            StatementBoxes[entry->Item.DeckLineNo].append(entry.get());
+    }
 }
 
 // ---------------------------------------------------------------- arranging

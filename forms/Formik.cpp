@@ -1,5 +1,6 @@
 #include "forms/Formik.h"
 
+#include "platform/FileRead.h"
 #include "platform/Fonts.h"
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -116,6 +116,8 @@ TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
     // The window sees every key of its controls first.
     qApp->installEventFilter(this);
     connect(this, &QMdiSubWindow::aboutToActivate, this, &TFORMIKForm::FormActivate);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { KeepInView(now); });
 }
 
 TFORMIKForm::~TFORMIKForm()
@@ -165,6 +167,8 @@ void TFORMIKForm::DisposeContent()
     // deleted one by one, each of thousands of siblings would first be
     // looked up in its parent's list of children.
     NewScrollContent();
+    EntryOfItem.clear();
+    StatementBoxes.clear();
     Items.clear();
     GroupIndex.clear();
     ContentExtent = 0;
@@ -388,6 +392,55 @@ void TFORMIKForm::RevealAround(int top)
     FarPages.erase(near, FarPages.end());
 }
 
+void TFORMIKForm::BoxTextChanged(TFormItem& item, const QString& text)
+{
+    SetBoxText(item, text, OptionSettings.UnitSystem);
+    if (item.Kind != fkValue)
+        return;
+    const auto found = StatementBoxes.constFind(item.DeckLineNo);
+    if (found == StatementBoxes.constEnd() || found->size() < 2)
+        return;
+    for (TFormEntry* other : *found) {
+        if (&other->Item == &item)
+            continue;
+        FollowStatement(item, other->Item, OptionSettings.UnitSystem);
+        if (other->ValueBox->text() != other->Item.BoxText) {
+            other->ValueBox->setText(other->Item.BoxText);
+            other->ValueBox->setCursorPosition(0);
+        }
+    }
+}
+
+void TFORMIKForm::KeepInView(QWidget* focused)
+{
+    if (!focused || !ScrollContent->isAncestorOf(focused))
+        return;
+    // The row of the focused control: the control, and its label, which
+    // stands left of it in the same row.
+    QRect row(focused->mapTo(ScrollContent, QPoint(0, 0)), focused->size());
+    const TFormItem* item = ItemOfControl(focused);
+    const TFormEntry* entry = item ? EntryOfItem.value(item) : nullptr;
+    if (entry && entry->LabelCtl && !entry->LabelCtl->text().isEmpty()) {
+        const TDescriptor* label = entry->LabelCtl;
+        row = row.united(QRect(label->mapTo(ScrollContent, QPoint(0, 0)), label->size()));
+    }
+    // A few pixels round it, so that the focus frame shows too.
+    row.adjust(-4, -4, 4, 4);
+    const auto bring = [](QScrollBar* bar, int start, int end, int page) {
+        int value = bar->value();
+        if (end > value + page)
+            value = end - page;
+        // The start wins over the end when the row is wider than the view.
+        if (start < value)
+            value = start;
+        bar->setValue(value);
+    };
+    bring(ScrollBox->verticalScrollBar(), row.top(), row.bottom() + 1,
+          ScrollBox->viewport()->height());
+    bring(ScrollBox->horizontalScrollBar(), row.left(), row.right() + 1,
+          ScrollBox->viewport()->width());
+}
+
 void TFORMIKForm::RevealAll()
 {
     for (QWidget* page : FarPages)
@@ -441,9 +494,9 @@ void TFORMIKForm::SaveAs(const QString& name)
         SetFileName(name);
         // The named file is written even when the Source text is unchanged.
         if (SaveEditorLines(name)) {
-            QFile written(resolvePath(name));
-            if (written.open(QIODevice::ReadOnly))
-                Stamp = ContentStamp(written.readAll());
+            QByteArray written;
+            if (readWholeFile(name, written))
+                Stamp = ContentStamp(written);
             Save();
         }
         SaveEditorLines(QStringLiteral("~temp.kvd"));

@@ -153,6 +153,10 @@ public:
     // lines.
     void Colorize();
 
+    // The user gave a value or text box new text: its item takes it, and
+    // the other boxes of the same statement follow at once.
+    void BoxTextChanged(TFormItem& item, const QString& text);
+
     // Shows or hides the first group, check-box group or radio group of
     // that name (upper-cased comparison) and moves what lies below it.
     void ShowGroup(const QString& name, bool show);
@@ -217,6 +221,10 @@ private:
     void ShowItemHelp(QWidget* focused);
     void PageDown();
     void PageUp();
+    // Scrolls the form view so that a control of it that took the focus,
+    // with its label, is wholly in view: every key and click that moves the
+    // focus comes through here.
+    void KeepInView(QWidget* focused);
     struct Layout;
     friend struct Layout;
     // Makes the controls of every item and places them row by row.
@@ -243,6 +251,9 @@ private:
 
     QString FileName_;
     QHash<QString, int> GroupIndex;   // upper-cased group name: its item
+    QHash<const TFormItem*, const TFormEntry*> EntryOfItem;
+    // The value items of each statement, by its line: most have one.
+    QHash<int, QList<TFormEntry*>> StatementBoxes;
     std::vector<int> ShiftFrom;       // while arranging: shifts from each item on
     bool SettingTabs = false;
     int ScrollRange = 0;

@@ -331,14 +331,7 @@ bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
 void TFORMIKForm::ShowItemHelp(QWidget* focused)
 {
     THelpDlg dialog(this);
-    const TFormItem* item = nullptr;
-    if (auto* box = qobject_cast<TInput*>(focused))
-        item = box->Item;
-    else if (auto* file = qobject_cast<TOpenFile*>(focused))
-        item = file->Item;
-    else if (auto* list = qobject_cast<TFileInput*>(focused))
-        item = list->Item;
-    if (item)
+    if (const TFormItem* item = ItemOfControl(focused))
         dialog.HelpNumber = HelpNumberOf(*item);
     dialog.FileName = FileName_;
     dialog.Form = this;

@@ -8,13 +8,13 @@
 #include "forms/logic/FormModel.h"
 #include "forms/logic/FormWriter.h"
 #include "platform/Dialogs.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTabBar>
@@ -121,6 +121,10 @@ bool TFORMIKForm::WriteDeckTo(const QString& fileName, bool skipSourceSave, bool
     // values of the form view went into it when it was shown. It is written
     // as it stands, and so is the text of a form that could not be read.
     const bool asItStands = fromSource && (SourceShown || ReadFailed);
+    // A text as it was read or last written is not written again: the file
+    // keeps its bytes (an encoded file that is no form among them).
+    if (asItStands && !Editor->document()->isModified() && fileName == FileName_)
+        return true;
     // A value that its check refuses is never written, on any road.
     if (!asItStands && !CheckValues()) {
         return false;
@@ -215,9 +219,8 @@ bool TFORMIKForm::SaveEditorLines(const QString& fileName)
 
 bool TFORMIKForm::DiskUnchanged()
 {
-    QFile disk(resolvePath(FileName_));
-    if (isFile(FileName_) && disk.open(QIODevice::ReadOnly)
-        && ContentStamp(disk.readAll()) == Stamp)
+    QByteArray bytes;
+    if (isFile(FileName_) && readWholeFile(FileName_, bytes) && ContentStamp(bytes) == Stamp)
         return true;
     ShowKindMessage(FileName_ + QStringLiteral(" was changed by another program since it was "
                                                "opened. Use Save As to keep your entries."),

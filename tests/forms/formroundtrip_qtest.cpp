@@ -121,6 +121,7 @@ private slots:
     void groupStatesSurvive();
     void everyLineEndReads();
     void markupLinesShareTheirStatement();
+    void twoBoxesOfOneStatementShowOneValue();
     void refusedValueIsNeverWritten_data();
     void refusedValueIsNeverWritten();
     void fileChangedUnderneathIsNotOverwritten();
@@ -334,6 +335,46 @@ void FormRoundTripTest::markupLinesShareTheirStatement()
     QCOMPARE(Entry(form, "Title")->ValueBox->text(), QString("a b"));
     CtrlS(form);
     QCOMPARE(kvltest::ReadFile(W("S.KVD")), saved);
+}
+
+// Two markup lines after one statement are two boxes of one value: typing in
+// either changes it, the other box follows at once, and the file gets the
+// value typed last.
+void FormRoundTripTest::twoBoxesOfOneStatementShowOneValue()
+{
+    const QByteArray deck = Lines({"A = 1", "*|First|m|ft|0|3.2808|0|50|0",
+                                   "*|Second|m|ft|0|3.2808|0|50.00|0"});
+    TFORMIKForm* form = OpenNew("T.KVD", deck);
+    QVERIFY(form);
+    TInput* first = Entry(form, "First")->ValueBox;
+    TInput* second = Entry(form, "Second")->ValueBox;
+    QCOMPARE(second->text(), QString("1.00"));
+    Retype(first, "3");
+    QCOMPARE(second->text(), QString("3.00"));
+    Retype(second, "4");
+    QCOMPARE(first->text(), QString("4"));
+    // In the other unit system both show the one value, converted.
+    window->EngUnitsClick();
+    QCOMPARE(first->text(), QString("13"));
+    QCOMPARE(second->text(), QString("13.12"));
+    window->SIUnitsClick();
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList());
+    const QByteArray saved = Lines({"A = 4.0000000000000E+00", "*|First|m|ft|0|3.2808|0|50|0",
+                                    "*|Second|m|ft|0|3.2808|0|50.00|0"});
+    QCOMPARE(kvltest::ReadFile(W("T.KVD")), saved);
+    CloseSaved(form);
+    form = Reopen("T.KVD");
+    QVERIFY(form);
+    QCOMPARE(Entry(form, "First")->ValueBox->text(), QString("4"));
+    QCOMPARE(Entry(form, "Second")->ValueBox->text(), QString("4.00"));
+    // Typed back to the value as read, neither box counts as changed.
+    Retype(Entry(form, "Second")->ValueBox, "5");
+    Retype(Entry(form, "First")->ValueBox, "4");
+    QCOMPARE(Entry(form, "Second")->ValueBox->text(), QString("4.00"));
+    QVERIFY(!form->DCKChanged());
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("T.KVD")), saved);
 }
 
 void FormRoundTripTest::refusedValueIsNeverWritten_data()

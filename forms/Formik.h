@@ -225,8 +225,7 @@ private:
     // with its label, is wholly in view: every key and click that moves the
     // focus comes through here.
     void KeepInView(QWidget* focused);
-    struct Layout;
-    friend struct Layout;
+    friend class TFormLayout;
     // Makes the controls of every item and places them row by row.
     void PlaceItems();
     void ArrangeForm(int stopItem, int stopButton);

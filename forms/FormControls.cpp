@@ -220,12 +220,11 @@ void TOpenFile::ShowOpenFileDlg()
     if (chosen) {
         setText(chosen.fileName);
         setCursorPosition(0);
-        if (Item) {
-            Item->FileName = chosen.fileName;
-            Item->Changed = Item->FileName != Item->ReadFileName;
-        }
     }
-    Chosen = true;
+    // Shown counts, even when cancelled: the form has something to save.
+    TFORMIKForm* form = OwningForm(this);
+    if (form && Item)
+        form->Document.ChooseFile(*Item, chosen ? chosen.fileName : QString());
     QDir::setCurrent(remembered);
 }
 

@@ -81,7 +81,6 @@ public:
     explicit TOpenFile(QWidget* parent);
 
     int Tag = ChoiceBoxTag;
-    bool Chosen = false;        // its file dialog was opened, even if cancelled
     TFormItem* Item = nullptr;  // the model of the box's file name
 
     void ShowOpenFileDlg();

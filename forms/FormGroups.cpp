@@ -24,7 +24,7 @@ void TGCheckBox::CheckBoxClicked()
     const bool on = isChecked();
     for (int i = 0; i < GroupCount; ++i)
         form->ShowGroup(GroupNames.at(i), on == ShowFlags.at(i));
-    form->ChoiceChanged = true;
+    form->Document.ChoiceChanged = true;
     update();
 }
 
@@ -59,7 +59,7 @@ void TGRadioButton::RadioButtonClicked()
         return;
     for (int i = 0; i < GroupCount; ++i)
         form->ShowGroup(GroupNames.at(i), ShowFlags.at(i));
-    form->ChoiceChanged = true;
+    form->Document.ChoiceChanged = true;
     update();
 }
 

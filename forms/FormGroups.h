@@ -23,8 +23,6 @@ public:
     QString GroupName;
     int FullHeight = 0;                 // height when the group was closed
     bool InitiallyVisible = true;       // false after a hidden mark on its head
-    QString BeforeCommand;
-    QString AfterCommand;
     bool IsRadio = false;
     int YShift = 0;                     // collected while arranging
     QWidget* Rows = nullptr;            // the layer that holds the box's rows

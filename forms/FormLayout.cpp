@@ -557,8 +557,6 @@ void TFormLayout::PlaceValue(TFormEntry& entry)
     SetTextColor(input, m.color);
     // A value kept as written (no number) may be longer than a number.
     input->setMaxLength(std::max(25, int(item.ValueText.size())));
-    entry.Item.BoxText = entry.Item.CleanText =
-        UntouchedValueText(item, OptionSettings.UnitSystem);
     input->setText(item.BoxText);
     input->setModified(false);
     AttachModel(input, entry.Item, Form);
@@ -570,7 +568,7 @@ void TFormLayout::PlaceValue(TFormEntry& entry)
     input->setCursorPosition(0);
 
     const Metrics& u = Measure(item.Slots, 3);
-    const QString units = ShownUnits(item, OptionSettings.UnitSystem);
+    const QString units = ShownUnits(item, Form.Document.UnitSystem);
     auto* unitsLabel = MakeLabel(parent, item.Slots, 3, units);
     entry.UnitsCtl = unitsLabel;
     // Wide enough for the units of either system: a switch never cuts
@@ -619,10 +617,9 @@ void TFormLayout::PlaceList(TFormEntry& entry)
         combo->setCurrentIndex(item.FoundIndex);
     entry.Item.SelectedIndex = combo->currentIndex();
     TFormItem* model = &entry.Item;
-    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [model](int index) {
-        model->SelectedIndex = index;
-        model->Changed = index != model->FoundIndex;
-    });
+    TFormDocument* document = &Form.Document;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [model, document](int index) { document->SetChoice(*model, index); });
     const int left = RightOfLabel(
         label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
     // A pixel above its label, not more: the row above keeps its frame.
@@ -725,8 +722,6 @@ void TFormLayout::PlaceGroup(TFormEntry& entry, int index)
     Tmygroupbox* box = MakeBox(item);
     entry.GroupBox = box;
     box->InitiallyVisible = item.InitiallyVisible;
-    box->BeforeCommand = item.BeforeCommand;
-    box->AfterCommand = item.AfterCommand;
     if (item.HasBoxColor) {
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, ColorToQColor(item.BoxColor));
@@ -748,8 +743,6 @@ void TFormLayout::PlaceButtonGroup(TFormEntry& entry)
     // A button group saved hidden comes back hidden through the button
     // that names it.
     box->InitiallyVisible = item.InitiallyVisible;
-    box->BeforeCommand = item.BeforeCommand;
-    box->AfterCommand = item.AfterCommand;
     const int h0 = std::abs(QFontInfo(box->font()).pixelSize()) - LH;
     const Metrics& m = Measure(item.Slots, 2);
     const QFont& buttonFont = m.font;
@@ -827,12 +820,8 @@ void TFORMIKForm::PlaceItems()
     layout.CloseGroup();
     EntryOfItem.clear();
     EntryOfItem.reserve(qsizetype(Items.size()));
-    StatementBoxes.clear();
-    for (const auto& entry : Items) {
+    for (const auto& entry : Items)
         EntryOfItem.insert(&entry->Item, entry.get());
-        if (entry->Item.Kind == fkValue && entry->ValueBox)
-            StatementBoxes[entry->Item.DeckLineNo].append(entry.get());
-    }
 }
 
 // ---------------------------------------------------------------- arranging
@@ -968,24 +957,16 @@ void TFORMIKForm::ShowGroup(const QString& name, bool show)
     const size_t first = size_t(*found);
     TFormEntry& group = *Items[first];
     Tmygroupbox* box = group.GroupBox;
-    group.Item.Visible = show;
+    // The document keeps whether the group shows, and its commands.
+    const bool changes = show == box->isHidden();
+    Document.SetGroupVisible(group.Item, show, changes);
+    if (!changes)
+        return;
     int shift = 0;
     if (show) {
-        if (!box->isHidden())
-            return;
         box->show();
         shift = box->height();
-        if (box->BeforeCommand.size() > 4)
-            BeforeCommand = box->BeforeCommand;
-        if (box->AfterCommand.size() > 4)
-            AfterCommand = box->AfterCommand;
     } else {
-        if (box->BeforeCommand.size() > 4)
-            BeforeCommand.clear();
-        if (box->AfterCommand.size() > 4)
-            AfterCommand.clear();
-        if (box->isHidden())
-            return;
         box->hide();
         shift = -box->height();
     }

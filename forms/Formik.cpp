@@ -168,7 +168,6 @@ void TFORMIKForm::DisposeContent()
     // looked up in its parent's list of children.
     NewScrollContent();
     EntryOfItem.clear();
-    StatementBoxes.clear();
     Items.clear();
     GroupIndex.clear();
     ContentExtent = 0;
@@ -252,66 +251,36 @@ void TFORMIKForm::closeEvent(QCloseEvent* event)
 
 bool TFORMIKForm::DCKChanged() const
 {
-    if (ChoiceChanged)
+    if (Document.Changed())
         return true;
-    for (const auto& entry : Items) {
-        switch (entry->Item.Kind) {
-        case fkText:
-        case fkValue:
-        case fkList:
-            if (entry->Item.Changed)
-                return true;
-            break;
-        case fkFile:
-            if (entry->Item.Changed || (entry->FileBox && entry->FileBox->Chosen))
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
     // A form opened for editing has changed when its Source text has.
     return TabControl->count() > 1 && Editor->document()->isModified();
 }
 
 int TFORMIKForm::InputErrorCode() const
 {
-    if (ReadFailed)
-        return 100;
-    for (const auto& entry : Items) {
-        if (entry->ValueBox && entry->Item.Changed
-            && !BoxRefusal(entry->Item, entry->Item.BoxText).isEmpty())
-            return 100;
-    }
-    return 0;
+    return ReadFailed || const_cast<TFormDocument&>(Document).FirstRefused() ? 100 : 0;
 }
 
 void TFORMIKForm::ClearModify()
 {
+    Document.ClearModify();
     for (const auto& entry : Items) {
         if (entry->ValueBox)
             entry->ValueBox->setModified(false);
-        if (entry->FileBox)
-            entry->FileBox->Chosen = false;
     }
-    ChoiceChanged = false;
 }
 
 void TFORMIKForm::ConvertUnits(int fromSystem, int toSystem)
 {
+    Document.ConvertUnits(fromSystem, toSystem);
     if (fromSystem == toSystem)
         return;
     for (const auto& entry : Items) {
         if (entry->Item.Kind != fkValue || !entry->ValueBox)
             continue;
-        TFormItem& item = entry->Item;
-        // The model holds the value in the deck's units at full precision
-        // and the box only shows it: converting and converting back shows
-        // the value that was read, and a typed value is converted once from
-        // the units it was typed in.
-        if (item.Changed && !item.NumberValid)
-            ErrorBeep();
-        entry->ValueBox->setText(SwitchUnits(item, fromSystem, toSystem));
+        const TFormItem& item = entry->Item;
+        entry->ValueBox->setText(item.BoxText);
         entry->ValueBox->setCursorPosition(0);
         entry->ValueBox->setModified(false);
         if (entry->UnitsCtl)
@@ -394,18 +363,10 @@ void TFORMIKForm::RevealAround(int top)
 
 void TFORMIKForm::BoxTextChanged(TFormItem& item, const QString& text)
 {
-    SetBoxText(item, text, OptionSettings.UnitSystem);
-    if (item.Kind != fkValue)
-        return;
-    const auto found = StatementBoxes.constFind(item.DeckLineNo);
-    if (found == StatementBoxes.constEnd() || found->size() < 2)
-        return;
-    for (TFormEntry* other : *found) {
-        if (&other->Item == &item)
-            continue;
-        FollowStatement(item, other->Item, OptionSettings.UnitSystem);
-        if (other->ValueBox->text() != other->Item.BoxText) {
-            other->ValueBox->setText(other->Item.BoxText);
+    for (const TFormItem* follower : Document.SetBoxText(item, text)) {
+        const TFormEntry* other = EntryOfItem.value(follower);
+        if (other && other->ValueBox && other->ValueBox->text() != follower->BoxText) {
+            other->ValueBox->setText(follower->BoxText);
             other->ValueBox->setCursorPosition(0);
         }
     }
@@ -453,14 +414,12 @@ void TFORMIKForm::RevealAll()
 bool TFORMIKForm::SaveCommand()
 {
     if (Tag == FormWindow) {
-        // A value being typed is checked first; a refused one keeps the form
-        // from being written.
-        if (!CheckactiveInput())
-            return false;
+        // The values are checked once, on the way to the disk: a refused
+        // one keeps the form from being written.
         return WriteDeck(FileName(), false);
     }
     if (Tag == FormSourceWindow)
-        return Save() && SaveEditorLines(QStringLiteral("~temp.kvd"));
+        return Save() && SaveSourceText(TFormWriteMode::SourceTemp, QStringLiteral("~temp.kvd"));
     return false;
 }
 
@@ -473,7 +432,7 @@ QString TFORMIKForm::SaveAsProposal(const QString& plotDataFile) const
 bool TFORMIKForm::SaveAsReady()
 {
     if (Tag == FormWindow)
-        return CheckactiveInput();
+        return CheckValues();
     return true;
 }
 
@@ -491,15 +450,13 @@ void TFORMIKForm::SaveAs(const QString& name)
     } else if (Tag == FormSourceWindow) {
         if (Host())
             Host()->SetCurrentInputFile(name);
+        // The named file is written even when the Source text is unchanged,
+        // and the form is read again from it.
+        const bool written = SaveSourceText(TFormWriteMode::SourceSaveAs, name);
         SetFileName(name);
-        // The named file is written even when the Source text is unchanged.
-        if (SaveEditorLines(name)) {
-            QByteArray written;
-            if (readWholeFile(name, written))
-                Stamp = ContentStamp(written);
-            Save();
-        }
-        SaveEditorLines(QStringLiteral("~temp.kvd"));
+        if (written)
+            ReadSourceAgain();
+        SaveSourceText(TFormWriteMode::SourceTemp, QStringLiteral("~temp.kvd"));
     }
 }
 
@@ -507,7 +464,8 @@ TInput* TFORMIKForm::FocusedValueBox() const
 {
     if (Tag != FormWindow)
         return nullptr;
-    auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
+    // The window's own focus: the box it gives the keys to when active.
+    auto* box = qobject_cast<TInput*>(focusWidget());
     return box && isAncestorOf(box) ? box : nullptr;
 }
 
@@ -573,10 +531,10 @@ bool TFORMIKForm::SaveBeforeRun(const QString& deck)
             return false;
         // The Source view's copy follows the values just written.
         if (TabControl && TabControl->count() == 2)
-            SaveEditorLines(QStringLiteral("~temp.kvd"));
+            SaveSourceText(TFormWriteMode::SourceTemp, QStringLiteral("~temp.kvd"));
         return true;
     }
-    return Save() && SaveEditorLines(QStringLiteral("~temp.kvd"));
+    return Save() && SaveSourceText(TFormWriteMode::SourceTemp, QStringLiteral("~temp.kvd"));
 }
 
 }  // namespace kvl

@@ -239,7 +239,7 @@ void FormSourceTest::tabsSwitchViewsThroughTempFile()
     form->TabControl->setCurrentIndex(1);
     QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
              QString("X = 7.0000000000000E+00"));
-    QVERIFY(form->ChoiceChanged && form->DCKChanged());
+    QVERIFY(form->Document.ChoiceChanged && form->DCKChanged());
     QVERIFY(QFile::exists(W("~temp.kvd")));
     QCOMPARE(form->FileName(), W("A.KVD"));
     QCOMPARE(kvltest::ReadFile(W("A.KVD")), TwoValues);

@@ -278,7 +278,7 @@ void FormWindowTest::exampleFormShowsEveryKind()
     QVERIFY(lossBox->isHidden());
     QVERIFY(!noLossBox->isHidden());
     QCOMPARE(FormY(files), filesTop - lossBox->height() + noLossBox->height());
-    QVERIFY(form->ChoiceChanged);
+    QVERIFY(form->Document.ChoiceChanged);
     QVERIFY(form->IsModified());
 
     QTest::mouseClick(ButtonOf<TGRadioButton>(form, "Large (10 m3)"), Qt::LeftButton, {},
@@ -625,8 +625,8 @@ void FormWindowTest::showGroupMovesOnlyOnChangeAndTakesCommands()
     TFORMIKForm* form = OpenLines(Lines({"*|[G|Group", "*|<BEFORE> RUN.BAT", "*|<AFTER> A.BA",
                                          "X = 1", "*|X|m|ft|0|1|0|10|0", "*|]", "*|*Below"}));
     QVERIFY(form);
-    QCOMPARE(form->BeforeCommand, QString("RUN.BAT"));
-    QCOMPARE(form->AfterCommand, QString("A.BA"));
+    QCOMPARE(form->Document.BeforeCommand, QString("RUN.BAT"));
+    QCOMPARE(form->Document.AfterCommand, QString("A.BA"));
     Tmygroupbox* box = Box(form, "G");
     QLabel* below = Find(form, fkText, "Below")->LabelCtl;
     const int top = FormY(below);
@@ -636,17 +636,17 @@ void FormWindowTest::showGroupMovesOnlyOnChangeAndTakesCommands()
     form->ShowGroup("G", false);
     QVERIFY(box->isHidden());
     QCOMPARE(FormY(below), top - box->height());
-    QCOMPARE(form->BeforeCommand, QString());
-    QCOMPARE(form->AfterCommand, QString("A.BA"));   // 4 characters: never the group's
+    QCOMPARE(form->Document.BeforeCommand, QString());
+    QCOMPARE(form->Document.AfterCommand, QString("A.BA"));   // 4 characters: never the group's
 
-    form->BeforeCommand = "OTHER.BAT";
+    form->Document.BeforeCommand = "OTHER.BAT";
     form->ShowGroup("G", false);  // hidden already: nothing moves, commands still cleared
     QCOMPARE(FormY(below), top - box->height());
-    QCOMPARE(form->BeforeCommand, QString());
+    QCOMPARE(form->Document.BeforeCommand, QString());
 
     form->ShowGroup("G", true);
     QCOMPARE(FormY(below), top);
-    QCOMPARE(form->BeforeCommand, QString("RUN.BAT"));
+    QCOMPARE(form->Document.BeforeCommand, QString("RUN.BAT"));
     form->ShowGroup("NONE", false);
     QCOMPARE(FormY(below), top);
 }
@@ -796,7 +796,7 @@ void FormWindowTest::fileBoxOpensDialog()
     QCOMPARE(script.records().at(0).kind, QString("open"));
     QCOMPARE(script.records().at(0).filter, filter);
     QCOMPARE(box->Item->FileName, QString::fromLatin1(fileName));
-    QVERIFY(box->Chosen);            // even a cancelled dialog counts as a change
+    QVERIFY(box->Item->Chosen);            // even a cancelled dialog counts as a change
     QVERIFY(form->IsModified());
 
     form->ClearModify();
@@ -804,7 +804,7 @@ void FormWindowTest::fileBoxOpensDialog()
     QTest::mouseClick(box, Qt::LeftButton);
     QCOMPARE(box->Item->FileName, W("NEW.DAT"));
     QCOMPARE(box->text(), W("NEW.DAT"));
-    QVERIFY(box->Chosen);
+    QVERIFY(box->Item->Chosen);
     QCOMPARE(QDir::currentPath(), before);
 }
 

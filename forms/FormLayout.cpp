@@ -477,7 +477,7 @@ void TFormLayout::PlaceText(TFormEntry& entry)
 // Wide enough for the longest text its format gives within its bounds,
 // in either unit system (every digit as wide as the widest), and for
 // its text as read, inside the frame of the box.
-int TFormLayout::ValueBoxWidth(const TFormItem& item, const QFont& font, const QLineEdit* box)
+int TFormLayout::ValueBoxWidth(const TFormItem& item, const Metrics& m, const QLineEdit* box)
 {
     QStringList texts{item.ValueText};
     for (int system : {1, 2}) {
@@ -486,14 +486,17 @@ int TFormLayout::ValueBoxWidth(const TFormItem& item, const QFont& font, const Q
                                 ToShownUnits(bound, item.Offset, item.Factor, system));
         }
     }
-    const QFontMetrics metrics(font);
+    QHash<QString, int>& measured = TextWidths[&m];
     int widest = 0;
     for (QString text : texts) {
         for (QChar& c : text) {
             if (c.isDigit())
                 c = QLatin1Char('8');
         }
-        widest = std::max(widest, metrics.horizontalAdvance(text));
+        auto found = measured.constFind(text);
+        if (found == measured.constEnd())
+            found = measured.insert(text, QFontMetrics(m.font).horizontalAdvance(text));
+        widest = std::max(widest, *found);
     }
     // The frame and the margins of the text inside it, and the caret.
     const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
@@ -562,7 +565,7 @@ void TFormLayout::PlaceValue(TFormEntry& entry)
     AttachModel(input, entry.Item, Form);
     const int boxLeft = RightOfLabel(
         entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a, a);
-    input->setGeometry(boxLeft, top, std::max(10 * a, ValueBoxWidth(item, font, input)),
+    input->setGeometry(boxLeft, top, std::max(10 * a, ValueBoxWidth(item, m, input)),
                        h + 2);
     // A long number shows its start, as it is read.
     input->setCursorPosition(0);

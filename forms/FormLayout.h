@@ -8,6 +8,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QString>
 #include <QPoint>
 
 #include <deque>
@@ -141,7 +143,10 @@ private:
     // Wide enough for the longest text its format gives within its bounds,
     // in either unit system (every digit as wide as the widest), and for
     // its text as read, inside the frame of the box.
-    static int ValueBoxWidth(const TFormItem& item, const QFont& font, const QLineEdit* box);
+    int ValueBoxWidth(const TFormItem& item, const Metrics& m, const QLineEdit* box);
+    // Widths of the texts measured for value boxes, by font: the many
+    // boxes of a large form share a few formats and bounds.
+    std::unordered_map<const Metrics*, QHash<QString, int>> TextWidths;
 
     // Where a row's box starts: at its column, but never over its label's
     // text; a long label pushes the box to its right.

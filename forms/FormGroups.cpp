@@ -3,6 +3,8 @@
 #include "forms/FormControls.h"
 #include "forms/Formik.h"
 
+#include <algorithm>
+
 namespace kvl {
 
 Tmygroupbox::Tmygroupbox(QWidget* parent) : QGroupBox(parent) {}
@@ -22,8 +24,9 @@ void TGCheckBox::CheckBoxClicked()
     if (!form)
         return;
     const bool on = isChecked();
-    for (int i = 0; i < GroupCount; ++i)
-        form->ShowGroup(GroupNames.at(i), on == ShowFlags.at(i));
+    const qsizetype count = Line ? std::min(Line->GroupNames.size(), Line->ShowFlags.size()) : 0;
+    for (qsizetype i = 0; i < count; ++i)
+        form->ShowGroup(Line->GroupNames.at(i), on == Line->ShowFlags.at(i));
     form->Document.ChoiceChanged = true;
     update();
 }
@@ -57,8 +60,9 @@ void TGRadioButton::RadioButtonClicked()
     TFORMIKForm* form = OwningForm(this);
     if (!form)
         return;
-    for (int i = 0; i < GroupCount; ++i)
-        form->ShowGroup(GroupNames.at(i), ShowFlags.at(i));
+    const qsizetype count = Line ? std::min(Line->GroupNames.size(), Line->ShowFlags.size()) : 0;
+    for (qsizetype i = 0; i < count; ++i)
+        form->ShowGroup(Line->GroupNames.at(i), Line->ShowFlags.at(i));
     form->Document.ChoiceChanged = true;
     update();
 }

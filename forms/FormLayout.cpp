@@ -708,7 +708,7 @@ void TFormLayout::PlacePicture(TFormEntry& entry)
 Tmygroupbox* TFormLayout::MakeBox(const TFormItem& item)
 {
     auto* box = new Tmygroupbox(PageOn(Form.ScrollContent));
-    box->GroupName = item.GroupName;
+    box->Item = &item;
     box->setTitle(item.Caption);
     const Metrics& m = Measure(item.Slots, 1);
     ApplyFont(box, m.font);
@@ -724,7 +724,6 @@ void TFormLayout::PlaceGroup(TFormEntry& entry, int index)
     const TFormItem& item = entry.Item;
     Tmygroupbox* box = MakeBox(item);
     entry.GroupBox = box;
-    box->InitiallyVisible = item.InitiallyVisible;
     if (item.HasBoxColor) {
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, ColorToQColor(item.BoxColor));
@@ -742,10 +741,6 @@ void TFormLayout::PlaceButtonGroup(TFormEntry& entry)
     const TFormItem& item = entry.Item;
     Tmygroupbox* box = MakeBox(item);
     entry.GroupBox = box;
-    box->IsRadio = item.Kind == fkRadioGroup;
-    // A button group saved hidden comes back hidden through the button
-    // that names it.
-    box->InitiallyVisible = item.InitiallyVisible;
     const int h0 = std::abs(QFontInfo(box->font()).pixelSize()) - LH;
     const Metrics& m = Measure(item.Slots, 2);
     const QFont& buttonFont = m.font;
@@ -753,21 +748,16 @@ void TFormLayout::PlaceButtonGroup(TFormEntry& entry)
     const int a = m.a;
     for (const TGroupButton& line : item.Buttons) {
         QAbstractButton* button = nullptr;
-        TGroupNames* names = nullptr;
-        if (box->IsRadio) {
+        if (item.Kind == fkRadioGroup) {
             auto* radio = new TGRadioButton(box);
             radio->Siblings = &box->Buttons;
-            radio->Marked = line.Marked;
+            radio->Line = &line;
             button = radio;
-            names = radio;
         } else {
             auto* check = new TGCheckBox(box);
+            check->Line = &line;
             button = check;
-            names = check;
         }
-        names->GroupNames = line.GroupNames;
-        names->ShowFlags = line.ShowFlags;
-        names->GroupCount = int(std::min(line.GroupNames.size(), line.ShowFlags.size()));
         button->setText(line.Caption);
         ApplyFont(button, buttonFont);
         SetTextColor(button, buttonColor);
@@ -888,7 +878,7 @@ void TFORMIKForm::ArrangeForm(int stopItem, int stopButton)
             continue;
         for (QAbstractButton* button : entry->GroupBox->Buttons) {
             auto* radio = static_cast<TGRadioButton*>(button);
-            if (!radio->Marked)
+            if (!radio->Line || !radio->Line->Marked)
                 continue;
             radio->SetChecked(false);
             radio->SetChecked(true);
@@ -904,10 +894,11 @@ void TFORMIKForm::FindControlledGroup(TFormEntry& target, QAbstractButton* butto
         return;
     if (checkBox) {
         auto* check = static_cast<TGCheckBox*>(button);
-        const bool plain = check->ShowFlags.value(0, true);
+        const bool plain = check->Line ? check->Line->ShowFlags.value(0, true) : true;
         // Ticked when its first group shows as the file has it: a plain
-        // name shown, or a "_" name hidden.
-        const bool on = box->InitiallyVisible == plain;
+        // name shown, or a "_" name hidden. A button group saved hidden
+        // comes back hidden through the button that names it.
+        const bool on = target.Item.InitiallyVisible == plain;
         const bool was = check->isChecked();
         check->setChecked(on);   // a change runs the handler
         // Without a change the handler runs all the same, so that every
@@ -917,9 +908,9 @@ void TFORMIKForm::FindControlledGroup(TFormEntry& target, QAbstractButton* butto
         return;
     }
     auto* radio = static_cast<TGRadioButton*>(button);
-    if (!box->InitiallyVisible)
+    if (!target.Item.InitiallyVisible)
         return;
-    if (radio->ShowFlags.value(0, true)) {
+    if (!radio->Line || radio->Line->ShowFlags.value(0, true)) {
         if (radio->isChecked())
             radio->RadioButtonClicked();
         else

@@ -97,7 +97,7 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
         for (size_t i = 0; i < Items.size(); ++i) {
             const TFormEntry& entry = *Items[i];
             if (IsBoxKind(entry.Item.Kind) && entry.GroupBox) {
-                const QString key = UpperCaseStr(entry.GroupBox->GroupName);
+                const QString key = UpperCaseStr(entry.Item.GroupName);
                 if (!GroupIndex.contains(key))
                     GroupIndex.insert(key, int(i));
             }

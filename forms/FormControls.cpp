@@ -24,6 +24,17 @@ TFORMIKForm* OwningForm(QWidget* widget)
     return nullptr;
 }
 
+const TFormItem* ItemOfControl(const QWidget* control)
+{
+    if (auto* box = qobject_cast<const TInput*>(control))
+        return box->Item;
+    if (auto* file = qobject_cast<const TOpenFile*>(control))
+        return file->Item;
+    if (auto* list = qobject_cast<const TFileInput*>(control))
+        return list->Item;
+    return nullptr;
+}
+
 namespace {
 
 // The extension of a file name with its dot: from the last "." after the
@@ -143,6 +154,8 @@ void TInput::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::ActiveWindowFocusReason
         || event->reason() == Qt::PopupFocusReason)
         return;
+    // A box left shows the start of its text, as it did when it was read.
+    setCursorPosition(0);
     Exit();
 }
 
@@ -153,8 +166,12 @@ bool TInput::Exit()
     QString message;
     if (Item) {
         // The model takes the box's text, however it got there.
-        if (text() != Item->BoxText)
-            SetBoxText(*Item, text(), OptionSettings.UnitSystem);
+        if (text() != Item->BoxText) {
+            if (TFORMIKForm* form = OwningForm(this))
+                form->BoxTextChanged(*Item, text());
+            else
+                SetBoxText(*Item, text(), OptionSettings.UnitSystem);
+        }
         if (Item->Changed)
             message = BoxRefusal(*Item, text());
     }
@@ -203,12 +220,11 @@ void TOpenFile::ShowOpenFileDlg()
     if (chosen) {
         setText(chosen.fileName);
         setCursorPosition(0);
-        if (Item) {
-            Item->FileName = chosen.fileName;
-            Item->Changed = Item->FileName != Item->ReadFileName;
-        }
     }
-    Chosen = true;
+    // Shown counts, even when cancelled: the form has something to save.
+    TFORMIKForm* form = OwningForm(this);
+    if (form && Item)
+        form->Document.ChooseFile(*Item, chosen ? chosen.fileName : QString());
     QDir::setCurrent(remembered);
 }
 

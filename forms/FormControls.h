@@ -28,6 +28,10 @@ inline constexpr int ChoiceBoxTag = 22;
 // The input form a control belongs to, or nullptr.
 TFORMIKForm* OwningForm(QWidget* widget);
 
+// The item whose value box, drop-down or file box the control is, or
+// nullptr for any other control.
+const TFormItem* ItemOfControl(const QWidget* control);
+
 // Starts application link n (1 to 4) with argument, or the argument itself
 // as a command when n is outside 1..4. A link whose program is missing
 // offers to browse for it; the program chosen becomes the link's setting in
@@ -77,7 +81,6 @@ public:
     explicit TOpenFile(QWidget* parent);
 
     int Tag = ChoiceBoxTag;
-    bool Chosen = false;        // its file dialog was opened, even if cancelled
     TFormItem* Item = nullptr;  // the model of the box's file name
 
     void ShowOpenFileDlg();

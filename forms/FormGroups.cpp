@@ -3,6 +3,8 @@
 #include "forms/FormControls.h"
 #include "forms/Formik.h"
 
+#include <algorithm>
+
 namespace kvl {
 
 Tmygroupbox::Tmygroupbox(QWidget* parent) : QGroupBox(parent) {}
@@ -22,9 +24,10 @@ void TGCheckBox::CheckBoxClicked()
     if (!form)
         return;
     const bool on = isChecked();
-    for (int i = 0; i < GroupCount; ++i)
-        form->ShowGroup(GroupNames.at(i), on == ShowFlags.at(i));
-    form->ChoiceChanged = true;
+    const qsizetype count = Line ? std::min(Line->GroupNames.size(), Line->ShowFlags.size()) : 0;
+    for (qsizetype i = 0; i < count; ++i)
+        form->ShowGroup(Line->GroupNames.at(i), on == Line->ShowFlags.at(i));
+    form->Document.ChoiceChanged = true;
     update();
 }
 
@@ -57,9 +60,10 @@ void TGRadioButton::RadioButtonClicked()
     TFORMIKForm* form = OwningForm(this);
     if (!form)
         return;
-    for (int i = 0; i < GroupCount; ++i)
-        form->ShowGroup(GroupNames.at(i), ShowFlags.at(i));
-    form->ChoiceChanged = true;
+    const qsizetype count = Line ? std::min(Line->GroupNames.size(), Line->ShowFlags.size()) : 0;
+    for (qsizetype i = 0; i < count; ++i)
+        form->ShowGroup(Line->GroupNames.at(i), Line->ShowFlags.at(i));
+    form->Document.ChoiceChanged = true;
     update();
 }
 

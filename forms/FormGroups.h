@@ -19,43 +19,37 @@ class Tmygroupbox : public QGroupBox {
 public:
     explicit Tmygroupbox(QWidget* parent);
 
+    // The group's item in the form's document: its name, caption and
+    // whether it starts hidden.
+    const TFormItem* Item = nullptr;
     QList<QAbstractButton*> Buttons;    // check-box and radio groups only
-    QString GroupName;
     int FullHeight = 0;                 // height when the group was closed
-    bool InitiallyVisible = true;       // false after a hidden mark on its head
-    QString BeforeCommand;
-    QString AfterCommand;
-    bool IsRadio = false;
     int YShift = 0;                     // collected while arranging
     QWidget* Rows = nullptr;            // the layer that holds the box's rows
 };
 
-// What a check box or radio button controls: group names (upper-cased
-// comparison) and whether each is shown (plain name) or hidden ("_" name)
-// when the button is on.
-struct TGroupNames {
-    int GroupCount = 0;
-    QStringList GroupNames;             // at most 20, each at most 60 characters
-    QList<bool> ShowFlags;
-};
-
-class TGCheckBox : public QCheckBox, public TGroupNames {
+// A check box or radio button is bound to its line in the form's
+// document: the groups it names (upper-cased comparison) and whether each
+// is shown (plain name) or hidden ("_" name) when the button is on.
+class TGCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     explicit TGCheckBox(QWidget* parent);
+
+    const TGroupButton* Line = nullptr;
 
     // Attaches the click handler; until then changing the state runs none.
     void Attach();
     void CheckBoxClicked();
 };
 
-class TGRadioButton : public QRadioButton, public TGroupNames {
+class TGRadioButton : public QRadioButton {
     Q_OBJECT
 public:
     explicit TGRadioButton(QWidget* parent);
 
+    const TGroupButton* Line = nullptr;            // its line ended with //checked: Marked
     QList<QAbstractButton*>* Siblings = nullptr;   // the Buttons of its group
-    bool Marked = false;                           // its line ended with //checked
 
     void Attach();
     // Selects or unselects the button; selecting runs the click handler

@@ -6,6 +6,7 @@
 
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
+#include "forms/FormLayout.h"
 #include "forms/Formik.h"
 #include "forms/logic/FormModel.h"
 #include "forms/logic/FormReader.h"
@@ -150,12 +151,13 @@ QIcon LinkButtonIcon(const TLinkField& link, const TChildHost* host)
 }
 
 // The box edits the model of its item: every text the user gives it.
-void AttachModel(TInput* input, TFormItem& item)
+void AttachModel(TInput* input, TFormItem& item, TFORMIKForm& form)
 {
     input->Item = &item;
     TFormItem* model = &item;
-    QObject::connect(input, &QLineEdit::textEdited, input, [model](const QString& text) {
-        SetBoxText(*model, text, OptionSettings.UnitSystem);
+    TFORMIKForm* owner = &form;
+    QObject::connect(input, &QLineEdit::textEdited, input, [model, owner](const QString& text) {
+        owner->BoxTextChanged(*model, text);
     });
 }
 
@@ -166,678 +168,639 @@ bool IsFormPage(const QObject* object)
     return object->isWidgetType() && object->objectName() == QLatin1String("FormPage");
 }
 
-// The placing of rows while the items are made. The window is hidden while
-// its controls are made, and a control is not shown by itself: it shows
-// with the page that holds it, and is polished in the style only then. A
-// page of the content far from the screen is shown only when the form is
-// scrolled near it, so that opening a form of many thousand rows shows,
-// polishes and draws only the rows about the screen.
-struct TFORMIKForm::Layout {
-    TFORMIKForm& Form;
-    const int D;
-    const int LH;
-    int NextTop = 10;
-    int OpenGroup = -1;   // item index of the open group
+TFormEntry& TFormLayout::At(int index)
+{
+    return *Form.Items[size_t(index)];
+}
 
-    // Measuring is the costly part of a large form: every slot font is
-    // measured once per reading.
-    struct Metrics {
-        QFont font;
-        QColor color;
-        int h = 0;   // GetHeight
-        int a = 0;   // aveCharWidth
-    };
-    // A form has a few fonts: a short list, searched without building a
-    // key for each of the many look-ups. A deque keeps what it returned.
-    std::deque<std::pair<TFontSlot, Metrics>> Measured;
-    std::vector<int> LabelHeights;   // GetHeight of each item's label font
-    // The labels made for the item being placed, with the heights of their
-    // fonts: a few, where a table of every label of a large form would be
-    // looked up far from where it was written.
-    std::vector<std::pair<const QWidget*, int>> MadeLabels;
+TFormLayout::TFormLayout(TFORMIKForm& form)
+    : Form(form), D(form.DigitWidth), LH(form.LineHeight), LabelHeights(form.Items.size())
+{
+}
 
-    explicit Layout(TFORMIKForm& form)
-        : Form(form), D(form.DigitWidth), LH(form.LineHeight), LabelHeights(form.Items.size())
-    {
+const TFormLayout::Metrics& TFormLayout::Measure(const TFormSlots& formSlots, int slot)
+{
+    const TFontSlot& s = formSlots.Font(slot);
+    // The alignment does not change the font.
+    for (const auto& [measured, metrics] : Measured) {
+        if (measured.Size == s.Size && measured.Style == s.Style
+            && measured.Color == s.Color && measured.Name == s.Name)
+            return metrics;
     }
+    Metrics m;
+    m.font = TFORMIKForm::SlotFont(formSlots, slot);
+    m.color = ColorToQColor(s.Color);
+    m.h = TFORMIKForm::GetHeight(m.font);
+    m.a = TFORMIKForm::aveCharWidth(m.font);
+    return Measured.emplace_back(s, m).second;
+}
 
-    const Metrics& Measure(const TFormSlots& formSlots, int slot)
-    {
-        const TFontSlot& s = formSlots.Font(slot);
-        // The alignment does not change the font.
-        for (const auto& [measured, metrics] : Measured) {
-            if (measured.Size == s.Size && measured.Style == s.Style
-                && measured.Color == s.Color && measured.Name == s.Name)
-                return metrics;
-        }
-        Metrics m;
-        m.font = SlotFont(formSlots, slot);
-        m.color = ColorToQColor(s.Color);
-        m.h = GetHeight(m.font);
-        m.a = aveCharWidth(m.font);
-        return Measured.emplace_back(s, m).second;
+// The link buttons keep the application's font.
+int TFormLayout::ButtonCharWidth()
+{
+    if (ButtonA < 0)
+        ButtonA = TFORMIKForm::aveCharWidth(QApplication::font());
+    return ButtonA;
+}
+
+TDescriptor* TFormLayout::MakeLabel(QWidget* parent, const TFormSlots& formSlots, int slot,
+                                    const QString& text)
+{
+    const Metrics& m = Measure(formSlots, slot);
+    auto* label = new TDescriptor(parent, m.font, m.color);
+    MadeLabels.emplace_back(label, m.h);
+    label->setText(text);
+    return label;
+}
+
+// weight: the controls that will stand on the page for this call.
+QWidget* TFormLayout::PageOn(QWidget* layer, int weight)
+{
+    PageFill& fill = Pages[layer];
+    if (!fill.Page || fill.Count + weight > PageSize) {
+        fill.Page = new QWidget(layer);
+        fill.Page->setObjectName(QStringLiteral("FormPage"));
+        fill.Page->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+        // A page of the content is shown when the form is scrolled near
+        // it: made hidden, it is passed over when the form is shown.
+        fill.Page->setVisible(layer != Form.ScrollContent);
+        fill.Count = 0;
     }
+    fill.Count += weight;
+    return fill.Page;
+}
 
-    // The link buttons keep the application's font.
-    int ButtonCharWidth()
-    {
-        if (ButtonA < 0)
-            ButtonA = aveCharWidth(QApplication::font());
-        return ButtonA;
+QWidget* TFormLayout::CurrentBand()
+{
+    if (!Band || BandRows == RowsPerBand) {
+        Band = new QWidget(PageOn(Form.ScrollContent));
+        Band->setObjectName(QStringLiteral("RowBand"));
+        Band->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+        Band->show();
+        BandRows = 0;
     }
-    int ButtonA = -1;
+    return Band;
+}
 
-    TFormEntry& At(int index) { return *Form.Items[size_t(index)]; }
-
-    TDescriptor* MakeLabel(QWidget* parent, const TFormSlots& formSlots, int slot,
-                           const QString& text)
-    {
-        const Metrics& m = Measure(formSlots, slot);
-        auto* label = new TDescriptor(parent, m.font, m.color);
-        MadeLabels.emplace_back(label, m.h);
-        label->setText(text);
-        return label;
-    }
-
-    // Rows outside groups go into row bands of a few dozen rows each, a
-    // new band after every box: no control has thousands of siblings to be
-    // compared with when it is made, drawn or moved. While the form is
-    // made a band covers the whole content, so that its rows stand in the
-    // content's coordinates; MakeBands fits each band to its rows at the end.
-    static constexpr int RowsPerBand = 40;
-    QWidget* Band = nullptr;
-    int BandRows = 0;
-
-    // The bands, boxes and markers of the content, and the controls of a
-    // box's rows, stand on pages of at most PageSize each, for the same
-    // reason one level up: a control that is drawn is compared with every
-    // sibling of each of its parents, and every control of a page is drawn
-    // once when the page is shown. A page, too, covers its whole layer
-    // while the form is made and is fitted to what it holds at the end.
-    static constexpr int PageSize = 64;
-    static constexpr int RowsPerWeight = 3;
-    struct PageFill {
-        QWidget* Page = nullptr;
-        int Count = 0;
-    };
-    std::unordered_map<const QWidget*, PageFill> Pages;
-
-    // weight: the controls that will stand on the page for this call.
-    QWidget* PageOn(QWidget* layer, int weight = 1)
-    {
-        PageFill& fill = Pages[layer];
-        if (!fill.Page || fill.Count + weight > PageSize) {
-            fill.Page = new QWidget(layer);
-            fill.Page->setObjectName(QStringLiteral("FormPage"));
-            fill.Page->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
-            // A page of the content is shown when the form is scrolled near
-            // it: made hidden, it is passed over when the form is shown.
-            fill.Page->setVisible(layer != Form.ScrollContent);
-            fill.Count = 0;
-        }
-        fill.Count += weight;
-        return fill.Page;
-    }
-
-    QWidget* CurrentBand()
-    {
-        if (!Band || BandRows == RowsPerBand) {
-            Band = new QWidget(PageOn(Form.ScrollContent));
-            Band->setObjectName(QStringLiteral("RowBand"));
-            Band->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
-            Band->show();
-            BandRows = 0;
-        }
+// The controls of one row (a label, a box, its units and a link button
+// at most) stand on one page: asked again for the same item, the same
+// page is given.
+QWidget* TFormLayout::ParentOf(const TFormItem& item)
+{
+    if (item.ParentIndex < 0 && Band)
         return Band;
+    if (&item != PagedItem) {
+        PagedItem = &item;
+        Tmygroupbox* box = item.ParentIndex >= 0 ? At(item.ParentIndex).GroupBox : nullptr;
+        ItemPage = PageOn(box ? RowsOf(box, item.Slots) : Form.ScrollContent, 4);
     }
+    return ItemPage;
+}
 
-    // The controls of one row (a label, a box, its units and a link button
-    // at most) stand on one page: asked again for the same item, the same
-    // page is given.
-    QWidget* ParentOf(const TFormItem& item)
-    {
-        if (item.ParentIndex < 0 && Band)
-            return Band;
-        if (&item != PagedItem) {
-            PagedItem = &item;
-            Tmygroupbox* box = item.ParentIndex >= 0 ? At(item.ParentIndex).GroupBox : nullptr;
-            ItemPage = PageOn(box ? RowsOf(box, item.Slots) : Form.ScrollContent, 4);
-        }
-        return ItemPage;
+// The rows of a box stand on a plain layer of the box that has the
+// labels' font and colour (the box's own are those of its caption): a
+// control that takes them over needs no font of its own, and a
+// drop-down given a font or a palette builds its popup list at once.
+QWidget* TFormLayout::RowsOf(Tmygroupbox* box, const TFormSlots& formSlots)
+{
+    if (!box->Rows) {
+        const Metrics& m = Measure(formSlots, 2);
+        box->Rows = new QWidget(box);
+        box->Rows->setObjectName(QStringLiteral("GroupRows"));
+        box->Rows->setFont(m.font);
+        QPalette palette = box->Rows->palette();
+        palette.setColor(QPalette::WindowText, m.color);
+        palette.setColor(QPalette::Text, m.color);
+        palette.setColor(QPalette::ButtonText, m.color);
+        box->Rows->setPalette(palette);
+        box->Rows->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
+        box->Rows->show();
     }
-    const TFormItem* PagedItem = nullptr;
-    QWidget* ItemPage = nullptr;
+    return box->Rows;
+}
 
-    // The rows of a box stand on a plain layer of the box that has the
-    // labels' font and colour (the box's own are those of its caption): a
-    // control that takes them over needs no font of its own, and a
-    // drop-down given a font or a palette builds its popup list at once.
-    QWidget* RowsOf(Tmygroupbox* box, const TFormSlots& formSlots)
-    {
-        if (!box->Rows) {
-            const Metrics& m = Measure(formSlots, 2);
-            box->Rows = new QWidget(box);
-            box->Rows->setObjectName(QStringLiteral("GroupRows"));
-            box->Rows->setFont(m.font);
-            QPalette palette = box->Rows->palette();
-            palette.setColor(QPalette::WindowText, m.color);
-            palette.setColor(QPalette::Text, m.color);
-            palette.setColor(QPalette::ButtonText, m.color);
-            box->Rows->setPalette(palette);
-            box->Rows->setGeometry(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2);
-            box->Rows->show();
-        }
-        return box->Rows;
+// The row rule: where the next item's label goes, from the item above.
+void TFormLayout::AdvanceFor(int index)
+{
+    if (index == 0) {
+        NextTop = 10;
+        return;
     }
-
-    // The row rule: where the next item's label goes, from the item above.
-    void AdvanceFor(int index)
-    {
-        if (index == 0) {
-            NextTop = 10;
-            return;
-        }
-        const TFormEntry& tail = At(index - 1);
-        if (!tail.LabelCtl || !tail.LabelCtl->InLayout)
-            return;
-        const int kind = At(index).Item.Kind;
-        const int top = tail.LabelCtl->y();
-        const int height = LabelHeights[size_t(index - 1)];
-        const bool inGroup = tail.Item.InGroup && tail.Item.Kind != fkGroup && tail.GroupBox;
-        const int boxTop = inGroup ? tail.GroupBox->y() : 0;
-        switch (kind) {
-        case fkText:
-            NextTop = top + height * 5 / 4 + (inGroup ? boxTop + LH / 2 : 0);
-            break;
-        case fkValue:
-        case fkList:
-        case fkFile:
-            NextTop = top + height * 5 / 4 + (inGroup ? boxTop + LH : 0);
-            break;
-        case fkPicture:
-        case fkLinkPicture:
-            NextTop = inGroup ? NextTop + LH + LH / 2 : top + LH + LH / 2;
-            break;
-        default:
-            if (tail.Item.Kind != fkGroup)
-                NextTop = top + LH + LH / 2 + (inGroup ? boxTop + LH / 2 : 0);
-            break;
-        }
+    const TFormEntry& tail = At(index - 1);
+    if (!tail.LabelCtl || !tail.LabelCtl->InLayout)
+        return;
+    const int kind = At(index).Item.Kind;
+    const int top = tail.LabelCtl->y();
+    const int height = LabelHeights[size_t(index - 1)];
+    const bool inGroup = tail.Item.InGroup && tail.Item.Kind != fkGroup && tail.GroupBox;
+    const int boxTop = inGroup ? tail.GroupBox->y() : 0;
+    switch (kind) {
+    case fkText:
+        NextTop = top + height * 5 / 4 + (inGroup ? boxTop + LH / 2 : 0);
+        break;
+    case fkValue:
+    case fkList:
+    case fkFile:
+        NextTop = top + height * 5 / 4 + (inGroup ? boxTop + LH : 0);
+        break;
+    case fkPicture:
+    case fkLinkPicture:
+        NextTop = inGroup ? NextTop + LH + LH / 2 : top + LH + LH / 2;
+        break;
+    default:
+        if (tail.Item.Kind != fkGroup)
+            NextTop = top + LH + LH / 2 + (inGroup ? boxTop + LH / 2 : 0);
+        break;
     }
+}
 
-    // The box of the open group an item grows, or nullptr.
-    Tmygroupbox* GrowingBox(const TFormItem& item)
-    {
-        if (!item.InGroup || !IsRowKind(item.Kind) || item.GroupIndex < 0)
-            return nullptr;
-        return At(item.GroupIndex).GroupBox;
+// The box of the open group an item grows, or nullptr.
+Tmygroupbox* TFormLayout::GrowingBox(const TFormItem& item)
+{
+    if (!item.InGroup || !IsRowKind(item.Kind) || item.GroupIndex < 0)
+        return nullptr;
+    return At(item.GroupIndex).GroupBox;
+}
+
+// The row's top in its parent: the open group's bottom, which grows by
+// the row, or NextTop outside groups.
+int TFormLayout::RowTop(Tmygroupbox* box, int rowHeight)
+{
+    if (!box)
+        return NextTop;
+    const int top = box->height();
+    box->resize(box->width(), top + rowHeight);
+    return top;
+}
+
+void TFormLayout::Widen(Tmygroupbox* box, const QWidget* control, int room)
+{
+    if (box && control && !control->isHidden())
+        box->resize(std::max(box->width(), Right(control) + room), box->height());
+}
+
+void TFormLayout::CloseGroup()
+{
+    if (OpenGroup < 0)
+        return;
+    TFormEntry& group = At(OpenGroup);
+    OpenGroup = -1;
+    Tmygroupbox* box = group.GroupBox;
+    if (box->height() == GroupHeadHeight) {
+        box->hide();
+        box->resize(box->width(), 0);
+    } else {
+        box->resize(box->width(), box->height() + 5);
     }
+    box->FullHeight = box->height();
+    Form.ContentWidth = std::max(Form.ContentWidth, box->width());
+    group.LabelCtl->move(-10, box->y() + box->height() - LH);
+}
 
-    // The row's top in its parent: the open group's bottom, which grows by
-    // the row, or NextTop outside groups.
-    int RowTop(Tmygroupbox* box, int rowHeight)
-    {
-        if (!box)
-            return NextTop;
-        const int top = box->height();
-        box->resize(box->width(), top + rowHeight);
-        return top;
+void TFormLayout::Place(int index)
+{
+    TFormEntry& entry = At(index);
+    const TFormItem& item = entry.Item;
+    MadeLabels.clear();
+    if (OpenGroup >= 0
+        && (item.Kind == fkGroup
+            || (IsRowKind(item.Kind) && !(item.InGroup && item.GroupIndex == OpenGroup))))
+        CloseGroup();
+    AdvanceFor(index);
+    if (IsBoxKind(item.Kind)) {
+        Band = nullptr;
+    } else if (item.ParentIndex < 0) {
+        entry.Band = CurrentBand();
+        ++BandRows;
+        // A page is shown as a whole when the form is scrolled near it:
+        // every few rows of a band weigh one more on its page, so that a
+        // page of rows alone stays a few screens high.
+        PageFill& fill = Pages[Form.ScrollContent];
+        if (BandRows % RowsPerWeight == 0 && fill.Page == Band->parentWidget())
+            ++fill.Count;
     }
-
-    void Widen(Tmygroupbox* box, const QWidget* control, int room)
-    {
-        if (box && control && !control->isHidden())
-            box->resize(std::max(box->width(), Right(control) + room), box->height());
+    switch (item.Kind) {
+    case fkText: PlaceText(entry); break;
+    case fkValue: PlaceValue(entry); break;
+    case fkList: PlaceList(entry); break;
+    case fkFile: PlaceFile(entry); break;
+    case fkPicture:
+    case fkLinkPicture: PlacePicture(entry); break;
+    case fkGroup: PlaceGroup(entry, index); break;
+    case fkCheckGroup:
+    case fkRadioGroup: PlaceButtonGroup(entry); break;
+    default: break;
     }
-
-    void CloseGroup()
-    {
-        if (OpenGroup < 0)
-            return;
-        TFormEntry& group = At(OpenGroup);
-        OpenGroup = -1;
-        Tmygroupbox* box = group.GroupBox;
-        if (box->height() == GroupHeadHeight) {
-            box->hide();
-            box->resize(box->width(), 0);
-        } else {
-            box->resize(box->width(), box->height() + 5);
-        }
-        box->FullHeight = box->height();
-        Form.ContentWidth = std::max(Form.ContentWidth, box->width());
-        group.LabelCtl->move(-10, box->y() + box->height() - LH);
-    }
-
-    void Place(int index)
-    {
-        TFormEntry& entry = At(index);
-        const TFormItem& item = entry.Item;
-        MadeLabels.clear();
-        if (OpenGroup >= 0
-            && (item.Kind == fkGroup
-                || (IsRowKind(item.Kind) && !(item.InGroup && item.GroupIndex == OpenGroup))))
-            CloseGroup();
-        AdvanceFor(index);
-        if (IsBoxKind(item.Kind)) {
-            Band = nullptr;
-        } else if (item.ParentIndex < 0) {
-            entry.Band = CurrentBand();
-            ++BandRows;
-            // A page is shown as a whole when the form is scrolled near it:
-            // every few rows of a band weigh one more on its page, so that a
-            // page of rows alone stays a few screens high.
-            PageFill& fill = Pages[Form.ScrollContent];
-            if (BandRows % RowsPerWeight == 0 && fill.Page == Band->parentWidget())
-                ++fill.Count;
-        }
-        switch (item.Kind) {
-        case fkText: PlaceText(entry); break;
-        case fkValue: PlaceValue(entry); break;
-        case fkList: PlaceList(entry); break;
-        case fkFile: PlaceFile(entry); break;
-        case fkPicture:
-        case fkLinkPicture: PlacePicture(entry); break;
-        case fkGroup: PlaceGroup(entry, index); break;
-        case fkCheckGroup:
-        case fkRadioGroup: PlaceButtonGroup(entry); break;
-        default: break;
-        }
-        if (entry.LabelCtl) {
-            entry.LabelCtl->Item = &entry.Item;
-            for (const auto& [label, height] : MadeLabels) {
-                if (label == entry.LabelCtl)
-                    LabelHeights[size_t(index)] = height;
-            }
-        }
-        if (entry.UnitsCtl)
-            entry.UnitsCtl->Item = &entry.Item;
-    }
-
-    TAppButton* MakeLinkButton(QWidget* parent, const TLinkField& link)
-    {
-        auto* button = new TAppButton(parent);
-        button->Link = &link;
-        button->setToolTip(link.Argument);
-        button->setIcon(LinkButtonIcon(link, Form.Host()));
-        button->setIconSize(QSize(16, 16));
-        button->resize(Form.myAppButton1->width(), LH + 2);
-        return button;
-    }
-
-    void PlaceText(TFormEntry& entry)
-    {
-        const TFormItem& item = entry.Item;
-        QWidget* parent = ParentOf(item);
-        Tmygroupbox* box = GrowingBox(item);
-        entry.GroupBox = box;
-        const Metrics& m = Measure(item.Slots, 1);
-        const QFont& font = m.font;
-        const int h = m.h;
-        const int align = item.Slots.Font(1).Align;
-        const int tab0 = item.Tabs[0];
-        auto* label = MakeLabel(parent, item.Slots, 1, item.Label);
-        entry.LabelCtl = label;
-        label->setAlignment((align == saRight    ? Qt::AlignRight
-                             : align == saCenter ? Qt::AlignHCenter
-                                                 : Qt::AlignLeft)
-                            | Qt::AlignVCenter);
-        int left = align == saLeft ? Margin * D + tab0 : Margin * D;
-        int width = TextColumns * D - left;
-        if (!item.HasValue && align == saCenter) {
-            left = Margin * D;
-            width = Form.ScrollBox->viewport()->width() - 1 - left;
-        }
-        const int top = RowTop(box, h);
-        label->setGeometry(left, top, std::max(width, 0), h);
-        entry.ItemHeight = LH + 4;
-        if (item.HasValue) {
-            auto* input = new TInput(parent);
-            entry.ValueBox = input;
-            ApplyFont(input, font);
-            SetTextColor(input, m.color);
-            // A text without characters limits nothing.
-            if (!item.TextValue.isEmpty())
-                input->setMaxLength(2 * int(item.TextValue.size()));
-            input->setText(item.TextValue);
-            input->setModified(false);
-            AttachModel(input, entry.Item);
-            const int boxWidth = GetWidth(font, item.TextValue);
-            int boxLeft = 0;
-            if (item.Tabs[1] >= 0 || align == saLeft) {
-                boxLeft = item.Tabs[1] >= 0 ? item.Tabs[1]
-                                            : (int(item.Label.size()) + 1) * m.a + Margin * D + tab0;
-                // The label's control runs on to the form's width; its text
-                // is what the box must not cover.
-                if (align == saLeft)
-                    boxLeft = std::max(boxLeft, left + QFontMetrics(font).horizontalAdvance(
-                                                           item.Label) + m.a / 2);
-            } else {
-                const int labelWidth = GetWidth(font, item.Label);
-                int labelLeft = TextColumns * D - labelWidth - boxWidth;
-                if (align == saCenter)
-                    labelLeft /= 2;
-                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-                label->setGeometry(labelLeft, top, labelWidth, h);
-                boxLeft = Margin * D + labelLeft + labelWidth;
-            }
-            // Two pixels more than the text, as the value boxes have, so
-            // that the box's frame does not cut the text.
-            input->setGeometry(boxLeft, top, boxWidth, h + 2);
-            input->setCursorPosition(0);
-        }
-        if (box && !item.Label.isEmpty())
-            Widen(box, label, 20);
-    }
-
-    // Where a row's box starts: at its column, but never over its label's
-    // text; a long label pushes the box to its right.
-    static int RightOfLabel(const QWidget* label, int column, int charWidth)
-    {
-        return label ? std::max(column, Right(label) + charWidth / 2) : column;
-    }
-
-    // A value or file row: its top, below what the row's box already holds,
-    // and its label at the first tab. Returns the top.
-    int StartLabelledRow(TFormEntry& entry, Tmygroupbox* box, const Metrics& m)
-    {
-        const TFormItem& item = entry.Item;
-        const int top = RowTop(box, (m.h + 2) * 5 / 4);
-        auto* label = MakeLabel(ParentOf(item), item.Slots, 2, item.Label);
-        entry.LabelCtl = label;
-        label->setGeometry(Margin * D + item.Tabs[0], top,
-                           QFontMetrics(m.font).horizontalAdvance(item.Label), m.h + 2);
-        entry.ItemHeight = LH;
-        return top;
-    }
-
-    // The end of a value or list row: its link button at linkAt, and the
-    // row's group box widened to hold the label, control and link button.
-    void FinishRow(TFormEntry& entry, Tmygroupbox* box, const QWidget* control, QPoint linkAt)
-    {
-        const TFormItem& item = entry.Item;
-        if (item.Link.Present) {
-            entry.LinkButton = MakeLinkButton(ParentOf(item), item.Link);
-            entry.LinkButton->move(linkAt);
-        }
-        if (box) {
-            if (!item.Label.isEmpty())
-                Widen(box, entry.LabelCtl, 20);
-            Widen(box, control, 20);
-            Widen(box, entry.LinkButton, 20);
+    if (entry.LabelCtl) {
+        entry.LabelCtl->Item = &entry.Item;
+        for (const auto& [label, height] : MadeLabels) {
+            if (label == entry.LabelCtl)
+                LabelHeights[size_t(index)] = height;
         }
     }
+    if (entry.UnitsCtl)
+        entry.UnitsCtl->Item = &entry.Item;
+}
 
-    void PlaceValue(TFormEntry& entry)
-    {
-        const TFormItem& item = entry.Item;
-        QWidget* parent = ParentOf(item);
-        Tmygroupbox* box = GrowingBox(item);
-        entry.GroupBox = box;
-        const Metrics& m = Measure(item.Slots, 2);
-        const QFont& font = m.font;
-        const int h = m.h;
-        const int a = m.a;
-        const int top = StartLabelledRow(entry, box, m);
+TAppButton* TFormLayout::MakeLinkButton(QWidget* parent, const TLinkField& link)
+{
+    auto* button = new TAppButton(parent);
+    button->Link = &link;
+    button->setToolTip(link.Argument);
+    button->setIcon(LinkButtonIcon(link, Form.Host()));
+    button->setIconSize(QSize(16, 16));
+    button->resize(Form.myAppButton1->width(), LH + 2);
+    return button;
+}
 
+void TFormLayout::PlaceText(TFormEntry& entry)
+{
+    const TFormItem& item = entry.Item;
+    QWidget* parent = ParentOf(item);
+    Tmygroupbox* box = GrowingBox(item);
+    entry.GroupBox = box;
+    const Metrics& m = Measure(item.Slots, 1);
+    const QFont& font = m.font;
+    const int h = m.h;
+    const int align = item.Slots.Font(1).Align;
+    const int tab0 = item.Tabs[0];
+    auto* label = MakeLabel(parent, item.Slots, 1, item.Label);
+    entry.LabelCtl = label;
+    label->setAlignment((align == saRight    ? Qt::AlignRight
+                         : align == saCenter ? Qt::AlignHCenter
+                                             : Qt::AlignLeft)
+                        | Qt::AlignVCenter);
+    int left = align == saLeft ? Margin * D + tab0 : Margin * D;
+    int width = TextColumns * D - left;
+    if (!item.HasValue && align == saCenter) {
+        left = Margin * D;
+        width = Form.ScrollBox->viewport()->width() - 1 - left;
+    }
+    const int top = RowTop(box, h);
+    label->setGeometry(left, top, std::max(width, 0), h);
+    entry.ItemHeight = LH + 4;
+    if (item.HasValue) {
         auto* input = new TInput(parent);
         entry.ValueBox = input;
         ApplyFont(input, font);
         SetTextColor(input, m.color);
-        // A value kept as written (no number) may be longer than a number.
-        input->setMaxLength(std::max(25, int(item.ValueText.size())));
-        entry.Item.BoxText = entry.Item.CleanText =
-            UntouchedValueText(item, OptionSettings.UnitSystem);
-        input->setText(item.BoxText);
+        // A text without characters limits nothing.
+        if (!item.TextValue.isEmpty())
+            input->setMaxLength(2 * int(item.TextValue.size()));
+        input->setText(item.TextValue);
         input->setModified(false);
-        AttachModel(input, entry.Item);
-        const int boxLeft = RightOfLabel(
-            entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a, a);
-        input->setGeometry(boxLeft, top, 10 * a, h + 2);
-        // A long number shows its start, as it is read.
-        input->setCursorPosition(0);
-
-        const Metrics& u = Measure(item.Slots, 3);
-        const QString units = ShownUnits(item, OptionSettings.UnitSystem);
-        auto* unitsLabel = MakeLabel(parent, item.Slots, 3, units);
-        entry.UnitsCtl = unitsLabel;
-        // Wide enough for the units of either system: a switch never cuts
-        // them.
-        entry.UnitsWidth = std::max(QFontMetrics(u.font).horizontalAdvance(item.Units1),
-                                    QFontMetrics(u.font).horizontalAdvance(item.Units2));
-        unitsLabel->setGeometry(Right(input) + u.a, top, entry.UnitsWidth, u.h + 2);
-        FinishRow(entry, box, unitsLabel,
-                  QPoint(Right(input) + ButtonCharWidth() + entry.UnitsWidth + 10, top - 1));
-    }
-
-    void PlaceList(TFormEntry& entry)
-    {
-        const TFormItem& item = entry.Item;
-        QWidget* parent = ParentOf(item);
-        Tmygroupbox* box = GrowingBox(item);
-        entry.GroupBox = box;
-        const Metrics& m = Measure(item.Slots, 2);
-        const QFont& font = m.font;
-        const int h = m.h;
-        const bool shown = item.DisplayColumn >= 1;
-        const int top = RowTop(box, shown ? (h + 4) * 4 / 3 : 0);
-        auto* label = MakeLabel(parent, item.Slots, 2, shown ? item.Label : QString());
-        entry.LabelCtl = label;
-        entry.ItemHeight = LH;
-        auto* combo = new TFileInput(parent);
-        entry.ListCombo = combo;
-        combo->Shown = shown;
-        combo->Item = &entry.Item;
-        ApplyFont(combo, font);
-        SetTextColor(combo, m.color);
-        if (!shown) {
-            // The value follows another list on the same file: no row.
-            label->InLayout = false;
-            label->setGeometry(Margin * D + item.Tabs[0], top, 0, 0);
-            combo->hide();
-            return;
-        }
-        label->setGeometry(Margin * D + item.Tabs[0], top,
-                           QFontMetrics(font).horizontalAdvance(item.Label), h + 4);
-        int widest = 0;
-        for (const QString& text : item.Entries)
-            widest = std::max(widest, GetWidth(font, text));
-        combo->addItems(item.Entries);
-        if (item.FoundIndex >= 0 && item.FoundIndex < combo->count())
-            combo->setCurrentIndex(item.FoundIndex);
-        entry.Item.SelectedIndex = combo->currentIndex();
-        TFormItem* model = &entry.Item;
-        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [model](int index) {
-            model->SelectedIndex = index;
-            model->Changed = index != model->FoundIndex;
-        });
-        const int left = RightOfLabel(
-            label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
-        combo->setGeometry(left, top - 4, widest + 20, h + 4);
-        FinishRow(entry, box, combo, QPoint(Right(combo) + 10, combo->y()));
-    }
-
-    void PlaceFile(TFormEntry& entry)
-    {
-        const TFormItem& item = entry.Item;
-        QWidget* parent = ParentOf(item);
-        Tmygroupbox* box = GrowingBox(item);
-        entry.GroupBox = box;
-        const Metrics& m = Measure(item.Slots, 2);
-        const QFont& font = m.font;
-        const int h = m.h;
-        const int top = StartLabelledRow(entry, box, m);
-        auto* fileBox = new TOpenFile(parent);
-        entry.FileBox = fileBox;
-        fileBox->Item = &entry.Item;
-        ApplyFont(fileBox, font);
-        SetTextColor(fileBox, m.color);
-        fileBox->setText(item.FileName);
-        fileBox->setCursorPosition(0);   // a long name shows its start
-        fileBox->setModified(false);
-        const int left = RightOfLabel(
-            entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D,
-            m.a);
-        // Wide enough for the whole name, capitals included, and its frame.
-        fileBox->setGeometry(left, top,
-                             std::max((int(item.FileName.size()) + 1) * m.a,
-                                      GetWidth(font, item.FileName) + 6),
-                             h + 2);
-        if (box && !item.Label.isEmpty())
-            Widen(box, entry.LabelCtl, 20);
-    }
-
-    void PlacePicture(TFormEntry& entry)
-    {
-        const TFormItem& item = entry.Item;
-        QWidget* parent = ParentOf(item);
-        Tmygroupbox* box = GrowingBox(item);
-        entry.GroupBox = box;
-        QPixmap pixmap;
-        if (item.IsText) {
-            pixmap = DrawTextPicture(item.PictureText);
+        AttachModel(input, entry.Item, Form);
+        const int boxWidth = TFORMIKForm::GetWidth(font, item.TextValue);
+        int boxLeft = 0;
+        if (item.Tabs[1] >= 0 || align == saLeft) {
+            boxLeft = item.Tabs[1] >= 0 ? item.Tabs[1]
+                                        : (int(item.Label.size()) + 1) * m.a + Margin * D + tab0;
+            // The label's control runs on to the form's width; its text
+            // is what the box must not cover.
+            if (align == saLeft)
+                boxLeft = std::max(boxLeft, left + QFontMetrics(font).horizontalAdvance(
+                                                       item.Label) + m.a / 2);
         } else {
-            PictureFile file;
-            const PictureResult loaded =
-                LoadPictureFile(item.PicturePath, parent->logicalDpiX(), file);
-            if (loaded == PictureResult::TooLarge)
-                ShowKindMessage(PictureMessage(loaded, item.FileOrText), mkError, true);
-            else if (loaded != PictureResult::Ok)
-                ShowKindMessage(QStringLiteral("Figure file ") + item.FileOrText
-                                    + QStringLiteral(" could not be read"),
-                                mkError, true);
-            else
-                pixmap = QPixmap::fromImage(file.Image);
+            const int labelWidth = TFORMIKForm::GetWidth(font, item.Label);
+            int labelLeft = TextColumns * D - labelWidth - boxWidth;
+            if (align == saCenter)
+                labelLeft /= 2;
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            label->setGeometry(labelLeft, top, labelWidth, h);
+            boxLeft = Margin * D + labelLeft + labelWidth;
         }
-        auto* picture = new TmyImage(parent);
-        entry.PictureCtl = picture;
-        picture->Item = &item;
-        picture->Tag = item.Kind == fkLinkPicture ? item.LinkNumber : 0;
-        picture->setPixmap(pixmap);
-        const int w = pixmap.width();
-        const int h = pixmap.height();
-        entry.ItemHeight = h;
-        int left = 5;
-        if (item.PictureAlign == 1)
-            left = (TextColumns * D - w) / 2 + Margin * D;
-        else if (item.PictureAlign == 2)
-            left = TextColumns * D - w - 5;
-        const int top = RowTop(box, h + LH / 2);
-        picture->setGeometry(std::max(left, 0), top, w, h);
-        Form.ContentWidth = std::max(Form.ContentWidth, w);
-        if (item.Kind == fkLinkPicture) {
-            picture->setToolTip(item.Argument);
-            picture->setCursor(Qt::PointingHandCursor);
-        }
-        auto* marker = MakeLabel(parent, item.Slots, 2, QString());
-        entry.LabelCtl = marker;
-        marker->setGeometry(-10, top + h - LH, 1, LH);
-        if (box && Right(picture) + 20 > box->width())
-            box->resize(std::max(box->width(), Right(picture) + 5), box->height());
+        // Two pixels more than the text, as the value boxes have, so
+        // that the box's frame does not cut the text.
+        input->setGeometry(boxLeft, top, boxWidth, h + 2);
+        input->setCursorPosition(0);
     }
+    if (box && !item.Label.isEmpty())
+        Widen(box, label, 20);
+}
 
-    Tmygroupbox* MakeBox(const TFormItem& item)
-    {
-        auto* box = new Tmygroupbox(PageOn(Form.ScrollContent));
-        box->GroupName = item.GroupName;
-        box->setTitle(item.Caption);
-        const Metrics& m = Measure(item.Slots, 1);
-        ApplyFont(box, m.font);
-        SetTextColor(box, m.color);
-        const int width = Form.ContentWidth > 0 ? Form.ContentWidth : TextColumns * D;
-        box->setGeometry(Margin * D, NextTop, width, GroupHeadHeight);
-        box->show();
-        return box;
-    }
-
-    void PlaceGroup(TFormEntry& entry, int index)
-    {
-        const TFormItem& item = entry.Item;
-        Tmygroupbox* box = MakeBox(item);
-        entry.GroupBox = box;
-        box->InitiallyVisible = item.InitiallyVisible;
-        box->BeforeCommand = item.BeforeCommand;
-        box->AfterCommand = item.AfterCommand;
-        if (item.HasBoxColor) {
-            QPalette palette = box->palette();
-            palette.setColor(QPalette::Window, ColorToQColor(item.BoxColor));
-            box->setPalette(palette);
-            box->setAutoFillBackground(true);
+// Wide enough for the longest text its format gives within its bounds,
+// in either unit system (every digit as wide as the widest), and for
+// its text as read, inside the frame of the box.
+int TFormLayout::ValueBoxWidth(const TFormItem& item, const Metrics& m, const QLineEdit* box)
+{
+    QStringList texts{item.ValueText};
+    for (int system : {1, 2}) {
+        for (long double bound : {item.MinValue, item.MaxValue}) {
+            texts << FormatReal(item.Format,
+                                ToShownUnits(bound, item.Offset, item.Factor, system));
         }
-        auto* marker = MakeLabel(PageOn(Form.ScrollContent), item.Slots, 1, QStringLiteral("x"));
-        entry.LabelCtl = marker;
-        marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
-        OpenGroup = index;
     }
-
-    void PlaceButtonGroup(TFormEntry& entry)
-    {
-        const TFormItem& item = entry.Item;
-        Tmygroupbox* box = MakeBox(item);
-        entry.GroupBox = box;
-        box->IsRadio = item.Kind == fkRadioGroup;
-        // A button group saved hidden comes back hidden through the button
-        // that names it.
-        box->InitiallyVisible = item.InitiallyVisible;
-        box->BeforeCommand = item.BeforeCommand;
-        box->AfterCommand = item.AfterCommand;
-        const int h0 = std::abs(QFontInfo(box->font()).pixelSize()) - LH;
-        const Metrics& m = Measure(item.Slots, 2);
-        const QFont& buttonFont = m.font;
-        const QColor& buttonColor = m.color;
-        const int a = m.a;
-        for (const TGroupButton& line : item.Buttons) {
-            QAbstractButton* button = nullptr;
-            TGroupNames* names = nullptr;
-            if (box->IsRadio) {
-                auto* radio = new TGRadioButton(box);
-                radio->Siblings = &box->Buttons;
-                radio->Marked = line.Marked;
-                button = radio;
-                names = radio;
-            } else {
-                auto* check = new TGCheckBox(box);
-                button = check;
-                names = check;
-            }
-            names->GroupNames = line.GroupNames;
-            names->ShowFlags = line.ShowFlags;
-            names->GroupCount = int(std::min(line.GroupNames.size(), line.ShowFlags.size()));
-            button->setText(line.Caption);
-            ApplyFont(button, buttonFont);
-            SetTextColor(button, buttonColor);
-            box->Buttons.append(button);
-            const int width = (int(line.Caption.size()) + 5) * a;
-            button->setGeometry(10, int(box->Buttons.size()) * ButtonPitch + h0, width,
-                                ButtonPitch);
-            if (width > box->width())
-                box->resize(width + 20, box->height());
-            // Checked before the handler is attached: this runs no handler.
-            button->setChecked(true);
-            // The model follows every change of the button's state.
-            TFormItem* model = &entry.Item;
-            const qsizetype index = box->Buttons.size() - 1;
-            model->Buttons[index].On = true;
-            QObject::connect(button, &QAbstractButton::toggled, button,
-                             [model, index](bool on) { model->Buttons[index].On = on; });
-            if (auto* radio = qobject_cast<TGRadioButton*>(button))
-                radio->Attach();
-            else
-                static_cast<TGCheckBox*>(button)->Attach();
+    QHash<QString, int>& measured = TextWidths[&m];
+    int widest = 0;
+    for (QString text : texts) {
+        for (QChar& c : text) {
+            if (c.isDigit())
+                c = QLatin1Char('8');
         }
-        box->resize(box->width(),
-                    int(box->Buttons.size()) * ButtonPitch + GroupHeadHeight + h0);
-        box->FullHeight = box->height();
-        auto* marker = MakeLabel(PageOn(Form.ScrollContent), item.Slots, 2, QStringLiteral("x"));
-        entry.LabelCtl = marker;
-        marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
+        auto found = measured.constFind(text);
+        if (found == measured.constEnd())
+            found = measured.insert(text, QFontMetrics(m.font).horizontalAdvance(text));
+        widest = std::max(widest, *found);
     }
-};
+    // The frame and the margins of the text inside it, and the caret.
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    return widest + 2 * frame + 2 * 2 + 2;
+}
+
+// Where a row's box starts: at its column, but never over its label's
+// text; a long label pushes the box to its right.
+int TFormLayout::RightOfLabel(const QWidget* label, int column, int charWidth)
+{
+    return label ? std::max(column, Right(label) + charWidth / 2) : column;
+}
+
+// A value or file row: its top, below what the row's box already holds,
+// and its label at the first tab. Returns the top.
+int TFormLayout::StartLabelledRow(TFormEntry& entry, Tmygroupbox* box, const Metrics& m)
+{
+    const TFormItem& item = entry.Item;
+    const int top = RowTop(box, (m.h + 2) * 5 / 4);
+    auto* label = MakeLabel(ParentOf(item), item.Slots, 2, item.Label);
+    entry.LabelCtl = label;
+    label->setGeometry(Margin * D + item.Tabs[0], top,
+                       QFontMetrics(m.font).horizontalAdvance(item.Label), m.h + 2);
+    entry.ItemHeight = LH;
+    return top;
+}
+
+// The end of a value or list row: its link button at linkAt, and the
+// row's group box widened to hold the label, control and link button.
+void TFormLayout::FinishRow(TFormEntry& entry, Tmygroupbox* box, const QWidget* control,
+                            QPoint linkAt)
+{
+    const TFormItem& item = entry.Item;
+    if (item.Link.Present) {
+        entry.LinkButton = MakeLinkButton(ParentOf(item), item.Link);
+        entry.LinkButton->move(linkAt);
+    }
+    if (box) {
+        if (!item.Label.isEmpty())
+            Widen(box, entry.LabelCtl, 20);
+        Widen(box, control, 20);
+        Widen(box, entry.LinkButton, 20);
+    }
+}
+
+void TFormLayout::PlaceValue(TFormEntry& entry)
+{
+    const TFormItem& item = entry.Item;
+    QWidget* parent = ParentOf(item);
+    Tmygroupbox* box = GrowingBox(item);
+    entry.GroupBox = box;
+    const Metrics& m = Measure(item.Slots, 2);
+    const QFont& font = m.font;
+    const int h = m.h;
+    const int a = m.a;
+    const int top = StartLabelledRow(entry, box, m);
+
+    auto* input = new TInput(parent);
+    entry.ValueBox = input;
+    ApplyFont(input, font);
+    SetTextColor(input, m.color);
+    // A value kept as written (no number) may be longer than a number.
+    input->setMaxLength(std::max(25, int(item.ValueText.size())));
+    input->setText(item.BoxText);
+    input->setModified(false);
+    AttachModel(input, entry.Item, Form);
+    const int boxLeft = RightOfLabel(
+        entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 1) * a, a);
+    input->setGeometry(boxLeft, top, std::max(10 * a, ValueBoxWidth(item, m, input)),
+                       h + 2);
+    // A long number shows its start, as it is read.
+    input->setCursorPosition(0);
+
+    const Metrics& u = Measure(item.Slots, 3);
+    const QString units = ShownUnits(item, Form.Document.UnitSystem);
+    auto* unitsLabel = MakeLabel(parent, item.Slots, 3, units);
+    entry.UnitsCtl = unitsLabel;
+    // Wide enough for the units of either system: a switch never cuts
+    // them.
+    entry.UnitsWidth = std::max(QFontMetrics(u.font).horizontalAdvance(item.Units1),
+                                QFontMetrics(u.font).horizontalAdvance(item.Units2));
+    unitsLabel->setGeometry(Right(input) + u.a, top, entry.UnitsWidth, u.h + 2);
+    FinishRow(entry, box, unitsLabel,
+              QPoint(Right(input) + ButtonCharWidth() + entry.UnitsWidth + 10, top - 1));
+}
+
+void TFormLayout::PlaceList(TFormEntry& entry)
+{
+    const TFormItem& item = entry.Item;
+    QWidget* parent = ParentOf(item);
+    Tmygroupbox* box = GrowingBox(item);
+    entry.GroupBox = box;
+    const Metrics& m = Measure(item.Slots, 2);
+    const QFont& font = m.font;
+    const int h = m.h;
+    const bool shown = item.DisplayColumn >= 1;
+    const int top = RowTop(box, shown ? (h + 4) * 4 / 3 : 0);
+    auto* label = MakeLabel(parent, item.Slots, 2, shown ? item.Label : QString());
+    entry.LabelCtl = label;
+    entry.ItemHeight = LH;
+    auto* combo = new TFileInput(parent);
+    entry.ListCombo = combo;
+    combo->Shown = shown;
+    combo->Item = &entry.Item;
+    ApplyFont(combo, font);
+    SetTextColor(combo, m.color);
+    if (!shown) {
+        // The value follows another list on the same file: no row.
+        label->InLayout = false;
+        label->setGeometry(Margin * D + item.Tabs[0], top, 0, 0);
+        combo->hide();
+        return;
+    }
+    label->setGeometry(Margin * D + item.Tabs[0], top,
+                       QFontMetrics(font).horizontalAdvance(item.Label), h + 4);
+    int widest = 0;
+    for (const QString& text : item.Entries)
+        widest = std::max(widest, TFORMIKForm::GetWidth(font, text));
+    combo->addItems(item.Entries);
+    if (item.FoundIndex >= 0 && item.FoundIndex < combo->count())
+        combo->setCurrentIndex(item.FoundIndex);
+    entry.Item.SelectedIndex = combo->currentIndex();
+    TFormItem* model = &entry.Item;
+    TFormDocument* document = &Form.Document;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [model, document](int index) { document->SetChoice(*model, index); });
+    const int left = RightOfLabel(
+        label, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * m.a, m.a);
+    // A pixel above its label, not more: the row above keeps its frame.
+    combo->setGeometry(left, top - 1, widest + 20, h + 4);
+    FinishRow(entry, box, combo, QPoint(Right(combo) + 10, combo->y()));
+}
+
+void TFormLayout::PlaceFile(TFormEntry& entry)
+{
+    const TFormItem& item = entry.Item;
+    QWidget* parent = ParentOf(item);
+    Tmygroupbox* box = GrowingBox(item);
+    entry.GroupBox = box;
+    const Metrics& m = Measure(item.Slots, 2);
+    const QFont& font = m.font;
+    const int h = m.h;
+    const int top = StartLabelledRow(entry, box, m);
+    auto* fileBox = new TOpenFile(parent);
+    entry.FileBox = fileBox;
+    fileBox->Item = &entry.Item;
+    ApplyFont(fileBox, font);
+    SetTextColor(fileBox, m.color);
+    fileBox->setText(item.FileName);
+    fileBox->setCursorPosition(0);   // a long name shows its start
+    fileBox->setModified(false);
+    const int left = RightOfLabel(
+        entry.LabelCtl, item.Tabs[2] >= 0 ? item.Tabs[2] : (int(item.Label.size()) + 2) * D,
+        m.a);
+    // Wide enough for the whole name, capitals included, and its frame.
+    fileBox->setGeometry(left, top,
+                         std::max((int(item.FileName.size()) + 1) * m.a,
+                                  TFORMIKForm::GetWidth(font, item.FileName) + 6),
+                         h + 2);
+    if (box && !item.Label.isEmpty())
+        Widen(box, entry.LabelCtl, 20);
+}
+
+void TFormLayout::PlacePicture(TFormEntry& entry)
+{
+    const TFormItem& item = entry.Item;
+    QWidget* parent = ParentOf(item);
+    Tmygroupbox* box = GrowingBox(item);
+    entry.GroupBox = box;
+    QPixmap pixmap;
+    if (item.IsText) {
+        pixmap = DrawTextPicture(item.PictureText);
+    } else {
+        PictureFile file;
+        const PictureResult loaded =
+            LoadPictureFile(item.PicturePath, parent->logicalDpiX(), file);
+        if (loaded == PictureResult::TooLarge)
+            ShowKindMessage(PictureMessage(loaded, item.FileOrText), mkError, true);
+        else if (loaded != PictureResult::Ok)
+            ShowKindMessage(QStringLiteral("Figure file ") + item.FileOrText
+                                + QStringLiteral(" could not be read"),
+                            mkError, true);
+        else
+            pixmap = QPixmap::fromImage(file.Image);
+    }
+    auto* picture = new TmyImage(parent);
+    entry.PictureCtl = picture;
+    picture->Item = &item;
+    picture->Tag = item.Kind == fkLinkPicture ? item.LinkNumber : 0;
+    picture->setPixmap(pixmap);
+    const int w = pixmap.width();
+    const int h = pixmap.height();
+    entry.ItemHeight = h;
+    int left = 5;
+    if (item.PictureAlign == 1)
+        left = (TextColumns * D - w) / 2 + Margin * D;
+    else if (item.PictureAlign == 2)
+        left = TextColumns * D - w - 5;
+    const int top = RowTop(box, h + LH / 2);
+    picture->setGeometry(std::max(left, 0), top, w, h);
+    Form.ContentWidth = std::max(Form.ContentWidth, w);
+    if (item.Kind == fkLinkPicture) {
+        picture->setToolTip(item.Argument);
+        picture->setCursor(Qt::PointingHandCursor);
+    }
+    auto* marker = MakeLabel(parent, item.Slots, 2, QString());
+    entry.LabelCtl = marker;
+    marker->setGeometry(-10, top + h - LH, 1, LH);
+    if (box && Right(picture) + 20 > box->width())
+        box->resize(std::max(box->width(), Right(picture) + 5), box->height());
+}
+
+Tmygroupbox* TFormLayout::MakeBox(const TFormItem& item)
+{
+    auto* box = new Tmygroupbox(PageOn(Form.ScrollContent));
+    box->Item = &item;
+    box->setTitle(item.Caption);
+    const Metrics& m = Measure(item.Slots, 1);
+    ApplyFont(box, m.font);
+    SetTextColor(box, m.color);
+    const int width = Form.ContentWidth > 0 ? Form.ContentWidth : TextColumns * D;
+    box->setGeometry(Margin * D, NextTop, width, GroupHeadHeight);
+    box->show();
+    return box;
+}
+
+void TFormLayout::PlaceGroup(TFormEntry& entry, int index)
+{
+    const TFormItem& item = entry.Item;
+    Tmygroupbox* box = MakeBox(item);
+    entry.GroupBox = box;
+    if (item.HasBoxColor) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, ColorToQColor(item.BoxColor));
+        box->setPalette(palette);
+        box->setAutoFillBackground(true);
+    }
+    auto* marker = MakeLabel(PageOn(Form.ScrollContent), item.Slots, 1, QStringLiteral("x"));
+    entry.LabelCtl = marker;
+    marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
+    OpenGroup = index;
+}
+
+void TFormLayout::PlaceButtonGroup(TFormEntry& entry)
+{
+    const TFormItem& item = entry.Item;
+    Tmygroupbox* box = MakeBox(item);
+    entry.GroupBox = box;
+    const int h0 = std::abs(QFontInfo(box->font()).pixelSize()) - LH;
+    const Metrics& m = Measure(item.Slots, 2);
+    const QFont& buttonFont = m.font;
+    const QColor& buttonColor = m.color;
+    const int a = m.a;
+    for (const TGroupButton& line : item.Buttons) {
+        QAbstractButton* button = nullptr;
+        if (item.Kind == fkRadioGroup) {
+            auto* radio = new TGRadioButton(box);
+            radio->Siblings = &box->Buttons;
+            radio->Line = &line;
+            button = radio;
+        } else {
+            auto* check = new TGCheckBox(box);
+            check->Line = &line;
+            button = check;
+        }
+        button->setText(line.Caption);
+        ApplyFont(button, buttonFont);
+        SetTextColor(button, buttonColor);
+        box->Buttons.append(button);
+        const int width = (int(line.Caption.size()) + 5) * a;
+        button->setGeometry(10, int(box->Buttons.size()) * ButtonPitch + h0, width,
+                            ButtonPitch);
+        if (width > box->width())
+            box->resize(width + 20, box->height());
+        // Checked before the handler is attached: this runs no handler.
+        button->setChecked(true);
+        // The model follows every change of the button's state.
+        TFormItem* model = &entry.Item;
+        const qsizetype index = box->Buttons.size() - 1;
+        model->Buttons[index].On = true;
+        QObject::connect(button, &QAbstractButton::toggled, button,
+                         [model, index](bool on) { model->Buttons[index].On = on; });
+        if (auto* radio = qobject_cast<TGRadioButton*>(button))
+            radio->Attach();
+        else
+            static_cast<TGCheckBox*>(button)->Attach();
+    }
+    box->resize(box->width(),
+                int(box->Buttons.size()) * ButtonPitch + GroupHeadHeight + h0);
+    box->FullHeight = box->height();
+    auto* marker = MakeLabel(PageOn(Form.ScrollContent), item.Slots, 2, QStringLiteral("x"));
+    entry.LabelCtl = marker;
+    marker->setGeometry(-10, box->y() + box->height() - LH, 1, LH);
+}
 
 // ---------------------------------------------------------------- placing
 
 void TFORMIKForm::PlaceItems()
 {
-    Layout layout(*this);
+    TFormLayout layout(*this);
     for (int i = 0; i < int(Items.size()); ++i) {
         layout.Place(i);
         // Qt notes each new control for a later layout pass and looks
@@ -856,6 +819,10 @@ void TFORMIKForm::PlaceItems()
         }
     }
     layout.CloseGroup();
+    EntryOfItem.clear();
+    EntryOfItem.reserve(qsizetype(Items.size()));
+    for (const auto& entry : Items)
+        EntryOfItem.insert(&entry->Item, entry.get());
 }
 
 // ---------------------------------------------------------------- arranging
@@ -919,7 +886,7 @@ void TFORMIKForm::ArrangeForm(int stopItem, int stopButton)
             continue;
         for (QAbstractButton* button : entry->GroupBox->Buttons) {
             auto* radio = static_cast<TGRadioButton*>(button);
-            if (!radio->Marked)
+            if (!radio->Line || !radio->Line->Marked)
                 continue;
             radio->SetChecked(false);
             radio->SetChecked(true);
@@ -935,10 +902,11 @@ void TFORMIKForm::FindControlledGroup(TFormEntry& target, QAbstractButton* butto
         return;
     if (checkBox) {
         auto* check = static_cast<TGCheckBox*>(button);
-        const bool plain = check->ShowFlags.value(0, true);
+        const bool plain = check->Line ? check->Line->ShowFlags.value(0, true) : true;
         // Ticked when its first group shows as the file has it: a plain
-        // name shown, or a "_" name hidden.
-        const bool on = box->InitiallyVisible == plain;
+        // name shown, or a "_" name hidden. A button group saved hidden
+        // comes back hidden through the button that names it.
+        const bool on = target.Item.InitiallyVisible == plain;
         const bool was = check->isChecked();
         check->setChecked(on);   // a change runs the handler
         // Without a change the handler runs all the same, so that every
@@ -948,9 +916,9 @@ void TFORMIKForm::FindControlledGroup(TFormEntry& target, QAbstractButton* butto
         return;
     }
     auto* radio = static_cast<TGRadioButton*>(button);
-    if (!box->InitiallyVisible)
+    if (!target.Item.InitiallyVisible)
         return;
-    if (radio->ShowFlags.value(0, true)) {
+    if (!radio->Line || radio->Line->ShowFlags.value(0, true)) {
         if (radio->isChecked())
             radio->RadioButtonClicked();
         else
@@ -991,24 +959,16 @@ void TFORMIKForm::ShowGroup(const QString& name, bool show)
     const size_t first = size_t(*found);
     TFormEntry& group = *Items[first];
     Tmygroupbox* box = group.GroupBox;
-    group.Item.Visible = show;
+    // The document keeps whether the group shows, and its commands.
+    const bool changes = show == box->isHidden();
+    Document.SetGroupVisible(group.Item, show, changes);
+    if (!changes)
+        return;
     int shift = 0;
     if (show) {
-        if (!box->isHidden())
-            return;
         box->show();
         shift = box->height();
-        if (box->BeforeCommand.size() > 4)
-            BeforeCommand = box->BeforeCommand;
-        if (box->AfterCommand.size() > 4)
-            AfterCommand = box->AfterCommand;
     } else {
-        if (box->BeforeCommand.size() > 4)
-            BeforeCommand.clear();
-        if (box->AfterCommand.size() > 4)
-            AfterCommand.clear();
-        if (box->isHidden())
-            return;
         box->hide();
         shift = -box->height();
     }

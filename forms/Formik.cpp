@@ -1,5 +1,6 @@
 #include "forms/Formik.h"
 
+#include "platform/FileRead.h"
 #include "platform/Fonts.h"
 #include "forms/FormControls.h"
 #include "forms/FormGroups.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -116,6 +116,8 @@ TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
     // The window sees every key of its controls first.
     qApp->installEventFilter(this);
     connect(this, &QMdiSubWindow::aboutToActivate, this, &TFORMIKForm::FormActivate);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { KeepInView(now); });
 }
 
 TFORMIKForm::~TFORMIKForm()
@@ -165,6 +167,7 @@ void TFORMIKForm::DisposeContent()
     // deleted one by one, each of thousands of siblings would first be
     // looked up in its parent's list of children.
     NewScrollContent();
+    EntryOfItem.clear();
     Items.clear();
     GroupIndex.clear();
     ContentExtent = 0;
@@ -248,66 +251,36 @@ void TFORMIKForm::closeEvent(QCloseEvent* event)
 
 bool TFORMIKForm::DCKChanged() const
 {
-    if (ChoiceChanged)
+    if (Document.Changed())
         return true;
-    for (const auto& entry : Items) {
-        switch (entry->Item.Kind) {
-        case fkText:
-        case fkValue:
-        case fkList:
-            if (entry->Item.Changed)
-                return true;
-            break;
-        case fkFile:
-            if (entry->Item.Changed || (entry->FileBox && entry->FileBox->Chosen))
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
     // A form opened for editing has changed when its Source text has.
     return TabControl->count() > 1 && Editor->document()->isModified();
 }
 
 int TFORMIKForm::InputErrorCode() const
 {
-    if (ReadFailed)
-        return 100;
-    for (const auto& entry : Items) {
-        if (entry->ValueBox && entry->Item.Changed
-            && !BoxRefusal(entry->Item, entry->Item.BoxText).isEmpty())
-            return 100;
-    }
-    return 0;
+    return ReadFailed || const_cast<TFormDocument&>(Document).FirstRefused() ? 100 : 0;
 }
 
 void TFORMIKForm::ClearModify()
 {
+    Document.ClearModify();
     for (const auto& entry : Items) {
         if (entry->ValueBox)
             entry->ValueBox->setModified(false);
-        if (entry->FileBox)
-            entry->FileBox->Chosen = false;
     }
-    ChoiceChanged = false;
 }
 
 void TFORMIKForm::ConvertUnits(int fromSystem, int toSystem)
 {
+    Document.ConvertUnits(fromSystem, toSystem);
     if (fromSystem == toSystem)
         return;
     for (const auto& entry : Items) {
         if (entry->Item.Kind != fkValue || !entry->ValueBox)
             continue;
-        TFormItem& item = entry->Item;
-        // The model holds the value in the deck's units at full precision
-        // and the box only shows it: converting and converting back shows
-        // the value that was read, and a typed value is converted once from
-        // the units it was typed in.
-        if (item.Changed && !item.NumberValid)
-            ErrorBeep();
-        entry->ValueBox->setText(SwitchUnits(item, fromSystem, toSystem));
+        const TFormItem& item = entry->Item;
+        entry->ValueBox->setText(item.BoxText);
         entry->ValueBox->setCursorPosition(0);
         entry->ValueBox->setModified(false);
         if (entry->UnitsCtl)
@@ -388,6 +361,47 @@ void TFORMIKForm::RevealAround(int top)
     FarPages.erase(near, FarPages.end());
 }
 
+void TFORMIKForm::BoxTextChanged(TFormItem& item, const QString& text)
+{
+    for (const TFormItem* follower : Document.SetBoxText(item, text)) {
+        const TFormEntry* other = EntryOfItem.value(follower);
+        if (other && other->ValueBox && other->ValueBox->text() != follower->BoxText) {
+            other->ValueBox->setText(follower->BoxText);
+            other->ValueBox->setCursorPosition(0);
+        }
+    }
+}
+
+void TFORMIKForm::KeepInView(QWidget* focused)
+{
+    if (!focused || !ScrollContent->isAncestorOf(focused))
+        return;
+    // The row of the focused control: the control, and its label, which
+    // stands left of it in the same row.
+    QRect row(focused->mapTo(ScrollContent, QPoint(0, 0)), focused->size());
+    const TFormItem* item = ItemOfControl(focused);
+    const TFormEntry* entry = item ? EntryOfItem.value(item) : nullptr;
+    if (entry && entry->LabelCtl && !entry->LabelCtl->text().isEmpty()) {
+        const TDescriptor* label = entry->LabelCtl;
+        row = row.united(QRect(label->mapTo(ScrollContent, QPoint(0, 0)), label->size()));
+    }
+    // A few pixels round it, so that the focus frame shows too.
+    row.adjust(-4, -4, 4, 4);
+    const auto bring = [](QScrollBar* bar, int start, int end, int page) {
+        int value = bar->value();
+        if (end > value + page)
+            value = end - page;
+        // The start wins over the end when the row is wider than the view.
+        if (start < value)
+            value = start;
+        bar->setValue(value);
+    };
+    bring(ScrollBox->verticalScrollBar(), row.top(), row.bottom() + 1,
+          ScrollBox->viewport()->height());
+    bring(ScrollBox->horizontalScrollBar(), row.left(), row.right() + 1,
+          ScrollBox->viewport()->width());
+}
+
 void TFORMIKForm::RevealAll()
 {
     for (QWidget* page : FarPages)
@@ -400,14 +414,12 @@ void TFORMIKForm::RevealAll()
 bool TFORMIKForm::SaveCommand()
 {
     if (Tag == FormWindow) {
-        // A value being typed is checked first; a refused one keeps the form
-        // from being written.
-        if (!CheckactiveInput())
-            return false;
+        // The values are checked once, on the way to the disk: a refused
+        // one keeps the form from being written.
         return WriteDeck(FileName(), false);
     }
     if (Tag == FormSourceWindow)
-        return Save() && SaveEditorLines(QStringLiteral("~temp.kvd"));
+        return Save() && SaveSourceText(TFormWriteMode::SourceTemp, QStringLiteral("~temp.kvd"));
     return false;
 }
 
@@ -420,7 +432,7 @@ QString TFORMIKForm::SaveAsProposal(const QString& plotDataFile) const
 bool TFORMIKForm::SaveAsReady()
 {
     if (Tag == FormWindow)
-        return CheckactiveInput();
+        return CheckValues();
     return true;
 }
 
@@ -438,15 +450,13 @@ void TFORMIKForm::SaveAs(const QString& name)
     } else if (Tag == FormSourceWindow) {
         if (Host())
             Host()->SetCurrentInputFile(name);
+        // The named file is written even when the Source text is unchanged,
+        // and the form is read again from it.
+        const bool written = SaveSourceText(TFormWriteMode::SourceSaveAs, name);
         SetFileName(name);
-        // The named file is written even when the Source text is unchanged.
-        if (SaveEditorLines(name)) {
-            QFile written(resolvePath(name));
-            if (written.open(QIODevice::ReadOnly))
-                Stamp = ContentStamp(written.readAll());
-            Save();
-        }
-        SaveEditorLines(QStringLiteral("~temp.kvd"));
+        if (written)
+            ReadSourceAgain();
+        SaveSourceText(TFormWriteMode::SourceTemp, QStringLiteral("~temp.kvd"));
     }
 }
 
@@ -454,7 +464,8 @@ TInput* TFORMIKForm::FocusedValueBox() const
 {
     if (Tag != FormWindow)
         return nullptr;
-    auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
+    // The window's own focus: the box it gives the keys to when active.
+    auto* box = qobject_cast<TInput*>(focusWidget());
     return box && isAncestorOf(box) ? box : nullptr;
 }
 
@@ -520,10 +531,10 @@ bool TFORMIKForm::SaveBeforeRun(const QString& deck)
             return false;
         // The Source view's copy follows the values just written.
         if (TabControl && TabControl->count() == 2)
-            SaveEditorLines(QStringLiteral("~temp.kvd"));
+            SaveSourceText(TFormWriteMode::SourceTemp, QStringLiteral("~temp.kvd"));
         return true;
     }
-    return Save() && SaveEditorLines(QStringLiteral("~temp.kvd"));
+    return Save() && SaveSourceText(TFormWriteMode::SourceTemp, QStringLiteral("~temp.kvd"));
 }
 
 }  // namespace kvl

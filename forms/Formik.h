@@ -4,8 +4,8 @@
 // the records that the reader makes of the file, with the groups that check
 // boxes and radio buttons show and hide.
 
+#include "forms/logic/FormDocument.h"
 #include "forms/logic/FormItem.h"
-#include "forms/logic/FormWriter.h"
 #include "shell/ChildForm.h"
 #include "shell/DeckEditor.h"
 
@@ -31,10 +31,11 @@ class TmyImage;
 class Tmygroupbox;
 class TAppButton;
 
-// One item of the form with the controls made for it. Controls belong to
-// the scroll box's content and are freed with it.
+// One item of the form's document with the controls made for it. Controls
+// belong to the scroll box's content and are freed with it.
 struct TFormEntry {
-    TFormItem Item;
+    explicit TFormEntry(TFormItem& item) : Item(item) {}
+    TFormItem& Item;
     TDescriptor* LabelCtl = nullptr;
     TDescriptor* UnitsCtl = nullptr;
     int UnitsWidth = 0;
@@ -69,7 +70,7 @@ public:
     // end, otherwise the caller adds it (the host's AddChild) after a
     // true result.
     bool ReadDeck(const QString& fileName);
-    QString FileName() const override { return FileName_; }
+    QString FileName() const override { return Document.FileName; }
     // Converts the shown values of the value items between unit systems.
     void ConvertUnits(int fromSystem, int toSystem) override;
     // The form view prints its items, the Source view its text.
@@ -111,8 +112,8 @@ public:
     bool RunDeckChanged() const override { return DCKChanged(); }
     bool SaveBeforeRun(const QString& deck) override;
     bool HasRunCommands() const override { return Tag == FormWindow; }
-    QString BeforeRunCommand() const override { return BeforeCommand; }
-    QString AfterRunCommand() const override { return AfterCommand; }
+    QString BeforeRunCommand() const override { return Document.BeforeCommand; }
+    QString AfterRunCommand() const override { return Document.AfterCommand; }
 
     // Writes the form's values into fileName from the lines the form read
     // or last wrote; the form's file becomes fileName. False after a
@@ -127,19 +128,22 @@ public:
     // Before a save: the value being typed in the focused value box is
     // checked; false when it was refused.
     bool CheckactiveInput();
-    // Every changed value passes its check; otherwise the first refused box
-    // takes the focus, its refusal shown unless it was shown for that text.
+    // Every changed value passes the document's check; otherwise the first
+    // refused box takes the focus, its refusal shown unless it was shown
+    // for that text.
     bool CheckValues();
-    // The form's file still holds what the form read or last wrote;
-    // otherwise says so.
-    bool DiskUnchanged();
     // Before a run: every file item names a file, or the user goes on.
     bool CheckAssigns();
     // Source view: a modified Source text is written to the form's file and
     // the form read again from it.
     bool Save();
-    // Writes the Source text to fileName; false when it could not be written.
-    bool SaveEditorLines(const QString& fileName);
+    // After the Source text was written to the form's file: the form view
+    // is read again from it when the text was modified, and everything
+    // counts as saved.
+    void ReadSourceAgain();
+    // Writes the Source text in one of the document's Source modes; false
+    // (after a message) when it could not be written.
+    bool SaveSourceText(TFormWriteMode mode, const QString& fileName);
     // The lines of the Source text; false (after a message) when one holds a
     // character that a text file cannot hold.
     bool EditorLines(QStringList& lines);
@@ -152,6 +156,10 @@ public:
     // Source view: the editor font of the settings and the colours of the
     // lines.
     void Colorize();
+
+    // The user gave a value or text box new text: its item takes it, and
+    // the other boxes of the same statement follow at once.
+    void BoxTextChanged(TFormItem& item, const QString& text);
 
     // Shows or hides the first group, check-box group or radio group of
     // that name (upper-cased comparison) and moves what lies below it.
@@ -170,24 +178,20 @@ public:
     // The font of a slot (1 to 3) as it stood for an item.
     static QFont SlotFont(const TFormSlots& formSlots, int slot);
 
-    // Form state.
-    QStringList Lines;                      // the file's lines as read or last written
-    QByteArray Stamp;                       // ContentStamp of the file as read or written
-    QHash<QString, QStringList> ListFiles;  // list-file lines by absolute path
-    QString BeforeCommand;
-    QString AfterCommand;
+    // The form below the window: its items, lines, stamp, list files, unit
+    // system and read state.
+    TFormDocument Document;
+    // The controls of each item of the document, in its order.
     std::vector<std::unique_ptr<TFormEntry>> Items;
-    TFormSlots Slots = DefaultFormSlots();
     int LineHeight = 0;
     int DigitWidth = 0;
     int ValueWidth = 0;
     int ContentWidth = -1;
-    bool ChoiceChanged = false;
     bool Arranging = false;
     bool SourceShown = false;
     // The last reading of the form failed: the form view holds only part of
     // the file and is never written back.
-    bool ReadFailed = false;
+    const bool& ReadFailed = Document.ReadFailed;
     // The Source text was saved as it stands after the form view was read:
     // the form view is read again from it before it is shown.
     bool FormStale = false;
@@ -217,8 +221,11 @@ private:
     void ShowItemHelp(QWidget* focused);
     void PageDown();
     void PageUp();
-    struct Layout;
-    friend struct Layout;
+    // Scrolls the form view so that a control of it that took the focus,
+    // with its label, is wholly in view: every key and click that moves the
+    // focus comes through here.
+    void KeepInView(QWidget* focused);
+    friend class TFormLayout;
     // Makes the controls of every item and places them row by row.
     void PlaceItems();
     void ArrangeForm(int stopItem, int stopButton);
@@ -241,8 +248,8 @@ private:
     // as shown (printing, the keys that go to its first or last input).
     void RevealAll();
 
-    QString FileName_;
     QHash<QString, int> GroupIndex;   // upper-cased group name: its item
+    QHash<const TFormItem*, const TFormEntry*> EntryOfItem;
     std::vector<int> ShiftFrom;       // while arranging: shifts from each item on
     bool SettingTabs = false;
     int ScrollRange = 0;

@@ -108,7 +108,7 @@ void TFORMIKForm::PrintForm(TPrintJob& job, double screenDpi)
     // Everything the form shows is printed, the rows far down included.
     RevealAll();
     TCanvas& canvas = job.Canvas;
-    canvas.SetFont(SlotFont(Slots, 2));
+    canvas.SetFont(SlotFont(Document.Slots, 2));
     FormPrinter printer{job, canvas, ScrollContent,
                         job.PrintPixelsPerInch / (long double)screenDpi,
                         canvas.TextWidth(QStringLiteral("8"))};

@@ -44,14 +44,11 @@ bool IsBoxKind(int kind)
 
 bool TFORMIKForm::ReadDeck(const QString& fileName)
 {
-    BeforeCommand.clear();
-    AfterCommand.clear();
     // A form read again (from its edited Source text) keeps the window's
     // size and place, and measures its content anew: the width never grows
     // with the switches between the views.
-    const bool reread = !Lines.isEmpty() || !Items.empty();
+    const bool reread = !Document.Lines.isEmpty() || !Items.empty();
     ContentWidth = -1;
-    FileName_ = fileName;
     hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -63,33 +60,25 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
         status->show();
         status->Update(0);
     }
-    TFormReadResult read =
-        ReadFormFile(fileName, Slots, [status](int lineNo) {
-            if (status && status->isVisible())
-                status->Update(lineNo);
-        });
+    // The values show in the unit system of the settings.
+    Document.UnitSystem = OptionSettings.UnitSystem;
+    const TFormReadResult read = Document.Read(fileName, [status](int lineNo) {
+        if (status && status->isVisible())
+            status->Update(lineNo);
+    });
     // What stopped or troubled the reading, told before anything is laid out.
     for (const TFormReadMessage& message : read.Messages)
         ShowKindMessage(message.Text, mkError, message.Beep);
-    Slots = read.Slots;
-    if (read.Opened) {
-        Lines = read.Lines;
-        Stamp = read.Stamp;
-    }
-    ListFiles = read.ListFiles;
-    BeforeCommand = read.BeforeCommand;
-    AfterCommand = read.AfterCommand;
 
     // A form that was not read to its end is not shown: the shell closes
     // the window, and the message has told what stopped the reading.
     const bool complete = read.Opened && read.Arrange && !read.Release;
     if (complete) {
-        Items.reserve(size_t(read.Items.size()));
-        for (TFormItem& item : read.Items) {
-            auto entry = std::make_unique<TFormEntry>();
-            entry->Item = std::move(item);
-            Items.push_back(std::move(entry));
-        }
+        // The controls bind to the document's items, which stay where they
+        // are until the form is read again.
+        Items.reserve(Document.Items.size());
+        for (TFormItem& item : Document.Items)
+            Items.push_back(std::make_unique<TFormEntry>(item));
         PlaceItems();
         if (read.HasBackground) {
             // The whole window takes the form's colour, not only its content.
@@ -108,7 +97,7 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
         for (size_t i = 0; i < Items.size(); ++i) {
             const TFormEntry& entry = *Items[i];
             if (IsBoxKind(entry.Item.Kind) && entry.GroupBox) {
-                const QString key = UpperCaseStr(entry.GroupBox->GroupName);
+                const QString key = UpperCaseStr(entry.Item.GroupName);
                 if (!GroupIndex.contains(key))
                     GroupIndex.insert(key, int(i));
             }
@@ -120,10 +109,9 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     }
     if (status)
         status->hide();
-    ReadFailed = !complete || read.InputError != 0;
     FormStale = false;
 
-    setWindowTitle(FileName_);
+    setWindowTitle(Document.FileName);
     if (complete) {
         const QSize screen = QGuiApplication::primaryScreen()
                                  ? QGuiApplication::primaryScreen()->size()
@@ -178,7 +166,8 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
             show();
     }
     QApplication::restoreOverrideCursor();
-    ChoiceChanged = false;
+    // The clicks of the arranging are no change of the user's.
+    Document.ChoiceChanged = false;
     return complete;
 }
 

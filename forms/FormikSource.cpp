@@ -131,7 +131,7 @@ void TFORMIKForm::ShowSourceTabs(bool sourceSelected)
     TabControl->show();
     SettingTabs = false;
     SourceShown = sourceSelected;
-    LoadEditor(FileName_);
+    LoadEditor(Document.FileName);
     Editor->document()->setModified(false);
     ClearModify();
     TabControlChange();
@@ -170,7 +170,7 @@ void TFORMIKForm::TabControlChange()
                 return;
             }
             LoadEditor(TempFile);
-            ChoiceChanged = true;
+            Document.ChoiceChanged = true;
             // The refilled text differs from the file: Save, the question
             // before a run and the close question must all see it.
             Editor->document()->setModified(true);
@@ -192,16 +192,15 @@ void TFORMIKForm::TabControlChange()
         SourceTopLine = Editor->verticalScrollBar()->value();
         SourceCaret = Editor->textCursor().position();
         if (Editor->document()->isModified() || FormStale) {
-            const QString saved = FileName_;
+            const QString saved = Document.FileName;
             // What the form's own file held when the form read or wrote it
             // stays the measure of a change by another program.
-            const QByteArray stamp = Stamp;
-            SaveEditorLines(TempFile);
+            const QByteArray stamp = Document.Stamp;
+            SaveSourceText(TFormWriteMode::SourceTemp, TempFile);
             DisposeContent();
             ReadDeck(TempFile);
-            FileName_ = saved;
-            Stamp = stamp;
-            setWindowTitle(saved);
+            Document.Stamp = stamp;
+            SetFileName(saved);
         }
         Tag = FormWindow;
         Editor->hide();
@@ -331,16 +330,9 @@ bool TFORMIKForm::FormKeyDown(QKeyEvent* event)
 void TFORMIKForm::ShowItemHelp(QWidget* focused)
 {
     THelpDlg dialog(this);
-    const TFormItem* item = nullptr;
-    if (auto* box = qobject_cast<TInput*>(focused))
-        item = box->Item;
-    else if (auto* file = qobject_cast<TOpenFile*>(focused))
-        item = file->Item;
-    else if (auto* list = qobject_cast<TFileInput*>(focused))
-        item = list->Item;
-    if (item)
+    if (const TFormItem* item = ItemOfControl(focused))
         dialog.HelpNumber = HelpNumberOf(*item);
-    dialog.FileName = FileName_;
+    dialog.FileName = Document.FileName;
     dialog.Form = this;
     // The topic is loaded before the window is shown, so that a scripted
     // run records the caption it would show.

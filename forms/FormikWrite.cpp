@@ -8,13 +8,13 @@
 #include "forms/logic/FormModel.h"
 #include "forms/logic/FormWriter.h"
 #include "platform/Dialogs.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTabBar>
@@ -22,76 +22,33 @@
 
 namespace kvl {
 
-namespace {
-
-// Brings the value texts of the changed list items up to date: a shown list
-// (leader) whose selection changed takes the value of its selected entry,
-// and the lists on the same file that show nothing (followers) the value on
-// the leader's line. The followers are grouped by list file once, so the
-// whole costs one pass over the items.
-void UpdateListValues(std::vector<std::unique_ptr<TFormEntry>>& items,
-                      const QHash<QString, QStringList>& listFiles)
-{
-    QHash<QString, QList<TFormItem*>> followers;
-    for (const auto& entry : items) {
-        if (entry->Item.Kind == fkList && entry->Item.DisplayColumn == 0)
-            followers[UpperCaseStr(entry->Item.ListFile)].append(&entry->Item);
-    }
-    for (const auto& entry : items) {
-        TFormItem& leader = entry->Item;
-        if (leader.Kind != fkList || leader.DisplayColumn < 1 || !leader.Changed)
-            continue;
-        // An empty list has no selected entry: the value text stays.
-        if (leader.SelectedIndex < 0 || leader.SelectedIndex >= leader.Entries.size())
-            continue;
-        const QStringList lines = listFiles.value(leader.ListFilePath);
-        QString value = leader.CurrentValue;
-        int index = 0;
-        LookupListLines(lines, leader.ValueColumn, leader.DisplayColumn,
-                        leader.Entries.at(leader.SelectedIndex), 0, value, index);
-        leader.CurrentValue = value.left(80);
-        for (TFormItem* follower : followers.value(UpperCaseStr(leader.ListFile))) {
-            QString result = follower->CurrentValue;
-            LookupListLines(listFiles.value(follower->ListFilePath), follower->ValueColumn,
-                            leader.ValueColumn, leader.CurrentValue, 0, result, index);
-            follower->CurrentValue = result.left(80);
-            follower->Changed = true;
-        }
-    }
-}
-
-}  // namespace
 
 void TFORMIKForm::SetFileName(const QString& fileName)
 {
-    FileName_ = fileName;
+    Document.FileName = fileName;
     setWindowTitle(fileName);
 }
 
 bool TFORMIKForm::CheckValues()
 {
-    for (const auto& entry : Items) {
-        if (entry->ValueBox && entry->ValueBox->text() != entry->Item.BoxText)
-            SetBoxText(entry->Item, entry->ValueBox->text(), OptionSettings.UnitSystem);
-    }
-    for (const auto& entry : Items) {
-        if (!entry->ValueBox || !entry->Item.Changed)
-            continue;
-        const QString message = BoxRefusal(entry->Item, entry->Item.BoxText);
-        if (message.isEmpty())
-            continue;
-        TInput* box = entry->ValueBox;
-        // What the user was told on leaving the box is not told again.
-        if (box->RefusalShown != box->text()) {
-            ShowKindMessage(message, mkErrorOk, true);
-            box->RefusalShown = box->text();
-        }
-        ScrollBox->ensureWidgetVisible(box);
-        box->setFocus(Qt::OtherFocusReason);
-        box->setSelection(0, 255);
+    QString message;
+    TFormItem* refused = Document.FirstRefused(&message);
+    if (!refused)
+        return true;
+    const TFormEntry* entry = EntryOfItem.value(refused);
+    TInput* box = entry ? entry->ValueBox : nullptr;
+    if (!box) {
+        ShowKindMessage(message, mkErrorOk, true);
         return false;
     }
-    return true;
+    // What the user was told on leaving the box is not told again.
+    if (box->RefusalShown != box->text()) {
+        ShowKindMessage(message, mkErrorOk, true);
+        box->RefusalShown = box->text();
+    }
+    box->setFocus(Qt::OtherFocusReason);
+    box->setSelection(0, 255);
+    return false;
 }
 
 bool TFORMIKForm::WriteDeck(const QString& fileName, bool skipSourceSave)
@@ -107,62 +64,42 @@ bool TFORMIKForm::WriteDeckTo(const QString& fileName, bool skipSourceSave, bool
     // values are never written over the file. A form opened for editing
     // still saves its Source text, which is where such a file is mended.
     if (ReadFailed && !skipSourceSave && !SourceShown) {
-        ShowKindMessage(FileName_
+        ShowKindMessage(Document.FileName
                             + (fromSource ? QStringLiteral(" could not be read as a form: only "
                                                            "its Source text is saved.")
                                           : QStringLiteral(" could not be read as a form: it "
                                                            "is not saved.")),
                         mkError, true);
     }
-    if (ReadFailed && !fromSource) {
+    if (ReadFailed && !fromSource)
         return false;
-    }
     // The Source view's text is the whole file as the user left it: the
     // values of the form view went into it when it was shown. It is written
     // as it stands, and so is the text of a form that could not be read.
     const bool asItStands = fromSource && (SourceShown || ReadFailed);
-    // A value that its check refuses is never written, on any road.
-    if (!asItStands && !CheckValues()) {
+    // A text as it was read or last written is not written again: the file
+    // keeps its bytes (an encoded file that is no form among them).
+    if (asItStands && !Editor->document()->isModified() && fileName == Document.FileName)
+        return true;
+    // A value that the check refuses is never written, on any road.
+    if (!asItStands && !CheckValues())
         return false;
-    }
 
-    TWriteRequest request;
-    request.FormFile = FileName_;
-    request.Target = fileName;
-    if (fromSource) {
-        if (!EditorLines(request.Source)) {
-            return false;
-        }
-    } else {
-        request.Source = Lines;
-    }
-    request.AsItStands = asItStands;
-    if (!asItStands) {
-        request.Items.reserve(int(Items.size()));
-        UpdateListValues(Items, ListFiles);
-        for (const auto& entry : Items)
-            request.Items.append(WriterItemOf(entry->Item));
-    }
-    // The temporary file of the Source view is written over whatever it
-    // holds; the form's own file only while it is what the form read or
-    // last wrote, unless Save As chose it.
-    request.CheckDisk = !skipSourceSave && !saveAs;
-    request.Stamp = Stamp;
-    const TWriteResult result = WriteFormFile(request);
+    QStringList text;
+    if (fromSource && !EditorLines(text))
+        return false;
+    TFormWriteMode mode = skipSourceSave ? TFormWriteMode::TempCopy
+                          : saveAs      ? TFormWriteMode::SaveAs
+                                        : TFormWriteMode::Save;
+    if (asItStands)
+        mode = saveAs ? TFormWriteMode::SourceSaveAs : TFormWriteMode::SourceSave;
+    const TWriteResult result = Document.Write(mode, fileName, fromSource ? &text : nullptr);
     if (!result.Ok) {
         ShowKindMessage(result.Message, mkError, true);
         return false;
     }
-    // Only a written form holds what it wrote: a failed write leaves the
-    // values as they were, so closing the form still asks.
-    if (!asItStands)
-        Lines = result.Lines;
-    for (const auto& entry : Items)
-        MarkWritten(entry->Item, OptionSettings.UnitSystem);
-    if (!skipSourceSave) {
-        FileName_ = fileName;
-        Stamp = result.Stamp;
-    }
+    if (!skipSourceSave)
+        setWindowTitle(Document.FileName);
     ClearModify();
     if (fromSource) {
         if (asItStands) {
@@ -199,51 +136,46 @@ bool TFORMIKForm::EditorLines(QStringList& lines)
     return true;
 }
 
-bool TFORMIKForm::SaveEditorLines(const QString& fileName)
+bool TFORMIKForm::SaveSourceText(TFormWriteMode mode, const QString& fileName)
 {
     QStringList text;
     if (!EditorLines(text))
         return false;
-    // An encoded form stays encoded: its file is never left in plain text.
-    const bool encode = IsEncodedFormName(fileName);
-    QList<QByteArray> lines;
-    lines.reserve(text.size());
-    for (const QString& line : text)
-        lines.append((encode ? EncodeLine(line, true) : line).toLatin1());
-    return writeTextLines(fileName, lines);
-}
-
-bool TFORMIKForm::DiskUnchanged()
-{
-    QFile disk(resolvePath(FileName_));
-    if (isFile(FileName_) && disk.open(QIODevice::ReadOnly)
-        && ContentStamp(disk.readAll()) == Stamp)
-        return true;
-    ShowKindMessage(FileName_ + QStringLiteral(" was changed by another program since it was "
-                                               "opened. Use Save As to keep your entries."),
-                    mkError, true);
-    return false;
+    // The document's writer: an encoded form stays encoded, the form's own
+    // file is backed up first and written only while it holds what the
+    // form read or last wrote.
+    const TWriteResult result = Document.Write(mode, fileName, &text);
+    if (!result.Ok) {
+        ShowKindMessage(result.Message, mkError, true);
+        return false;
+    }
+    return true;
 }
 
 bool TFORMIKForm::Save()
 {
-    bool ok = true;
-    if (Editor->document()->isModified()) {
-        ok = DiskUnchanged() && SaveEditorLines(FileName_);
-        if (ok) {
-            DisposeContent();
-            ReadDeck(FileName_);
-        }
+    if (Editor->document()->isModified()
+        && !SaveSourceText(TFormWriteMode::SourceSave, Document.FileName)) {
+        ClearModify();
+        return false;
     }
-    if (ok)
-        Editor->document()->setModified(false);
+    ReadSourceAgain();
+    return true;
+}
+
+void TFORMIKForm::ReadSourceAgain()
+{
+    if (Editor->document()->isModified()) {
+        DisposeContent();
+        ReadDeck(Document.FileName);
+    }
+    Editor->document()->setModified(false);
     ClearModify();
-    return ok;
 }
 
 bool TFORMIKForm::CheckactiveInput()
 {
-    auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
+    auto* box = qobject_cast<TInput*>(focusWidget());
     if (box && box->Tag == ValueBoxTag && isAncestorOf(box))
         return box->Exit();
     return true;
@@ -288,13 +220,13 @@ bool TFORMIKForm::FormCloseQuery()
         return true;
     MessageRequest request;
     request.caption = QApplication::applicationDisplayName();
-    request.text = FileName_ + QStringLiteral(" has been changed.  Save it?");
+    request.text = Document.FileName + QStringLiteral(" has been changed.  Save it?");
     request.type = MessageType::Warning;
     request.buttons = Yes | No | Cancel;
     request.defaultButton = Yes;
     switch (dialogs().message(request)) {
     case Yes:
-        return WriteDeck(FileName_);
+        return WriteDeck(Document.FileName);
     case No:
         return true;
     default:

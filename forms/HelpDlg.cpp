@@ -2,8 +2,8 @@
 
 #include "forms/Formik.h"
 #include "forms/logic/HelpText.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
-#include "platform/TextFile.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -49,10 +49,10 @@ void THelpDlg::FormActivate()
         Info1->setPlainText(QStringLiteral("File ") + name + QStringLiteral(" was not found."));
         return;
     }
-    QFile file(resolvePath(name));
-    if (file.open(QIODevice::ReadOnly))
-        Text = fromLatin1Bytes(file.readAll());
-    else
+    // The file is read through the platform's one reader, and only as far
+    // as the topic goes.
+    QFile file;
+    if (!openForReading(file, name))
         HelpNumber = -1;
     if (HelpNumber == 0)
         Info1->setPlainText(QStringLiteral("Help is not available for this entry."));
@@ -62,7 +62,12 @@ void THelpDlg::FormActivate()
 
 void THelpDlg::GetHelpText(int n)
 {
-    Info1->setPlainText(HelpTopicText(Text, n));
+    QFile file;
+    if (!openForReading(file, HelpFileName(FileName))) {
+        Info1->setPlainText(HelpTopicText(QString(), n));
+        return;
+    }
+    Info1->setPlainText(ReadHelpTopic(file, n));
 }
 
 }  // namespace kvl

@@ -28,9 +28,6 @@ public:
 
     QPlainTextEdit* Info1 = nullptr;
     QPushButton* OKBtn = nullptr;
-
-private:
-    QString Text;
 };
 
 }  // namespace kvl

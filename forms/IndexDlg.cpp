@@ -1,6 +1,7 @@
 #include "forms/IndexDlg.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "platform/Picture.h"
 #include "platform/Process.h"
@@ -59,6 +60,9 @@ TIndexDlg::TIndexDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host_
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    // Enter opens the chosen entry, from the list too: the list passes the
+    // key on to the dialog, whose default button OK is.
+    OKBtn->setDefault(true);
     layout->addLayout(buttons);
     connect(theList, &QListWidget::itemClicked, this, &TIndexDlg::theListClick);
     connect(theList, &QListWidget::currentRowChanged, this, &TIndexDlg::theListClick);
@@ -178,6 +182,10 @@ void TIndexDlg::HelpBtnClick()
     viewer.SetupWindow();
     if (!viewer.HandedToHelpSystem)
         dialogs().runModal(viewer);
+    // Back from its help, the dialog starts afresh: the index read again,
+    // no entry chosen, OK and Help disabled. Not left to the activation of
+    // the window, which a window manager may not give it.
+    FormActivate();
 }
 
 TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent)
@@ -212,8 +220,8 @@ void TAddHelpDlg::SetupWindow()
 {
     setWindowTitle(QStringLiteral("Help for ") + Subject);
     const QString path = resolvePath(HelpFile);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openForReading(file, path)) {
         HelpMemo->setPlainText(QStringLiteral("Help information is not available for this subject."));
         return;
     }

@@ -3,13 +3,16 @@
 #include "forms/logic/FormFormat.h"
 #include "platform/AtomicSave.h"
 #include "platform/FileKind.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
+#include "shell/logic/Companions.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace kvl {
 
@@ -61,6 +64,17 @@ QByteArray RenamedLine(const QByteArray& prefix, const QByteArray& text, QString
     return UpperBytes(line);
 }
 
+// Whether two names are one file on the disk; names whose bytes are not
+// UTF-8 are asked as they are.
+bool SameFile(const QString& a, const QString& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(encodeFileName(a).constData(), &first) == 0
+           && ::stat(encodeFileName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void CopyOver(const QString& source, const QString& target)
 {
     const QString from = resolvePath(source);
@@ -69,11 +83,20 @@ void CopyOver(const QString& source, const QString& target)
     // The copy gets exactly the name it is given; only a regular file of
     // that name is replaced, never a FIFO or device.
     const QString to = resolveForWriting(target);
-    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()
-        || existsButNotRegular(to))
+    if (SameFile(from, to) || existsButNotRegular(to))
         return;
-    QFile::remove(to);
-    QFile::copy(from, to);
+    QByteArray bytes;
+    if (readWholeFile(from, bytes))
+        saveFileAtomically(to, bytes);
+}
+
+// A name that a form holds, found as reading the form finds it: a relative
+// name counts from the form's own directory, wherever the shell works.
+QString NamedByForm(const QString& name, const QString& formDir)
+{
+    const bool absolute = name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
+                          || name.contains(QLatin1Char(':'));
+    return absolute || formDir.isEmpty() ? name : formDir + QLatin1Char('/') + name;
 }
 
 }  // namespace
@@ -195,7 +218,7 @@ QByteArray DistributableLine(const QByteArray& line, QStringList& named)
 
 void CopyFormFileToDistributable(const QString& fileName, const QString& dir)
 {
-    const QString source = resolvePath(fileName);
+    const QString source = QFileInfo(resolvePath(fileName)).absoluteFilePath();
     if (!isFile(source))
         return;
     QList<QByteArray> lines;
@@ -214,10 +237,11 @@ void CopyFormFileToDistributable(const QString& fileName, const QString& dir)
     // A form that lies in the destination already is left as it is: its
     // copy would be written over it.
     const QString target = resolveForWriting(dir + BareFileName(fileName));
-    if (QFileInfo(source).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+    if (!SameFile(source, target))
         writeTextLines(target, lines);
+    const QString formDir = DirectoryOf(source);
     for (const QString& file : named)
-        CopyOver(file, dir + BareFileName(file));
+        CopyOver(NamedByForm(file, formDir), dir + BareFileName(file));
 }
 
 QStringList SupportFiles()
@@ -255,7 +279,7 @@ QList<QByteArray> RirozivoLines(const TDistributableEntries& entries)
         QString trimmed = file;
         while (trimmed.startsWith(QLatin1Char(' ')))
             trimmed.remove(0, 1);
-        lines.append(trimmed.left(ShortStringCapacity).toLatin1());
+        lines.append(NameLine(trimmed.left(ShortStringCapacity)));
     }
     return lines;
 }
@@ -273,7 +297,7 @@ bool ParseRirozivo(const QList<QByteArray>& lines, TDistributableEntries& entrie
     entries.Directory = fromLatin1Bytes(lines.at(2));
     entries.Files.clear();
     for (int i = 0; i < count && 5 + i < lines.size(); ++i)
-        entries.Files.append(fromLatin1Bytes(lines.at(5 + i)));
+        entries.Files.append(NameOfLine(lines.at(5 + i)));
     return true;
 }
 

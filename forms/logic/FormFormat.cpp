@@ -4,11 +4,12 @@
 #include "forms/logic/FormFormat.h"
 
 #include "platform/FileKind.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Lib1.h"
+#include "shell/logic/SettingsFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -103,16 +104,48 @@ bool ReadFormFileLines(const QString& path, QList<QByteArray>& lines, bool* notR
         *notRegular = existsButNotRegular(resolved);
     if (!isFile(resolved))
         return false;
-    QFile file(resolved);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray all = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // The one reader of the platform: a name whose bytes are not UTF-8
+    // opens as a deck's does.
+    QByteArray all;
+    if (!readWholeFile(resolved, all))
         return false;
     lines = SplitFormLines(all);
     if (bytes)
         *bytes = all;
     return true;
+}
+
+QString NameOnDisk(const QString& latin1Name, const QString& baseDir)
+{
+    const auto exists = [&baseDir](const QString& name) {
+        const bool relative = !name.startsWith(QLatin1Char('/'))
+                              && !name.startsWith(QLatin1Char('\\'))
+                              && !name.contains(QLatin1Char(':'));
+        return pathExists(relative && !baseDir.isEmpty() ? baseDir + QLatin1Char('/') + name
+                                                         : name);
+    };
+    if (latin1Name.isEmpty() || exists(latin1Name))
+        return latin1Name;
+    QByteArray bytes;
+    if (!toLatin1Checked(latin1Name, bytes))
+        return latin1Name;
+    const QString exact = decodeFileName(bytes);
+    return exact != latin1Name && exists(exact) ? exact : latin1Name;
+}
+
+QByteArray NameLine(const QString& name)
+{
+    QByteArray plain;
+    if (!name.startsWith(QLatin1String(RecentListEscape)) && toLatin1Checked(name, plain))
+        return plain;
+    return QByteArray(RecentListEscape) + encodeFileName(name);
+}
+
+QString NameOfLine(const QByteArray& line)
+{
+    const QByteArray escape(RecentListEscape);
+    return line.startsWith(escape) ? decodeFileName(line.mid(escape.size()))
+                                   : NameOnDisk(fromLatin1Bytes(line));
 }
 
 bool IsMarkupLine(const QString& line)

@@ -27,6 +27,19 @@ QList<QByteArray> SplitFormLines(const QByteArray& bytes);
 bool ReadFormFileLines(const QString& path, QList<QByteArray>& lines,
                        bool* notRegular = nullptr, QByteArray* bytes = nullptr);
 
+// A file name read from a text file (an index file, a form's list of the
+// distributable), its bytes taken as Latin-1: the file of those characters
+// when it exists, else the file whose name is those very bytes (a name that
+// is not UTF-8, as the shell keeps such names), else the name as read. A
+// relative name is looked for in baseDir when one is given.
+QString NameOnDisk(const QString& latin1Name, const QString& baseDir = QString());
+
+// A file name as a line of a text file holds it: Latin-1 when it can be,
+// else the escape of the recent-file list and the name's own bytes; and
+// back. Lines without the escape read through NameOnDisk.
+QByteArray NameLine(const QString& name);
+QString NameOfLine(const QByteArray& line);
+
 // Markup kinds in the order they are tested; the first match wins.
 enum TMarkupKind : int {
     mlNone = 0,          // not a markup line (a deck line)

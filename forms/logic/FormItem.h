@@ -156,6 +156,7 @@ struct TFormItem {
     // -- file item (kind 3)
     QString FileName;         // without the quotes it may have been written in
     QString ReadFileName;     // the name as read or last written
+    bool Chosen = false;      // its file dialog was shown since the last save
 
     // -- picture and link picture (kinds 4, 8)
     QString FileOrText;       // the picture source as written (quotes included for a text)

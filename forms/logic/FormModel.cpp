@@ -105,6 +105,26 @@ void SetBoxText(TFormItem& item, const QString& text, int unitSystem)
                                    : item.Value;
 }
 
+void FollowStatement(const TFormItem& typed, TFormItem& other, int unitSystem)
+{
+    if (typed.Kind != fkValue || other.Kind != fkValue)
+        return;
+    if (!typed.Changed) {
+        other.BoxText = other.CleanText;
+        other.Changed = false;
+        other.NumberValid = false;
+        other.Number = other.Value;
+        return;
+    }
+    if (!typed.NumberValid)
+        return;
+    other.Number = typed.Number;
+    other.NumberValid = true;
+    other.BoxText = FormatReal(other.Format,
+                               ToShownUnits(typed.Number, other.Offset, other.Factor, unitSystem));
+    other.Changed = true;
+}
+
 QString SwitchUnits(TFormItem& item, int fromSystem, int toSystem)
 {
     if (item.Kind != fkValue || fromSystem == toSystem)

@@ -57,6 +57,12 @@ QString UntouchedValueText(const TFormItem& item, int unitSystem);
 // number is taken from the text (in the units shown) when it converts.
 void SetBoxText(TFormItem& item, const QString& text, int unitSystem);
 
+// Another value item of the same statement takes the value just given to
+// typed: its box shows that value in its own format and units; a change
+// back to the value as read is no change for it either. A text that is no
+// number leaves it as it stands.
+void FollowStatement(const TFormItem& typed, TFormItem& other, int unitSystem);
+
 // The unit system changes: a changed value is taken over in the deck's
 // units, and the box's new text is returned (the untouched text in the new
 // system, or the changed value written in its format there).

@@ -120,6 +120,7 @@ private:
     qsizetype next_ = 0;
     int lineNo_ = 0;
     bool stop_ = false;            // an error that ends the reading at once
+    bool damaged_ = false;         // an encoded line that decodes to no text
     int openGroup_ = -1;           // item index of the open group
     int currentParent_ = -1;       // item whose box takes new controls
     int itemCounter_ = 0;
@@ -138,7 +139,18 @@ QString Reader::nextLine()
 {
     // The whole line is kept for the writer; markup is read from its first
     // 255 characters.
-    const QString whole = DecodeLine(fromLatin1Bytes(lines_[next_++]), r_.Encoded);
+    const QByteArray& raw = lines_[next_++];
+    const QString whole = DecodeLine(fromLatin1Bytes(raw), r_.Encoded);
+    // The encoding never makes a NUL, and a deck's lines hold no control
+    // characters but the tab (a form feed or an end-of-file mark at
+    // most): an encoded file that decodes to others is no input form.
+    if (r_.Encoded && !damaged_) {
+        damaged_ = raw.contains('\0');
+        for (qsizetype i = 0; i < whole.size() && !damaged_; ++i) {
+            const ushort c = whole[i].unicode();
+            damaged_ = c < 32 && c != '\t' && c != '\f' && c != 26;
+        }
+    }
     r_.Lines.append(whole);
     QString line = whole.left(FormLineCapacity);
     ++lineNo_;
@@ -210,6 +222,14 @@ TFormReadResult Reader::run()
 
     while (!atEnd() && r_.InputError == 0 && !stop_) {
         QString line = nextLine();
+        if (damaged_) {
+            // Never shown, and so never written over from the form view.
+            error(fileName_ + QStringLiteral(" could not be read as a form: it is not an "
+                                             "encoded input form."));
+            r_.InputError = 100;
+            endAtOnce();
+            break;
+        }
         QString whole = r_.Lines.last();
         if (openGroup_ < 0)
             currentParent_ = -1;

@@ -4,13 +4,13 @@
 #include "forms/logic/FormModel.h"
 #include "platform/AtomicSave.h"
 #include "platform/FileKind.h"
+#include "platform/FileRead.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 #include "shell/logic/Lib1.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -271,11 +271,8 @@ TWriteResult WriteFormFile(const TWriteRequest& request)
         // The file must still be what the form read or last wrote: lines
         // inserted by another program would take the values meant for
         // other lines, and another window's save would be undone.
-        QFile disk(resolvePath(formFile));
         QByteArray bytes;
-        const bool readable = isFile(formFile) && disk.open(QIODevice::ReadOnly);
-        if (readable)
-            bytes = disk.readAll();
+        const bool readable = isFile(formFile) && readWholeFile(formFile, bytes);
         if (!readable || ContentStamp(bytes) != request.Stamp) {
             result.Message = formFile + QStringLiteral(" was changed by another program since it "
                                                        "was opened. Use Save As to keep your "
@@ -292,8 +289,7 @@ TWriteResult WriteFormFile(const TWriteRequest& request)
                                                                  Qt::CaseInsensitive) == 0;
         if (!selfBackup) {
             const QString backupPath = resolvePath(backup);
-            const QFileInfo backupInfo(backupPath);
-            if (backupInfo.exists() && !backupInfo.isFile()) {
+            if (existsButNotRegular(backupPath)) {
                 result.Message = ErrorNumberText(AccessDeniedCode)
                                  + QStringLiteral(".  Could not erase ") + backup
                                  + QStringLiteral(".  Please save with a different filename.");
@@ -301,9 +297,8 @@ TWriteResult WriteFormFile(const TWriteRequest& request)
             }
             // The backup is replaced whole or not at all: an older backup
             // stays until the new copy is complete on the disk.
-            QFile form(resolvePath(formFile));
-            if (!form.open(QIODevice::ReadOnly)
-                || !saveFileAtomically(backupPath, form.readAll())) {
+            QByteArray form;
+            if (!readWholeFile(formFile, form) || !saveFileAtomically(backupPath, form)) {
                 result.Message = QStringLiteral("Unable to rename ") + formFile
                                  + QStringLiteral(" to ") + backup;
                 return result;

@@ -1,6 +1,8 @@
 #include "forms/logic/IndexFile.h"
 
+#include "forms/logic/FormFormat.h"
 #include "platform/PathResolver.h"
+#include "shell/logic/Companions.h"
 #include "platform/TextFile.h"
 
 namespace kvl {
@@ -63,7 +65,12 @@ bool ReadIndexFile(const QString& path, TIndexFile& index, QString* error)
     do {
         const QString text = line();
         const QString spec = line();
-        index.Entries.append(SplitIndexSpec(text, spec));
+        TIndexEntry entry = SplitIndexSpec(text, spec);
+        // Names count from the index file's directory.
+        const QString dir = DirectoryOf(path);
+        for (QString* name : {&entry.FileName, &entry.PictureName, &entry.HelpName})
+            *name = NameOnDisk(*name, dir);
+        index.Entries.append(entry);
     } while (next < lines.size());
     return true;
 }

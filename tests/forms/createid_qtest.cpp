@@ -1,6 +1,10 @@
 // The distributable dialog, driven through the main window's command.
 
 #include "forms/CreateIDDlg.h"
+#include "forms/Formik.h"
+#include "platform/AtomicSave.h"
+#include "platform/FileRead.h"
+#include "platform/PathResolver.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
@@ -67,6 +71,53 @@ private slots:
         window->CreateIDDlg->TitleEdit->clear();
         window->CreateIDDlg->FormActivate();
         QCOMPARE(window->CreateIDDlg->TitleEdit->text(), QStringLiteral("Houses"));
+    }
+
+    // Built straight after start-up, when the shell works in its program
+    // directory: every name a form holds counts from the form's directory,
+    // and each form of the distributable then opens there without a word.
+    // A form whose name is not UTF-8 is listed, kept and copied as well.
+    void builtRightAfterStartUpOpensEachForm()
+    {
+        QDir::setCurrent(programDir.path());
+        QVERIFY(QDir().mkpath(W("src")));
+        for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS",
+                                 "FORMDEMO.TXT"}) {
+            QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/examples/") + QLatin1String(name),
+                                W("src/") + QLatin1String(name)));
+        }
+        QVERIFY(QDir().mkpath(W("src/pics")));
+        QVERIFY(QFile::copy(W("src/FORMDEMO.BMP"), W("src/pics/PIC1.BMP")));
+        QVERIFY(kvltest::WriteFile(W("src/in.dat"), "1 2 3\r\n"));
+        const QString odd = W("src/") + decodeFileName("form\xe9x.KVD");
+        QVERIFY(saveFileAtomically(odd, "*FORMIK\r\n*|<PICTURE>pics/PIC1.BMP LEFT\r\n"
+                                        "ASSIGN in.dat 5\r\n*|?Input|0\r\n"));
+        const QStringList forms{W("src/FORMDEMO.KVD"), odd};
+        script.answerWith([&](const ScriptedDialogs::Record&, QDialog* dialog) {
+            auto* dlg = qobject_cast<TCreateIDDlg*>(dialog);
+            dlg->theDirEdit->setText(W("dist"));
+            dlg->thelist->setPlainText(forms.join(QLatin1Char('\n')));
+            return QStringLiteral("OK");
+        });
+        script.answer(QStringLiteral("Yes"));  // create the directory
+        window->CreateDistributable1->trigger();
+        for (const char* copied : {"FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS", "PIC1.BMP",
+                                   "in.dat"})
+            QVERIFY2(QFile::exists(W("dist/") + QLatin1String(copied)), copied);
+        // The list keeps the name as it is on the disk.
+        TCreateIDDlg* dlg = window->CreateIDDlg;
+        dlg->thelist->clear();
+        dlg->FormActivate();
+        QCOMPARE(dlg->thelist->toPlainText().split(QLatin1Char('\n')), forms);
+
+        for (const QString& name : {QStringLiteral("FORMDEMO.KVD"), decodeFileName("form\xe9x.KVD")}) {
+            script.clear();
+            QVERIFY(changeDirectory(W("dist")));
+            window->ReadaFile(W("dist/") + name);
+            auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
+            QVERIFY2(form && form->FileName() == W("dist/") + name, qPrintable(name));
+            QCOMPARE(kvltest::Messages(script), QStringList());
+        }
     }
 
     void anEmptyDestinationIsRefused()

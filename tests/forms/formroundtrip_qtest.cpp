@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QtTest>
 
 #include "tests/support/RecordingCanvas.h"
@@ -121,6 +123,9 @@ private slots:
     void groupStatesSurvive();
     void everyLineEndReads();
     void markupLinesShareTheirStatement();
+    void twoBoxesOfOneStatementShowOneValue();
+    void typedValueGoesToTheDiskAndComesBack();
+    void sourceViewSavesWithABackup();
     void refusedValueIsNeverWritten_data();
     void refusedValueIsNeverWritten();
     void fileChangedUnderneathIsNotOverwritten();
@@ -334,6 +339,100 @@ void FormRoundTripTest::markupLinesShareTheirStatement()
     QCOMPARE(Entry(form, "Title")->ValueBox->text(), QString("a b"));
     CtrlS(form);
     QCOMPARE(kvltest::ReadFile(W("S.KVD")), saved);
+}
+
+// Two markup lines after one statement are two boxes of one value: typing in
+// either changes it, the other box follows at once, and the file gets the
+// value typed last.
+void FormRoundTripTest::twoBoxesOfOneStatementShowOneValue()
+{
+    const QByteArray deck = Lines({"A = 1", "*|First|m|ft|0|3.2808|0|50|0",
+                                   "*|Second|m|ft|0|3.2808|0|50.00|0"});
+    TFORMIKForm* form = OpenNew("T.KVD", deck);
+    QVERIFY(form);
+    TInput* first = Entry(form, "First")->ValueBox;
+    TInput* second = Entry(form, "Second")->ValueBox;
+    QCOMPARE(second->text(), QString("1.00"));
+    Retype(first, "3");
+    QCOMPARE(second->text(), QString("3.00"));
+    Retype(second, "4");
+    QCOMPARE(first->text(), QString("4"));
+    // In the other unit system both show the one value, converted.
+    window->EngUnitsClick();
+    QCOMPARE(first->text(), QString("13"));
+    QCOMPARE(second->text(), QString("13.12"));
+    window->SIUnitsClick();
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList());
+    const QByteArray saved = Lines({"A = 4.0000000000000E+00", "*|First|m|ft|0|3.2808|0|50|0",
+                                    "*|Second|m|ft|0|3.2808|0|50.00|0"});
+    QCOMPARE(kvltest::ReadFile(W("T.KVD")), saved);
+    CloseSaved(form);
+    form = Reopen("T.KVD");
+    QVERIFY(form);
+    QCOMPARE(Entry(form, "First")->ValueBox->text(), QString("4"));
+    QCOMPARE(Entry(form, "Second")->ValueBox->text(), QString("4.00"));
+    // Typed back to the value as read, neither box counts as changed.
+    Retype(Entry(form, "Second")->ValueBox, "5");
+    Retype(Entry(form, "First")->ValueBox, "4");
+    QCOMPARE(Entry(form, "Second")->ValueBox->text(), QString("4.00"));
+    QVERIFY(!form->DCKChanged());
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("T.KVD")), saved);
+}
+
+// The journey of a typed value: keys into the box, Ctrl+S through the main
+// window, the bytes on the disk, the form read again, saved again.
+void FormRoundTripTest::typedValueGoesToTheDiskAndComesBack()
+{
+    const QByteArray deck = Lines({"*FORMIK", "TAIR = 20   ! air", "*|Air temperature|C|F|0|1|-40|150.0|6",
+                                   "ASSIGN out.dat 7", "*|?Output|0"});
+    TFORMIKForm* form = OpenNew("J.KVD", deck);
+    QVERIFY(form);
+    TInput* box = Entry(form, "Air temperature")->ValueBox;
+    Retype(box, "21.5");
+    QVERIFY(form->DCKChanged());
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList());
+    const QByteArray saved = Lines({"*FORMIK", "TAIR = 2.1500000000000E+01   ! air",
+                                    "*|Air temperature|C|F|0|1|-40|150.0|6", "ASSIGN out.dat 7",
+                                    "*|?Output|0"});
+    QCOMPARE(kvltest::ReadFile(W("J.KVD")), saved);
+    QCOMPARE(kvltest::ReadFile(W("J.BAK")), deck);
+    QVERIFY(!form->DCKChanged());
+    CloseSaved(form);
+    form = Reopen("J.KVD");
+    QVERIFY(form);
+    QCOMPARE(Entry(form, "Air temperature")->ValueBox->text(), QString("21.5"));
+    QVERIFY(!form->DCKChanged());
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("J.KVD")), saved);
+    QCOMPARE(Messages(script), QStringList());
+}
+
+// The Source view saves its text through the form's writer: the file as it
+// was goes to its backup first, and the form is read again from the text.
+void FormRoundTripTest::sourceViewSavesWithABackup()
+{
+    const QByteArray deck = Lines({"*FORMIK", "A = 1", "*|A|m|ft|0|1|0|10|0"});
+    QVERIFY(kvltest::WriteFile(W("S.KVD"), deck));
+    window->ReadaFile(W("S.KVD"), true);
+    auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
+    QVERIFY(form);
+    QCOMPARE(form->Tag, int(FormSourceWindow));
+    QTextCursor cursor(form->Editor->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QStringLiteral("A = 2"));
+    QVERIFY(form->DCKChanged());
+    form->Editor->setFocus();
+    CtrlS(form);
+    QCOMPARE(Messages(script), QStringList());
+    const QByteArray saved = Lines({"*FORMIK", "A = 2", "*|A|m|ft|0|1|0|10|0"});
+    QCOMPARE(kvltest::ReadFile(W("S.KVD")), saved);
+    QCOMPARE(kvltest::ReadFile(W("S.BAK")), deck);
+    QVERIFY(!form->DCKChanged());
+    form->TabControl->setCurrentIndex(0);
+    QCOMPARE(Entry(form, "A")->ValueBox->text(), QString("2"));
 }
 
 void FormRoundTripTest::refusedValueIsNeverWritten_data()

@@ -2,12 +2,17 @@
 // and Edit FORMIK file.
 
 #include "forms/Formik.h"
+#include "forms/IndexDlg.h"
+#include "platform/AtomicSave.h"
+#include "platform/PathResolver.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Printu.h"
 
+#include <QListWidget>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -38,6 +43,56 @@ private slots:
         for (const QString& name : examples.entryList(QDir::Files))
             QVERIFY(QFile::copy(examples.filePath(name), W(name)));
         QVERIFY(OpenWindow());
+    }
+
+    void formNamesThatAreNotUtf8OpenOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("command line") << "command";
+        QTest::newRow("File > Open") << "open";
+        QTest::newRow("recent list") << "recent";
+        QTest::newRow("Select Project") << "project";
+    }
+
+    // A form named by bytes that are not UTF-8 opens as a deck of such a
+    // name does, on every road that names it.
+    void formNamesThatAreNotUtf8OpenOnEveryRoad()
+    {
+        QFETCH(QString, road);
+        const QString bare = decodeFileName("form\xe9x.KVD");
+        const QString name = W(bare);
+        QVERIFY(saveFileAtomically(name, "*FORMIK\r\nA = 1\r\n*|A|m|ft|0|1|0|10|0\r\n"));
+        if (road == QLatin1String("command")) {
+            QVERIFY(window->OpenCommandLineFile(name, work.path()));
+        } else if (road == QLatin1String("open")) {
+            script.answer(name);
+            window->Open1->trigger();
+        } else if (road == QLatin1String("recent")) {
+            // Opened once, closed, and opened again from the list.
+            window->ReadaFile(name);
+            QVERIFY(Form());
+            QVERIFY(Form()->close());
+            QVERIFY(!Form());
+            QVERIFY(!window->RecentFileItems().isEmpty());
+            window->RecentFileItems().last()->trigger();
+        } else {
+            // The index file names the form by its bytes, in Latin-1.
+            QVERIFY(kvltest::WriteFile(W("P.IDX"), "Forms\r\n\r\n\r\nOdd name\r\nform\xe9x.KVD\r\n"));
+            script.answer(W("P.IDX"));
+            script.answerWith([](const ScriptedDialogs::Record&, QDialog* dialog) {
+                auto* index = qobject_cast<TIndexDlg*>(dialog);
+                if (!index)
+                    return QStringLiteral("Cancel");
+                index->theList->setCurrentRow(0);
+                index->OKBtn->click();
+                return QString();
+            });
+            window->Open1->trigger();
+        }
+        QVERIFY(Form());
+        QCOMPARE(Form()->FileName(), name);
+        QCOMPARE(Form()->Items.size(), size_t(1));
+        QCOMPARE(kvltest::Messages(script), QStringList());
     }
 
     void saveWritesTheFormBack()

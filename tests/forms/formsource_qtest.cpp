@@ -17,6 +17,7 @@
 #include "platform/qt/ScriptedDialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -194,6 +195,10 @@ private slots:
     void arrowAndPageKeys();
     void pageKeysOnALongForm();
     void keysReachTheRowsFarDown();
+    void itemHelpOfAHugeFileShowsItsTopic();
+    void damagedEncodedFormIsNeverWritten();
+    void focusKeysKeepTheFocusInView_data();
+    void focusKeysKeepTheFocusInView();
     void sourceColours();
     void findReplaceAndComment();
     void contextMenuOpensAtTheClick();
@@ -234,7 +239,7 @@ void FormSourceTest::tabsSwitchViewsThroughTempFile()
     form->TabControl->setCurrentIndex(1);
     QCOMPARE(form->Editor->document()->findBlockByNumber(1).text(),
              QString("X = 7.0000000000000E+00"));
-    QVERIFY(form->ChoiceChanged && form->DCKChanged());
+    QVERIFY(form->Document.ChoiceChanged && form->DCKChanged());
     QVERIFY(QFile::exists(W("~temp.kvd")));
     QCOMPARE(form->FileName(), W("A.KVD"));
     QCOMPARE(kvltest::ReadFile(W("A.KVD")), TwoValues);
@@ -479,6 +484,75 @@ void FormSourceTest::itemHelpOnF1()
     QCOMPARE(shown.last(), "Title | File " + W("A.HLP") + " was not found.");
 }
 
+// A help file of a hundred megabytes with its topics at its start: a topic
+// shows at once, read from the start of the file, which is never held
+// whole; the last topic, which runs on to the end, is too long to show and
+// the window says so.
+void FormSourceTest::itemHelpOfAHugeFileShowsItsTopic()
+{
+    {
+        QFile help(W("A.HLP"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write(".TOPIC=3\r\nThe file of\r\nresults.\r\n.TOPIC=4\r\nmore\r\n");
+        // The rest is a hole: a sparse file, which costs no disk.
+        QVERIFY(help.resize(105 * 1024 * 1024));
+    }
+    TFORMIKForm* form = Open("A.KVD",
+                             Lines({"ASSIGN OUT.DAT 7", "*|?Output file|3", "ASSIGN IN.DAT 8",
+                                    "*|?Input file|4"}),
+                             false);
+    QVERIFY(form);
+    ActivateForm(form);
+    const QStringList expected{
+        "Output file | The file of results. ",
+        "Input file | Help topic 4 is longer than 1000000 characters: it is not shown."};
+    for (int i = 0; i < 2; ++i) {
+        QString shown;
+        script.answerWith([&shown](const ScriptedDialogs::Record& r, QDialog* dialog) {
+            shown = r.caption + " | " + dialog->findChild<QPlainTextEdit*>("Info1")->toPlainText();
+            return QString("OK");
+        });
+        TOpenFile* file = Entry(form, fkFile, i)->FileBox;
+        file->setFocus();
+        QTRY_VERIFY(file->hasFocus());
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(file, Qt::Key_F1);
+        QCOMPARE(shown, expected[i]);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+}
+
+// An encoded form that does not decode to text is no form: it is said so,
+// no form view shows it, and its bytes stay as they are.
+void FormSourceTest::damagedEncodedFormIsNeverWritten()
+{
+    QByteArray bytes;
+    quint32 seed = 36;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += char(seed >> 16);
+    }
+    QVERIFY(kvltest::WriteFile(W("D.KVX"), bytes));
+    window->ReadaFile(W("D.KVX"));
+    QCOMPARE(Messages(script), QStringList({W("D.KVX") + " could not be read as a form: it is "
+                                                         "not an encoded input form."}));
+    QVERIFY(!qobject_cast<TFORMIKForm*>(window->ActiveChild()));
+    QCOMPARE(kvltest::ReadFile(W("D.KVX")), bytes);
+
+    // Opened for editing, its text can be looked at; the form view saves
+    // nothing of it while the text is as read.
+    script.clear();
+    window->ReadaFile(W("D.KVX"), true);
+    auto* form = qobject_cast<TFORMIKForm*>(window->ActiveChild());
+    QVERIFY(form);
+    form->TabControl->setCurrentIndex(0);
+    script.clear();
+    CtrlS(form);
+    QCOMPARE(kvltest::ReadFile(W("D.KVX")), bytes);
+    QVERIFY(!QFile::exists(W("D.BAK")));
+}
+
 void FormSourceTest::checkAssigns_data()
 {
     QTest::addColumn<QByteArray>("assign");
@@ -681,6 +755,83 @@ void FormSourceTest::keysReachTheRowsFarDown()
     QVERIFY(boxes[rows / 2]->isVisible());
     QTest::keyClick(boxes.last(), Qt::Key_Home, Qt::ShiftModifier);
     QVERIFY(boxes[0]->hasFocus());
+}
+
+void FormSourceTest::focusKeysKeepTheFocusInView_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("presses");
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("Down 60 times from row 5") << 120 << 5 << int(Qt::Key_Down) << none << 60;
+    QTest::newRow("Up 60 times from the last") << 120 << 119 << int(Qt::Key_Up) << none << 60;
+    QTest::newRow("Tab 40 times") << 120 << 0 << int(Qt::Key_Tab) << none << 40;
+    QTest::newRow("Shift+Tab 40 times") << 120 << 119 << int(Qt::Key_Backtab) << shift << 40;
+    QTest::newRow("Page Down 3 times") << 120 << 0 << int(Qt::Key_PageDown) << none << 3;
+    QTest::newRow("Page Up 3 times") << 120 << 119 << int(Qt::Key_PageUp) << none << 3;
+    QTest::newRow("Ctrl+Page Down, 120 rows") << 120 << 0 << int(Qt::Key_PageDown) << ctrl << 1;
+    QTest::newRow("Ctrl+Page Down, 2000 rows") << 2000 << 0 << int(Qt::Key_PageDown) << ctrl << 1;
+    QTest::newRow("Ctrl+Page Up, 2000 rows") << 2000 << 1999 << int(Qt::Key_PageUp) << ctrl << 1;
+    QTest::newRow("Shift+End, 2000 rows") << 2000 << 0 << int(Qt::Key_End) << shift << 1;
+    QTest::newRow("Shift+Home, 2000 rows") << 2000 << 1999 << int(Qt::Key_Home) << shift << 1;
+    QTest::newRow("Down 30 times, 2000 rows") << 2000 << 1500 << int(Qt::Key_Down) << none << 30;
+}
+
+// Whatever key moves the focus, the focused box and its label are wholly
+// on the screen: what is typed next goes where the user sees it.
+void FormSourceTest::focusKeysKeepTheFocusInView()
+{
+    QFETCH(int, rows);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, presses);
+    QByteArray bytes;
+    for (int i = 0; i < rows; ++i)
+        bytes += "V" + QByteArray::number(i) + " = 1\r\n*|Value " + QByteArray::number(i)
+                 + "|||0|1|0|10|0\r\n";
+    TFORMIKForm* form = Open("A.KVD", bytes, false);
+    QVERIFY(form);
+    ActivateForm(form);
+    QLineEdit* first = Entry(form, fkValue, start)->ValueBox;
+    // The start is reached as a user reaches it, by the keys that go to
+    // the first or last input.
+    const bool fromEnd = start > rows / 2;
+    QTest::keyClick(form, fromEnd ? Qt::Key_End : Qt::Key_Home, Qt::ShiftModifier);
+    QTRY_VERIFY(Entry(form, fkValue, fromEnd ? rows - 1 : 0)->ValueBox->hasFocus());
+    if (start != 0 && start != rows - 1) {
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+    }
+    for (int i = 0; i < presses; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+    auto* box = qobject_cast<TInput*>(QApplication::focusWidget());
+    QVERIFY(box);
+    QVERIFY(box != first);
+    QWidget* viewport = form->ScrollBox->viewport();
+    const TFormEntry* entry = nullptr;
+    for (const auto& e : form->Items) {
+        if (e->ValueBox == box)
+            entry = e.get();
+    }
+    QVERIFY(entry);
+    for (const QWidget* shown : {static_cast<const QWidget*>(box),
+                                 static_cast<const QWidget*>(entry->LabelCtl)}) {
+        const QRect onScreen(shown->mapTo(viewport, QPoint(0, 0)), shown->size());
+        QVERIFY2(viewport->rect().contains(onScreen) && shown->isVisible(),
+                 qPrintable(entry->Item.Label + QStringLiteral(" at ")
+                            + QString::number(onScreen.y()) + QStringLiteral(" in ")
+                            + QString::number(viewport->height())));
+    }
+    // What is typed goes to the box shown, and into its own line.
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, "5");
+    QVERIFY(box->text().endsWith(QLatin1Char('5')));
 }
 
 void FormSourceTest::sourceColours()

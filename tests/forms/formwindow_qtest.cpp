@@ -156,6 +156,8 @@ private slots:
     void boxesStandRightOfTheirLabels_data();
     void boxesStandRightOfTheirLabels();
     void windowIsWideEnoughForItsContent();
+    void valueBoxHoldsItsLongestTextFromItsStart();
+    void controlsDoNotOverlap();
     void unreadFormOpensAUsableSourceView();
     void groupsPrintFromTheirRows();
     void longFormPrintsItsRowsFarDown();
@@ -276,7 +278,7 @@ void FormWindowTest::exampleFormShowsEveryKind()
     QVERIFY(lossBox->isHidden());
     QVERIFY(!noLossBox->isHidden());
     QCOMPARE(FormY(files), filesTop - lossBox->height() + noLossBox->height());
-    QVERIFY(form->ChoiceChanged);
+    QVERIFY(form->Document.ChoiceChanged);
     QVERIFY(form->IsModified());
 
     QTest::mouseClick(ButtonOf<TGRadioButton>(form, "Large (10 m3)"), Qt::LeftButton, {},
@@ -623,8 +625,8 @@ void FormWindowTest::showGroupMovesOnlyOnChangeAndTakesCommands()
     TFORMIKForm* form = OpenLines(Lines({"*|[G|Group", "*|<BEFORE> RUN.BAT", "*|<AFTER> A.BA",
                                          "X = 1", "*|X|m|ft|0|1|0|10|0", "*|]", "*|*Below"}));
     QVERIFY(form);
-    QCOMPARE(form->BeforeCommand, QString("RUN.BAT"));
-    QCOMPARE(form->AfterCommand, QString("A.BA"));
+    QCOMPARE(form->Document.BeforeCommand, QString("RUN.BAT"));
+    QCOMPARE(form->Document.AfterCommand, QString("A.BA"));
     Tmygroupbox* box = Box(form, "G");
     QLabel* below = Find(form, fkText, "Below")->LabelCtl;
     const int top = FormY(below);
@@ -634,17 +636,17 @@ void FormWindowTest::showGroupMovesOnlyOnChangeAndTakesCommands()
     form->ShowGroup("G", false);
     QVERIFY(box->isHidden());
     QCOMPARE(FormY(below), top - box->height());
-    QCOMPARE(form->BeforeCommand, QString());
-    QCOMPARE(form->AfterCommand, QString("A.BA"));   // 4 characters: never the group's
+    QCOMPARE(form->Document.BeforeCommand, QString());
+    QCOMPARE(form->Document.AfterCommand, QString("A.BA"));   // 4 characters: never the group's
 
-    form->BeforeCommand = "OTHER.BAT";
+    form->Document.BeforeCommand = "OTHER.BAT";
     form->ShowGroup("G", false);  // hidden already: nothing moves, commands still cleared
     QCOMPARE(FormY(below), top - box->height());
-    QCOMPARE(form->BeforeCommand, QString());
+    QCOMPARE(form->Document.BeforeCommand, QString());
 
     form->ShowGroup("G", true);
     QCOMPARE(FormY(below), top);
-    QCOMPARE(form->BeforeCommand, QString("RUN.BAT"));
+    QCOMPARE(form->Document.BeforeCommand, QString("RUN.BAT"));
     form->ShowGroup("NONE", false);
     QCOMPARE(FormY(below), top);
 }
@@ -794,7 +796,7 @@ void FormWindowTest::fileBoxOpensDialog()
     QCOMPARE(script.records().at(0).kind, QString("open"));
     QCOMPARE(script.records().at(0).filter, filter);
     QCOMPARE(box->Item->FileName, QString::fromLatin1(fileName));
-    QVERIFY(box->Chosen);            // even a cancelled dialog counts as a change
+    QVERIFY(box->Item->Chosen);            // even a cancelled dialog counts as a change
     QVERIFY(form->IsModified());
 
     form->ClearModify();
@@ -802,7 +804,7 @@ void FormWindowTest::fileBoxOpensDialog()
     QTest::mouseClick(box, Qt::LeftButton);
     QCOMPARE(box->Item->FileName, W("NEW.DAT"));
     QCOMPARE(box->text(), W("NEW.DAT"));
-    QVERIFY(box->Chosen);
+    QVERIFY(box->Item->Chosen);
     QCOMPARE(QDir::currentPath(), before);
 }
 
@@ -1077,6 +1079,72 @@ void FormWindowTest::boxesStandRightOfTheirLabels()
         QVERIFY2(viewport.contains(InViewport(form, box)), qPrintable(entry->Item.Label));
     }
     QVERIFY(boxes >= 2);
+}
+
+// A value box holds the longest text its format gives within its bounds, and
+// shows the start of its text after the focus has passed it.
+void FormWindowTest::valueBoxHoldsItsLongestTextFromItsStart()
+{
+    TFORMIKForm* form = OpenShellLines(Lines({"*FORMIK", "E = 1000", "*|Energy|J|kWh|0|1|-1e5|1e5|0",
+                                             "F = 2", "*|Fixed|m|ft|0|1|-99999|99999.000|0"}));
+    QVERIFY(form);
+    for (const auto& entry : form->Items) {
+        TInput* box = entry->ValueBox;
+        QVERIFY(box);
+        const QString longest = entry->Item.Label == QLatin1String("Energy")
+                                    ? QStringLiteral("-8.8888E+88")
+                                    : QStringLiteral("-88888.888");
+        // The text within the frame and the margins of the box.
+        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        QVERIFY2(box->fontMetrics().horizontalAdvance(longest) + 2 * frame + 4 <= box->width(),
+                 qPrintable(entry->Item.Label + ": " + QString::number(box->width())));
+    }
+    TInput* energy = form->Items.front()->ValueBox;
+    QCOMPARE(energy->text(), QString("1.0000E+03"));
+    energy->setFocus();
+    QTRY_VERIFY(energy->hasFocus());
+    QTest::keyClick(energy, Qt::Key_End);
+    QTest::keyClick(energy, Qt::Key_Tab);
+    QVERIFY(!energy->hasFocus());
+    QCOMPARE(energy->cursorPosition(), 0);
+}
+
+// No control of the example form covers another, at the scale it runs at
+// (the test also runs at QT_SCALE_FACTOR=2).
+void FormWindowTest::controlsDoNotOverlap()
+{
+    CopyExampleSet();
+    TFORMIKForm* form = OpenInShell(W("FORMDEMO.KVD"));
+    QVERIFY(form);
+    QList<QWidget*> controls;
+    for (const auto& entry : form->Items) {
+        for (QWidget* w : {static_cast<QWidget*>(entry->ValueBox),
+                           static_cast<QWidget*>(entry->ListCombo),
+                           static_cast<QWidget*>(entry->FileBox),
+                           static_cast<QWidget*>(entry->UnitsCtl),
+                           static_cast<QWidget*>(entry->LinkButton)}) {
+            if (w && w->isVisibleTo(form))
+                controls << w;
+        }
+        if (entry->LabelCtl && !entry->LabelCtl->text().isEmpty()
+            && entry->LabelCtl->isVisibleTo(form) && entry->Item.Kind != fkText)
+            controls << entry->LabelCtl;
+    }
+    QVERIFY(controls.size() > 10);
+    const auto rect = [form](const QWidget* w) {
+        return QRect(w->mapTo(form->ScrollContent, QPoint(0, 0)), w->size());
+    };
+    for (int i = 0; i < controls.size(); ++i) {
+        for (int j = i + 1; j < controls.size(); ++j) {
+            QVERIFY2(!rect(controls[i]).intersects(rect(controls[j])),
+                     qPrintable(QString::fromLatin1(controls[i]->metaObject()->className())
+                                + QStringLiteral(" at ") + QString::number(rect(controls[i]).y())
+                                + QStringLiteral(" / ")
+                                + QString::fromLatin1(controls[j]->metaObject()->className())
+                                + QStringLiteral(" at ")
+                                + QString::number(rect(controls[j]).y())));
+        }
+    }
 }
 
 void FormWindowTest::windowIsWideEnoughForItsContent()

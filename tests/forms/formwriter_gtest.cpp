@@ -1,6 +1,7 @@
 // The input-form writer: lines rebuilt in place, hidden marks, radio marks,
 // backups, encoded targets and failed writes that keep the old file.
 
+#include "forms/logic/FormDocument.h"
 #include "forms/logic/FormFormat.h"
 #include "forms/logic/FormWriter.h"
 
@@ -305,6 +306,123 @@ TEST_F(WriteFileTest, AFailedSaveKeepsTheFormAndAWholeBackup)
     EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1"}));
     EXPECT_EQ(Read("A.BAK"), Bytes({"T = 0"}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"A.BAK", "A.KVD"}));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ document
+
+namespace {
+
+struct ModeCase {
+    const char* name;
+    kvl::TFormWriteMode mode;
+    const char* target;          // in the test directory
+    bool sourceText;             // the mode writes a Source text as it stands
+    const char* written;         // the target's first line afterwards
+    bool backup;                 // A.BAK holds the form as it was
+    const char* formFile;        // the form's file afterwards
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocumentWriteTest : public testing::TestWithParam<ModeCase> {};
+
+// Every mode of the document's writer: what it writes from, where, whether
+// it backs the form's file up, and which file the form has afterwards.
+TEST_P(DocumentWriteTest, WritesThroughItsMode)
+{
+    const ModeCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString form = dir.filePath("A.KVD");
+    const QByteArray original = Bytes({"T = 1", "*|T|m|ft|0|1|0|100|0"});
+    ASSERT_TRUE(kvltest::WriteFile(form, original));
+    kvl::TFormDocument document;
+    document.Read(form);
+    ASSERT_FALSE(document.ReadFailed);
+    ASSERT_EQ(document.Items.size(), 1u);
+    kvl::TFormItem& item = document.Items.front();
+    document.SetBoxText(item, QStringLiteral("7"));
+    EXPECT_TRUE(document.Changed());
+    const QStringList text = L({"T = 2", "*|T|m|ft|0|1|0|100|0"});
+    const QString target = dir.filePath(QString::fromLatin1(c.target));
+    const kvl::TWriteResult result =
+        document.Write(c.mode, target, c.sourceText ? &text : nullptr);
+    ASSERT_TRUE(result.Ok) << s(result.Message);
+    EXPECT_EQ(kvltest::ReadFile(target).split('\r').first(), QByteArray(c.written));
+    EXPECT_EQ(QFile::exists(dir.filePath("A.BAK")), c.backup);
+    if (c.backup)
+        EXPECT_EQ(kvltest::ReadFile(dir.filePath("A.BAK")), original);
+    EXPECT_EQ(document.FileName, dir.filePath(QString::fromLatin1(c.formFile)));
+    EXPECT_FALSE(document.Changed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DocumentWriteTest,
+    testing::Values(
+        ModeCase{"Save", kvl::TFormWriteMode::Save, "A.KVD", false, "T = 7.0000000000000E+00",
+                 true, "A.KVD"},
+        ModeCase{"SaveAs", kvl::TFormWriteMode::SaveAs, "B.KVD", false,
+                 "T = 7.0000000000000E+00", false, "B.KVD"},
+        ModeCase{"TempCopy", kvl::TFormWriteMode::TempCopy, "~temp.kvd", false,
+                 "T = 7.0000000000000E+00", false, "A.KVD"},
+        ModeCase{"SourceSave", kvl::TFormWriteMode::SourceSave, "A.KVD", true, "T = 2", true,
+                 "A.KVD"},
+        ModeCase{"SourceSaveAs", kvl::TFormWriteMode::SourceSaveAs, "B.KVD", true, "T = 2",
+                 false, "B.KVD"},
+        ModeCase{"SourceTemp", kvl::TFormWriteMode::SourceTemp, "~temp.kvd", true, "T = 2",
+                 false, "A.KVD"}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// The form's own file changed by another program is not written over, by
+// the values nor by the Source text; Save As writes whatever the disk holds.
+TEST(DocumentWrite, OwnFileChangedOnDiskIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString form = dir.filePath("A.KVD");
+    ASSERT_TRUE(kvltest::WriteFile(form, Bytes({"T = 1", "*|T|m|ft|0|1|0|100|0"})));
+    kvl::TFormDocument document;
+    document.Read(form);
+    ASSERT_TRUE(kvltest::WriteFile(form, Bytes({"X = 3", "T = 1", "*|T|m|ft|0|1|0|100|0"})));
+    const QStringList text = L({"T = 2"});
+    for (kvl::TFormWriteMode mode : {kvl::TFormWriteMode::Save, kvl::TFormWriteMode::SourceSave}) {
+        const kvl::TWriteResult result =
+            document.Write(mode, form, mode == kvl::TFormWriteMode::Save ? nullptr : &text);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.ChangedOnDisk);
+    }
+    EXPECT_EQ(kvltest::ReadFile(form), Bytes({"X = 3", "T = 1", "*|T|m|ft|0|1|0|100|0"}));
+    EXPECT_TRUE(document.Write(kvl::TFormWriteMode::SaveAs, form).Ok);
+    EXPECT_EQ(kvltest::ReadFile(form), Bytes({"T = 1", "*|T|m|ft|0|1|0|100|0"}));
+}
+
+// The one check of the values: a changed value outside its bounds is
+// refused with its reason, and a value typed back is no change at all.
+TEST(DocumentValues, OneCheckAndStatementsShareTheirValue)
+{
+    QTemporaryDir dir;
+    const QString form = dir.filePath("A.KVD");
+    ASSERT_TRUE(kvltest::WriteFile(form, Bytes({"T = 1", "*|T|m|ft|0|1|0|100|0",
+                                                "*|Again|m|ft|0|1|0|100.0|0"})));
+    kvl::TFormDocument document;
+    document.Read(form);
+    ASSERT_EQ(document.Items.size(), 2u);
+    kvl::TFormItem& first = document.Items[0];
+    kvl::TFormItem& second = document.Items[1];
+    QString why;
+    const QList<kvl::TFormItem*> followers = document.SetBoxText(first, QStringLiteral("200"));
+    ASSERT_EQ(followers.size(), 1);
+    EXPECT_EQ(followers.first(), &second);
+    EXPECT_EQ(s(second.BoxText), "200.0");
+    EXPECT_EQ(document.FirstRefused(&why), &first);
+    EXPECT_EQ(s(why), "This parameter must be >= 0 and <= 100");
+    document.SetBoxText(first, QStringLiteral("1"));
+    EXPECT_EQ(document.FirstRefused(), nullptr);
+    EXPECT_FALSE(document.Changed());
+    EXPECT_EQ(s(second.BoxText), "1.0");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include "forms/logic/HelpText.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +39,57 @@ TEST_P(HelpTopicTest, ShowsTheTopicAsFlowingText)
 {
     const TopicCase& c = GetParam();
     EXPECT_EQ(kvl::HelpTopicText(QString::fromLatin1(c.text), c.n).toStdString(), c.shown);
+    // Read piece by piece, a topic word, a number or a line end cut between
+    // two pieces is found all the same.
+    for (qsizetype chunk : {1, 2, 3, 5, 7}) {
+        QByteArray bytes(c.text);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(kvl::ReadHelpTopic(buffer, c.n, chunk).toStdString(), c.shown) << chunk;
+    }
+}
+
+// A help file as big as a user may have one, made on the fly: a topic
+// near its start is read from there, and a topic that runs on without end
+// stops the reading at the bound. Neither holds the file.
+class HugeHelpFile : public QIODevice {
+public:
+    HugeHelpFile(QByteArray head, qint64 size) : head_(std::move(head)), size_(size)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 Largest = 0;   // the longest read asked for
+    qint64 Read() const { return at_; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        Largest = std::max(Largest, max);
+        const qint64 n = std::min(max, size_ - at_);
+        for (qint64 i = 0; i < n; ++i, ++at_)
+            data[i] = at_ < head_.size() ? head_[at_] : 'x';
+        return n > 0 ? n : -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray head_;
+    qint64 size_ = 0;
+    qint64 at_ = 0;
+};
+
+TEST(HelpTopicStream, ReadsOnlyAsFarAsTheTopic)
+{
+    const qint64 size = 105LL * 1024 * 1024;
+    HugeHelpFile near(".TOPIC=1\r\nWalls.\r\n.TOPIC=2\r\n", size);
+    EXPECT_EQ(kvl::ReadHelpTopic(near, 1).toStdString(), "Walls. ");
+    EXPECT_LT(near.Read(), 1024 * 1024);
+    HugeHelpFile endless(".TOPIC=1\r\n", size);
+    EXPECT_EQ(kvl::ReadHelpTopic(endless, 1).toStdString(),
+              "Help topic 1 is longer than 1000000 characters: it is not shown.");
+    EXPECT_LT(endless.Read(), 2 * kvl::HelpTopicCapacity);
+    EXPECT_LE(endless.Largest, 1024 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(

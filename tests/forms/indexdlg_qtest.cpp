@@ -114,6 +114,53 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    // Chosen with the arrow keys, an entry opens with Enter, as the dialog's
+    // default button OK opens it.
+    void enterOpensTheChosenEntry()
+    {
+        MakeWindow(false);
+        QDir::setCurrent(programDir.path());
+        TIndexDlg dialog(window.get(), window.get());
+        dialog.IndexFile = P("HOUSES.IDX");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        dialog.theList->setFocus();
+        QTRY_VERIFY(dialog.theList->hasFocus());
+        QTest::keyClick(dialog.theList, Qt::Key_End);
+        QTest::keyClick(dialog.theList, Qt::Key_Up);
+        QCOMPARE(dialog.theList->currentRow(), 0);
+        QVERIFY(dialog.OKBtn->isEnabled());
+        QTest::keyClick(dialog.theList, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(window->Children().size(), 1);
+        QCOMPARE(window->Children().first()->FileName(), P("small.txt"));
+    }
+
+    // After its help viewer closes the dialog starts afresh: no entry
+    // chosen, OK and Help disabled.
+    void helpViewerClosedResetsTheDialog()
+    {
+        MakeWindow(false);
+        QDir::setCurrent(programDir.path());
+        TIndexDlg dialog(window.get(), window.get());
+        dialog.IndexFile = P("HOUSES.IDX");
+        dialog.FormActivate();
+        dialog.theList->setCurrentRow(0);
+        QVERIFY(dialog.HelpBtn->isEnabled());
+        QString memo;
+        script.answerWith([&memo](const ScriptedDialogs::Record&, QDialog* viewer) {
+            memo = viewer->findChild<QPlainTextEdit*>("HelpMemo")->toPlainText();
+            return QStringLiteral("OK");
+        });
+        dialog.HelpBtn->click();
+        QCOMPARE(memo, QStringLiteral("Walls.  "));
+        QCOMPARE(dialog.theList->currentRow(), -1);
+        QCOMPARE(dialog.theList->count(), 2);
+        QVERIFY(!dialog.OKBtn->isEnabled());
+        QVERIFY(!dialog.HelpBtn->isEnabled());
+    }
+
     void helpViewerShowsTheTextOrItsSize()
     {
         MakeWindow(false);

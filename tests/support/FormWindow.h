@@ -18,7 +18,7 @@ inline kvl::Tmygroupbox* Box(kvl::TFORMIKForm* form, const QString& name)
     for (const auto& entry : form->Items) {
         if (entry->GroupBox && entry->Item.Kind >= kvl::fkGroup
             && entry->Item.Kind <= kvl::fkRadioGroup
-            && entry->GroupBox->GroupName.compare(name, Qt::CaseInsensitive) == 0)
+            && entry->Item.GroupName.compare(name, Qt::CaseInsensitive) == 0)
             return entry->GroupBox;
     }
     return nullptr;

@@ -145,7 +145,9 @@ private:
         file.close();
         stepCalls = 0;
         KorvalRunner& runner = makeRunner(false);
-        { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(file.fileName()); runner.Prepare(setup); }
+        KorvalRunner::RunnerSetup setup = runner.Setup();
+        setup.ini = ReadKorvalIni(file.fileName());
+        runner.Prepare(setup);
         QRect placed;
         onStep = [&](int step) {
             if (step == 1) {

@@ -20,6 +20,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -37,16 +39,13 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <QDir>
-#include <QElapsedTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include <fcntl.h>
@@ -67,8 +66,11 @@ TPlotArea::TPlotArea(TOnlineWindow& window, QWidget* parent) : QWidget(parent), 
 void TPlotArea::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    // During a run only the parts that changed are asked for.
-    p.drawImage(event->rect(), image, event->rect());
+    // During a run only the parts that changed are asked for: the curves'
+    // new part and the time line, far apart. Their bounding rectangle would
+    // be most of the plot.
+    for (const QRect& part : event->region())
+        p.drawImage(part, image, part);
     if (!band.isNull()) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(Qt::white);
@@ -381,31 +383,55 @@ void TOnlineWindow::ReadPlotSettings()
 
 namespace {
 
-// Writes a scratch file of this run in place, without the flush to the disk
-// that a user's file gets. The system's reason when it cannot, else empty.
-// A FIFO where the file should be is not waited on.
-QString WriteScratchFile(const QString& name, const QByteArray& bytes)
+// A file written straight from the caller's memory, in as many pieces as it
+// gives, keeping the system's reason for a write that fails.
+class ScratchFile final : public QIODevice {
+public:
+    explicit ScratchFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    int Error = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // A write that takes nothing without an error is a full disk too.
+                Error = n < 0 ? errno : ENOSPC;
+                return -1;
+            }
+            done += n;
+        }
+        return size;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes the frame in memory to a scratch file of this run, in place and
+// without the flush to the disk that a user's file gets: the system's reason
+// when it cannot, else empty. A FIFO where the file should be is not waited
+// on.
+QString WritePageFile(const QString& name, const PlotModel& model)
 {
     const int fd = ::open(QFile::encodeName(name).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // A write that takes nothing without an error is a full disk too.
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return QString::fromLocal8Bit(std::strerror(error));
-        }
-        done += n;
+    int error = 0;
+    {
+        ScratchFile file(fd);
+        if (!WritePage(file, model))
+            error = file.Error != 0 ? file.Error : EIO;
     }
-    if (::close(fd) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return QString();
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
 }
 
 }  // namespace
@@ -419,7 +445,7 @@ void TOnlineWindow::WriteCurrentPage()
         return;
     const QString name = QDir::current().absoluteFilePath(
         PageFileName(Model.ViewFrame, Runner_.Instance()));
-    const QString reason = WriteScratchFile(name, PageBytes(Model));
+    const QString reason = WritePageFile(name, Model);
     if (!reason.isEmpty())
         Runner_.AbandonRun(QStringLiteral("Could not write ") + name + QStringLiteral(": ")
                            + reason);

@@ -30,13 +30,18 @@ void PainterCanvas::fillRect(const QRect& rect, const QColor& color)
 
 void PainterCanvas::line(int x1, int y1, int x2, int y2, const CanvasPen& pen)
 {
-    p_.setPen(QPen(pen.color, pen.width, pen.dotted ? Qt::DotLine : Qt::SolidLine));
+    if (pen_ != pen) {
+        p_.setPen(QPen(pen.color, pen.width, pen.dotted ? Qt::DotLine : Qt::SolidLine));
+        pen_ = pen;
+    }
     if (pen.dotted && pen.gap.isValid()) {
         p_.setBackgroundMode(Qt::OpaqueMode);
         p_.setBackground(pen.gap);
+        p_.drawLine(x1, y1, x2, y2);
+        p_.setBackgroundMode(Qt::TransparentMode);
+        return;
     }
     p_.drawLine(x1, y1, x2, y2);
-    p_.setBackgroundMode(Qt::TransparentMode);
 }
 
 void PainterCanvas::text(int x, int y, const QByteArray& text, PlotFont font,
@@ -55,6 +60,7 @@ void PainterCanvas::text(int x, int y, const QByteArray& text, PlotFont font,
     p_.setPen(color);
     p_.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
     p_.restore();
+    pen_.reset();
 }
 
 int PainterCanvas::textWidth(PlotFont font, const QByteArray& text)

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QRegion>
 
+#include <optional>
+
 class QPainter;
 
 namespace korval {
@@ -31,6 +33,9 @@ public:
 private:
     QPainter& p_;
     const QRegion* bounds_;
+    // The pen last set: a run's queued segments come by the hundred in
+    // one pen.
+    std::optional<CanvasPen> pen_;
     QFont fonts_[3];
 };
 

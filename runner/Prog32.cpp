@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace korval {
@@ -100,6 +101,19 @@ void TProg32::reject()
 
 void TProg32::StartRun()
 {
+    // Placed by its size within the frame: now that it is shown, and framed
+    // by a window manager, the whole frame and title bar stand on the screen.
+    if (isVisible()) {
+        const QRect frame = frameGeometry();
+        const QScreen* screen = this->screen();
+        if (screen) {
+            const QPoint kept = KeptOnScreen(frame.x(), frame.y(), frame.width(), frame.height(),
+                                             screen->availableGeometry())
+                                    .topLeft();
+            if (kept != frame.topLeft())
+                move(kept);
+        }
+    }
     Paused_ = false;
     Button1->setText(QStringLiteral("Abort"));
     StartTick = kvl::tickCount();

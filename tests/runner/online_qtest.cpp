@@ -145,7 +145,9 @@ private:
         file.close();
         stepCalls = 0;
         KorvalRunner& runner = makeRunner(false);
-        { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(file.fileName()); runner.Prepare(setup); }
+        KorvalRunner::RunnerSetup setup = runner.Setup();
+        setup.ini = ReadKorvalIni(file.fileName());
+        runner.Prepare(setup);
         QRect placed;
         onStep = [&](int step) {
             if (step == 1) {
@@ -255,6 +257,9 @@ private slots:
     // at the end is the picture that a whole repaint gives.
     void framesPassedBetweenTwoPicturesOnlyGetTheirPageFiles()
     {
+        // What stands at the end and in every frame browsed, by the rate of
+        // pictures; 1e6 draws every frame as soon as it begins.
+        QList<QList<QImage>> pictures;
         for (const double rate : {0.0, 30.0, 1e6}) {
             init();
             TOnlineWindow::SetPicturesPerSecond(rate);
@@ -280,6 +285,7 @@ private slots:
             QVERIFY(atEnd != atStart);
             w->RepaintPlot();
             QVERIFY2(w->PlotArea->image == atEnd, qPrintable(QString::number(rate)));
+            pictures.append({atEnd});
             // Each frame browsed shows what a whole repaint of it gives.
             for (int frame : {2, 1}) {
                 w->LeftArrowB->click();
@@ -287,11 +293,16 @@ private slots:
                 const QImage browsed = w->PlotArea->image.copy();
                 w->RepaintPlot();
                 QVERIFY(w->PlotArea->image == browsed);
+                pictures.last().append(browsed);
             }
             w->Exit1->trigger();
             QCOMPARE(runner.ExitCode(), 0);
             runner_.reset();
         }
+        // Pixel for pixel the same, however few pictures the run drew.
+        QCOMPARE(pictures.size(), 3);
+        QVERIFY(pictures[0] == pictures[2]);
+        QVERIFY(pictures[1] == pictures[2]);
     }
 
     // A full disk: the page files cannot be written. One box for the run

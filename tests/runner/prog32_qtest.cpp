@@ -225,7 +225,9 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("/d\r\n.DCK\r\n150 60\r\n0\r\n-1 -1 -1 -1\r\n");
         ini.close();
-        { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(ini.fileName()); runner.Prepare(setup); }
+        KorvalRunner::RunnerSetup setup = runner.Setup();
+        setup.ini = ReadKorvalIni(ini.fileName());
+        runner.Prepare(setup);
         QPoint placed;
         onStep = [&](int) { placed = runner.ProgressWindow()->pos(); return 0; };
         runner.RunInProgressWindow();
@@ -242,14 +244,20 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("/d\r\n.DCK\r\n100000 100000\r\n0\r\n-1 -1 -1 -1\r\n");
         ini.close();
-        { auto setup = runner.Setup(); setup.ini = ReadKorvalIni(ini.fileName()); runner.Prepare(setup); }
+        KorvalRunner::RunnerSetup setup = runner.Setup();
+        setup.ini = ReadKorvalIni(ini.fileName());
+        runner.Prepare(setup);
         QRect placed;
+        QRect framed;  // frame and title bar included, under a window manager
         onStep = [&](int) {
             placed = QRect(runner.ProgressWindow()->pos(), runner.ProgressWindow()->size());
+            framed = runner.ProgressWindow()->frameGeometry();
             return 0;
         };
         runner.RunInProgressWindow();
-        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(placed));
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(room.contains(placed));
+        QVERIFY(room.contains(framed));
         QCOMPARE(runner.ExitCode(), 0);
         // The file written at the end holds the place the window stood at.
         QCOMPARE(iniLines(progDir_.path()).value(2),

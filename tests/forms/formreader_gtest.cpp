@@ -6,6 +6,7 @@
 #include "forms/logic/FormReader.h"
 
 #include "platform/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 
@@ -29,38 +30,6 @@ QString q(const char* text)
 {
     return QString::fromLatin1(text);
 }
-
-// Records every message; "b" and "m" in order tell whether a beep came first.
-class MessageLog final : public kvl::DialogSeam {
-public:
-    QStringList texts;
-    QString order;
-
-    kvl::Button message(const kvl::MessageRequest& r) override
-    {
-        texts << r.text;
-        order += QLatin1Char('m');
-        return kvl::Ok;
-    }
-    kvl::FileDialogResult openFile(const kvl::FileDialogRequest&) override { return {}; }
-    kvl::FileDialogResult saveFile(const kvl::FileDialogRequest&) override { return {}; }
-    std::optional<QString> chooseDirectory(const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QColor> chooseColor(const QColor&, const QList<QColor>&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QFont> chooseFont(const QFont&) override { return std::nullopt; }
-    bool printerSetup() override { return false; }
-    kvl::Button runModal(QDialog&) override { return kvl::Cancel; }
-    void beep(int) override { order += QLatin1Char('b'); }
-};
 
 class ReaderTest : public ::testing::Test {
 protected:
@@ -109,7 +78,7 @@ protected:
         return r;
     }
 
-    MessageLog log;
+    kvltest::RecordingDialogs log;
     QTemporaryDir dir;
     QList<int> progress;
 };

@@ -1,4 +1,5 @@
 #include "shell/logic/Lib1.h"
+#include "tests/support/RecordingDialogs.h"
 #include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -303,53 +304,15 @@ TEST(ParseRGBText, MalformedRaisesConversionError)
 
 // ---------------------------------------------------------------- messages
 
-// Records the one request it gets and answers with a fixed button.
-class RecordingSeam final : public kvl::DialogSeam {
-public:
-    kvl::MessageRequest last;
-    int messages = 0;
-    int beeps = 0;
-    int lastBeepValue = 0;
-    QString order;
-    kvl::Button answer = kvl::No;
-
-    kvl::Button message(const kvl::MessageRequest& r) override
-    {
-        last = r;
-        ++messages;
-        order += QLatin1Char('m');
-        return answer;
-    }
-    kvl::FileDialogResult openFile(const kvl::FileDialogRequest&) override { return {}; }
-    kvl::FileDialogResult saveFile(const kvl::FileDialogRequest&) override { return {}; }
-    std::optional<QString> chooseDirectory(const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QColor> chooseColor(const QColor&, const QList<QColor>&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QFont> chooseFont(const QFont&) override { return std::nullopt; }
-    bool printerSetup() override { return false; }
-    kvl::Button runModal(QDialog&) override { return kvl::Cancel; }
-    void beep(int value) override
-    {
-        ++beeps;
-        lastBeepValue = value;
-        order += QLatin1Char('b');
-    }
-};
-
 class ShowKindMessageTest : public ::testing::Test {
 protected:
-    void SetUp() override { kvl::setDialogs(&seam); }
+    void SetUp() override
+    {
+        seam.answer = kvl::No;   // the answer the message routine hands back
+        kvl::setDialogs(&seam);
+    }
     void TearDown() override { kvl::setDialogs(nullptr); }
-    RecordingSeam seam;
+    kvltest::RecordingDialogs seam;
 };
 
 TEST_F(ShowKindMessageTest, KindsGiveCaptionTypeAndButtons)
@@ -371,22 +334,22 @@ TEST_F(ShowKindMessageTest, KindsGiveCaptionTypeAndButtons)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kvl::ShowKindMessage(QStringLiteral("text"), c.kind, false), kvl::No);
-        EXPECT_EQ(s(seam.last.caption), c.caption) << c.kind;
-        EXPECT_EQ(seam.last.type, c.type) << c.kind;
-        EXPECT_EQ(seam.last.buttons, c.buttons) << c.kind;
-        EXPECT_EQ(seam.last.defaultButton, c.defaultButton) << c.kind;
-        EXPECT_EQ(s(seam.last.text), "text");
+        EXPECT_EQ(s(seam.messages.last().caption), c.caption) << c.kind;
+        EXPECT_EQ(seam.messages.last().type, c.type) << c.kind;
+        EXPECT_EQ(seam.messages.last().buttons, c.buttons) << c.kind;
+        EXPECT_EQ(seam.messages.last().defaultButton, c.defaultButton) << c.kind;
+        EXPECT_EQ(s(seam.messages.last().text), "text");
     }
-    EXPECT_EQ(seam.beeps, 0);
+    EXPECT_TRUE(seam.beeps.isEmpty());
 }
 
 TEST_F(ShowKindMessageTest, BeepComesFirstWithValue25)
 {
     kvl::ShowKindMessage(QStringLiteral("x"), 0, true);
     EXPECT_EQ(seam.order, QStringLiteral("bm"));
-    EXPECT_EQ(seam.lastBeepValue, 25);
+    EXPECT_EQ(seam.beeps.last(), 25);
     kvl::ErrorBeep();
-    EXPECT_EQ(seam.beeps, 2);
+    EXPECT_EQ(seam.beeps.size(), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 #include "shell/logic/SettingsFiles.h"
+#include "tests/support/RecordingDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,45 +27,6 @@
 using kvl::ScriptedDialogs;
 
 namespace {
-
-// The scripted seam, plus the custom colours that the colour dialog got.
-class TestDialogs final : public kvl::DialogSeam {
-public:
-    ScriptedDialogs inner;
-    QList<QColor> customColors;
-
-    kvl::Button message(const kvl::MessageRequest& r) override { return inner.message(r); }
-    kvl::FileDialogResult openFile(const kvl::FileDialogRequest& r) override
-    {
-        lastOpen = r;
-        return inner.openFile(r);
-    }
-    kvl::FileDialogResult saveFile(const kvl::FileDialogRequest& r) override
-    {
-        return inner.saveFile(r);
-    }
-    std::optional<QString> chooseDirectory(const QString& c, const QString& d) override
-    {
-        return inner.chooseDirectory(c, d);
-    }
-    std::optional<QString> inputBox(const QString& c, const QString& p,
-                                    const QString& i) override
-    {
-        return inner.inputBox(c, p, i);
-    }
-    std::optional<QColor> chooseColor(const QColor& initial,
-                                      const QList<QColor>& custom) override
-    {
-        customColors = custom;
-        return inner.chooseColor(initial, custom);
-    }
-    std::optional<QFont> chooseFont(const QFont& f) override { return inner.chooseFont(f); }
-    bool printerSetup() override { return inner.printerSetup(); }
-    kvl::Button runModal(QDialog& d) override { return inner.runModal(d); }
-    void beep(int v) override { inner.beep(v); }
-
-    kvl::FileDialogRequest lastOpen;
-};
 
 QByteArray readFile(const QString& path)
 {
@@ -117,7 +79,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<kvl::TSetupDlg> dlg_;
-    TestDialogs seam_;
+    // The answers, and what the Setup dialog asked through them.
+    ScriptedDialogs script_;
+    kvltest::RecordingDialogs seam_{&script_};
 };
 
 void SetupDlgTest::init()
@@ -134,7 +98,8 @@ void SetupDlgTest::init()
                         dirPath(QStringLiteral("CNFGKV.KVL"))));
     QFile::setPermissions(dirPath(QStringLiteral("CNFGKV.KVL")),
                           QFile::ReadOwner | QFile::WriteOwner);
-    seam_.inner.clear();
+    script_.clear();
+    seam_.clear();
     kvl::setDialogs(&seam_);
     dlg_ = std::make_unique<kvl::TSetupDlg>();
 }
@@ -167,13 +132,13 @@ void SetupDlgTest::setSampleSettings()
 void SetupDlgTest::readDftMissingStopsWithMessage()
 {
     QVERIFY(!kvl::TSetupDlg::ReadDFT());
-    const auto& records = seam_.inner.records();
+    const auto& records = script_.records();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].caption, QStringLiteral("Error"));
     QCOMPARE(records[0].text, QStringLiteral("Please copy the KVLSHELL.DFT file into the ")
                                   + dir_->path() + QStringLiteral(" directory."));
     QCOMPARE(records[0].buttons, QStringLiteral("OK"));
-    QCOMPARE(seam_.inner.beeps(), 1);
+    QCOMPARE(script_.beeps(), 1);
 }
 
 void SetupDlgTest::readDftLoadsSettingsAndWarnsOnShortFile()
@@ -188,7 +153,7 @@ void SetupDlgTest::readDftLoadsSettingsAndWarnsOnShortFile()
     QVERIFY(kvl::saveDftFile(dirPath(QStringLiteral("KVLSHELL.DFT")), file));
 
     QVERIFY(kvl::TSetupDlg::ReadDFT());
-    QVERIFY(seam_.inner.records().isEmpty());
+    QVERIFY(script_.records().isEmpty());
     QCOMPARE(kvl::OptionSettings.UnitSystem, 2);
     QCOMPARE(kvl::OptionSettings.EditorFontSize, int16_t(16));
     QCOMPARE(kvl::Commands[1], QStringLiteral("rebuild"));
@@ -207,9 +172,9 @@ void SetupDlgTest::readDftLoadsSettingsAndWarnsOnShortFile()
     QVERIFY(kvl::TSetupDlg::ReadDFT());
     QCOMPARE(kvl::OptionSettings.UnitSystem, 2);
     QCOMPARE(kvl::Commands[1], QStringLiteral("kept"));
-    QCOMPARE(seam_.inner.records().size(), 1);
-    QCOMPARE(seam_.inner.records()[0].caption, QStringLiteral("Warning"));
-    QVERIFY(seam_.inner.records()[0].text.contains(dirPath(QStringLiteral("KVLSHELL.DFT"))));
+    QCOMPARE(script_.records().size(), 1);
+    QCOMPARE(script_.records()[0].caption, QStringLiteral("Warning"));
+    QVERIFY(script_.records()[0].text.contains(dirPath(QStringLiteral("KVLSHELL.DFT"))));
 }
 
 void SetupDlgTest::formActivateFillsControls()
@@ -221,7 +186,7 @@ void SetupDlgTest::formActivateFillsControls()
     QVERIFY(glyph.save(kvl::LinkGlyphs[0]));
 
     QVERIFY(dlg_->FormActivate());
-    QVERIFY(seam_.inner.records().isEmpty());
+    QVERIFY(script_.records().isEmpty());
     QCOMPARE(dlg_->windowTitle(), QStringLiteral("KVLSHELL Setup"));
     QVERIFY(find<QRadioButton>("English")->isChecked());
     QVERIFY(!find<QRadioButton>("SIB")->isChecked());
@@ -315,13 +280,13 @@ void SetupDlgTest::missingCnfgShowsMessage()
 {
     QVERIFY(QFile::remove(dirPath(QStringLiteral("CNFGKV.KVL"))));
     QVERIFY(!dlg_->FormActivate());
-    const auto& records = seam_.inner.records();
+    const auto& records = script_.records();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].caption, QStringLiteral("Information"));
     QCOMPARE(records[0].text,
              QStringLiteral("Please put the CNFGKV.KVL file in the KVLSHELL directory"));
     QCOMPARE(records[0].buttons, QStringLiteral("OK"));
-    QCOMPARE(seam_.inner.beeps(), 1);
+    QCOMPARE(script_.beeps(), 1);
 }
 
 void SetupDlgTest::everyCloseApplies_data()
@@ -376,7 +341,7 @@ void SetupDlgTest::everyCloseApplies()
                         "Y Write Output Units\r\n\r\n\r\n\r\n"));
     // Only Store writes the settings file.
     QVERIFY(!QFile::exists(dirPath(QStringLiteral("KVLSHELL.DFT"))));
-    QVERIFY(seam_.inner.records().isEmpty());
+    QVERIFY(script_.records().isEmpty());
 }
 
 void SetupDlgTest::storeWritesDft()
@@ -414,9 +379,9 @@ void SetupDlgTest::storeWritesDft()
     QVERIFY(QFile::remove(dirPath(QStringLiteral("KVLSHELL.DFT"))));
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("KVLSHELL.DFT")));
     dlg_->StoreClick();
-    QCOMPARE(seam_.inner.records().size(), 1);
-    QCOMPARE(seam_.inner.records()[0].caption, QStringLiteral("Error"));
-    QVERIFY(seam_.inner.records()[0].text.startsWith(
+    QCOMPARE(script_.records().size(), 1);
+    QCOMPARE(script_.records()[0].caption, QStringLiteral("Error"));
+    QVERIFY(script_.records()[0].text.startsWith(
         QStringLiteral("The settings could not be stored in ")
         + dirPath(QStringLiteral("KVLSHELL.DFT"))));
     QCOMPARE(dlg_->result(), int(QDialog::Accepted));
@@ -427,14 +392,14 @@ void SetupDlgTest::runModalThroughSeam()
     // As the main window's Setup command does it: fill, then run modally;
     // the user changes the user command and presses Cancel.
     QVERIFY(dlg_->FormActivate());
-    seam_.inner.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
+    script_.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
         d->findChild<QLineEdit*>(QStringLiteral("DOSCommand"))->setText(QStringLiteral("xx"));
         d->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
         return QString();
     });
     QCOMPARE(kvl::dialogs().runModal(*dlg_), kvl::Ok);
     QCOMPARE(kvl::Commands[2], QStringLiteral("xx"));
-    QCOMPARE(seam_.inner.records().last().caption, QStringLiteral("KVLSHELL Setup"));
+    QCOMPARE(script_.records().last().caption, QStringLiteral("KVLSHELL Setup"));
 }
 
 void SetupDlgTest::pagesFollowTabs()
@@ -461,19 +426,19 @@ void SetupDlgTest::glyphButtonChoosesBitmap()
     QVERIFY(image.save(bmp));
     QVERIFY(dlg_->FormActivate());
 
-    seam_.inner.answer(QStringLiteral("Cancel"));
+    script_.answer(QStringLiteral("Cancel"));
     find<QToolButton>("SpeedButton2")->click();
     QCOMPARE(kvl::LinkGlyphs[1], QString());
 
-    seam_.inner.answer(bmp);
+    script_.answer(bmp);
     find<QToolButton>("SpeedButton2")->click();
-    const auto& records = seam_.inner.records();
+    const auto& records = script_.records();
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[1].kind, QStringLiteral("open"));
     QCOMPARE(records[1].caption,
              QStringLiteral("Select a bitmap for the button (16 x 16 or 32 x 16 pixels)"));
     QCOMPARE(records[1].filter, QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
-    QCOMPARE(seam_.lastOpen.defaultExt, QStringLiteral("bmp"));
+    QCOMPARE(seam_.opens.last().defaultExt, QStringLiteral("bmp"));
     QCOMPARE(kvl::LinkGlyphs[1], bmp);
     QCOMPARE(find<QToolButton>("SpeedButton2")->iconSize(), QSize(16, 16));
     QCOMPARE(dlg_->LinkGlyph(2).pixmap(QSize(16, 16)).toImage().pixelColor(4, 4),
@@ -491,11 +456,11 @@ void SetupDlgTest::colourBoxUsesColourWords()
 {
     kvl::DirectorySettings.EditorColors[1] = 0x0000FF;
     QVERIFY(dlg_->FormActivate());
-    seam_.inner.answer(QStringLiteral("#112233"));
+    script_.answer(QStringLiteral("#112233"));
     QTest::mousePress(find<kvl::TColorBox>("Color2Box"), Qt::LeftButton);
 
-    QCOMPARE(seam_.inner.records().size(), 1);
-    QCOMPARE(seam_.inner.records()[0].text, QStringLiteral("#ff0000"));  // starts at the box
+    QCOMPARE(script_.records().size(), 1);
+    QCOMPARE(script_.records()[0].text, QStringLiteral("#ff0000"));  // starts at the box
     QCOMPARE(seam_.customColors.size(), 14);
     QCOMPARE(seam_.customColors[1], QColor(255, 0, 0));    // RED
     QCOMPARE(seam_.customColors[2], QColor(0, 0, 255));    // BLUE
@@ -507,7 +472,7 @@ void SetupDlgTest::colourBoxUsesColourWords()
     QCOMPARE(kvl::DirectorySettings.EditorColors[1], 0x332211u);
 
     // A cancelled colour dialog leaves the box.
-    seam_.inner.answer(QStringLiteral("Cancel"));
+    script_.answer(QStringLiteral("Cancel"));
     QTest::mousePress(find<kvl::TColorBox>("Color2Box"), Qt::LeftButton);
     QCOMPARE(find<kvl::TColorBox>("Color2Box")->color(), QColor(0x11, 0x22, 0x33));
 }
@@ -553,10 +518,10 @@ void SetupDlgTest::unwritableCnfgKeepsFile()
     find<QSpinBox>("SizeSpin")->setValue(30);
     dlg_->OKBtnClick();
     QCOMPARE(readFile(dirPath(QStringLiteral("CNFGKV.KVL"))), before);
-    QCOMPARE(seam_.inner.records().size(), 1);
-    QCOMPARE(seam_.inner.records()[0].caption, QStringLiteral("Error"));
+    QCOMPARE(script_.records().size(), 1);
+    QCOMPARE(script_.records()[0].caption, QStringLiteral("Error"));
     // The message names the file that could not be written: the backup.
-    QVERIFY(seam_.inner.records()[0].text.startsWith(
+    QVERIFY(script_.records()[0].text.startsWith(
         QStringLiteral("The run flags could not be stored: ")
         + dirPath(QStringLiteral("CNFGKV.BAK")) + QStringLiteral(" could not be written")));
     QCOMPARE(kvl::OptionSettings.EditorFontSize, int16_t(30));
@@ -598,8 +563,8 @@ void SetupDlgTest::cnfgVanishedBeforeOk()
     QCOMPARE(kvl::OptionSettings.EditorFontSize, int16_t(9));
     QVERIFY(!QFile::exists(dirPath(QStringLiteral("CNFGKV.KVL"))));
     QVERIFY(!QFile::exists(dirPath(QStringLiteral("CNFGKV.BAK"))));
-    QCOMPARE(seam_.inner.records().size(), 1);
-    QCOMPARE(seam_.inner.records()[0].text,
+    QCOMPARE(script_.records().size(), 1);
+    QCOMPARE(script_.records()[0].text,
              QStringLiteral("Please put the CNFGKV.KVL file in the KVLSHELL directory"));
 }
 
@@ -634,7 +599,7 @@ void SetupDlgTest::storeKeepsEveryByteItDidNotChange()
     QVERIFY(dlg_->FormActivate());
     find<QLineEdit>("Compile")->setText(QStringLiteral("f90 %1"));
     QTest::mouseClick(find<QPushButton>("Store"), Qt::LeftButton);
-    QVERIFY(seam_.inner.records().isEmpty());
+    QVERIFY(script_.records().isEmpty());
 
     // Every byte but those of the one field changed stays as it was.
     QByteArray field(256, '\0');

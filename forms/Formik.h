@@ -125,9 +125,6 @@ public:
     // whatever the disk holds there.
     bool WriteDeckTo(const QString& fileName, bool skipSourceSave, bool saveAs);
     void SetFileName(const QString& fileName);
-    // Before a save: the value being typed in the focused value box is
-    // checked; false when it was refused.
-    bool CheckactiveInput();
     // Every changed value passes the document's check; otherwise the first
     // refused box takes the focus, its refusal shown unless it was shown
     // for that text.

@@ -173,14 +173,6 @@ void TFORMIKForm::ReadSourceAgain()
     ClearModify();
 }
 
-bool TFORMIKForm::CheckactiveInput()
-{
-    auto* box = qobject_cast<TInput*>(focusWidget());
-    if (box && box->Tag == ValueBoxTag && isAncestorOf(box))
-        return box->Exit();
-    return true;
-}
-
 bool TFORMIKForm::CheckAssigns()
 {
     for (const auto& entry : Items) {

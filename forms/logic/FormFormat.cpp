@@ -488,23 +488,6 @@ bool ReadListFile(const QString& listFile, QStringList& lines, int* ioError)
     return true;
 }
 
-QString LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
-                       const QString& keyText, long double keyNumber, QString& result,
-                       int& index)
-{
-    QStringList lines;
-    int ioError = 0;
-    if (!ReadListFile(listFile, lines, &ioError)) {
-        if (ioError == 2)
-            return QStringLiteral("File ") + listFile + QStringLiteral(" was not found");
-        if (ioError < 0)
-            return notRegularFileText(listFile);
-        return ErrorNumberText(ioError);
-    }
-    LookupListLines(lines, resultColumn, keyColumn, keyText, keyNumber, result, index);
-    return QString();
-}
-
 void LookupListLines(const QStringList& lines, int resultColumn, int keyColumn,
                      const QString& keyText, long double keyNumber, QString& result,
                      int& index)

@@ -118,17 +118,9 @@ bool SplitAssign(const QString& line, QString& fileName, int& unitNumber);
 QString ListField(const QString& line, int column);
 
 // Looks keyText (or, when keyText is empty after trimming, keyNumber) up in
-// the key column of the list file and gives the result column's field of the
-// first matching line and its index from 0; "not found" and 0 when no line
-// matches. A file that cannot be opened leaves result and index unchanged
-// and returns its message ("File <name> was not found", "<name> is not a
-// regular file.", or "Error #" and the code); the message is empty after a
-// look-up.
-QString LookupListFile(const QString& listFile, int resultColumn, int keyColumn,
-                       const QString& keyText, long double keyNumber, QString& result,
-                       int& index);
-
-// The same look-up in list lines already read (ReadListFile).
+// the key column of list lines (ReadListFile) and gives the result column's
+// field of the first matching line and its index from 0; "not found" and 0
+// when no line matches.
 void LookupListLines(const QStringList& lines, int resultColumn, int keyColumn,
                      const QString& keyText, long double keyNumber, QString& result,
                      int& index);

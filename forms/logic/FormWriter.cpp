@@ -338,25 +338,4 @@ TWriteResult WriteFormFile(const TWriteRequest& request)
     return result;
 }
 
-bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSource,
-                   const QList<TWriterItem>& items, QString& message)
-{
-    TWriteRequest request;
-    request.FormFile = formFile;
-    request.Target = target;
-    request.Items = items;
-    QList<QByteArray> bytes;
-    if (!ReadFormFileLines(formFile, bytes)) {
-        message = ErrorNumberText(isFile(formFile) ? AccessDeniedCode : 2);
-        return false;
-    }
-    for (const QByteArray& raw : bytes) {
-        const QString line = fromLatin1Bytes(raw);
-        request.Source.append(decodeSource ? DecodeLine(line, true) : line);
-    }
-    const TWriteResult result = WriteFormFile(request);
-    message = result.Message;
-    return result.Ok;
-}
-
 }  // namespace kvl

@@ -104,10 +104,4 @@ struct TWriteResult {
 // replaces it at the end. A failure names the file and the reason.
 TWriteResult WriteFormFile(const TWriteRequest& request);
 
-// The same with the lines of formFile as it stands on the disk (decoded
-// when decodeSource), without the check of its stamp. False after a
-// failure; message then holds the text to show.
-bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSource,
-                   const QList<TWriterItem>& items, QString& message);
-
 }  // namespace kvl

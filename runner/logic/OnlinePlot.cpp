@@ -3,7 +3,6 @@
 #include "platform/ByteCodec.h"
 #include "platform/TextFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QSysInfo>
 
@@ -249,14 +248,6 @@ bool WritePage(QIODevice& device, const PlotModel& model)
             }
         }
     return true;
-}
-
-QByteArray PageBytes(const PlotModel& model)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    WritePage(buffer, model);
-    return buffer.data();
 }
 
 bool ReadPageBytes(const QByteArray& bytes, PlotModel& model, QString* error)

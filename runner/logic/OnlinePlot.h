@@ -127,10 +127,8 @@ QString PageFileName(int frame, int instance);
 // rather than one try per frame.
 void RemovePageFiles(int frameCount, int instance);
 
-// The frame in memory as the page file holds it: PointIdx, then every
-// curve's FramePoints + 2 doubles.
-QByteArray PageBytes(const PlotModel& model);
-// The same, written to a device; false when a write fails.
+// Writes the frame in memory as the page file holds it: PointIdx, then
+// every curve's FramePoints + 2 doubles; false when a write fails.
 bool WritePage(QIODevice& device, const PlotModel& model);
 // Reads a page file's bytes into the model; a file whose size or PointIdx
 // does not fit this run's model is refused (error set, model unchanged).

@@ -126,13 +126,6 @@ qsizetype FindEither(const char16_t* data, qsizetype count, bool forwards, char1
 
 }  // namespace search_detail
 
-std::optional<qsizetype> ScanTextBuffer(const QString& buffer, qsizetype selStart,
-                                        qsizetype selLength, const QString& searchText,
-                                        int options)
-{
-    return ScanText(buffer, selStart, selLength, searchText, options);
-}
-
 QString SearchTextFor(const TLineReader& reader, const QString& searchText)
 {
     QString text = searchText;

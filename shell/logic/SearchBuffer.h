@@ -268,11 +268,6 @@ std::optional<qsizetype> ScanText(Text& buffer, qsizetype selStart, qsizetype se
     return std::nullopt;
 }
 
-// ScanText over a whole buffer in memory.
-std::optional<qsizetype> ScanTextBuffer(const QString& buffer, qsizetype selStart,
-                                        qsizetype selLength, const QString& searchText,
-                                        int options);
-
 // The search text as it stands in reader's text: '\n' is the reader's line
 // end. It has as many characters as searchText.
 QString SearchTextFor(const TLineReader& reader, const QString& searchText);

@@ -4,6 +4,7 @@
 #include "forms/logic/FormFormat.h"
 
 #include "platform/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,37 +23,6 @@ QString q(const char* text)
 {
     return QString::fromLatin1(text);
 }
-
-// Records the messages it is asked to show.
-class MessageLog final : public kvl::DialogSeam {
-public:
-    QStringList texts;
-    int beeps = 0;
-
-    kvl::Button message(const kvl::MessageRequest& r) override
-    {
-        texts << r.text;
-        return kvl::Ok;
-    }
-    kvl::FileDialogResult openFile(const kvl::FileDialogRequest&) override { return {}; }
-    kvl::FileDialogResult saveFile(const kvl::FileDialogRequest&) override { return {}; }
-    std::optional<QString> chooseDirectory(const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QColor> chooseColor(const QColor&, const QList<QColor>&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QFont> chooseFont(const QFont&) override { return std::nullopt; }
-    bool printerSetup() override { return false; }
-    kvl::Button runModal(QDialog&) override { return kvl::Cancel; }
-    void beep(int) override { ++beeps; }
-};
 
 // ------------------------------------------------------------------ classifier
 
@@ -376,7 +346,7 @@ protected:
         return path;
     }
 
-    MessageLog log;
+    kvltest::RecordingDialogs log;
     QTemporaryDir dir;
 };
 
@@ -405,11 +375,12 @@ TEST_F(ListFileTest, LookupByTextOrNumber)
         {1, 1, "Lead", 0, "not found", 0},     // beyond the count
         {1, 1, "Brass", 0, "not found", 0},
     };
+    QStringList lines;
+    ASSERT_TRUE(kvl::ReadListFile(path, lines));
     for (const auto& c : cases) {
         QString result = q("unchanged");
         int index = -5;
-        EXPECT_EQ(s(kvl::LookupListFile(path, c.result, c.key, q(c.keyText), c.keyNumber,
-                                        result, index)), "");
+        kvl::LookupListLines(lines, c.result, c.key, q(c.keyText), c.keyNumber, result, index);
         EXPECT_EQ(s(result), c.expected) << c.keyText;
         EXPECT_EQ(index, c.index) << c.keyText;
     }
@@ -424,28 +395,25 @@ TEST_F(ListFileTest, FewerLinesThanCountedAndCaseBlindName)
     EXPECT_EQ(lines, (QStringList{q("A,1"), q("B,2")}));
 }
 
-TEST_F(ListFileTest, MissingFileGivesItsMessageAndLeavesResultAlone)
-{
-    const QString name = dir.filePath(q("NONE.LST"));
-    QString result = q("kept");
-    int index = 7;
-    EXPECT_EQ(s(kvl::LookupListFile(name, 1, 2, q("x"), 0, result, index)),
-              s(q("File ") + name + q(" was not found")));
-    EXPECT_EQ(s(result), "kept");
-    EXPECT_EQ(index, 7);
-    // The caller shows it: the look-up itself shows nothing.
-    EXPECT_TRUE(log.texts.isEmpty());
-}
-
-TEST_F(ListFileTest, DirectoryIsNoRegularFile)
+TEST_F(ListFileTest, MissingFileOrDirectoryReadsNothingAndShowsNothing)
 {
     // A directory by the list file's name cannot be read as a file.
     ASSERT_TRUE(QDir(dir.path()).mkdir(q("DIR.LST")));
-    QString result;
-    int index = 0;
-    EXPECT_EQ(s(kvl::LookupListFile(dir.filePath(q("DIR.LST")), 1, 1, q("x"), 0, result,
-                                    index)),
-              s(dir.filePath(q("DIR.LST")) + q(" is not a regular file.")));
+    const struct {
+        const char* name;
+        int ioError;
+    } cases[] = {
+        {"NONE.LST", 2},
+        {"DIR.LST", -1},
+    };
+    for (const auto& c : cases) {
+        QStringList lines{q("kept")};
+        int ioError = 0;
+        EXPECT_FALSE(kvl::ReadListFile(dir.filePath(q(c.name)), lines, &ioError)) << c.name;
+        EXPECT_EQ(ioError, c.ioError) << c.name;
+        EXPECT_TRUE(lines.isEmpty()) << c.name;
+    }
+    // The reader of the form shows the message: reading shows nothing.
     EXPECT_TRUE(log.texts.isEmpty());
 }
 

@@ -599,14 +599,22 @@ void FormSourceTest::activeInputCheckedBeforeSave()
     TFORMIKForm* form = Open("A.KVD", TwoValues, false);
     QVERIFY(form);
     window->MdiArea()->setActiveSubWindow(form);
+    const QByteArray before = kvltest::ReadFile(W("A.KVD"));
     TInput* box = Entry(form, fkValue)->ValueBox;
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
-    box->setText("500");
-    QVERIFY(!form->CheckactiveInput());
+    // The value typed and not yet left is checked as the form is saved: a
+    // refused one is said once and nothing is written.
+    Retype(box, "500");
+    script.clear();
+    window->Save1->trigger();
     QCOMPARE(Messages(script).size(), 1);
-    box->setText("5");
-    QVERIFY(form->CheckactiveInput());
+    QCOMPARE(kvltest::ReadFile(W("A.KVD")), before);
+    Retype(box, "5");
+    script.clear();
+    window->Save1->trigger();
+    QCOMPARE(Messages(script), QStringList());
+    QCOMPARE(LineOf(kvltest::ReadFile(W("A.KVD")), 1), QByteArray("X = 5.0000000000000E+00"));
 }
 
 // A value refused on leaving its box keeps the Source tab from showing a

@@ -204,6 +204,25 @@ protected:
     {
         ASSERT_TRUE(kvltest::WriteFile(P(name), bytes));
     }
+    // Writes the form of formFile, as its lines stand on the disk (decoded
+    // when decodeSource), to target; message holds the text of a failure.
+    bool WriteFormFile(const QString& formFile, const QString& target, bool decodeSource,
+                       const QList<TWriterItem>& with, QString& text) const
+    {
+        kvl::TWriteRequest request;
+        request.FormFile = formFile;
+        request.Target = target;
+        request.Items = with;
+        QList<QByteArray> lines;
+        EXPECT_TRUE(kvl::ReadFormFileLines(formFile, lines)) << s(formFile);
+        for (const QByteArray& raw : lines) {
+            const QString line = kvl::fromLatin1Bytes(raw);
+            request.Source.append(decodeSource ? kvl::DecodeLine(line, true) : line);
+        }
+        const kvl::TWriteResult result = kvl::WriteFormFile(request);
+        text = result.Message;
+        return result.Ok;
+    }
     QList<TWriterItem> items{Value(1, 5)};
     QString message;
 };
@@ -212,12 +231,12 @@ TEST_F(WriteFileTest, OwnFileLeavesPreviousContentsInBackup)
 {
     Put("HOUSE.V2.KVD", Bytes({"T = 1", "*|T|||||||"}));
     Put("HOUSE.BAK", "older backup\r\n");
-    ASSERT_TRUE(kvl::WriteFormFile(P("HOUSE.V2.KVD"), P("HOUSE.V2.KVD"), false, items, message));
+    ASSERT_TRUE(WriteFormFile(P("HOUSE.V2.KVD"), P("HOUSE.V2.KVD"), false, items, message));
     EXPECT_EQ(Read("HOUSE.BAK"), Bytes({"T = 1", "*|T|||||||"}));
     EXPECT_EQ(Read("HOUSE.V2.KVD"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
     // A save writes exactly the name it is given: another spelling is
     // another file, and the form and its backup stay as they are.
-    ASSERT_TRUE(kvl::WriteFormFile(P("HOUSE.V2.KVD"), P("house.v2.kvd"), false, items, message));
+    ASSERT_TRUE(WriteFormFile(P("HOUSE.V2.KVD"), P("house.v2.kvd"), false, items, message));
     EXPECT_EQ(Read("house.v2.kvd"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
     EXPECT_EQ(Read("HOUSE.BAK"), Bytes({"T = 1", "*|T|||||||"}));
 }
@@ -225,7 +244,7 @@ TEST_F(WriteFileTest, OwnFileLeavesPreviousContentsInBackup)
 TEST_F(WriteFileTest, OtherNameMakesNoBackupAndKeepsTheForm)
 {
     Put("A.KVD", Bytes({"T = 1", "*|T|||||||"}));
-    ASSERT_TRUE(kvl::WriteFormFile(P("A.KVD"), P("B.KVD"), false, items, message));
+    ASSERT_TRUE(WriteFormFile(P("A.KVD"), P("B.KVD"), false, items, message));
     EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1", "*|T|||||||"}));
     EXPECT_EQ(Read("B.KVD"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
     EXPECT_FALSE(QFile::exists(P("A.BAK")));
@@ -234,7 +253,7 @@ TEST_F(WriteFileTest, OtherNameMakesNoBackupAndKeepsTheForm)
 TEST_F(WriteFileTest, FormThatIsItsOwnBackupIsKept)
 {
     Put("F.BAK", Bytes({"T = 1", "*|T|||||||"}));
-    ASSERT_TRUE(kvl::WriteFormFile(P("F.BAK"), P("F.BAK"), false, items, message));
+    ASSERT_TRUE(WriteFormFile(P("F.BAK"), P("F.BAK"), false, items, message));
     EXPECT_EQ(Read("F.BAK"), Bytes({"T = 5.0000000000000E+00", "*|T|||||||"}));
 }
 
@@ -242,7 +261,7 @@ TEST_F(WriteFileTest, EncodedTargetsAndSources)
 {
     Put("A.KVD", Bytes({"T = 1", "*|[G|Group", "*|T|||||||", "*|]"}));
     QList<TWriterItem> hidden{Value(1, 2), Group(2, false)};
-    ASSERT_TRUE(kvl::WriteFormFile(P("A.KVD"), P("A.kvx"), false, hidden, message));
+    ASSERT_TRUE(WriteFormFile(P("A.KVD"), P("A.kvx"), false, hidden, message));
     QList<QByteArray> raw;
     ASSERT_TRUE(kvl::readTextLines(P("A.kvx"), raw));
     QStringList decoded;
@@ -254,31 +273,27 @@ TEST_F(WriteFileTest, EncodedTargetsAndSources)
     EXPECT_NE(raw.first(), QByteArray("T = 2.0000000000000E+00"));
 
     // Read back encoded and written in plain under a .KVD name: unchanged.
-    ASSERT_TRUE(kvl::WriteFormFile(P("A.kvx"), P("C.KVD"), true, hidden, message));
+    ASSERT_TRUE(WriteFormFile(P("A.kvx"), P("C.KVD"), true, hidden, message));
     EXPECT_EQ(s(kvl::fromLatin1Bytes(Read("C.KVD"))), s(plain.join("\r\n") + "\r\n"));
 }
 
 TEST_F(WriteFileTest, FailuresKeepTheOldFilesAndSayWhy)
 {
     Put("A.KVD", Bytes({"T = 1"}));
-    EXPECT_FALSE(kvl::WriteFormFile(P("MISSING.KVD"), P("B.KVD"), false, items, message));
-    EXPECT_EQ(s(message), "Error #2");
-    EXPECT_FALSE(QFile::exists(P("B.KVD")));
-
-    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("nodir/B.KVD"), false, items, message));
+    EXPECT_FALSE(WriteFormFile(P("A.KVD"), P("nodir/B.KVD"), false, items, message));
     EXPECT_EQ(s(message), s(P("nodir/B.KVD") + " could not be written: the directory "
                             + P("nodir") + " does not exist."));
 
     // A target that cannot be created (here a directory of that name)
     // leaves it as it was.
     QDir().mkpath(P("B.KVD/keep"));
-    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("B.KVD"), false, items, message));
+    EXPECT_FALSE(WriteFormFile(P("A.KVD"), P("B.KVD"), false, items, message));
     EXPECT_EQ(s(message), s(P("B.KVD") + " is not a regular file."));
     EXPECT_TRUE(QFileInfo(P("B.KVD/keep")).isDir());
 
     // A backup that cannot be erased stops the write before anything else.
     QDir().mkpath(P("A.BAK/keep"));
-    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
+    EXPECT_FALSE(WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
     EXPECT_EQ(s(message), "Error #5.  Could not erase " + s(P("A.BAK")) +
                               ".  Please save with a different filename.");
     EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1"}));
@@ -291,7 +306,7 @@ TEST_F(WriteFileTest, AFailedSaveKeepsTheFormAndAWholeBackup)
     Put("A.KVD", Bytes({"T = 1"}));
     Put("A.BAK", Bytes({"T = 0"}));
     kvl::injectSaveFault(kvl::SaveStep::Flush, 1);
-    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
+    EXPECT_FALSE(WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
     // The message names the file and the reason the system gave.
     EXPECT_TRUE(message.startsWith(P("A.KVD") + " could not be written: ")) << s(message);
     EXPECT_FALSE(message.contains("Error #")) << s(message);
@@ -301,7 +316,7 @@ TEST_F(WriteFileTest, AFailedSaveKeepsTheFormAndAWholeBackup)
     // No room for the backup: the older backup stays whole, and so does the form.
     Put("A.BAK", Bytes({"T = 0"}));
     kvl::injectSaveFault(kvl::SaveStep::Flush);
-    EXPECT_FALSE(kvl::WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
+    EXPECT_FALSE(WriteFormFile(P("A.KVD"), P("A.KVD"), false, items, message));
     EXPECT_EQ(s(message), "Unable to rename " + s(P("A.KVD")) + " to " + s(P("A.BAK")));
     EXPECT_EQ(Read("A.KVD"), Bytes({"T = 1"}));
     EXPECT_EQ(Read("A.BAK"), Bytes({"T = 0"}));

@@ -7,6 +7,7 @@
 
 #include <limits>
 
+#include <QBuffer>
 #include <QList>
 
 #include <cstring>
@@ -23,6 +24,15 @@ void PrintTo(const QByteArray& text, std::ostream* out)
 }
 
 namespace {
+
+// The bytes a page file of the model holds, as the runner writes them.
+QByteArray PageBytes(const PlotModel& model)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(WritePage(buffer, model));
+    return buffer.data();
+}
 
 // Engine buffers filled the way the engine fills them.
 struct FakeEngine {

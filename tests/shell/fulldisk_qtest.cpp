@@ -170,9 +170,12 @@ private slots:
         CheckReported(QStringLiteral("The settings could not be stored in "), P("KVLSHELL.DFT"));
 
         // The input form, whose backup comes first.
-        QString message;
-        QVERIFY(!WriteFormFile(P("FORM.KVD"), P("FORM.KVD"), false, {}, message));
-        QCOMPARE(message, QStringLiteral("Unable to rename ") + P("FORM.KVD") + QStringLiteral(" to ")
+        kvl::TWriteRequest form;
+        form.FormFile = form.Target = P("FORM.KVD");
+        form.Source = QStringList{QStringLiteral("T = 1")};
+        const kvl::TWriteResult written = kvl::WriteFormFile(form);
+        QVERIFY(!written.Ok);
+        QCOMPARE(written.Message, QStringLiteral("Unable to rename ") + P("FORM.KVD") + QStringLiteral(" to ")
                               + P("FORM.BAK"));
 
         // The runner's placement file.

@@ -41,7 +41,7 @@ class ScanTextBufferTest : public testing::TestWithParam<ScanCase> {};
 TEST_P(ScanTextBufferTest, FindsTheExpectedPosition)
 {
     const ScanCase& c = GetParam();
-    EXPECT_EQ(ScanTextBuffer(c.buffer, c.selStart, c.selLength, c.search, c.options), c.hit);
+    EXPECT_EQ(ScanText(c.buffer, c.selStart, c.selLength, c.search, c.options), c.hit);
 }
 
 const ScanCase ScanCases[] = {
@@ -99,9 +99,9 @@ TEST(ScanTextBufferLarge, FindsNearTheEndAndAtTheStartOfALongText)
                            QStringLiteral(" NEEDLE end");
     const qsizetype needle = buffer.indexOf(QStringLiteral("NEEDLE"));
     ASSERT_GT(needle, 65535);
-    EXPECT_EQ(ScanTextBuffer(buffer, 0, 0, QStringLiteral("needle"), Dn), needle);
-    EXPECT_EQ(ScanTextBuffer(buffer, 0, 0, QStringLiteral("NEEDLE"), Dn | Ww), needle);
-    EXPECT_EQ(ScanTextBuffer(buffer, buffer.size(), 0, QStringLiteral("start"), Up), 0);
+    EXPECT_EQ(ScanText(buffer, 0, 0, QStringLiteral("needle"), Dn), needle);
+    EXPECT_EQ(ScanText(buffer, 0, 0, QStringLiteral("NEEDLE"), Dn | Ww), needle);
+    EXPECT_EQ(ScanText(buffer, buffer.size(), 0, QStringLiteral("start"), Up), 0);
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ TEST(ScanTextLines, AgreesWithTheWholeBufferAcrossPieces)
                         at % 3 == 0 ? u'\n' : char16_t(QChar::ParagraphSeparator);
                     FakeLines lines(text, at % 2 == 0, lineEnd);
                     EXPECT_EQ(ScanTextLines(lines, at, 0, search, options),
-                              ScanTextBuffer(text, at, 0, search, options))
+                              ScanText(text, at, 0, search, options))
                         << qPrintable(search) << " options " << options << " from " << at;
                 }
             }

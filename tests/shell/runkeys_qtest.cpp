@@ -1,0 +1,173 @@
+// What the shell does while it waits for a run: every road that starts a
+// run of a deck is refused while that deck runs, and the keys reach the
+// commands as the mouse does.
+
+#include "app/DeckRun.h"
+#include "platform/Process.h"
+#include "platform/qt/ScriptedDialogs.h"
+#include "shell/EditorU.h"
+#include "shell/logic/Globals.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "tests/support/ShellWindow.h"
+#include "tests/support/TestFiles.h"
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kvl;
+
+class RunKeysTest : public QObject, public kvltest::ShellFixture {
+    Q_OBJECT
+
+    QString Fifo() const { return W(QStringLiteral("release")); }
+    QString Log() const { return W(QStringLiteral("runs.log")); }
+
+    // A runner that notes each start in the log and ends only when the test
+    // writes a line to the FIFO.
+    void MakeWaitingRunner()
+    {
+        QCOMPARE(::mkfifo(QFile::encodeName(Fifo()).constData(), 0600), 0);
+        QVERIFY(kvltest::WriteFile(
+            W("engine/KORVAL.exe"),
+            "#!/bin/sh\necho \"$1\" >> '" + Log().toLocal8Bit() + "'\nread line < '"
+                + Fifo().toLocal8Bit() + "'\n",
+            true));
+        DirectorySettings.Directories[0] = W("engine");
+    }
+    int Starts() const
+    {
+        QFile log(Log());
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+    }
+    // Lets every runner that waits end; opening the FIFO does not wait for
+    // a reader, so a release when none waits does nothing.
+    void Release()
+    {
+        const int fd = ::open(QFile::encodeName(Fifo()).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, "\n\n\n", 3);
+            ::close(fd);
+        }
+    }
+
+    // Starts a run of the open deck by start, and while the shell waits for
+    // it does during; then lets the run end.
+    void DuringARun(const std::function<void()>& start, const std::function<void()>& during)
+    {
+        bool done = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            if (QTest::qWaitFor([this] { return !waitingFor().isEmpty() && Starts() == 1; },
+                                10000))
+                during();
+            done = true;
+        });
+        // A second runner started by mistake is let go too.
+        QTimer release;
+        connect(&release, &QTimer::timeout, this, [&] {
+            if (done || Starts() > 1)
+                Release();
+        });
+        release.start(50);
+        start();
+        QTRY_VERIFY(done);
+        QTRY_VERIFY(waitingFor().isEmpty());
+    }
+
+    QString StillRunning() const
+    {
+        return W("heat.dck") + " is still running. Wait for that run to end, then start it again.";
+    }
+
+private slots:
+    void initTestCase() { InstallScript(); }
+    void cleanupTestCase() { ReleaseScript(); }
+    void init()
+    {
+        QVERIFY(FreshStart());
+        for (QString& dir : DirectorySettings.Directories)
+            dir.clear();
+    }
+
+    // Every road to a second run of the deck, while its first run goes on:
+    // refused with one message, and no second runner starts.
+    void aSecondRunOfADeckIsRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("KORVAL > Calculate") << "menu";
+        QTest::newRow("F8") << "F8";
+        QTest::newRow("Alt+K, C") << "Alt+K, C";
+    }
+    void aSecondRunOfADeckIsRefused()
+    {
+        QFETCH(QString, road);
+        MakeWindow();
+        MakeWaitingRunner();
+        QVERIFY(kvltest::WriteFile(W("heat.dck"), "SIMULATION 0 1 1\r\nEND\r\n"));
+        QVERIFY(window->ReadaFile(W("heat.dck")));
+        QVERIFY(ActivateWindow());
+        int startsDuring = -1;
+        DuringARun([this] { QTest::keyClick(window.get(), Qt::Key_F8); },
+                   [&] {
+                       if (road == QLatin1String("menu")) {
+                           window->Calculate1->trigger();
+                       } else if (road == QLatin1String("F8")) {
+                           QTest::keyClick(window.get(), Qt::Key_F8);
+                       } else {
+                           QTest::keyClick(window.get(), Qt::Key_K, Qt::AltModifier);
+                           QTRY_VERIFY(window->KORVAL1->isVisible());
+                           QTest::keyClick(window->KORVAL1, Qt::Key_C);
+                       }
+                       QTRY_COMPARE(kvltest::Messages(script).size(), 1);
+                       startsDuring = Starts();
+                   });
+        QCOMPARE(kvltest::Messages(script), QStringList({StillRunning()}));
+        QCOMPARE(startsDuring, 1);
+        QCOMPARE(Starts(), 1);
+        // Once the run has ended the deck runs again.
+        script.clear();
+        QTimer release;
+        connect(&release, &QTimer::timeout, this, [this] { Release(); });
+        release.start(50);
+        window->Calculate1->trigger();
+        QCOMPARE(Starts(), 2);
+        QVERIFY(kvltest::Messages(script).isEmpty());
+    }
+
+    // Ctrl+Q during a run says what the close box says.
+    void ctrlQDuringARunIsRefusedAsTheCloseBoxIs()
+    {
+        MakeWindow();
+        MakeWaitingRunner();
+        QVERIFY(kvltest::WriteFile(W("heat.dck"), "SIMULATION 0 1 1\r\nEND\r\n"));
+        QVERIFY(window->ReadaFile(W("heat.dck")));
+        QVERIFY(ActivateWindow());
+        QStringList byKey;
+        QStringList byBox;
+        DuringARun([this] { window->Calculate1->trigger(); },
+                   [&] {
+                       QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+                       byKey = kvltest::Messages(script);
+                       script.clear();
+                       window->close();
+                       byBox = kvltest::Messages(script);
+                   });
+        QCOMPARE(byKey.size(), 1);
+        QCOMPARE(byKey, byBox);
+        QVERIFY(byKey.first().contains(QStringLiteral(" cannot close while it waits for ")));
+        QVERIFY(window->isVisible());
+        QVERIFY(!AppClosing);
+    }
+};
+
+QTEST_MAIN(RunKeysTest)
+#include "runkeys_qtest.moc"

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -34,6 +35,8 @@ namespace {
 // File menu items of each personality before the recent files.
 constexpr int ShellFileItems = 11;
 constexpr int FormikFileItems = 8;
+// The width, in characters, up to which a recent file's name is shown whole.
+constexpr int RecentNameColumns = 72;
 
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                  const QKeySequence& shortcut = {})
@@ -496,10 +499,18 @@ void TKVLSHELLFORM::FixFileNameList()
     if (File1->actions().size() == fixed)
         AddSeparator(File1, "RecentSeparator");
     const int count = int(FileNameList.size());
+    // A long name is shown with its middle left out, so that the menu stays
+    // a menu; the whole name stands in the status line and the tooltip.
+    const QFontMetrics metrics(File1->font());
+    const int widest = metrics.horizontalAdvance(QLatin1Char('x')) * RecentNameColumns;
+    File1->setToolTipsVisible(true);
     for (int i = 0; i < count; ++i) {
+        const QString& name = FileNameList.at(count - 1 - i);
         auto* item = new QAction(QString::number(i + 1) + QStringLiteral(". ")
-                                     + FileNameList.at(count - 1 - i),
+                                     + metrics.elidedText(name, Qt::ElideMiddle, widest),
                                  File1);
+        item->setStatusTip(name);
+        item->setToolTip(name);
         item->setData(count - 1 - i);  // the entry's index
         connect(item, &QAction::triggered, this, [this, item] { OpenFileItem(item); });
         File1->addAction(item);

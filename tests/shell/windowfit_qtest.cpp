@@ -49,15 +49,18 @@ private slots:
                               ? static_cast<QDialog*>(form->Editor->FindDialog)
                               : form->Editor->ReplaceDialog;
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QTest::qWait(200);  // the window manager's placement settles
-        const QSize need = dialog->layout()->minimumSize();
-        qInfo() << dialog->size() << need << dialog->sizeHint() << dialog->minimumSizeHint();
-        QVERIFY2(dialog->width() >= need.width() && dialog->height() >= need.height(),
-                 qPrintable(QStringLiteral("%1x%2 for %3x%4")
-                                .arg(dialog->width())
-                                .arg(dialog->height())
-                                .arg(need.width())
-                                .arg(need.height())));
+        // The window manager's frame settles.
+        QTRY_VERIFY(dialog->frameGeometry() != dialog->geometry()
+                    || QGuiApplication::platformName() != QLatin1String("xcb"));
+        QCOMPARE(dialog->size(), dialog->sizeHint());
+        // A window of a fixed size gets no resize strip below its contents:
+        // the frame below is as thin as the frame beside.
+        const QRect frame = dialog->frameGeometry();
+        const QRect client = dialog->geometry();
+        QVERIFY2(frame.bottom() - client.bottom() <= client.left() - frame.left(),
+                 qPrintable(QStringLiteral("frame %1 px below, %2 px beside")
+                                .arg(frame.bottom() - client.bottom())
+                                .arg(client.left() - frame.left())));
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
             if (button->isVisible())
                 QVERIFY(dialog->rect().contains(button->geometry()));

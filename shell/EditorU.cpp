@@ -281,12 +281,13 @@ bool TEditForm::TextAsReadOrWritten(const QByteArray& bytes) const
     if (!IsModified())
         return true;
     // Changed and changed back by hand: the text is the same when the file,
-    // still as this window left it, holds exactly the bytes it would write.
+    // still as this window left it, holds the same lines as it would write
+    // (LF or CR LF). Such a file is never larger than its CR LF lines.
     const std::optional<TDiskStamp> now = DiskStampOf(FileName_);
-    if (!now || *now != *Stamp_ || now->size != bytes.size())
+    if (!now || *now != *Stamp_ || now->size > bytes.size())
         return false;
     QByteArray disk;
-    return readWholeFile(FileName_, disk) && disk == bytes;
+    return readWholeFile(FileName_, disk) && sameTextLines(disk, bytes);
 }
 
 bool TEditForm::MayWriteOverFile()

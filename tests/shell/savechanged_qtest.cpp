@@ -89,31 +89,41 @@ private slots:
         MakeWindow();
         QVERIFY(kvltest::WriteFile(W("engine/KORVAL.exe"), "#!/bin/sh\n", true));
         DirectorySettings.Directories[0] = W("engine");
-        QVERIFY(Open(QStringLiteral("run.sh"), Script));
-        QVERIFY(Open(QStringLiteral("blob.bin"), Binary));
-        TEditForm* deck = Open(QStringLiteral("heat.dck"), Deck);
-        QVERIFY(deck);
+        const QList<TEditForm*> forms = {Open(QStringLiteral("run.sh"), Script),
+                                         Open(QStringLiteral("blob.bin"), Binary),
+                                         Open(QStringLiteral("heat.dck"), Deck)};
+        QVERIFY(!forms.contains(nullptr));
+        TEditForm* deck = forms.last();
         const QStringList names = {W("run.sh"), W("blob.bin"), W("heat.dck")};
         QList<std::optional<TDiskStamp>> stamps;
         for (const QString& name : names)
             stamps.append(DiskStampOf(name));
-        // The deck's window (a CR LF file) holds the same text, modified;
-        // the others are untouched but for File > Save's own row.
-        if (takenBack)
-            TypeAndTakeBack(deck);
-        QCOMPARE(deck->IsModified(), takenBack);
+        // Each window holds the text it read, modified or untouched.
+        for (TEditForm* form : forms) {
+            if (takenBack)
+                TypeAndTakeBack(form);
+            QCOMPARE(form->IsModified(), takenBack);
+        }
 
-        script.answer(QStringLiteral("Yes"));
-        if (road == QLatin1String("save"))
+        for (int k = 0; k < forms.size(); ++k)
+            script.answer(QStringLiteral("Yes"));
+        int questions = 0;
+        if (road == QLatin1String("save")) {
             window->Save1->trigger();
-        else if (road == QLatin1String("close"))
-            deck->close();
-        else if (road == QLatin1String("exit"))
+        } else if (road == QLatin1String("close")) {
+            for (TEditForm* form : forms)
+                form->close();
+            questions = 3;
+        } else if (road == QLatin1String("exit")) {
             window->Exit1->trigger();
-        else
+            questions = 3;
+        } else {
+            window->ActivateChild(deck);
             window->Calculate1->trigger();
+            questions = 1;
+        }
         // The question was asked where the road asks one.
-        QCOMPARE(kvltest::Messages(script).size(), road == QLatin1String("save") ? 0 : 1);
+        QCOMPARE(kvltest::Messages(script).size(), questions);
         QCOMPARE(kvltest::ReadFile(W("run.sh")), Script);
         QCOMPARE(kvltest::ReadFile(W("blob.bin")), Binary);
         QCOMPARE(kvltest::ReadFile(W("heat.dck")), Deck);

@@ -9,10 +9,15 @@
 
 #include <QAction>
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
 
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kvl;
 
@@ -93,6 +98,74 @@ private slots:
                                 "them. They were not run, and they are kept.\nThe run deck "
                               + W("house3.TMP")
                               + " was changed by another program after its run. It is kept."}));
+    }
+
+    // A run of the deck and a series of its table do not run at once, in
+    // either order, nor two series of it.
+    void aDeckRunsOnceAtATime_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("Run Table during Calculate") << "Calculate" << "Run Table";
+        QTest::newRow("Calculate during Run Table") << "Run Table" << "Calculate";
+        QTest::newRow("Run Table during Run Table") << "Run Table" << "Run Table";
+    }
+    void aDeckRunsOnceAtATime()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/tests/shell/tables/data/house.dck"),
+                            W("house.dck")));
+        MakeWindow();
+        const QByteArray fifo = W("release").toLocal8Bit();
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(kvltest::WriteFile(W("engine/KORVAL.exe"),
+                                   "#!/bin/sh\necho \"$1\" >> '" + W("runs.log").toLocal8Bit()
+                                       + "'\nread line < '" + fifo + "'\n",
+                                   true));
+        DirectorySettings.Directories[0] = W("engine");
+        QVERIFY(window->ReadaFile(W("house.dck")));
+        TChildForm* deck = window->ActiveChild();
+        QVERIFY(window->ReadaFile(WriteTable(2)));
+        QVERIFY(TableForm);
+        const auto start = [&](const QString& command) {
+            if (command == QLatin1String("Calculate")) {
+                window->ActivateChild(deck);
+                window->Calculate1->trigger();
+            } else {
+                window->ActivateChild(TableForm);
+                window->RunTable1->trigger();
+            }
+        };
+        // Lets each runner end once the second command has had its say.
+        bool tried = false;
+        QTimer release;
+        connect(&release, &QTimer::timeout, this, [&] {
+            if (!tried && Runs().size() == 1) {
+                // Apart from this timer, which does not fire again while it
+                // runs: a second run started by mistake is let go too.
+                tried = true;
+                QTimer::singleShot(0, this, [&] { start(second); });
+                return;
+            }
+            if (!tried)
+                return;
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(fd, "\n", 1);
+                ::close(fd);
+            }
+        });
+        release.start(50);
+        script.clear();
+        start(first);
+        QVERIFY(tried);
+        QCOMPARE(kvltest::Messages(script),
+                 QStringList({W("house.dck")
+                              + " is still running. Wait for that run to end, then start it "
+                                "again."}));
+        // Only the first command's runs ran.
+        QCOMPARE(Runs().size(), first == QLatin1String("Calculate") ? 1 : 2);
     }
 };
 

@@ -7,8 +7,11 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/EditorU.h"
 #include "shell/logic/Globals.h"
+#include "shell/tables/Table.h"
+#include "shell/tables/logic/TableData.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -143,19 +146,43 @@ private slots:
         QVERIFY(kvltest::Messages(script).isEmpty());
     }
 
-    // Ctrl+Q during a run says what the close box says.
+    // Ctrl+Q during a run or a table series says what the close box says,
+    // whichever window of the shell the keys go to (the series' status
+    // window among them).
+    void ctrlQDuringARunIsRefusedAsTheCloseBoxIs_data()
+    {
+        QTest::addColumn<bool>("series");
+        QTest::newRow("Calculate") << false;
+        QTest::newRow("Run Table") << true;
+    }
     void ctrlQDuringARunIsRefusedAsTheCloseBoxIs()
     {
+        QFETCH(bool, series);
         MakeWindow();
         MakeWaitingRunner();
         QVERIFY(kvltest::WriteFile(W("heat.dck"), "SIMULATION 0 1 1\r\nEND\r\n"));
         QVERIFY(window->ReadaFile(W("heat.dck")));
+        if (series) {
+            TTableFile table;
+            table.DeckFile = W("heat.dck");
+            table.ColCount = 2;
+            table.RowCount = 2;
+            table.Columns.push_back(NewTableColumn(1, "A ", 1));
+            table.Columns.back().Values.at(1) = 1.0L;
+            table.RunFiles = {QString(), QString()};
+            QVERIFY(kvltest::WriteFile(W("heat.tbl"), EncodeTableFile(table)));
+            QVERIFY(window->ReadaFile(W("heat.tbl")));
+            QVERIFY(TableForm);
+        }
         QVERIFY(ActivateWindow());
+        script.clear();
         QStringList byKey;
         QStringList byBox;
-        DuringARun([this] { window->Calculate1->trigger(); },
+        DuringARun([&] { (series ? window->RunTable1 : window->Calculate1)->trigger(); },
                    [&] {
-                       QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+                       QWidget* keys = QApplication::activeWindow();
+                       QTest::keyClick(keys ? keys : window.get(), Qt::Key_Q,
+                                       Qt::ControlModifier);
                        byKey = kvltest::Messages(script);
                        script.clear();
                        window->close();

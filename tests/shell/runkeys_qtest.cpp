@@ -20,48 +20,24 @@
 
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaitingRunner.h"
 
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kvl;
 
 class RunKeysTest : public QObject, public kvltest::ShellFixture {
     Q_OBJECT
 
-    QString Fifo() const { return W(QStringLiteral("release")); }
-    QString Log() const { return W(QStringLiteral("runs.log")); }
+    kvltest::WaitingRunner runner;
 
-    // A runner that notes each start in the log and ends only when the test
-    // writes a line to the FIFO.
     void MakeWaitingRunner()
     {
-        QCOMPARE(::mkfifo(QFile::encodeName(Fifo()).constData(), 0600), 0);
-        QVERIFY(kvltest::WriteFile(
-            W("engine/KORVAL.exe"),
-            "#!/bin/sh\necho \"$1\" >> '" + Log().toLocal8Bit() + "'\nread line < '"
-                + Fifo().toLocal8Bit() + "'\n",
-            true));
+        QVERIFY(runner.Make(W("engine"), work.path()));
         DirectorySettings.Directories[0] = W("engine");
     }
-    int Starts() const
-    {
-        QFile log(Log());
-        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
-    }
-    // Lets every runner that waits end; opening the FIFO does not wait for
-    // a reader, so a release when none waits does nothing.
-    void Release()
-    {
-        const int fd = ::open(QFile::encodeName(Fifo()).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            [[maybe_unused]] const ssize_t written = ::write(fd, "\n\n\n", 3);
-            ::close(fd);
-        }
-    }
+    int Starts() const { return runner.Starts(); }
+    void Release() const { runner.Release(); }
 
     // Starts a run of the open deck by start, and while the shell waits for
     // it does during; then lets the run end.

@@ -14,10 +14,7 @@
 
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tests/support/WaitingRunner.h"
 
 using namespace kvl;
 
@@ -117,12 +114,8 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/tests/shell/tables/data/house.dck"),
                             W("house.dck")));
         MakeWindow();
-        const QByteArray fifo = W("release").toLocal8Bit();
-        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
-        QVERIFY(kvltest::WriteFile(W("engine/KORVAL.exe"),
-                                   "#!/bin/sh\necho \"$1\" >> '" + W("runs.log").toLocal8Bit()
-                                       + "'\nread line < '" + fifo + "'\n",
-                                   true));
+        kvltest::WaitingRunner runner;
+        QVERIFY(runner.Make(W("engine"), work.path()));
         DirectorySettings.Directories[0] = W("engine");
         QVERIFY(window->ReadaFile(W("house.dck")));
         TChildForm* deck = window->ActiveChild();
@@ -141,7 +134,7 @@ private slots:
         bool tried = false;
         QTimer release;
         connect(&release, &QTimer::timeout, this, [&] {
-            if (!tried && Runs().size() == 1) {
+            if (!tried && runner.Starts() == 1) {
                 // Apart from this timer, which does not fire again while it
                 // runs: a second run started by mistake is let go too.
                 tried = true;
@@ -150,11 +143,7 @@ private slots:
             }
             if (!tried)
                 return;
-            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                [[maybe_unused]] const ssize_t n = ::write(fd, "\n", 1);
-                ::close(fd);
-            }
+            runner.Release();
         });
         release.start(50);
         script.clear();
@@ -165,7 +154,7 @@ private slots:
                               + " is still running. Wait for that run to end, then start it "
                                 "again."}));
         // Only the first command's runs ran.
-        QCOMPARE(Runs().size(), first == QLatin1String("Calculate") ? 1 : 2);
+        QCOMPARE(runner.Starts(), first == QLatin1String("Calculate") ? 1 : 2);
     }
 };
 

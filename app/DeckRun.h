@@ -49,10 +49,9 @@ public:
     // the table's deck goes on.
     void RunTable(TTableForm& table);
 
+private:
     // Whether a run of deck (Calculate or Run Table) is going on now.
     bool Running(const QString& deck) const;
-
-private:
     // One run per deck: a deck is marked while the shell waits for a run of
     // it, and a second run of it is refused with a message (true).
     bool RefuseSecondRun(const QString& deck) const;

@@ -225,16 +225,21 @@ public:
     bool failed() const { return failed_; }
     quint64 hash() const { return hash_; }
 
-    // Keeps the text from keep on and reads the next piece behind it; its
-    // new place is moved. False at the end of the file or on an error.
+    // Keeps the text from keep on and reads the next pieces behind it, at
+    // least as many bytes as are kept (a row that has not ended within the
+    // text at hand doubles it, so that reading it again costs no more than
+    // reading it once); its new place is moved. False at the end of the file
+    // or on an error.
     bool more(const char* keep, const char*& moved)
     {
         if (atEnd())
             return false;
         const qsizetype keepAt = keep - buffer_.data();
         const qsizetype kept = stop_ - keepAt;
-        if (size_t(kept + Piece) > buffer_.size()) {
-            std::vector<char> bigger(size_t(kept + Piece));
+        const qsizetype pieces = std::max<qsizetype>(1, (kept + Piece - 1) / Piece);
+        const qsizetype room = kept + pieces * Piece;
+        if (size_t(room) > buffer_.size()) {
+            std::vector<char> bigger(static_cast<size_t>(room));
             std::memcpy(bigger.data(), buffer_.data() + keepAt, size_t(kept));
             buffer_.swap(bigger);
         } else {
@@ -242,15 +247,18 @@ public:
         }
         start_ = 0;
         stop_ = kept;
-        const qsizetype want = qsizetype(std::min<qint64>(Piece, size_ - offset_));
-        const qsizetype got = ReadAt(buffer_.data() + stop_, want, offset_);
-        if (got != want) {
-            failed_ = true;
-            return false;
+        // Whole pieces from their fixed offsets, for the hash.
+        for (qsizetype k = 0; k < pieces && offset_ < size_; ++k) {
+            const qsizetype want = qsizetype(std::min<qint64>(Piece, size_ - offset_));
+            const qsizetype got = ReadAt(buffer_.data() + stop_, want, offset_);
+            if (got != want) {
+                failed_ = true;
+                return false;
+            }
+            hash_ = HashBytes(buffer_.data() + stop_, got, hash_);
+            offset_ += got;
+            stop_ += got;
         }
-        hash_ = HashBytes(buffer_.data() + stop_, got, hash_);
-        offset_ += got;
-        stop_ += got;
         moved = buffer_.data();
         return true;
     }
@@ -541,10 +549,8 @@ Attempt ReadRows(int fd, const QString& path, qint64 memoryLimit, qsizetype piec
             continue;
         const ValueReader::State mark = reader.state();
         if (!reader.valueLeft()) {
-            if (text.atEnd())
-                break;
-            reader.restore(mark);
-            if (!moreText(reader.position()))
+            // Only blanks were passed over: they need not be kept.
+            if (text.atEnd() || !moreText(reader.position()))
                 break;
             continue;
         }

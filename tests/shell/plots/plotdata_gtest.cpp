@@ -206,6 +206,13 @@ TEST_F(PlotDataTest, BlankLinesCostNothing)
     EXPECT_EQ(d.Columns, 25);
     EXPECT_EQ(d.Rows, 2);
     EXPECT_EQ(d.ColData[24], (std::vector<double>{25, 25}));
+    // Nor within a row that continues far below, read a small piece at a
+    // time (the row is read again as the text at hand grows: it doubles).
+    const QString path = dir_.filePath(QStringLiteral("F.PLT"));
+    ASSERT_TRUE(kvltest::WriteFile(path, "T A\n1\n" + QByteArray(8 << 20, '\n') + "2\n3 4\n"));
+    const TPlotData far = ReadPlotData(path, 0, 512);
+    EXPECT_EQ(far.Rows, 3);
+    EXPECT_EQ(far.ColData[1], (std::vector<double>{2, 4, 0}));
 }
 
 TEST_F(PlotDataTest, AFileTooLargeForMemoryIsRefusedWithAMessage)

@@ -319,8 +319,8 @@ void TPlotSetup::MinMax(int axis)
     if (Overlay && OverlayForm) {
         const TPlotDef& p = OverlayForm->PlotDef;
         const size_t a = size_t(axis - 1);
-        min->setText(FormatReal(p.AxisFormat[a], p.AxisMin[a]));
-        max->setText(FormatReal(p.AxisFormat[a], p.AxisMax[a]));
+        min->setText(LimitText(p.AxisFormat[a], p.AxisMin[a]));
+        max->setText(LimitText(p.AxisFormat[a], p.AxisMax[a]));
         return;
     }
     QComboBox* digits = axis == 1 ? XDigits : YDigits;

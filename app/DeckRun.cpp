@@ -6,6 +6,7 @@
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 #include "shell/tables/Table.h"
+#include "shell/tables/logic/RunDecks.h"
 
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kvl {
 
@@ -46,7 +48,66 @@ void ReportStartFailure(int result, const QString& commandLine, QString* failure
         ShowKindMessage(text, mkError, true);
 }
 
+// The file a deck name stands for, so that two spellings of one deck (a
+// relative name, a link, other letters found by the resolver) count as one.
+QString DeckKey(const QString& deck)
+{
+    const QFileInfo info(resolvePath(deck));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// Names the run decks a series kept because another program changed them:
+// those changed before their run (not run) and those changed after it.
+// Empty when there are none.
+QString KeptRunDecksText(const QStringList& notRun, const QStringList& changedAfterRun)
+{
+    const auto names = [](const QStringList& decks) {
+        QString text = decks.size() == 1 ? QStringLiteral("The run deck ")
+                                         : QStringLiteral("The run decks ");
+        for (qsizetype k = 0; k < decks.size(); ++k) {
+            if (k > 0)
+                text += k + 1 == decks.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+            text += decks.at(k);
+        }
+        return text;
+    };
+    QStringList parts;
+    if (!notRun.isEmpty())
+        parts.append(names(notRun)
+                     + (notRun.size() == 1
+                            ? QStringLiteral(" was changed by another program after the table run "
+                                             "wrote it. It was not run, and it is kept.")
+                            : QStringLiteral(" were changed by another program after the table "
+                                             "run wrote them. They were not run, and they are "
+                                             "kept.")));
+    if (!changedAfterRun.isEmpty())
+        parts.append(names(changedAfterRun)
+                     + (changedAfterRun.size() == 1
+                            ? QStringLiteral(" was changed by another program after its run. "
+                                             "It is kept.")
+                            : QStringLiteral(" were changed by another program after their run. "
+                                             "They are kept.")));
+    return parts.join(QLatin1Char('\n'));
+}
+
 }  // namespace
+
+// Marks a deck as running for as long as it lives.
+class TDeckRun::TRunMark {
+public:
+    TRunMark(QStringList& running, const QString& deck) : Running(running), Key(DeckKey(deck))
+    {
+        Running.append(Key);
+    }
+    ~TRunMark() { Running.removeOne(Key); }
+    TRunMark(const TRunMark&) = delete;
+    TRunMark& operator=(const TRunMark&) = delete;
+
+private:
+    QStringList& Running;
+    const QString Key;
+};
 
 QString JoinPath(const QString& dir, const QString& name)
 {
@@ -104,6 +165,23 @@ bool RunProgramOK(const QString& program, const QStringList& args, const QString
 
 TDeckRun::TDeckRun(TChildHost& host, TWindowOpener& opener) : Host(host), Opener(opener) {}
 
+bool TDeckRun::Running(const QString& deck) const
+{
+    return RunningDecks.contains(DeckKey(deck));
+}
+
+bool TDeckRun::RefuseSecondRun(const QString& deck) const
+{
+    // Two runners on one deck write its listing and outputs at once: the
+    // second cuts what the first is writing.
+    if (!Running(deck))
+        return false;
+    ShowKindMessage(deck + QStringLiteral(" is still running. Wait for that run to end, then "
+                                          "start it again."),
+                    mkInformation, true);
+    return true;
+}
+
 QString& TDeckRun::EngineDirectory()
 {
     // Only in memory: the Setup dialog's Store keeps settings.
@@ -138,12 +216,14 @@ QString TDeckRun::WindowCommand(const TChildForm* window, QString (TChildForm::*
 void TDeckRun::Calculate(TChildForm* window)
 {
     // Without a deck there is nothing to run.
-    if (!window || !window->HoldsDeck())
+    if (!window || !window->HoldsDeck() || RefuseSecondRun(window->FileName()))
         return;
     const std::optional<TRunDeck> run =
         window->PrepareRun(QStringLiteral("calling KORVAL"), true);
-    if (!run)
+    // Saving an untitled deck gives it its name only now.
+    if (!run || RefuseSecondRun(run->Deck))
         return;
+    const TRunMark mark(RunningDecks, run->Deck);
 
     const QString previousDir = currentDirectory();
     // The engine directory falls back to the program directory before the
@@ -171,6 +251,12 @@ void TDeckRun::Calculate(TChildForm* window)
 
 void TDeckRun::RunTable(TTableForm& table)
 {
+    // The series runs copies of the deck, and its first run writes the
+    // deck's own listing and outputs.
+    const QString deck = table.DeckFile;
+    if (RefuseSecondRun(deck))
+        return;
+    const TRunMark mark(RunningDecks, deck);
     // The deck's own window, found by its caption.
     TChildForm* deckWindow = nullptr;
     for (TChildForm* child : Host.Children()) {
@@ -205,18 +291,28 @@ void TDeckRun::RunTable(TTableForm& table)
     }
 
     const QString previousDir = currentDirectory();
+    // Run decks that another program changed or put in their place before
+    // their run: they are not the series' decks, so they are not run.
+    QStringList notRun;
     // However the series ends, the shell is left as it was before it, less
     // the run decks; a start failure is reported only then, so that its
     // message is not hidden behind the status window.
     const auto endSeries = [&](const QString& failure) {
         if (status)
             status->hide();
-        // Exactly the files the series wrote, never another spelling.
-        for (const QString& runDeck : runDecks)
-            QFile::remove(runDeck);
+        // Exactly the files the series wrote, never another spelling, and
+        // only while they are as it wrote them.
+        QStringList changedAfterRun;
+        for (const QString& runDeck : runDecks) {
+            if (!DeleteRunDeck(runDeck) && !notRun.contains(runDeck) && pathExists(runDeck))
+                changedAfterRun.append(runDeck);
+        }
         changeDirectory(previousDir);
         if (!failure.isEmpty())
             ShowKindMessage(failure, mkError, true);
+        const QString kept = KeptRunDecksText(notRun, changedAfterRun);
+        if (!kept.isEmpty())
+            ShowKindMessage(kept, mkInformation, true);
     };
     const std::optional<QString> runner = FindRunner(QString());
     if (!runner) {
@@ -235,6 +331,10 @@ void TDeckRun::RunTable(TTableForm& table)
         if (status)
             status->Update(-number);
         const QString& runDeck = runDecks.at(number - 1);
+        if (!RunDeckAsWritten(runDeck)) {
+            notRun.append(runDeck);
+            continue;
+        }
         QString failure;
         const QString before = WindowCommand(run.CommandWindow, &TChildForm::BeforeRunCommand);
         // The run deck is one argument, whatever blanks its path holds.

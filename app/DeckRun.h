@@ -40,14 +40,23 @@ public:
     TDeckRun(TChildHost& host, TWindowOpener& opener);
 
     // Calculate: runs the deck that window shows (nothing when it holds
-    // none), then offers its listing, outputs and plot data.
+    // none, or while a run of that deck goes on), then offers its listing,
+    // outputs and plot data.
     void Calculate(TChildForm* window);
     // Run Table: writes the table's run decks and runs each in turn, with
     // the commands of the deck's window (found by its caption) around each
-    // run; the run decks are deleted at the end.
+    // run; the run decks are deleted at the end. Nothing while a run of
+    // the table's deck goes on.
     void RunTable(TTableForm& table);
 
 private:
+    // Whether a run of deck (Calculate or Run Table) is going on now.
+    bool Running(const QString& deck) const;
+    // One run per deck: a deck is marked while the shell waits for a run of
+    // it, and a second run of it is refused with a message (true).
+    bool RefuseSecondRun(const QString& deck) const;
+    class TRunMark;
+
     // The engine directory setting, made the program directory when it
     // names no directory.
     static QString& EngineDirectory();
@@ -62,6 +71,8 @@ private:
 
     TChildHost& Host;
     TWindowOpener& Opener;
+    // The decks being run, each by its file (see DeckKey in DeckRun.cpp).
+    QStringList RunningDecks;
 };
 
 }  // namespace kvl

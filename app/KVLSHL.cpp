@@ -22,6 +22,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +35,8 @@ namespace {
 // File menu items of each personality before the recent files.
 constexpr int ShellFileItems = 11;
 constexpr int FormikFileItems = 8;
+// The width, in characters, up to which a recent file's name is shown whole.
+constexpr int RecentNameColumns = 72;
 
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                  const QKeySequence& shortcut = {})
@@ -77,6 +81,51 @@ QString MenuExtension(const QString& fileName)
         return {};
     return UpperCaseStr(name.mid(dot).left(4));
 }
+
+// A letter typed in an open menu chooses the item it marks. Qt counts the
+// disabled and hidden items too, and two items marked with one letter only
+// take turns being selected: "&Calculate" beside a disabled "&Compile Module"
+// was never chosen by Alt+K, C. Here only the items the menu offers now
+// count; when exactly one of them has the letter it is chosen, as a click
+// chooses it. Other keys, and letters that several offered items share, go
+// on to the menu.
+class TMenuMnemonics final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->text().size() != 1
+            || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier
+                && modifiers != Qt::ShiftModifier))
+            return false;
+        const int typed = key->text().at(0).toUpper().unicode();
+        QAction* chosen = nullptr;
+        for (QAction* item : menu->actions()) {
+            const QKeySequence mark = QKeySequence::mnemonic(item->text());
+            if (item->isSeparator() || !item->isVisible() || !item->isEnabled()
+                || mark.isEmpty() || mark[0].key() != typed)
+                continue;
+            if (chosen)
+                return false;
+            chosen = item;
+        }
+        if (!chosen)
+            return false;
+        // Through the menu's own Return, so that it closes and opens a
+        // submenu as it does for a click.
+        menu->setActiveAction(chosen);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -209,6 +258,11 @@ void TKVLSHELLFORM::BuildMenus()
     bind(KORVALIndex1, &TKVLSHELLFORM::KORVALIndex1Click);
     bind(KORVALIndex2, &TKVLSHELLFORM::KORVALIndex2Click);
     bind(KORVALErrorMessges1, &TKVLSHELLFORM::KORVALErrorMessges1Click);
+
+    auto* mnemonics = new TMenuMnemonics(this);
+    for (QMenu* menu : {File1, Edit1, KORVAL1, FORMIK1, Parametrics1, Utilities1, Plot1,
+                        Windows1, Help1, Output1})
+        menu->installEventFilter(mnemonics);
 
     connect(Utilities1, &QMenu::aboutToShow, this, &TKVLSHELLFORM::Utilities1Click);
     connect(FORMIK1, &QMenu::aboutToShow, this, &TKVLSHELLFORM::FORMIK1Click);
@@ -445,10 +499,18 @@ void TKVLSHELLFORM::FixFileNameList()
     if (File1->actions().size() == fixed)
         AddSeparator(File1, "RecentSeparator");
     const int count = int(FileNameList.size());
+    // A long name is shown with its middle left out, so that the menu stays
+    // a menu; the whole name stands in the status line and the tooltip.
+    const QFontMetrics metrics(File1->font());
+    const int widest = metrics.horizontalAdvance(QLatin1Char('x')) * RecentNameColumns;
+    File1->setToolTipsVisible(true);
     for (int i = 0; i < count; ++i) {
+        const QString& name = FileNameList.at(count - 1 - i);
         auto* item = new QAction(QString::number(i + 1) + QStringLiteral(". ")
-                                     + FileNameList.at(count - 1 - i),
+                                     + metrics.elidedText(name, Qt::ElideMiddle, widest),
                                  File1);
+        item->setStatusTip(name);
+        item->setToolTip(name);
         item->setData(count - 1 - i);  // the entry's index
         connect(item, &QAction::triggered, this, [this, item] { OpenFileItem(item); });
         File1->addAction(item);

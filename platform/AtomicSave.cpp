@@ -91,6 +91,25 @@ void injectSaveFault(SaveStep step, int skipSaves)
     faultSkips = skipSaves;
 }
 
+TDiskStamp DiskStampOf(const struct stat& info)
+{
+    TDiskStamp stamp;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+std::optional<TDiskStamp> DiskStampOf(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(encodeFileName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return DiskStampOf(info);
+}
+
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     const SaveStep fault = takeFault();

@@ -6,7 +6,29 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+struct stat;
+
 namespace kvl {
+
+// What tells one state of a file on disk from another: the file itself (a
+// rename over it by another program's save brings another one), its size
+// and its modification time to the nanosecond.
+struct TDiskStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    friend bool operator==(const TDiskStamp&, const TDiskStamp&) = default;
+};
+
+// The stamp of the file that path names as it stands (links followed);
+// nothing when there is no such file.
+std::optional<TDiskStamp> DiskStampOf(const QString& path);
+// The stamp of a file from what the system reports of it.
+TDiskStamp DiskStampOf(const struct stat& info);
 
 // Writes bytes to the file path names exactly: its directory is resolved,
 // its last component is taken as given (resolveForWriting), so a save to

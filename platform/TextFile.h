@@ -17,6 +17,10 @@ inline constexpr int ShortStringCapacity = 255;
 QList<QByteArray> splitLines(const QByteArray& bytes);
 // Each line followed by CR LF.
 QByteArray joinLines(const QList<QByteArray>& lines);
+// Whether a and b hold the same lines as splitLines reads them (LF and CR LF
+// end a line alike), without making the lines: a text file read as LF and
+// one written with CR LF hold the same text.
+bool sameTextLines(const QByteArray& a, const QByteArray& b);
 
 // Reads the lines of a text file (path through the resolver; only a regular
 // file is read, readWholeFile). On failure returns false and sets error to

@@ -68,26 +68,7 @@ void WidenLatin1(const uchar* in, qsizetype n, char16_t* out)
         out[k] = in[k];
 }
 
-TDiskStamp StampOf(const struct stat& info)
-{
-    TDiskStamp stamp;
-    stamp.device = quint64(info.st_dev);
-    stamp.inode = quint64(info.st_ino);
-    stamp.size = qint64(info.st_size);
-    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
-    return stamp;
-}
-
 }  // namespace
-
-std::optional<TDiskStamp> DiskStampOf(const QString& path)
-{
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return StampOf(info);
-}
 
 QString WindowTextFromBytes(const QByteArray& bytes)
 {
@@ -141,7 +122,7 @@ bool ReadTextForWindow(const QString& fileName, QString& text,
         // The file just opened, before a byte of it is read: a change made
         // while it is read counts as a change since.
         struct stat info {};
-        *stamp = ::fstat(file.handle(), &info) == 0 ? std::optional(StampOf(info)) : std::nullopt;
+        *stamp = ::fstat(file.handle(), &info) == 0 ? std::optional(DiskStampOf(info)) : std::nullopt;
     }
     if (ok) {
         // A big deck is read whole in one go and decoded from there; when
@@ -267,6 +248,11 @@ bool TEditForm::Save()
     if (!Editor->FileBytes(EmptyIsOneLine_, bytes, badLine)) {
         error = QStringLiteral("Line ") + QString::number(badLine) +
                 QStringLiteral(" holds a character that a text file cannot hold.");
+    } else if (TextAsReadOrWritten(bytes)) {
+        // Nothing to write: the file keeps its bytes (an LF script stays an
+        // LF script, a binary keeps every byte) and its modification time.
+        Editor->document()->setModified(false);
+        return true;
     } else if (!MayWriteOverFile()) {
         return false;
     } else if (saveFileAtomically(FileName_, bytes, &error)) {
@@ -283,6 +269,27 @@ bool TEditForm::Save()
     return false;
 }
 
+bool TEditForm::TextAsReadOrWritten(const QByteArray& bytes) const
+{
+    // Only the file this window read or wrote under its present name: Save
+    // As to another name, or an untitled window, always writes.
+    if (!Stamp_ || StampName_ != FileName_)
+        return false;
+    // An unmodified document holds the text as it was read or last written
+    // (undo back to that point clears the flag too), whatever became of the
+    // file on disk since.
+    if (!IsModified())
+        return true;
+    // Changed and changed back by hand: the text is the same when the file,
+    // still as this window left it, holds the same lines as it would write
+    // (LF or CR LF). Such a file is never larger than its CR LF lines.
+    const std::optional<TDiskStamp> now = DiskStampOf(FileName_);
+    if (!now || *now != *Stamp_ || now->size > bytes.size())
+        return false;
+    QByteArray disk;
+    return readWholeFile(FileName_, disk) && sameTextLines(disk, bytes);
+}
+
 bool TEditForm::MayWriteOverFile()
 {
     // Only the file this window read or wrote can have been changed behind
@@ -292,10 +299,16 @@ bool TEditForm::MayWriteOverFile()
     const std::optional<TDiskStamp> now = DiskStampOf(FileName_);
     if (!now || *now == *Stamp_)
         return true;
-    return ShowKindMessage(FileName_ +
-                               QStringLiteral(" was changed by another program since it was "
-                                              "opened. Save over it?"),
-                           mkWarningYesNo, false) == Yes;
+    // Yes throws the other program's change away: it is never the answer
+    // that Enter gives.
+    MessageRequest request;
+    request.caption = QStringLiteral("Warning");
+    request.text = FileName_ + QStringLiteral(" was changed by another program since it was "
+                                              "opened. Save over it?");
+    request.type = MessageType::Warning;
+    request.buttons = Yes | No;
+    request.defaultButton = No;
+    return dialogs().message(request) == Yes;
 }
 
 bool TEditForm::Untitled() const

@@ -6,6 +6,8 @@
 #include "shell/ChildForm.h"
 #include "shell/DeckEditor.h"
 
+#include "platform/AtomicSave.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,22 +18,6 @@ class QPlainTextEdit;
 class QShowEvent;
 
 namespace kvl {
-
-// What tells one state of a file on disk from another: the file itself (a
-// rename over it by another program's save brings another one), its size
-// and its modification time to the nanosecond.
-struct TDiskStamp {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
-    friend bool operator==(const TDiskStamp&, const TDiskStamp&) = default;
-};
-
-// The stamp of the file that path names as it stands (links followed);
-// nothing when there is no such file.
-std::optional<TDiskStamp> DiskStampOf(const QString& path);
 
 class TEditForm : public TChildForm {
     Q_OBJECT
@@ -55,7 +41,10 @@ public:
     // box, when it cannot be read); FillEditor puts the text in.
     bool ReadFile(const QString& fileName);
     void FillEditor();
-    // Writes every line with CR LF through the atomic save. On failure (the
+    // Writes nothing when the text is the one the window last read from or
+    // wrote to this file: the file keeps its bytes and its time, and the
+    // window counts as saved. Otherwise writes every line with CR LF
+    // through the atomic save. On failure (the
     // file cannot be written, is no regular file, or the text holds a
     // character Latin-1 cannot hold) an error box names the file and the
     // reason, the old file stays whole, the window stays modified and the
@@ -128,8 +117,11 @@ private:
     // Saves under name, which the window takes; when the save fails it
     // keeps the name it had.
     bool SaveUnderName(const QString& name);
+    // Whether bytes, the text to be saved, is the text this window last read
+    // from or wrote to its file: then nothing is written.
+    bool TextAsReadOrWritten(const QByteArray& bytes) const;
     // False when the file was changed on disk since it was read or saved
-    // here and the user does not want it written over.
+    // here and the user does not want it written over (No is the default).
     bool MayWriteOverFile();
 
     QString FileName_;

@@ -91,6 +91,10 @@ TFindDialog::TFindDialog(const QString& caption, bool withReplace, QWidget* pare
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(buttons);
+    // The dialog takes the size of its contents and keeps it: a window
+    // manager then draws no resize border (openbox's grip strip under the
+    // buttons), as the platform's own find and replace boxes have none.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(FindNextButton, &QPushButton::clicked, this, &TFindDialog::FindNext);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);

@@ -319,8 +319,8 @@ void TPlotSetup::MinMax(int axis)
     if (Overlay && OverlayForm) {
         const TPlotDef& p = OverlayForm->PlotDef;
         const size_t a = size_t(axis - 1);
-        min->setText(FormatReal(p.AxisFormat[a], p.AxisMin[a]));
-        max->setText(FormatReal(p.AxisFormat[a], p.AxisMax[a]));
+        min->setText(LimitText(p.AxisFormat[a], p.AxisMin[a]));
+        max->setText(LimitText(p.AxisFormat[a], p.AxisMax[a]));
         return;
     }
     QComboBox* digits = axis == 1 ? XDigits : YDigits;
@@ -506,6 +506,17 @@ void TPlotSetup::MakePlot()
     TPlotDef plot = fresh ? PlotTemplate : OverlayForm->PlotDef;
     plot.LineCount = f - 1 + int(chosen.size());
     const int x = std::max(0, ListBoxX->currentRow());
+    // The columns no line takes are given back before the lines take theirs:
+    // with millions of rows the columns read are most of the memory.
+    std::vector<int> uses(size_t(Data.Columns), 0);
+    if (x < Data.Columns)
+        uses[size_t(x)] += int(chosen.size());
+    for (const int i : chosen)
+        if (i < Data.Columns)
+            ++uses[size_t(i)];
+    for (int k = 0; k < Data.Columns && size_t(k) < Data.ColData.size(); ++k)
+        if (uses[size_t(k)] == 0)
+            std::vector<double>().swap(Data.ColData[size_t(k)]);
     for (int j = 0; j < chosen.size(); ++j) {
         const int k = f + j;
         const int i = chosen[j];
@@ -528,7 +539,7 @@ void TPlotSetup::MakePlot()
         l.Symbol = Symbol == 0 ? 0 : Symbol + (k - f);
         l.ColorIndex = ColorIndex + (k - f);
         l.Smooth = SmoothingBox->isChecked() ? 1 : 0;
-        CopyLineData(l);
+        CopyLineData(l, uses);
         plot.Lines[size_t(k - 1)] = std::move(l);
     }
     plot.ShowLegend = LegendBox->isChecked() ? 1 : 0;
@@ -554,14 +565,18 @@ void TPlotSetup::MakePlot()
     accept();
 }
 
-void TPlotSetup::CopyLineData(TPlotLine& line) const
+void TPlotSetup::CopyLineData(TPlotLine& line, std::vector<int>& uses)
 {
     if (line.XColumn < 0 || line.YColumn < 0 || line.XColumn >= Data.Columns
         || line.YColumn >= Data.Columns)
         return;
     line.PointCount = line.LastRow - line.FirstRow + 1;
+    // The last line to take a whole column takes the column itself.
     const auto rows = [&](int column) {
-        const std::vector<double>& c = Data.ColData[size_t(column)];
+        std::vector<double>& c = Data.ColData[size_t(column)];
+        if (--uses[size_t(column)] == 0 && line.FirstRow == 1
+            && size_t(line.LastRow) == c.size())
+            return std::move(c);
         return std::vector<double>(c.begin() + (line.FirstRow - 1), c.begin() + line.LastRow);
     };
     line.XValues = rows(line.XColumn);

@@ -103,7 +103,9 @@ private:
     QString DataPath() const;
     void MakePlot();
     bool CheckAxes();
-    void CopyLineData(TPlotLine& line) const;
+    // Fills the line's values from the columns read; uses counts the lines
+    // still to take each column (the last takes a whole column itself).
+    void CopyLineData(TPlotLine& line, std::vector<int>& uses);
     bool AxisHasData(int axis) const;
 
     TChildHost* Host_ = nullptr;

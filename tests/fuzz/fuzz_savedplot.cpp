@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kvl::TPlotDef plot;
     if (kvl::DecodeSavedPlot(kvlfuzz::Bytes(data, size), caption, plot) != kvl::PlotReadResult::Ok)
         return 0;
+    // What is accepted lies within the ranges the drawing and the dialogs
+    // know: styles, symbols, colours, counts and limits.
+    if (!kvl::PlotDrawable(plot))
+        __builtin_trap();
     CountingCanvas canvas;
     kvl::DisplayPlot(plot, kvl::TPlotFrame{}, canvas);
     return 0;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -135,6 +136,13 @@ private slots:
             openMs = timer.restart();
             form.Editor->Find();
             findMs = timer.restart();
+            // A deck saved as it was read is not written: the save writes
+            // the deck with its first letter in the other case.
+            QTextCursor first(form.Editor->document());
+            first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            first.insertText(first.selectedText().toUpper() == first.selectedText()
+                                 ? first.selectedText().toLower()
+                                 : first.selectedText().toUpper());
             saved = form.Save();
             saveMs = timer.elapsed();
         }
@@ -145,7 +153,9 @@ private slots:
         QCOMPARE(form.Editor->textCursor().blockNumber(), LargeLines - 1);
         QCOMPARE(script.beeps(), 0);
         QCOMPARE(form.Editor->document()->blockCount(), LargeLines);
-        QCOMPARE(kvltest::ReadFile(path), bytes);
+        QByteArray changed = bytes;
+        changed[0] = 'u';  // the deck's first "UNIT"
+        QCOMPARE(kvltest::ReadFile(path), changed);
         QVERIFY(script.records().isEmpty());
     }
 
@@ -251,10 +261,24 @@ private slots:
         TEditForm form;
         form.SetFileName(path);
         LoadTextIntoEdit(form.Editor, DeckText(Lines));
+        // A text the window last wrote is not written again: each round
+        // changes the case of the first letter, so that every save writes.
+        const auto toggleFirstLetter = [&form] {
+            QTextCursor cursor(form.Editor->document());
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            const QString letter = cursor.selectedText();
+            cursor.insertText(letter == letter.toUpper() ? letter.toLower() : letter.toUpper());
+        };
         bool saved = true;
         const double ms = MedianMs(Rounds, [&] {
+            if (!bare)
+                toggleFirstLetter();
             saved = (bare ? BareQtSave(*form.Editor, path) : form.Save()) && saved;
         });
+        if (!bare && Rounds % 2 == 1) {
+            toggleFirstLetter();
+            saved = form.Save() && saved;
+        }
         QVERIFY(saved);
         // The bare program writes non-breaking blanks as blanks; the window
         // keeps every byte.

@@ -227,26 +227,40 @@ private slots:
     void openEditSaveKeepsBytes_data()
     {
         QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<int>("line");      // -1: nothing edited
+        // -1: nothing edited, so nothing is written; -2: the window's
+        // modified flag set with the text as read, which writes nothing
+        // either.
+        QTest::addColumn<int>("line");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray fixture = ReadBytes(QStringLiteral(KVL_TEST_DATA "/text/latin.dck"));
         QByteArray edited = fixture;
         edited.replace("UNIT 1 TYPE 14\tGAIN", "UNIT 1 TYPE 15\tGAIN");
         QTest::newRow("Latin-1 deck, one line edited") << fixture << 1 << edited;
         QTest::newRow("Latin-1 deck unedited") << fixture << -1 << fixture;
-        QTest::newRow("LF lines come back with CR LF") << QByteArray("A\nB\n") << -1
-                                                       << QByteArray("A\r\nB\r\n");
-        QTest::newRow("last line without end") << QByteArray("A\r\nB") << -1
-                                               << QByteArray("A\r\nB\r\n");
+        QTest::newRow("LF lines, typed and taken back") << QByteArray("A\nB\n") << -2
+                                                        << QByteArray("A\nB\n");
+        QTest::newRow("last line without end") << QByteArray("A\r\nB") << -2
+                                               << QByteArray("A\r\nB");
         QTest::newRow("CR inside a line") << QByteArray("A\rB\r\nC\r\n") << -1
                                           << QByteArray("A\rB\r\nC\r\n");
-        QTest::newRow("CR just before a line end") << QByteArray("A\r\r\nB\n\r") << -1
-                                                   << QByteArray("A\r\r\nB\r\n\r\r\n");
+        QTest::newRow("CR just before a line end") << QByteArray("A\r\r\nB\n\r") << -2
+                                                   << QByteArray("A\r\r\nB\n\r");
         QTest::newRow("empty file") << QByteArray() << -1 << QByteArray();
         QTest::newRow("blank last line") << QByteArray("A\r\n\r\n") << -1
                                          << QByteArray("A\r\n\r\n");
         QTest::newRow("one empty line") << QByteArray("\r\n") << -1 << QByteArray("\r\n");
-        QTest::newRow("one empty LF line") << QByteArray("\n") << -1 << QByteArray("\r\n");
+        QTest::newRow("one empty LF line") << QByteArray("\n") << -2 << QByteArray("\n");
+        QTest::newRow("LF lines, nothing edited") << QByteArray("A\nB\n") << -1
+                                                  << QByteArray("A\nB\n");
+        // An edited text is written with CR LF throughout.
+        const QByteArray unit = "UNIT 1 TYPE 15\tGAIN";
+        QTest::newRow("LF lines, one edited") << QByteArray("A\nB\n") << 1
+                                              << "A\r\n" + unit + "\r\n";
+        QTest::newRow("last line without end, one edited") << QByteArray("A\r\nB") << 0
+                                                           << unit + "\r\nB\r\n";
+        QTest::newRow("CR just before a line end, one edited")
+            << QByteArray("A\r\r\nB\n\r") << 1 << "A\r\r\n" + unit + "\r\n\r\r\n";
+        QTest::newRow("one empty LF line, edited") << QByteArray("\n") << 0 << unit + "\r\n";
         QTest::newRow("no line at all") << QByteArray() << -1 << QByteArray();
         QByteArray everyByte;
         for (int c = 1; c < 256; ++c)
@@ -271,6 +285,11 @@ private slots:
         QVERIFY(!form->Editor->document()->isUndoAvailable());
         if (line >= 0) {
             ReplaceLine(form->Editor, line, QStringLiteral("UNIT 1 TYPE 15\tGAIN"));
+            QVERIFY(form->IsModified());
+        } else if (line == -2) {
+            form->Editor->moveCursor(QTextCursor::End);
+            form->Editor->insertPlainText(QStringLiteral("x"));
+            form->Editor->textCursor().deletePreviousChar();
             QVERIFY(form->IsModified());
         }
         QVERIFY(form->Save());

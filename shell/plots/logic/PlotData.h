@@ -33,6 +33,9 @@ struct TPlotData {
 // the text after it, cut to capacity and trimmed of blanks.
 QString SplitToken(QString& line, int capacity = 255);
 
+// Bytes of a data file read at a time.
+inline constexpr qsizetype DefaultPlotReadPiece = qsizetype(1) << 20;
+
 // Reads a column data file; a file that cannot be opened reads as a file
 // without columns, and one that is not a regular file (a FIFO, a device, a
 // directory) is not opened at all: Error names it. Lines end with LF, CR LF
@@ -40,8 +43,12 @@ QString SplitToken(QString& line, int capacity = 255);
 // that hold nothing but blanks are passed over. A file
 // whose data would not fit in memory reads as a file without columns, with
 // Error saying so; memoryLimit (bytes of column data) is a quarter of the
-// machine's memory when 0.
-TPlotData ReadPlotData(const QString& path, qint64 memoryLimit = 0);
+// machine's memory when 0. The text is read piece by piece (piece bytes at
+// a time, DefaultPlotReadPiece when 0), never held whole; a file that
+// another program rewrites meanwhile gives its old or its new content, one
+// that keeps changing Error (changedWhileReadText), one that a run appends
+// to what stood when the reading began.
+TPlotData ReadPlotData(const QString& path, qint64 memoryLimit = 0, qsizetype piece = 0);
 
 // The data files of a directory, bare names: every "*.PLT", then every
 // "*.O*" except KORVAL.OUT (names compared without regard to case).

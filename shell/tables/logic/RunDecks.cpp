@@ -1,5 +1,6 @@
 #include "shell/tables/logic/RunDecks.h"
 
+#include "platform/AtomicSave.h"
 #include "platform/FileKind.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
@@ -9,6 +10,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <sys/stat.h>
 
 namespace kvl {
 
@@ -92,6 +96,14 @@ QString RunDeckClash(const QString& deckFile, int runs)
 
 namespace {
 
+// The run decks this program wrote, each with its stamp as written. A
+// series runs and deletes only what stands here.
+QHash<QString, TDiskStamp>& WrittenRunDecks()
+{
+    static QHash<QString, TDiskStamp> written;
+    return written;
+}
+
 // Creates a run deck under its exact name; a file of that name that came
 // in the meantime is left alone and the writing fails.
 bool WriteNewFile(const QString& name, const QList<QByteArray>& lines)
@@ -100,16 +112,39 @@ bool WriteNewFile(const QString& name, const QList<QByteArray>& lines)
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     const QByteArray bytes = joinLines(lines);
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    bool written = file.write(bytes) == bytes.size() && file.flush();
+    // The stamp of the file just written, taken on the file itself: a
+    // rename over the name an instant later already counts as a change.
+    struct stat info {};
+    written = written && ::fstat(file.handle(), &info) == 0;
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         file.remove();
         return false;
     }
+    WrittenRunDecks().insert(name, DiskStampOf(info));
     return true;
 }
 
 }  // namespace
+
+bool RunDeckAsWritten(const QString& name)
+{
+    const auto written = WrittenRunDecks().constFind(name);
+    if (written == WrittenRunDecks().constEnd())
+        return false;
+    // lstat: a link put in the deck's place is another program's file.
+    struct stat info {};
+    return ::lstat(encodeFileName(name).constData(), &info) == 0 && S_ISREG(info.st_mode)
+           && DiskStampOf(info) == *written;
+}
+
+bool DeleteRunDeck(const QString& name)
+{
+    const bool ours = RunDeckAsWritten(name);
+    WrittenRunDecks().remove(name);
+    return ours && QFile::remove(name);
+}
 
 TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
                              const std::vector<TTableColumn>& columns,
@@ -120,7 +155,7 @@ TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
     // is left to stand in the way of the next series.
     const auto stop = [&result](const QString& message) {
         for (const QString& written : std::as_const(result.RunFiles))
-            QFile::remove(written);
+            DeleteRunDeck(written);
         result.RunFiles.clear();
         result.Error = true;
         result.Message = message;

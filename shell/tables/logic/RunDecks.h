@@ -40,6 +40,15 @@ QString RunDeckLine(const QString& line, const QString& bareName, const QString&
 // never writes over its own deck or any file that it did not write itself.
 QString RunDeckClash(const QString& deckFile, int runs);
 
+// Whether the file that name names is still the run deck this program wrote
+// there (by its stamp as written: another program's rename over it or
+// rewrite of it makes it a file of that program's). False for a name this
+// program wrote no run deck under.
+bool RunDeckAsWritten(const QString& name);
+// Deletes a run deck only while it is as this program wrote it; a file
+// another program changed or put there is kept. True when it was deleted.
+bool DeleteRunDeck(const QString& name);
+
 // Writes the run decks of runs 1 to runs from the deck and the columns,
 // calling progress with each run's number before its deck is written. A
 // writing that stops early deletes the decks it wrote.

@@ -1,5 +1,6 @@
 // Column data files: labels and units lines, data rows, the file list.
 
+#include "platform/FileRead.h"
 #include "shell/plots/logic/PlotData.h"
 #include "tests/support/TestFiles.h"
 
@@ -8,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -200,6 +206,13 @@ TEST_F(PlotDataTest, BlankLinesCostNothing)
     EXPECT_EQ(d.Columns, 25);
     EXPECT_EQ(d.Rows, 2);
     EXPECT_EQ(d.ColData[24], (std::vector<double>{25, 25}));
+    // Nor within a row that continues far below, read a small piece at a
+    // time (the row is read again as the text at hand grows: it doubles).
+    const QString path = dir_.filePath(QStringLiteral("F.PLT"));
+    ASSERT_TRUE(kvltest::WriteFile(path, "T A\n1\n" + QByteArray(8 << 20, '\n') + "2\n3 4\n"));
+    const TPlotData far = ReadPlotData(path, 0, 512);
+    EXPECT_EQ(far.Rows, 3);
+    EXPECT_EQ(far.ColData[1], (std::vector<double>{2, 4, 0}));
 }
 
 TEST_F(PlotDataTest, AFileTooLargeForMemoryIsRefusedWithAMessage)
@@ -263,4 +276,119 @@ TEST(PlotFiles, ListAndPresence)
     EXPECT_TRUE(kvltest::WriteFile(d + QStringLiteral("/B.OUT"), "x"));
     QDir(d).mkdir(QStringLiteral("SUB.O1"));
     EXPECT_EQ(ListPlotFiles(d), (QStringList{"RUN.PLT", "B.OUT", "run.o2"}));
+}
+
+// The text is read a piece at a time: whatever the size of the pieces, a
+// file reads as it does whole, with rows, values, CR LF pairs, byte-order
+// marks and values that continue on the next line cut at any place.
+TEST_F(PlotDataTest, PiecesOfAnySizeReadAsTheWholeFile)
+{
+    QByteArray text = "\xEF\xBB\xBFTIME A B\r\nh m s\r\n";
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    for (int r = 0; r < 300; ++r) {
+        const QByteArray a = QByteArray::number(r * 1.25), b = QByteArray::number(-r);
+        if (r % 7 == 3)   // a row whose last value stands on the next line
+            text += QByteArray::number(r) + "  " + a + ends[r % 3] + "\t" + b + " rest";
+        else if (r % 11 == 5)   // a field that is no number
+            text += QByteArray::number(r) + " " + a + " x" + QByteArray::number(r);
+        else
+            text += QByteArray::number(r) + "\t" + a + " " + b + " 99";
+        text += ends[r % 3];
+        if (r % 13 == 0)
+            text += " \t";
+        if (r % 5 == 0)
+            text += ends[(r + 1) % 3];
+    }
+    text += "7 8";   // the last row without a line end or its last value
+    const QString path = dir_.filePath(QStringLiteral("P.PLT"));
+    ASSERT_TRUE(kvltest::WriteFile(path, text));
+    const TPlotData whole = ReadPlotData(path, 0, 1 << 20);
+    ASSERT_EQ(whole.Columns, 3);
+    ASSERT_EQ(whole.Rows, 300 + 43 + 1);   // a continued row's second line counts too
+    EXPECT_EQ(whole.Units, (QStringList{"h", "m", "s"}));
+    EXPECT_EQ(whole.ColData[1][4], 5.0);
+    EXPECT_EQ(whole.ColData[2][3], -3.0);   // from the next line
+    EXPECT_EQ(whole.ColData[2][5], 0.0);    // "x5"
+    EXPECT_EQ(whole.ColData[2][300], 0.0);  // asked for at the end of the file
+    EXPECT_EQ(whole.ColData[1][300], 8.0);
+    for (const qsizetype piece : {1, 2, 3, 5, 7, 16, 64, 1000}) {
+        SCOPED_TRACE(piece);
+        const TPlotData d = ReadPlotData(path, 0, piece);
+        EXPECT_EQ(d.Labels, whole.Labels);
+        EXPECT_EQ(d.Rows, whole.Rows);
+        EXPECT_EQ(d.ColData, whole.ColData);
+        EXPECT_EQ(d.ColMin, whole.ColMin);
+        EXPECT_EQ(d.ColMax, whole.ColMax);
+        EXPECT_EQ(d.Warning, whole.Warning);
+    }
+}
+
+namespace {
+
+// Rows "r r*2" from first up to (not including) last.
+QByteArray Rows(int first, int last)
+{
+    QByteArray text;
+    for (int r = first; r < last; ++r)
+        text += QByteArray::number(r) + " " + QByteArray::number(r * 2) + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+// Plot Setup reads the plot data of a run that is still writing it: each
+// reading gives the rows as they stood when it began, never a refusal, and
+// a file rewritten meanwhile gives no signal: its old rows, its new ones or
+// a message that names it.
+TEST_F(PlotDataTest, FilesWrittenWhileTheyAreReadGiveRowsThatStood)
+{
+    const QString path = dir_.filePath(QStringLiteral("RUN.PLT"));
+    ASSERT_TRUE(kvltest::WriteFile(path, "TIME Q\r\n" + Rows(0, 50000)));
+    std::atomic<bool> stop{false};
+    std::thread appender([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        for (int r = 50000; fd >= 0 && !stop && r < 2000000; r += 1000) {
+            const QByteArray more = Rows(r, r + 1000);
+            if (::write(fd, more.constData(), size_t(more.size())) != more.size())
+                break;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    int last = 0;
+    for (int k = 0; k < 20 && !HasFailure(); ++k) {
+        const TPlotData d = ReadPlotData(path, 0, 4096);
+        ASSERT_TRUE(d.Error.isEmpty()) << d.Error.toStdString();
+        ASSERT_EQ(d.Columns, 2);
+        EXPECT_GE(d.Rows, last);
+        last = d.Rows;
+        for (int r = 0; r < d.Rows; r += 997)
+            ASSERT_EQ(d.ColData[1][size_t(r)], 2.0 * r) << r;
+    }
+    stop = true;
+    appender.join();
+
+    const QByteArray whole = "TIME Q\r\n" + Rows(0, 100000);
+    ASSERT_TRUE(kvltest::WriteFile(path, whole));
+    stop = false;
+    std::thread rewriter([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        while (fd >= 0 && !stop) {
+            if (::ftruncate(fd, 8) != 0
+                || ::pwrite(fd, whole.constData() + 8, size_t(whole.size() - 8), 8) < 0)
+                break;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    for (int k = 0; k < 20 && !HasFailure(); ++k) {
+        const TPlotData d = ReadPlotData(path, 0, 4096);
+        if (!d.Error.isEmpty()) {
+            EXPECT_EQ(d.Error, changedWhileReadText(path));
+        }
+        EXPECT_LE(d.Rows, 100000);
+    }
+    stop = true;
+    rewriter.join();
+    EXPECT_EQ(ReadPlotData(path).Rows, 100000);
 }

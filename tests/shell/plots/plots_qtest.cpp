@@ -382,6 +382,18 @@ private slots:
         QCOMPARE(double(plot->PlotDef.AxisMax[1]), double(proposal.Maximum));
         QCOMPARE(double(plot->PlotDef.AxisMin[1]), double(proposal.Minimum));
         QCOMPARE(maxLength, 255);
+        // An overlay shows the plot's limits, in exponent form.
+        setup_->PlotFile = huge.filePath("A.PLT");
+        setup_->Overlay = true;
+        setup_->OverlayForm = plot.get();
+        QString overlaid;
+        dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
+            overlaid = setup_->MaxYV->text();
+            return QStringLiteral("Cancel");
+        });
+        setup_->Run();
+        setup_->Overlay = false;
+        QVERIFY2(overlaid.size() <= 30 && overlaid.contains(QLatin1Char('E')), qPrintable(overlaid));
     }
 
     // Items chosen with the keyboard update the axis boxes and OK exactly as

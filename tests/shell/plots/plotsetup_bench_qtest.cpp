@@ -1,9 +1,19 @@
 // A million-row plot-data file: reading it and drawing three of its columns,
 // as Plot Setup and the plot window do, against reading the same file with
 // strtod and, where gnuplot is installed, gnuplot plotting the same three
-// columns to PNG. A benchmark: it prints figures and checks only results.
+// columns to PNG. Then the whole of Plot Setup as a program run (this one,
+// started as "--plot-setup FILE") against gnuplot's run: the time on the
+// million rows, and the peak memory on ten million. A benchmark: it prints
+// figures and checks only results.
+//
+// For timing from outside (farm-bench): "--make-file FILE ROWS" writes a
+// file of that many rows, "--plot-setup FILE" runs Plot Setup on it once.
 
+#include "platform/Dialogs.h"
+#include "platform/qt/ScriptedDialogs.h"
 #include "shell/plots/PlotCanvasQt.h"
+#include "shell/plots/PlotSetup.h"
+#include "shell/plots/Plotf.h"
 #include "shell/plots/logic/PlotData.h"
 #include "shell/plots/logic/PlotDraw.h"
 #include "tests/support/HeapName.h"
@@ -12,13 +22,23 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QApplication>
+#include <QListWidget>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace kvl;
 
@@ -27,15 +47,27 @@ namespace {
 constexpr int Rows = 1000000;
 constexpr int Columns = 10;
 
-QByteArray BigPlotFile()
+constexpr int BigRows = 10000000;
+
+double Seconds(const QElapsedTimer& t)
 {
+    return t.nsecsElapsed() / 1e9;
+}
+
+// Writes a plot-data file of rows rows and Columns columns; its size in
+// bytes, or -1 when it could not be written.
+qint64 WriteBigPlotFile(const QString& path, int rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
     QByteArray bytes = "TIME";
     for (int k = 2; k <= Columns; ++k)
         bytes += " V" + QByteArray::number(k);
     bytes += "\r\n";
-    bytes.reserve(qsizetype(Rows) * 80);
+    bytes.reserve(1 << 22);
     char line[256];
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < rows; ++r) {
         // As the engine writes its rows: six significant digits.
         int n = std::snprintf(line, sizeof line, "%g", r * 0.01);
         for (int k = 2; k <= Columns; ++k)
@@ -43,13 +75,102 @@ QByteArray BigPlotFile()
                                std::sin(r * 0.001 * k) * 100 + (r % 97) * 0.01);
         bytes.append(line, n);
         bytes += "\r\n";
+        if (bytes.size() > (1 << 22) - 256 || r + 1 == rows) {
+            if (file.write(bytes) != bytes.size())
+                return -1;
+            bytes.clear();
+        }
     }
-    return bytes;
+    return file.size();
 }
 
-double Seconds(const QElapsedTimer& t)
+// The whole of Plot Setup on the file, as a user does it: the dialog lists
+// the file's directory, reads the file and proposes the axes; columns 2 to 4
+// are chosen for Y; OK makes the plot window, which draws them. True when
+// the plot was made.
+bool PlotSetupOnce(const QString& path)
 {
-    return t.nsecsElapsed() / 1e9;
+    ScriptedDialogs seam;
+    setDialogs(&seam);
+    TPlotSetup setup;
+    setup.PlotFile = path;
+    setup.Overlay = false;
+    seam.answerWith([&setup](const ScriptedDialogs::Record&, QDialog*) {
+        for (int row : {2, 3})
+            if (row < setup.ListBoxY->count())
+                setup.ListBoxY->item(row)->setSelected(true);
+        return QStringLiteral("OK");
+    });
+    setup.Run();
+    const std::unique_ptr<TPlotForm> plot(setup.MadePlot.data());
+    setDialogs(nullptr);
+    return plot && plot->PlotDef.LineCount == 3 && plot->PlotDef.Lines[2].PointCount > 0;
+}
+
+struct ChildRun {
+    double seconds = -1;
+    double peakMb = -1;   // the child's largest resident size
+};
+
+// The largest resident size of a running process so far, in MB; -1 when it
+// cannot be read (the process has ended).
+double PeakOf(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Runs a program to its end; the time and peak memory, or -1 when it failed.
+// The peak is read from the running process (the kernel's own account of a
+// child includes what this program held when it started the child).
+ChildRun RunChild(const QStringList& arguments)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString& a : arguments)
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return {};
+    int status = 0;
+    double peak = -1;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return {};
+        peak = std::max(peak, PeakOf(pid));
+        usleep(1000);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return {Seconds(timer), peak};
+}
+
+QStringList GnuplotCommand(const QString& gnuplot, const QString& path, const QString& png)
+{
+    return {gnuplot, QStringLiteral("-e"),
+            QStringLiteral("set terminal png size 800,600; set output '%2'; "
+                           "plot '%1' using 1:2 with lines, '' using 1:3 with lines, "
+                           "'' using 1:4 with lines")
+                .arg(path, png)};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
 }
 
 // Reads the file and draws columns 2 to 4 against column 1 on an 800 x 600
@@ -106,22 +227,6 @@ double StrtodBaseline(const QString& path)
     return Seconds(timer);
 }
 
-double Gnuplot(const QString& gnuplot, const QString& path, const QString& png)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    const QString script =
-        QStringLiteral("set terminal png size 800,600; set output '%2'; "
-                       "plot '%1' using 1:2 with lines, '' using 1:3 with lines, "
-                       "'' using 1:4 with lines")
-            .arg(path, png);
-    process.start(gnuplot, {QStringLiteral("-e"), script});
-    if (!process.waitForFinished(300000) || process.exitCode() != 0)
-        return -1;
-    return Seconds(timer);
-}
-
 }  // namespace
 
 class PlotSetupBench : public QObject {
@@ -132,8 +237,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("BIG.PLT"));
-        const QByteArray bytes = BigPlotFile();
-        QVERIFY(kvltest::WriteFile(path, bytes));
+        const qint64 size = WriteBigPlotFile(path, Rows);
+        QVERIFY(size > 0);
         const QString gnuplot = QStandardPaths::findExecutable(QStringLiteral("gnuplot"));
         QImage image(800, 600, QImage::Format_RGB32);
         double ours = 1e9, strtodTime = 1e9, gnuplotTime = 1e9, readOnly = 1e9;
@@ -145,9 +250,10 @@ private slots:
             readOnly = std::min(readOnly, Seconds(timer));
             strtodTime = std::min(strtodTime, StrtodBaseline(path));
             if (!gnuplot.isEmpty())
-                gnuplotTime = std::min(gnuplotTime, Gnuplot(gnuplot, path, dir.filePath("g.png")));
+                gnuplotTime = std::min(
+                    gnuplotTime, RunChild(GnuplotCommand(gnuplot, path, dir.filePath("g.png"))).seconds);
         }
-        const double mb = bytes.size() / 1e6;
+        const double mb = size / 1e6;
         std::printf("heap: %s\n", kvltest::HeapName().c_str());
         std::printf("plot data file: %.1f MB, %d rows x %d columns\n", mb, Rows, Columns);
         std::printf("reading: %.3f s (%.0f MB/s); strtod baseline %.3f s (%.0f MB/s), ratio %.2f\n",
@@ -159,7 +265,58 @@ private slots:
         else
             std::printf("gnuplot not installed: no comparison\n");
     }
+
+    // Plot Setup as a program run, start to end, against gnuplot's run:
+    // paired runs on the million rows (the median of the ratios), and the
+    // peak memory of one run each on ten million.
+    void plotSetupRunAgainstGnuplot()
+    {
+        const QString gnuplot = QStandardPaths::findExecutable(QStringLiteral("gnuplot"));
+        if (gnuplot.isEmpty())
+            QSKIP("gnuplot is not installed: nothing to compare with");
+        const QString self = QCoreApplication::applicationFilePath();
+        for (const int rows : {Rows, BigRows}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("BIG.PLT"));
+            const qint64 size = WriteBigPlotFile(path, rows);
+            QVERIFY(size > 0);
+            const QString png = dir.filePath(QStringLiteral("g.png"));
+            std::vector<double> ratios, ours, theirs, ourPeaks, theirPeaks;
+            const int pairs = rows == Rows ? 5 : 1;
+            for (int run = 0; run < pairs; ++run) {
+                const ChildRun a = RunChild({self, QStringLiteral("--plot-setup"), path});
+                const ChildRun b = RunChild(GnuplotCommand(gnuplot, path, png));
+                QVERIFY(a.seconds > 0 && b.seconds > 0);
+                ratios.push_back(a.seconds / b.seconds);
+                ours.push_back(a.seconds);
+                theirs.push_back(b.seconds);
+                ourPeaks.push_back(a.peakMb);
+                theirPeaks.push_back(b.peakMb);
+            }
+            std::printf("%d rows (%.0f MB), whole runs: Plot Setup %.3f s, peak %.0f MB; "
+                        "gnuplot %.3f s, peak %.0f MB; time ratio %.2f (median of %d pairs), "
+                        "peak ratio %.2f\n",
+                        rows, size / 1e6, Median(ours), Median(ourPeaks), Median(theirs),
+                        Median(theirPeaks), Median(ratios), pairs,
+                        Median(ourPeaks) / Median(theirPeaks));
+        }
+    }
 };
 
-QTEST_MAIN(PlotSetupBench)
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--make-file") == 0)
+        return WriteBigPlotFile(QFile::decodeName(argv[2]), std::atoi(argv[3])) > 0 ? 0 : 1;
+    if (argc == 3 && qstrcmp(argv[1], "--plot-setup") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return PlotSetupOnce(QFile::decodeName(argv[2])) ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    PlotSetupBench bench;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&bench, argc, argv);
+}
+
 #include "plotsetup_bench_qtest.moc"

@@ -182,18 +182,15 @@ bool TDeckRun::RefuseSecondRun(const QString& deck) const
     return true;
 }
 
-QString& TDeckRun::EngineDirectory()
+QString TDeckRun::EngineDirectory()
 {
-    // Only in memory: the Setup dialog's Store keeps settings.
-    QString& engineDir = DirectorySettings.Directories[0];
-    if (!isDirectory(engineDir))
-        engineDir = ProgramDir;
-    return engineDir;
+    const QString& setting = DirectorySettings.Directories[0];
+    return isDirectory(setting) ? setting : ProgramDir;
 }
 
-std::optional<QString> TDeckRun::FindRunner(const QString& chooserStart)
+std::optional<QString> TDeckRun::FindRunner(const QString& engineDir,
+                                            const QString& chooserStart)
 {
-    QString& engineDir = EngineDirectory();
     const QString runner = JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
     if (isFile(runner))
         return runner;
@@ -201,8 +198,9 @@ std::optional<QString> TDeckRun::FindRunner(const QString& chooserStart)
         dialogs().chooseDirectory(QStringLiteral("Select Directory"), chooserStart);
     if (!chosen)
         return std::nullopt;
-    engineDir = *chosen;
-    return JoinPath(engineDir, QStringLiteral("KORVAL.exe"));
+    // Only in memory: the Setup dialog's Store keeps settings.
+    DirectorySettings.Directories[0] = *chosen;
+    return JoinPath(*chosen, QStringLiteral("KORVAL.exe"));
 }
 
 QString TDeckRun::WindowCommand(const TChildForm* window, QString (TChildForm::*command)() const)
@@ -226,13 +224,13 @@ void TDeckRun::Calculate(TChildForm* window)
     const TRunMark mark(RunningDecks, run->Deck);
 
     const QString previousDir = currentDirectory();
-    // The engine directory falls back to the program directory before the
-    // window's command runs; the runner is looked for after it.
-    EngineDirectory();
+    // The engine directory is taken before the window's command runs; the
+    // runner is looked for there after it.
+    const QString engineDir = EngineDirectory();
     const QString before = WindowCommand(run->CommandWindow, &TChildForm::BeforeRunCommand);
     if (!before.isEmpty() && !RunProgramOK(before))
         return;
-    const std::optional<QString> runner = FindRunner(ProgramDir);
+    const std::optional<QString> runner = FindRunner(engineDir, ProgramDir);
     if (!runner)
         return;
     // The deck goes to the runner as one argument, whatever blanks it holds.
@@ -314,7 +312,7 @@ void TDeckRun::RunTable(TTableForm& table)
         if (!kept.isEmpty())
             ShowKindMessage(kept, mkInformation, true);
     };
-    const std::optional<QString> runner = FindRunner(QString());
+    const std::optional<QString> runner = FindRunner(EngineDirectory(), QString());
     if (!runner) {
         endSeries(QString());
         return;

@@ -57,13 +57,13 @@ private:
     bool RefuseSecondRun(const QString& deck) const;
     class TRunMark;
 
-    // The engine directory setting, made the program directory when it
-    // names no directory.
-    static QString& EngineDirectory();
-    // The runner in the engine directory; when it is missing the directory
-    // chooser opens at chooserStart and the directory chosen becomes the
-    // setting. Nothing when the chooser was cancelled.
-    std::optional<QString> FindRunner(const QString& chooserStart);
+    // The engine directory: the setting, or the program directory when the
+    // setting names no directory. The setting is left as it is.
+    static QString EngineDirectory();
+    // The runner in engineDir; when it is missing the directory chooser
+    // opens at chooserStart and the directory the user chose becomes the
+    // engine directory setting. Nothing when the chooser was cancelled.
+    std::optional<QString> FindRunner(const QString& engineDir, const QString& chooserStart);
     // A command of window that runs around a run (at least 5 characters,
     // and only while the window is open); empty when there is none.
     static QString WindowCommand(const TChildForm* window,

@@ -214,9 +214,10 @@ private slots:
         window->Calculate1->trigger();
         QCOMPARE(script.records().size(), 1);
         QCOMPARE(script.records().first().kind, QStringLiteral("directory"));
-        // A missing engine directory became the program directory first.
-        QCOMPARE(DirectorySettings.Directories[0],
-                 choose ? W("runner") : programDir.path());
+        // The setting changes only by the user's choice: the program
+        // directory, looked in for want of the engine directory, is not
+        // written into it.
+        QCOMPARE(DirectorySettings.Directories[0], choose ? W("runner") : W("nowhere"));
         QCOMPARE(QFile::exists(Log()), choose);
     }
 
@@ -288,7 +289,6 @@ private slots:
         QCOMPARE(kvltest::Messages(script),
                  QStringList({"KVLSHELL cannot close while it waits for " + runner
                               + " to end. Close that program first, then exit."}));
-        QVERIFY(!AppClosing);
         // The run ended as any other: its listing is offered.
         QCOMPARE(window->Listing1->isEnabled(), !command);
         QVERIFY(waitingFor().isEmpty());

@@ -342,13 +342,13 @@ void TWindowOpener::OpenSavedPlot(const QString& fileName)
     Host.AddChild(plot);
 }
 
-void TWindowOpener::DisposeKORVALWindows(int kind, TChildForm* keep)
+QStringList TWindowOpener::DisposeKORVALWindows(int kind, TChildForm* keep)
 {
-    ClosedCaptions.clear();
+    QStringList closed;
     for (TChildForm* child : Host.Children()) {
         if (child->Tag != kind || child == keep)
             continue;
-        ClosedCaptions.append(child->windowTitle());
+        closed.append(child->windowTitle());
         // Destroyed at once, without the close question.
         delete child;
         switch (kind) {
@@ -379,6 +379,7 @@ void TWindowOpener::DisposeKORVALWindows(int kind, TChildForm* keep)
             break;
         }
     }
+    return closed;
 }
 
 void TWindowOpener::GetLSTFile(const QString& fileName, bool open)
@@ -401,8 +402,7 @@ void TWindowOpener::GetLSTFile(const QString& fileName, bool open)
 
 void TWindowOpener::GetOUTFile(const QString& fileName)
 {
-    DisposeKORVALWindows(OutputWindow);
-    const QStringList reopen = ClosedCaptions;
+    const QStringList reopen = DisposeKORVALWindows(OutputWindow);
     Items.Output->clear();
     Items.Output->menuAction()->setEnabled(true);
     const QString base = CompanionBase(fileName);

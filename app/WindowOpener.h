@@ -50,8 +50,9 @@ public:
     // windows this file replaces; other callers let it ask them. False when
     // a close question was refused or nothing was opened.
     bool ReadaFile(const QString& name, bool withSourceView, bool questionsAsked);
-    // Closes every window of a kind without its close question, but keep.
-    void DisposeKORVALWindows(int kind, TChildForm* keep = nullptr);
+    // Closes every window of a kind without its close question, but keep;
+    // gives the captions of the windows it closed.
+    QStringList DisposeKORVALWindows(int kind, TChildForm* keep = nullptr);
     // The companions of fileName, each after closing the windows of its
     // kind: offered in the Windows menu, and shown when open is true (the
     // outputs that were open, and a diagram picture, are always shown).
@@ -80,11 +81,9 @@ public:
     void OpenOutFile(QAction* item);
 
     // The deck or input form opened last; the plot data of the last run or
-    // opening; the captions of the windows that the last
-    // DisposeKORVALWindows closed.
+    // opening.
     QString CurrentInputFile;
     QString PlotDataFile;
-    QStringList ClosedCaptions;
 
 signals:
     // A file opened in a window: it joins the recent-file list.

@@ -523,7 +523,6 @@ void TKVLSHELLFORM::FormDestroy()
     if (!Created || Destroyed)
         return;
     Destroyed = true;
-    AppClosing = true;
     changeDirectory(resolvePath(ProgramDir.isEmpty() ? QStringLiteral("/") : ProgramDir));
     const QString path = resolvePath(ProgramDir + QStringLiteral("/KVLSHELL.FNL"));
     QString error;
@@ -709,7 +708,7 @@ void TKVLSHELLFORM::RebuildWindowList()
 
 void TKVLSHELLFORM::Exit1Click()
 {
-    AppClosing = true;
+    // The same road as the window's close box.
     close();
 }
 
@@ -731,7 +730,6 @@ bool TKVLSHELLFORM::RefuseToCloseWhileWaiting()
 void TKVLSHELLFORM::closeEvent(QCloseEvent* event)
 {
     if (RefuseToCloseWhileWaiting()) {
-        AppClosing = false;
         event->ignore();
         return;
     }
@@ -742,7 +740,6 @@ void TKVLSHELLFORM::closeEvent(QCloseEvent* event)
     const QList<TChildForm*> list = Children();
     for (TChildForm* child : list) {
         if (!child->FormCloseQuery()) {
-            AppClosing = false;
             event->ignore();
             return;
         }

@@ -123,10 +123,21 @@ TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
 TFORMIKForm::~TFORMIKForm()
 {
     qApp->removeEventFilter(this);
-    // The controls go before the items whose models they edit.
-    if (!AppClosing) {
-        delete ScrollContent;
-        ScrollContent = nullptr;
+    StopEditing();
+    // The controls go before the items whose models they edit, whichever
+    // road closes the window or the program.
+    delete ScrollContent;
+    ScrollContent = nullptr;
+}
+
+void TFORMIKForm::StopEditing()
+{
+    // The value box that holds the focus loses it as the window is hidden
+    // or freed, and is not checked then: the close question has been
+    // answered.
+    for (const auto& entry : Items) {
+        if (entry->ValueBox)
+            entry->ValueBox->Item = nullptr;
     }
 }
 
@@ -246,6 +257,8 @@ void TFORMIKForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A window that goes edits nothing more.
+    StopEditing();
     TChildForm::closeEvent(event);
 }
 

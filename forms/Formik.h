@@ -207,6 +207,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A window that goes edits nothing more: its value boxes leave their
+    // items.
+    void StopEditing();
     // A new, empty content for the scroll box, in place of the one it held.
     void NewScrollContent();
     void CreateSourceView();

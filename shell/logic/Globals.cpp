@@ -20,6 +20,5 @@ QString WebSiteAddress = QStringLiteral(KVL_WEBSITE_ADDRESS);
 
 QString ProgramDir;
 bool FormikMode = false;
-bool AppClosing = false;
 
 }  // namespace kvl

@@ -46,6 +46,5 @@ extern QString WebSiteAddress;
 extern QString ProgramDir;     // program directory, no trailing separator
 extern bool FormikMode;
 inline const char* const VersionText = "3.076";
-extern bool AppClosing;
 
 }  // namespace kvl

@@ -191,6 +191,8 @@ private slots:
     void checkAssigns_data();
     void checkAssigns();
     void activeInputCheckedBeforeSave();
+    void closingChecksNoValueOnEveryRoad_data();
+    void closingChecksNoValueOnEveryRoad();
     void refusedValueKeepsTheFormView();
     void arrowAndPageKeys();
     void pageKeysOnALongForm();
@@ -615,6 +617,41 @@ void FormSourceTest::activeInputCheckedBeforeSave()
     window->Save1->trigger();
     QCOMPARE(Messages(script), QStringList());
     QCOMPARE(LineOf(kvltest::ReadFile(W("A.KVD")), 1), QByteArray("X = 5.0000000000000E+00"));
+}
+
+// Whichever road closes the form's window (the main window's close box,
+// File > Exit, the form's own close box), the value being typed is checked
+// no more once the close question is answered No: that question is the only
+// one, and the window goes.
+void FormSourceTest::closingChecksNoValueOnEveryRoad_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::newRow("main window close box") << 0;
+    QTest::newRow("File Exit") << 1;
+    QTest::newRow("form close box") << 2;
+}
+
+void FormSourceTest::closingChecksNoValueOnEveryRoad()
+{
+    QFETCH(int, road);
+    QPointer<TFORMIKForm> form = Open("A.KVD", TwoValues, false);
+    QVERIFY(form);
+    window->MdiArea()->setActiveSubWindow(form);
+    TInput* box = Entry(form, fkValue)->ValueBox;
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    Retype(box, "500");
+    script.clear();
+    script.answer(QStringLiteral("No"));
+    if (road == 0)
+        window->close();
+    else if (road == 1)
+        window->Exit1->trigger();
+    else
+        form->close();
+    QTRY_VERIFY(!form);
+    QCOMPARE(Messages(script), QStringList{W("A.KVD") + " has been changed.  Save it?"});
+    QCOMPARE(window->isVisible(), road == 2);
 }
 
 // A value refused on leaving its box keeps the Source tab from showing a

@@ -585,7 +585,6 @@ private slots:
         list.at(1)->RefuseClose = true;
         window->Exit1->trigger();
         QVERIFY(window->isVisible());
-        QVERIFY(!AppClosing);
         QCOMPARE(window->Children().size(), 4);
         QList<int> asked;
         for (const auto& child : list)
@@ -595,12 +594,10 @@ private slots:
         list.at(1)->RefuseClose = false;
         window->Exit1->trigger();
         QTRY_VERIFY(!window->isVisible());
-        QVERIFY(AppClosing);
         // Every window answered once more, then all closed.
         QVERIFY(window->Children().isEmpty());
         for (const auto& child : list)
             QVERIFY(child.isNull());
-        AppClosing = false;
     }
 };
 

@@ -902,7 +902,6 @@ private slots:
         // No question after the refusal, and no window closed.
         QCOMPARE(script.records().size(), answers.size());
         QVERIFY(window->isVisible());
-        QVERIFY(!AppClosing);
         QCOMPARE(window->Children().size(), 3);
         for (int i = 0; i < 3; ++i)
             QVERIFY(Editor(i)->IsModified());
@@ -916,7 +915,6 @@ private slots:
         QVERIFY(!window->isVisible());
         QVERIFY(window->Children().isEmpty());
         QVERIFY(!ReadFile(W("RUN.DCK")).contains("* deck"));
-        AppClosing = false;
     }
 
     void closeQuestionNeverOverwritesAnUntitledName_data()
@@ -954,7 +952,6 @@ private slots:
         QCOMPARE(ReadFile(W("mine.dck")), QByteArray("typed\r\n"));
         QCOMPARE(ReadFile(untitled), QByteArray("precious\r\n"));
         QCOMPARE(window->isVisible(), !exit);
-        AppClosing = false;
     }
 
     void reopenedSearchDialogsSelectTheirText()

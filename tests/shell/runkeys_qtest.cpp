@@ -168,7 +168,6 @@ private slots:
         QCOMPARE(byKey, byBox);
         QVERIFY(byKey.first().contains(QStringLiteral(" cannot close while it waits for ")));
         QVERIFY(window->isVisible());
-        QVERIFY(!AppClosing);
     }
 };
 

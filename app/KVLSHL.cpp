@@ -407,10 +407,10 @@ void TKVLSHELLFORM::CreateLongLivedDialogs()
         ConvertFormViews(fromSystem, toSystem);
     };
     AboutBox = new TAboutBox(this);
-    PrintDlg = new TPrintDlg(this, this);
+    PrintDlg = new TPrintDlg(*this, this);
     CompilingDlg = new TCompiling(this);
     CreateIDDlg = new TCreateIDDlg(this);
-    PlotSetup = new TPlotSetup(this, this);
+    PlotSetup = new TPlotSetup(*this, this);
 }
 
 void TKVLSHELLFORM::ApplyFormikPersonality()

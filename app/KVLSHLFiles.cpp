@@ -108,7 +108,7 @@ void TKVLSHELLFORM::Open1Click()
 
 void TKVLSHELLFORM::ShowIndexDialog(const QString& indexFile)
 {
-    TIndexDlg dialog(this, this);
+    TIndexDlg dialog(*this, this);
     dialog.IndexFile = indexFile;
     dialog.FormActivate();
     dialogs().runModal(dialog);
@@ -116,7 +116,7 @@ void TKVLSHELLFORM::ShowIndexDialog(const QString& indexFile)
 
 void TKVLSHELLFORM::New1Click()
 {
-    AddChild(new TEditForm(this));
+    AddChild(new TEditForm(*this));
 }
 
 void TKVLSHELLFORM::RecordRecentFile(const QString& fileName)

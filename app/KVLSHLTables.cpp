@@ -31,7 +31,7 @@ void TKVLSHELLFORM::NewTable1Click()
         return;
     const QString file = child->FileName();
     if (ReadDeckConstants(file)) {
-        TNewTableDlg dialog(this, this);
+        TNewTableDlg dialog(*this, this);
         dialog.DeckFile = file;
         dialog.EditVars = false;
         RunTableDialog(dialog);
@@ -62,7 +62,7 @@ void TKVLSHELLFORM::InsertDeleteRuns1Click()
 
 void TKVLSHELLFORM::InsertDeleteVars1Click()
 {
-    TNewTableDlg dialog(this, this);
+    TNewTableDlg dialog(*this, this);
     dialog.EditVars = true;
     RunTableDialog(dialog);
     UpdateMenu();

@@ -214,7 +214,7 @@ TChildForm* TWindowOpener::OpenEditorFile(const QString& fileName, bool deck,
     // windows as they were. The text goes in once the window stands at its
     // size, so that a long deck is laid out once, for the lines the window
     // shows.
-    auto* editor = new TEditForm(&Host);
+    auto* editor = new TEditForm(Host);
     if (!editor->ReadFile(fileName)) {
         delete editor;
         return nullptr;
@@ -285,7 +285,7 @@ bool TWindowOpener::OpenOwnKind(const QString& fileName, const QString& key)
 void TWindowOpener::OpenEditor(const QString& fileName)
 {
     WaitCursor wait;
-    auto* editor = new TEditForm(&Host);
+    auto* editor = new TEditForm(Host);
     // Shown at its size before the text goes in: a long deck is then laid
     // out once, for the lines the window shows.
     if (!editor->ReadFile(fileName)) {
@@ -298,7 +298,7 @@ void TWindowOpener::OpenEditor(const QString& fileName)
 
 TFORMIKForm* TWindowOpener::OpenInputForm(const QString& fileName, bool withSourceView)
 {
-    auto* form = new TFORMIKForm(&Host);
+    auto* form = new TFORMIKForm(Host);
     // The form is shown while it is read, so that its layout has the
     // window's fonts and sizes.
     Host.AddChild(form);
@@ -319,7 +319,7 @@ void TWindowOpener::OpenViewer(const QString& fileName, int kind, const QString&
 {
     // A big output takes seconds to read: the hourglass says so.
     WaitCursor wait;
-    auto* viewer = new TViewForm(&Host);
+    auto* viewer = new TViewForm(Host);
     viewer->SetKind(kind);
     if (!viewer->ReadFile(fileName)) {
         delete viewer;
@@ -333,7 +333,7 @@ void TWindowOpener::OpenViewer(const QString& fileName, int kind, const QString&
 
 void TWindowOpener::OpenSavedPlot(const QString& fileName)
 {
-    auto* plot = new TPlotForm(&Host);
+    auto* plot = new TPlotForm(Host);
     if (!plot->Open(fileName)) {
         plot->CloseWithoutQuery();
         delete plot;
@@ -458,7 +458,7 @@ void TWindowOpener::GetDGMFile(const QString& fileName)
     // file is named, and shown no more than a missing one.
     const QString pictureFile = pathExists(bitmap) ? bitmap : metafile;
     if (!pictureFile.isEmpty() && !RefuseNotRegular(pictureFile) && isFile(pictureFile)) {
-        auto* diagram = new TDiagramForm(&Host);
+        auto* diagram = new TDiagramForm(Host);
         if (!diagram->LoadPicture(pictureFile)) {
             delete diagram;
             Items.Diagram->setText(QStringLiteral("Diagram"));
@@ -499,7 +499,7 @@ void TWindowOpener::GetTBLFile(const QString& fileName, bool open)
     if (open) {
         TableRuns = 5;
         TableParams = 3;
-        auto* form = new TTableForm(&Host);
+        auto* form = new TTableForm(Host);
         if (form->ReadTable(table)) {
             TableForm = form;
             Host.AddChild(form);

@@ -51,13 +51,6 @@ QString ExtensionOf(const QString& fileName)
 // that lost the focus to it must not run its own check.
 bool CheckingValue = false;
 
-// The host of the input form a control belongs to, or nullptr.
-TChildHost* HostOf(QWidget* control)
-{
-    const TFORMIKForm* form = OwningForm(control);
-    return form ? form->Host() : nullptr;
-}
-
 // A form's window coming to the front: a box without the focus drops its
 // selection, as every line edit does, but at once. A line edit left to do
 // it by itself posts a call for later, one for each of a form's thousands
@@ -71,7 +64,7 @@ void DeselectOnActivation(QLineEdit* box)
 
 }  // namespace
 
-void StartApplicationLink(TChildHost* host, int linkNumber, const QString& argument)
+void StartApplicationLink(TChildHost& host, int linkNumber, const QString& argument)
 {
     QString command = argument;
     if (linkNumber >= 1 && linkNumber <= 4) {
@@ -100,8 +93,7 @@ void StartApplicationLink(TChildHost* host, int linkNumber, const QString& argum
         while (command.startsWith(QLatin1Char(' ')))
             command.remove(0, 1);
     }
-    if (host)
-        host->RunProgramOK(command);
+    host.RunProgramOK(command);
 }
 
 // ---------------------------------------------------------------- TDescriptor
@@ -250,8 +242,9 @@ TAppButton::TAppButton(QWidget* parent) : QToolButton(parent)
 
 void TAppButton::AppButtonClicked()
 {
-    if (Link)
-        StartApplicationLink(HostOf(this), Link->LinkNumber, Link->Argument);
+    const TFORMIKForm* form = OwningForm(this);
+    if (Link && form)
+        StartApplicationLink(form->Host(), Link->LinkNumber, Link->Argument);
 }
 
 // ---------------------------------------------------------------- TmyImage
@@ -268,8 +261,9 @@ void TmyImage::mousePressEvent(QMouseEvent* event)
 
 void TmyImage::StartBrowser()
 {
-    if (Item)
-        StartApplicationLink(HostOf(this), Tag, Item->Argument);
+    const TFORMIKForm* form = OwningForm(this);
+    if (Item && form)
+        StartApplicationLink(form->Host(), Tag, Item->Argument);
 }
 
 }  // namespace kvl

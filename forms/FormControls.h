@@ -35,8 +35,8 @@ const TFormItem* ItemOfControl(const QWidget* control);
 // Starts application link n (1 to 4) with argument, or the argument itself
 // as a command when n is outside 1..4. A link whose program is missing
 // offers to browse for it; the program chosen becomes the link's setting in
-// memory. host runs the command; without one nothing runs.
-void StartApplicationLink(TChildHost* host, int linkNumber, const QString& argument);
+// memory. host runs the command.
+void StartApplicationLink(TChildHost& host, int linkNumber, const QString& argument);
 
 // Label of an item. Labels raise no click events; a right click asks the
 // window to show the item's line in the Source view.

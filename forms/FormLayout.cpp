@@ -132,9 +132,9 @@ QPixmap DrawTextPicture(const QString& text)
 
 // The picture of a link button: the Setup dialog's button of its link, or
 // its own bitmap, or the default picture.
-QIcon LinkButtonIcon(const TLinkField& link, const TChildHost* host)
+QIcon LinkButtonIcon(const TLinkField& link, const TChildHost& host)
 {
-    const auto glyph = [host](int index) { return host ? host->LinkGlyph(index) : QIcon(); };
+    const auto glyph = [&host](int index) { return host.LinkGlyph(index); };
     if (link.LinkNumber >= 1 && link.LinkNumber <= 4)
         return glyph(link.LinkNumber);
     if (!link.BitmapFile.isEmpty()) {

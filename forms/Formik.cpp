@@ -77,7 +77,7 @@ QFont TFORMIKForm::SlotFont(const TFormSlots& formSlots, int slot)
 
 // ---------------------------------------------------------------- window
 
-TFORMIKForm::TFORMIKForm(TChildHost* host, QWidget* parent)
+TFORMIKForm::TFORMIKForm(TChildHost& host, QWidget* parent)
     : TChildForm(FormWindow, host, parent)
 {
     setObjectName(QStringLiteral("FORMIKForm"));
@@ -456,13 +456,10 @@ void TFORMIKForm::SaveAs(const QString& name)
         // file on the disk.
         if (WriteDeckTo(name, false, true))
             SetFileName(name);
-        if (Host()) {
-            Host()->ShowInputItem(name);
-            Host()->SetCurrentInputFile(name);
-        }
+        Host().ShowInputItem(name);
+        Host().SetCurrentInputFile(name);
     } else if (Tag == FormSourceWindow) {
-        if (Host())
-            Host()->SetCurrentInputFile(name);
+        Host().SetCurrentInputFile(name);
         // The named file is written even when the Source text is unchanged,
         // and the form is read again from it.
         const bool written = SaveSourceText(TFormWriteMode::SourceSaveAs, name);

@@ -60,7 +60,7 @@ bool IsFormPage(const QObject* object);
 class TFORMIKForm : public TChildForm {
     Q_OBJECT
 public:
-    explicit TFORMIKForm(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    explicit TFORMIKForm(TChildHost& host, QWidget* parent = nullptr);
     ~TFORMIKForm() override;
 
     // Reads an input-form file (.KVD, .KVX or "*FORMIK" first line) and lays

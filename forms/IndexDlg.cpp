@@ -25,7 +25,7 @@
 
 namespace kvl {
 
-TIndexDlg::TIndexDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host_(host)
+TIndexDlg::TIndexDlg(TChildHost& host, QWidget* parent) : QDialog(parent), Host_(host)
 {
     setObjectName(QStringLiteral("IndexDlg"));
     setWindowTitle(QStringLiteral("Select Project"));
@@ -159,8 +159,7 @@ void TIndexDlg::OKBtnClick()
             entry.FileName = dir + QLatin1Char('/') + entry.FileName;
     }
     Busy = true;
-    if (Host_)
-        Host_->ReadaFile(entry.FileName);
+    Host_.ReadaFile(entry.FileName);
     Busy = false;
     accept();
 }

@@ -19,8 +19,8 @@ class TChildHost;
 class TIndexDlg : public QDialog {
     Q_OBJECT
 public:
-    // host opens the entry chosen; nullptr for a dialog made on its own.
-    explicit TIndexDlg(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    // host opens the entry chosen.
+    explicit TIndexDlg(TChildHost& host, QWidget* parent = nullptr);
 
     QString IndexFile;   // set before the dialog is shown
 
@@ -47,7 +47,7 @@ protected:
 
 private:
     const TIndexEntry* Chosen() const;
-    TChildHost* Host_ = nullptr;
+    TChildHost& Host_;
     bool Busy = false;
 };
 

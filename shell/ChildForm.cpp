@@ -13,7 +13,7 @@
 
 namespace kvl {
 
-TChildForm::TChildForm(int kind, TChildHost* host, QWidget* parent)
+TChildForm::TChildForm(int kind, TChildHost& host, QWidget* parent)
     : QMdiSubWindow(parent), Tag(kind), Host_(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -45,14 +45,13 @@ struct TRunDeck {
 class TChildForm : public QMdiSubWindow {
     Q_OBJECT
 public:
-    // host is the window that hosts it, given by whoever makes it; nullptr
-    // for a window made on its own (a test's), which then asks nothing of a
-    // host.
-    explicit TChildForm(int kind, TChildHost* host = nullptr, QWidget* parent = nullptr);
+    // host is the window that hosts it, given by whoever makes it (a test's
+    // window on its own gets a stand-in host).
+    TChildForm(int kind, TChildHost& host, QWidget* parent = nullptr);
 
     int Tag = 0;  // the window kind
 
-    TChildHost* Host() const { return Host_; }
+    TChildHost& Host() const { return Host_; }
 
     // The file the window shows (editors and viewers); empty otherwise.
     virtual QString FileName() const { return {}; }
@@ -160,7 +159,7 @@ protected:
     virtual bool HasRunCommands() const { return false; }
 
 private:
-    TChildHost* Host_ = nullptr;
+    TChildHost& Host_;
 };
 
 // The client size that shows columns x lines of text in edit's font, with

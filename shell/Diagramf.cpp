@@ -11,7 +11,7 @@
 
 namespace kvl {
 
-TDiagramForm::TDiagramForm(TChildHost* host, QWidget* parent)
+TDiagramForm::TDiagramForm(TChildHost& host, QWidget* parent)
     : TChildForm(DiagramWindow, host, parent)
 {
     setWindowTitle(QStringLiteral("Diagram"));

@@ -16,7 +16,7 @@ namespace kvl {
 class TDiagramForm : public TChildForm {
     Q_OBJECT
 public:
-    explicit TDiagramForm(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    explicit TDiagramForm(TChildHost& host, QWidget* parent = nullptr);
 
     // Loads a bitmap, or a metafile (.WMF); false after a message naming the
     // file when it cannot be read or is too large to be shown.

@@ -178,7 +178,7 @@ int UntitledCounter()
     return UntitledCount;
 }
 
-TEditForm::TEditForm(TChildHost* host, QWidget* parent) : TChildForm(DeckWindow, host, parent)
+TEditForm::TEditForm(TChildHost& host, QWidget* parent) : TChildForm(DeckWindow, host, parent)
 {
     ++UntitledCount;
     FileName_ = QStringLiteral("NoName") + QString::number(UntitledCount) +
@@ -328,26 +328,26 @@ bool TEditForm::FormCloseQuery()
     const Button answer = ShowKindMessage(
         FileName_ + QStringLiteral(" has been changed.  Save it?"), mkWarningYesNoCancel, false);
     if (answer == Yes)
-        return SaveToOwnFile(Host());
+        return SaveToOwnFile();
     return answer == No;
 }
 
 bool TEditForm::SaveCommand()
 {
-    return SaveToOwnFile(Host());
+    return SaveToOwnFile();
 }
 
-bool TEditForm::SaveToOwnFile(TChildHost* host)
+bool TEditForm::SaveToOwnFile()
 {
     // An untitled window is saved under its own name in the working
     // directory; a file of exactly that name that the user never chose is
     // not overwritten without asking.
     if (Untitled() && fileKind(FileName()) != FileKind::Missing)
-        return host && SaveUnderChosenName(*host);
+        return SaveUnderChosenName();
     return Save();
 }
 
-bool TEditForm::SaveUnderChosenName(TChildHost& host)
+bool TEditForm::SaveUnderChosenName()
 {
     FileDialogRequest request;
     request.caption = QStringLiteral("Saving window ") + windowTitle();
@@ -356,7 +356,7 @@ bool TEditForm::SaveUnderChosenName(TChildHost& host)
     request.defaultExt = QStringLiteral("DCK");
     request.initialDir = currentDirectory();
     request.overwritePrompt = true;
-    const FileDialogResult chosen = host.AskSaveName(request);
+    const FileDialogResult chosen = Host().AskSaveName(request);
     return chosen && SaveUnderName(chosen.fileName);
 }
 
@@ -395,10 +395,8 @@ void TEditForm::SaveAs(const QString& name)
         Tag = kind;
         return;
     }
-    if (TChildHost* host = Host()) {
-        host->ShowInputItem(name);
-        host->SetCurrentInputFile(name);
-    }
+    Host().ShowInputItem(name);
+    Host().SetCurrentInputFile(name);
 }
 
 bool TEditForm::SaveBeforeRun(const QString& deck)
@@ -407,7 +405,7 @@ bool TEditForm::SaveBeforeRun(const QString& deck)
     // The runner needs the deck in a file; an untitled deck gets one the
     // user names, never a "NoName" file that may be another deck's.
     if (Untitled())
-        return Host() && SaveUnderChosenName(*Host());
+        return SaveUnderChosenName();
     return SaveCommand();
 }
 

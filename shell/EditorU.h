@@ -24,7 +24,7 @@ class TEditForm : public TChildForm {
 public:
     // Names itself "NoName" + n + ".DCK" (n counts the editor windows of
     // this run) and starts as a deck window.
-    explicit TEditForm(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    explicit TEditForm(TChildHost& host, QWidget* parent = nullptr);
     ~TEditForm() override;
 
     QString FileName() const override;   // never empty
@@ -109,11 +109,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // File > Save and the close question's Yes: host asks for a name where
-    // the window needs one; without a host such a window is not saved.
-    bool SaveToOwnFile(TChildHost* host);
-    // The save dialog for this window, then the save under the name chosen.
-    bool SaveUnderChosenName(TChildHost& host);
+    // File > Save and the close question's Yes: the host asks for a name
+    // where the window needs one.
+    bool SaveToOwnFile();
+    // The host's save dialog for this window, then the save under the name
+    // chosen.
+    bool SaveUnderChosenName();
     // Saves under name, which the window takes; when the save fails it
     // keeps the name it had.
     bool SaveUnderName(const QString& name);

@@ -122,7 +122,7 @@ public:
 
 }  // namespace
 
-TPrintDlg::TPrintDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host(host)
+TPrintDlg::TPrintDlg(TChildHost& host, QWidget* parent) : QDialog(parent), Host(host)
 {
     setObjectName(QStringLiteral("PrintDlg"));
     setWindowTitle(QStringLiteral("Select Windows to Print"));
@@ -180,10 +180,8 @@ void TPrintDlg::FormActivate()
     SrcList->clear();
     DstList->clear();
     Windows.clear();
-    if (!Host)
-        return;
-    TChildForm* active = Host->ActiveChild();
-    for (TChildForm* child : Host->Children()) {
+    TChildForm* active = Host.ActiveChild();
+    for (TChildForm* child : Host.Children()) {
         if (!child->CanPrint())
             continue;
         auto* item = new PrintListItem(PrintListName(child->windowTitle()));

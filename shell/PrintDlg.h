@@ -20,9 +20,8 @@ class TChildHost;
 class TPrintDlg : public QDialog {
     Q_OBJECT
 public:
-    // host offers the windows to print; nullptr for a dialog made on its
-    // own (a test's), which offers none.
-    explicit TPrintDlg(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    // host offers the windows to print.
+    explicit TPrintDlg(TChildHost& host, QWidget* parent = nullptr);
 
     // Fills the lists: the active child to print, the others to choose from.
     void FormActivate();
@@ -46,7 +45,7 @@ public:
     QPushButton* CancelBtn;
 
 private:
-    TChildHost* Host = nullptr;
+    TChildHost& Host;
     QHash<QListWidgetItem*, QPointer<TChildForm>> Windows;
     void MoveSelected(QListWidget* from, QListWidget* to);
     void MoveAll(QListWidget* from, QListWidget* to);

@@ -15,7 +15,7 @@
 
 namespace kvl {
 
-TViewForm::TViewForm(TChildHost* host, QWidget* parent) : TChildForm(ListingWindow, host, parent)
+TViewForm::TViewForm(TChildHost& host, QWidget* parent) : TChildForm(ListingWindow, host, parent)
 {
     Viewer = new QPlainTextEdit(this);
     Viewer->setObjectName(QStringLiteral("Viewer"));

@@ -18,7 +18,7 @@ class TFindDialog;
 class TViewForm : public TChildForm {
     Q_OBJECT
 public:
-    explicit TViewForm(TChildHost* host = nullptr, QWidget* parent = nullptr);   // kind 3000
+    explicit TViewForm(TChildHost& host, QWidget* parent = nullptr);   // kind 3000
     ~TViewForm() override;
 
     // Sets the file name and the caption and loads the text; an error box

@@ -113,7 +113,7 @@ Button RunPlotDialog(QDialog& dialog, bool& done, const std::function<void()>& o
     return Cancel;
 }
 
-TPlotSetup::TPlotSetup(TChildHost* host, QWidget* parent) : QDialog(parent), Host_(host)
+TPlotSetup::TPlotSetup(TChildHost& host, QWidget* parent) : QDialog(parent), Host_(host)
 {
     setWindowTitle(QStringLiteral("Plot Setup"));
     const auto edit = [this](const char* name, const QString& text = QString()) {
@@ -554,12 +554,8 @@ void TPlotSetup::MakePlot()
     }
     form->PlotDef = std::move(plot);
     MadePlot = form;
-    if (fresh) {
-        if (Host_)
-            Host_->AddChild(form);
-        else
-            form->show();
-    }
+    if (fresh)
+        Host_.AddChild(form);
     form->DisplayPlot();
     Done_ = true;
     accept();

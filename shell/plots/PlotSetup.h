@@ -49,9 +49,8 @@ Button RunPlotDialog(QDialog& dialog, bool& done, const std::function<void()>& o
 class TPlotSetup : public QDialog, public TPlotPickers {
     Q_OBJECT
 public:
-    // host adds the windows the dialog makes; nullptr for a dialog made on
-    // its own (a test's).
-    explicit TPlotSetup(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    // host adds the windows the dialog makes.
+    explicit TPlotSetup(TChildHost& host, QWidget* parent = nullptr);
 
     // Set by the Plot menu's commands before Run.
     QString PlotFile;
@@ -108,7 +107,7 @@ private:
     void CopyLineData(TPlotLine& line, std::vector<int>& uses);
     bool AxisHasData(int axis) const;
 
-    TChildHost* Host_ = nullptr;
+    TChildHost& Host_;
     QString ListDir_;  // the directory the file list shows
     bool Done_ = false;  // this showing made its plot or added its lines
 };

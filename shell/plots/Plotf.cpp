@@ -61,7 +61,7 @@ void TPlotSurface::mouseDoubleClickEvent(QMouseEvent* event)
     form_->FormMouseDown(event->position().toPoint());
 }
 
-TPlotForm::TPlotForm(TChildHost* host, QWidget* parent) : TChildForm(PlotWindow, host, parent)
+TPlotForm::TPlotForm(TChildHost& host, QWidget* parent) : TChildForm(PlotWindow, host, parent)
 {
     PlotDef = PlotTemplate;
     setWindowTitle(QStringLiteral("PlotForm"));
@@ -367,8 +367,7 @@ bool TPlotForm::FormCloseQuery()
         return false;
     if (!FileName_.isEmpty())
         return Save(FileName_);
-    if (Host())
-        Host()->SaveChildAs(*this);
+    Host().SaveChildAs(*this);
     // A Save As that was cancelled or failed keeps the plot open rather than
     // losing it.
     return !FileName_.isEmpty();
@@ -393,15 +392,13 @@ bool TPlotForm::SaveCommand()
 {
     if (!FileName().isEmpty())
         return Save(FileName());
-    if (!Host())
-        return false;
     FileDialogRequest request;
     request.caption = QStringLiteral("Saving window ") + windowTitle();
     request.filter = QLatin1String(SaveDialogFilter);
     request.fileName = QStringLiteral("*.KVP");
     request.initialDir = currentDirectory();
     request.overwritePrompt = true;
-    const FileDialogResult chosen = Host()->AskSaveName(request);
+    const FileDialogResult chosen = Host().AskSaveName(request);
     if (!chosen)
         return false;
     // The caption is the saved plot's first record.

@@ -40,7 +40,7 @@ private:
 class TPlotForm : public TChildForm {  // kind 4000
     Q_OBJECT
 public:
-    explicit TPlotForm(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    explicit TPlotForm(TChildHost& host, QWidget* parent = nullptr);
 
     // Reads a saved plot into this new window; false after a clear message,
     // with the window as it was (the caller then closes it).

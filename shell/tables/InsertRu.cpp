@@ -156,10 +156,8 @@ void TInsertRunsDlg::OKBtnClick()
     const int total = runs + n;
     LastRun = total;
     int inputError = 0;
-    if (TChildHost* host = form->Host()) {
-        for (const TChildForm* child : host->Children())
-            inputError = std::max(inputError, child->InputErrorCode());
-    }
+    for (const TChildForm* child : form->Host().Children())
+        inputError = std::max(inputError, child->InputErrorCode());
     if (inputError != 0) {
         QApplication::restoreOverrideCursor();
         ShowKindMessage(ErrorNumberText(inputError), mkError, true);

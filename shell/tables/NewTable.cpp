@@ -74,7 +74,7 @@ void TDropList::dropEvent(QDropEvent* event)
         OnDrop();
 }
 
-TNewTableDlg::TNewTableDlg(TChildHost* host, QWidget* parent) : QDialog(parent), Host_(host)
+TNewTableDlg::TNewTableDlg(TChildHost& host, QWidget* parent) : QDialog(parent), Host_(host)
 {
     setWindowTitle(QStringLiteral("New Parametric Table"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -350,10 +350,8 @@ void TNewTableDlg::NewTable()
     form->TableFile =
         (companion.isEmpty() ? DeckFile + QStringLiteral(".TBL") : companion).left(255);
     form->setWindowTitle(form->TableFile);
-    if (Host_) {
-        Host_->AddChild(form);
-        Host_->ShowTableItem(form->TableFile);
-    }
+    Host_.AddChild(form);
+    Host_.ShowTableItem(form->TableFile);
     Done_ = true;
     accept();
 }

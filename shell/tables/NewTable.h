@@ -41,9 +41,8 @@ protected:
 class TNewTableDlg : public QDialog {
     Q_OBJECT
 public:
-    // host adds the windows the dialog makes; nullptr for a dialog made on
-    // its own (a test's).
-    explicit TNewTableDlg(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    // host adds the windows the dialog makes.
+    explicit TNewTableDlg(TChildHost& host, QWidget* parent = nullptr);
 
     QString DeckFile;
     bool EditVars = false;
@@ -83,7 +82,7 @@ private:
     void FillEditVarsLists();
     void NewTable();
     void RebuildColumns();
-    TChildHost* Host_ = nullptr;
+    TChildHost& Host_;
     bool Activated_ = false;
     bool Done_ = false;
 };

@@ -213,7 +213,7 @@ void TTableGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         MoveDown();
 }
 
-TTableForm::TTableForm(TChildHost* host, QWidget* parent) : TChildForm(TableWindow, host, parent)
+TTableForm::TTableForm(TChildHost& host, QWidget* parent) : TChildForm(TableWindow, host, parent)
 {
     setWindowTitle(QStringLiteral("TableForm"));
     Grid = new TTableGrid(this);
@@ -225,10 +225,8 @@ TTableForm::TTableForm(TChildHost* host, QWidget* parent) : TChildForm(TableWind
     ColCount_ = std::max(1, TableParams + 1);
     Model_->Reset();
     QPoint at(10, 20);
-    if (host) {
-        if (TChildForm* last = host->ActiveChild())
-            at = last->pos() + QPoint(24, 24);
-    }
+    if (TChildForm* last = host.ActiveChild())
+        at = last->pos() + QPoint(24, 24);
     // Taken again when the window is shown, where the main window's area
     // would otherwise place it by its own rule.
     WantedPos_ = at;
@@ -480,8 +478,7 @@ bool TTableForm::ReadTable(const QString& fileName)
     const QSize client(t.Right - t.Left, t.Bottom - t.Top);
     WantedClient_ = client.width() > 0 && client.height() > 0 ? client : CellsSize();
     ApplyWantedClient();
-    if (Host())
-        Host()->ShowTableItem(TableFile);
+    Host().ShowTableItem(TableFile);
     emit Changed();
     Modified = false;
     OwnFile_ = TableFile;

@@ -36,7 +36,7 @@ class TTableForm : public TChildForm {
     Q_OBJECT
 public:
     // Sizes the grid from TableRuns and TableParams.
-    explicit TTableForm(TChildHost* host = nullptr, QWidget* parent = nullptr);
+    explicit TTableForm(TChildHost& host, QWidget* parent = nullptr);
     ~TTableForm() override;
 
     TTableGrid* Grid = nullptr;

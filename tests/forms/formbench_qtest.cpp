@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/ShellWindow.h"
 
 #include <QMdiArea>
@@ -57,6 +58,8 @@ QByteArray LargeForm(int blocks)
 
 class FormBenchmark : public QObject {
     Q_OBJECT
+    // The host of the windows the tests make on their own.
+    kvltest::FakeHost host_;
 
 private:
     QTemporaryDir work;
@@ -185,7 +188,7 @@ private slots:
         // handled, as the event loop does before the form is seen.
         std::vector<std::unique_ptr<TFORMIKForm>> forms;
         QBENCHMARK {
-            forms.push_back(std::make_unique<TFORMIKForm>());
+            forms.push_back(std::make_unique<TFORMIKForm>(host_));
             QVERIFY(forms.back()->ReadDeck(name));
             QCoreApplication::processEvents();
         }

@@ -51,7 +51,7 @@ private:
             kvltest::WriteFile(W("P.IDX"), "Project\r\ntwo\r\nthree\r\nA form\r\nA.KVD," + file.toLatin1()
                                                + "\r\n");
             kvltest::WriteFile(W("A.KVD"), "X = 1\r\n*|X|m|ft|0|1|0|10|0\r\n");
-            TIndexDlg dialog(window.get(), window.get());
+            TIndexDlg dialog(*window, window.get());
             dialog.IndexFile = W("P.IDX");
             dialog.FormActivate();
             dialog.theList->setCurrentRow(0);

@@ -697,7 +697,7 @@ void FormRoundTripTest::selectProjectLeavesTheFormActive()
     QVERIFY(kvltest::WriteFile(W("P.IDX"), Lines({"One", "Two", "Three", "Demo",
                                                   "FORMDEMO.KVD"})));
     QDir::setCurrent(work.path());
-    TIndexDlg dialog(window.get(), window.get());
+    TIndexDlg dialog(*window, window.get());
     dialog.IndexFile = W("P.IDX");
     dialog.FormActivate();
     dialog.theList->setCurrentRow(0);

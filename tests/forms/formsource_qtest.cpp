@@ -31,6 +31,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include "tests/support/FakeHost.h"
 #include "tests/support/FormWindow.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
@@ -122,7 +123,7 @@ private:
     {
         if (!kvltest::WriteFile(W(name), bytes))
             return nullptr;
-        auto* form = new TFORMIKForm(window.get());
+        auto* form = new TFORMIKForm(*window);
         window->AddChild(form);
         if (!form->ReadDeck(W(name))) {
             delete form;
@@ -278,7 +279,7 @@ void FormSourceTest::unreadableFormEditedInSource()
     // A group that is never closed: the reading fails, the Source view
     // still opens, and the mended text reads.
     QVERIFY(kvltest::WriteFile(W("A.KVD"), Lines({"*|[G|Group", "X = 1", "*|X|||0|1|0|10|0"})));
-    auto* form = new TFORMIKForm(window.get());
+    auto* form = new TFORMIKForm(*window);
     window->AddChild(form);
     QVERIFY(!form->ReadDeck(W("A.KVD")));
     form->ShowSourceTabs(true);
@@ -350,14 +351,14 @@ void FormSourceTest::savedFormChangesOnlyChangedValues()
 {
     for (const char* name : {"FORMDEMO.KVD", "FORMDEMO.BMP", "FORMLINK.BMP", "MATERIAL.LIS"})
         CopyExample(QString::fromLatin1(name));
-    auto* form = new TFORMIKForm(window.get());
+    auto* form = new TFORMIKForm(*window);
     window->AddChild(form);
     QVERIFY(form->ReadDeck(W("FORMDEMO.KVD")));
     QVERIFY(form->WriteDeck(W("SAVED.KVD")));
     const QList<QByteArray> first = kvltest::ReadFile(W("SAVED.KVD")).split('\n');
     delete form;
 
-    form = new TFORMIKForm(window.get());
+    form = new TFORMIKForm(*window);
     window->AddChild(form);
     QVERIFY(form->ReadDeck(W("SAVED.KVD")));
     Retype(Entry(form, fkValue)->ValueBox, "75");
@@ -459,7 +460,8 @@ void FormSourceTest::itemHelpOnF1()
     // not lend its captions to the first one's help.
     QVERIFY(kvltest::WriteFile(W("B.KVD"),
                                Lines({"*|*Other title|text", "X = 1", "*|Other|m|ft|0|1|0|9|3"})));
-    TFORMIKForm other;
+    kvltest::FakeHost host;
+    TFORMIKForm other(host);
     QVERIFY(other.ReadDeck(W("B.KVD")));
     QApplication::setActiveWindow(window.get());
     window->MdiArea()->setActiveSubWindow(form);

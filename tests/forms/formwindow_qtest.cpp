@@ -92,7 +92,7 @@ private:
     // success the window among the main window's children.
     TFORMIKForm* Open(const QString& fileName)
     {
-        auto* form = new TFORMIKForm(window.get());
+        auto* form = new TFORMIKForm(*window);
         if (!form->ReadDeck(fileName)) {
             delete form;
             return nullptr;
@@ -406,7 +406,7 @@ void FormWindowTest::secondReadingKeepsSlotsAndTabs()
     WriteFile(W("FIRST.KVD"),
               Lines({"*|<FONT2> \"Courier New\" 9 BLUE", "*|<TAB2>300", "*|*First"}));
     WriteFile(W("SECOND.KVD"), Lines({"X = 1", "*|X|m|ft|0|1|0|10|0"}));
-    auto* form = new TFORMIKForm(window.get());
+    auto* form = new TFORMIKForm(*window);
     QVERIFY(form->ReadDeck(W("FIRST.KVD")));
     window->AddChild(form);
     QVERIFY(form->ReadDeck(W("SECOND.KVD")));

@@ -92,7 +92,7 @@ private slots:
     {
         MakeWindow(false);
         QDir::setCurrent(programDir.path());
-        TIndexDlg dialog(window.get(), window.get());
+        TIndexDlg dialog(*window, window.get());
         dialog.IndexFile = P("HOUSES.IDX");
         dialog.FormActivate();
         // An entry named relatively opens with the index file's directory.
@@ -120,7 +120,7 @@ private slots:
     {
         MakeWindow(false);
         QDir::setCurrent(programDir.path());
-        TIndexDlg dialog(window.get(), window.get());
+        TIndexDlg dialog(*window, window.get());
         dialog.IndexFile = P("HOUSES.IDX");
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -143,7 +143,7 @@ private slots:
     {
         MakeWindow(false);
         QDir::setCurrent(programDir.path());
-        TIndexDlg dialog(window.get(), window.get());
+        TIndexDlg dialog(*window, window.get());
         dialog.IndexFile = P("HOUSES.IDX");
         dialog.FormActivate();
         dialog.theList->setCurrentRow(0);

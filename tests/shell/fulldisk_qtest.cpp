@@ -123,14 +123,14 @@ private slots:
         window->FileNameList.append(P("NEW.DCK"));
         auto* area = window->findChild<QMdiArea*>();
         QVERIFY(area);
-        auto* editor = new TEditForm(window.get());
+        auto* editor = new TEditForm(*window);
         area->addSubWindow(editor);
         QVERIFY(editor->Open(P("OLD.DCK")));
         editor->show();
-        auto* plot = new TPlotForm(window.get());
+        auto* plot = new TPlotForm(*window);
         area->addSubWindow(plot);
         QVERIFY(plot->Save(P("OLD.KVP")));
-        auto* tableForm = new TTableForm(window.get());
+        auto* tableForm = new TTableForm(*window);
         area->addSubWindow(tableForm);
         QVERIFY(tableForm->ReadTable(P("OLD.TBL")));
 

@@ -32,7 +32,8 @@ namespace {
 // parts of the shell build.
 class FakeChild : public TChildForm {
 public:
-    FakeChild(int kind, QString file) : TChildForm(kind), File(std::move(file))
+    FakeChild(int kind, QString file, TChildHost& host)
+        : TChildForm(kind, host), File(std::move(file))
     {
         setWidget(new QWidget);
         setWindowTitle(File.isEmpty() ? QStringLiteral("child") : File);
@@ -225,9 +226,9 @@ private slots:
     {
         auto window = Make(true);
         QVERIFY(window);
-        auto* form = new FakeChild(FormWindow, QStringLiteral("a.kvd"));
-        auto* source = new FakeChild(FormSourceWindow, QStringLiteral("b.kvd"));
-        auto* deck = new FakeChild(DeckWindow, QStringLiteral("c.dck"));
+        auto* form = new FakeChild(FormWindow, QStringLiteral("a.kvd"), *window);
+        auto* source = new FakeChild(FormSourceWindow, QStringLiteral("b.kvd"), *window);
+        auto* deck = new FakeChild(DeckWindow, QStringLiteral("c.dck"), *window);
         for (FakeChild* child : {form, source, deck})
             window->AddChild(child);
         OptionSettings.UnitSystem = 2;
@@ -288,7 +289,7 @@ private slots:
         for (QAction* item : items)
             item->setEnabled(true);
         // Items a kind leaves alone ("=") keep the enabled state set here.
-        w.AddChild(new FakeChild(kind, file));
+        w.AddChild(new FakeChild(kind, file, w));
         for (int i = 0; i < items.size(); ++i) {
             const QChar want = states.at(i);
             const bool expected = want == QLatin1Char('=') ? true : want == QLatin1Char('1');
@@ -305,8 +306,8 @@ private slots:
         auto window = Make(false);
         QVERIFY(window);
         TKVLSHELLFORM& w = *window;
-        auto* other = new FakeChild(TableWindow, QStringLiteral("a.tbl"));
-        auto* active = new FakeChild(DeckWindow, QStringLiteral("b.dck"));
+        auto* other = new FakeChild(TableWindow, QStringLiteral("a.tbl"), w);
+        auto* active = new FakeChild(DeckWindow, QStringLiteral("b.dck"), w);
         w.AddChild(other);
         w.AddChild(active);
         // Save saves every window; the Edit commands and Save As act on the
@@ -343,7 +344,7 @@ private slots:
             QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
 
         // After the last child closes, the active child counts as absent.
-        auto* child = new FakeChild(DeckWindow, QStringLiteral("a.dck"));
+        auto* child = new FakeChild(DeckWindow, QStringLiteral("a.dck"), w);
         w.AddChild(child);
         QVERIFY(w.Save1->isEnabled());
         child->close();
@@ -360,7 +361,7 @@ private slots:
         auto window = Make(false);
         QVERIFY(window);
         TKVLSHELLFORM& w = *window;
-        auto* form = new FakeChild(FormWindow, QStringLiteral("f.kvd"));
+        auto* form = new FakeChild(FormWindow, QStringLiteral("f.kvd"), w);
         w.AddChild(form);
         QVERIFY(!w.Replace1->isEnabled());
         QVERIFY(!w.Undo1->isEnabled());
@@ -578,7 +579,7 @@ private slots:
         // question; the second refuses.
         QList<QPointer<FakeChild>> list;
         for (int kind : {FormWindow, PlotWindow, TableWindow, TextWindow}) {
-            auto* child = new FakeChild(kind, QStringLiteral("f%1").arg(kind));
+            auto* child = new FakeChild(kind, QStringLiteral("f%1").arg(kind), *window);
             window->AddChild(child);
             list.append(child);
         }

@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include "tests/support/FakeHost.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/HeapName.h"
 #include "tests/support/TestFiles.h"
@@ -104,6 +105,8 @@ void Settle(QWidget& window)
 
 class TextWindowsBench : public QObject {
     Q_OBJECT
+    // The host of the windows the tests make on their own.
+    kvltest::FakeHost host_;
 
     ScriptedDialogs script;
     std::optional<double> saveMs_;
@@ -122,7 +125,7 @@ private slots:
         const QByteArray bytes = DeckBytes(LargeLines);
         QVERIFY(kvltest::WriteFile(path, bytes));
 
-        TEditForm form;
+        TEditForm form(host_);
         QElapsedTimer timer;
         bool opened = false;
         bool saved = false;
@@ -204,7 +207,7 @@ private slots:
     void findCostsWhatItPassesOver()
     {
         constexpr int Lines = 2000000;
-        TEditForm form;
+        TEditForm form(host_);
         LoadTextIntoEdit(form.Editor, DeckText(Lines));
         QTextDocument* document = form.Editor->document();
         QCOMPARE(document->blockCount(), Lines);
@@ -258,7 +261,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("large.dck"));
         const QByteArray bytes = DeckBytes(Lines);
-        TEditForm form;
+        TEditForm form(host_);
         form.SetFileName(path);
         LoadTextIntoEdit(form.Editor, DeckText(Lines));
         // A text the window last wrote is not written again: each round

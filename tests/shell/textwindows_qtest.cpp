@@ -10,6 +10,7 @@
 #include "shell/Viewer.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/SearchBuffer.h"
+#include "tests/support/FakeHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +117,8 @@ void ChangeBehindTheWindow(const QString& how, const QString& path, const QByteA
 
 class TextWindowsTest : public QObject {
     Q_OBJECT
+    // The host of the windows the tests make on their own.
+    kvltest::FakeHost host_;
 
     ScriptedDialogs script;
     QMdiArea* area = nullptr;
@@ -126,7 +129,7 @@ class TextWindowsTest : public QObject {
 
     TEditForm* NewEditor()
     {
-        auto* form = new TEditForm;
+        auto* form = new TEditForm(host_);
         area->addSubWindow(form);
         form->show();
         return form;
@@ -915,7 +918,7 @@ private slots:
 
     void viewerIsReadOnlyAndFinds()
     {
-        auto* view = new TViewForm;
+        auto* view = new TViewForm(host_);
         area->addSubWindow(view);
         view->show();
         QCOMPARE(view->Tag, int(ListingWindow));
@@ -948,7 +951,7 @@ private slots:
 
     void viewerReportsUnreadableFile()
     {
-        auto* view = new TViewForm;
+        auto* view = new TViewForm(host_);
         area->addSubWindow(view);
         const QString path = Path(QStringLiteral("gone.LST"));
         QVERIFY(!view->LoadFile(path));
@@ -961,7 +964,7 @@ private slots:
     {
         const QString fifo = Path(QStringLiteral("pipe.O1"));
         QVERIFY(QFile::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        auto* view = new TViewForm;
+        auto* view = new TViewForm(host_);
         area->addSubWindow(view);
         QVERIFY(!view->LoadFile(fifo));
         TEditForm* form = NewEditor();
@@ -976,7 +979,7 @@ private slots:
         OptionSettings.EditorFontIndex = 4;
         OptionSettings.EditorFontSize = 14;
         TEditForm* form = NewEditor();
-        auto* view = new TViewForm;
+        auto* view = new TViewForm(host_);
         area->addSubWindow(view);
         view->show();
         for (QPlainTextEdit* edit :

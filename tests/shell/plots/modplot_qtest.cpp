@@ -5,6 +5,7 @@
 #include "shell/plots/ModPlot.h"
 #include "shell/plots/PlotCanvasQt.h"
 #include "shell/plots/Plotf.h"
+#include "tests/support/FakeHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,12 +26,14 @@ class ModPlotTest : public QObject {
     Q_OBJECT
 
 private:
+    // The host of the windows the tests make on their own.
+    kvltest::FakeHost host_;
     ScriptedDialogs dialogs_;
 
     // A plot of three lines Y1, Y2, Y3 against TIME, gridlines and legend on.
-    static TPlotForm* ThreeLinePlot()
+    TPlotForm* ThreeLinePlot()
     {
-        auto* form = new TPlotForm;
+        auto* form = new TPlotForm(host_);
         form->setWindowTitle(QStringLiteral("Plot 2: from RUN.PLT"));
         kvl::TPlotDef& p = form->PlotDef;
         p.LineCount = 3;

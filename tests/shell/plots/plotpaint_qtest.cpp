@@ -7,6 +7,7 @@
 #include "shell/plots/PlotCanvasQt.h"
 #include "shell/plots/PlotSetup.h"
 #include "shell/plots/Plotf.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/TestFiles.h"
 
 #include <QFile>
@@ -25,6 +26,8 @@ class PlotPaintTest : public QObject {
     Q_OBJECT
 
 private:
+    // The host of the windows the tests make on their own.
+    kvltest::FakeHost host_;
     QTemporaryDir dir_;
     ScriptedDialogs dialogs_;
 
@@ -37,7 +40,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.PLT"),
                             dir_.filePath(QStringLiteral("RUN.PLT"))));
         QVERIFY(kvltest::WriteFile(dir_.filePath(QStringLiteral("RUN.DCK")), "END\r\n"));
-        TPlotSetup setup;
+        TPlotSetup setup(host_);
         setup.PlotFile = dir_.filePath(QStringLiteral("RUN.DCK"));
         setup.Overlay = false;
         dialogs_.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {

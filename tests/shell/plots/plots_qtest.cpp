@@ -5,6 +5,7 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/plots/PlotSetup.h"
 #include "shell/plots/Plotf.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -48,6 +49,8 @@ class PlotsTest : public QObject {
 private:
     QTemporaryDir dir_;
     ScriptedDialogs dialogs_;
+    // The host of the windows the tests make on their own.
+    kvltest::FakeHost host_;
     std::unique_ptr<TPlotSetup> setup_;
 
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
@@ -77,7 +80,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(KVL_TEST_DATA "/EXAMPLE.O2"), path("RUN.O2")));
         QVERIFY(kvltest::WriteFile(path("RUN.DCK"), "END\r\n"));
         QVERIFY(kvltest::WriteFile(path("KORVAL.OUT"), "listing\r\n"));
-        setup_ = std::make_unique<TPlotSetup>();
+        setup_ = std::make_unique<TPlotSetup>(host_);
     }
     void cleanupTestCase() { kvl::setDialogs(nullptr); }
     void init() { dialogs_.clear(); }
@@ -500,7 +503,7 @@ private slots:
 
     void frameMovesAndResizesWithTheMouse()
     {
-        TPlotForm form;
+        TPlotForm form(host_);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QWidget* s = form.Surface();
@@ -538,7 +541,7 @@ private slots:
     // range: an axis 0 to 1 with data to 9 once gave 2850 pixels of canvas.
     void scrollRangeFollowsOnlyWhatIsDrawn()
     {
-        TPlotForm form;
+        TPlotForm form(host_);
         kvl::TPlotDef& p = form.PlotDef;
         p.LineCount = 1;
         p.AxisMin = {0, 0};
@@ -563,7 +566,7 @@ private slots:
 
     void doubleClickOpensModifyPlotAndLeavesTheFrame()
     {
-        TPlotForm form;
+        TPlotForm form(host_);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.setWindowTitle(QStringLiteral("Plot 9: from RUN.PLT"));
@@ -585,7 +588,7 @@ private slots:
         QVERIFY(plot->Save(file));
         QCOMPARE(plot->FileName(), file);
         QCOMPARE(QFileInfo(file).size(), qint64(8488 + 156 + 16 * 97));
-        TPlotForm reopened;
+        TPlotForm reopened(host_);
         QVERIFY(reopened.Open(file));
         QCOMPARE(reopened.windowTitle(), plot->windowTitle());
         QCOMPARE(reopened.FileName(), file);
@@ -600,14 +603,14 @@ private slots:
         QVERIFY(plot->Save(path("a.kvp")));
         QCOMPARE(kvltest::ReadFile(file), first);
         QVERIFY(kvltest::ReadFile(path("a.kvp")) != first);
-        TPlotForm small;
+        TPlotForm small(host_);
         QVERIFY(small.Open(path("a.kvp")));
         QCOMPARE(small.PlotDef.XTitle, QStringLiteral("other"));
         QVERIFY(plot->Save(file));
 
         // A damaged file is refused with a message and leaves the window new.
         QFile::resize(path("B.KVP"), 9000);
-        TPlotForm bad;
+        TPlotForm bad(host_);
         QVERIFY(!bad.Open(path("B.KVP")));
         QVERIFY(bad.FileName().isEmpty());
         QCOMPARE(bad.windowTitle(), QStringLiteral("PlotForm"));
@@ -645,7 +648,7 @@ private slots:
             QByteArray bytes = good;
             bytes.replace(c.offset, 4, c.bytes);
             QVERIFY(kvltest::WriteFile(file, bytes));
-            TPlotForm opened;
+            TPlotForm opened(host_);
             QVERIFY2(!opened.Open(file), c.name);
             QCOMPARE(opened.windowTitle(), QStringLiteral("PlotForm"));
             QCOMPARE(dialogs_.records().size(), 1);
@@ -675,9 +678,9 @@ private slots:
         QVERIFY(kvltest::FreshProgramDir(programDir.path()));
         auto window = kvltest::MakeMainWindow(programDir.path(), false);
         QVERIFY(window);
-        setup_ = std::make_unique<TPlotSetup>(window.get());
+        setup_ = std::make_unique<TPlotSetup>(*window);
         TPlotForm* hosted = NewPlot();
-        setup_ = std::make_unique<TPlotSetup>();
+        setup_ = std::make_unique<TPlotSetup>(host_);
         QVERIFY(hosted);
         QPointer<TPlotForm> hostedGuard(hosted);
         dialogs_.clear();
@@ -695,16 +698,16 @@ private slots:
 
         // A named plot is asked about by name, also when nothing changed,
         // and Yes saves it again; No closes without saving.
-        auto* named = new TPlotForm;
+        auto* named = new TPlotForm(host_);
         QVERIFY(named->Open(path("D.KVP")));
         named->PlotDef.XTitle = QStringLiteral("changed");
         dialogs_.answer(QStringLiteral("Yes"));
         QVERIFY(named->close());
         QCOMPARE(dialogs_.records().last().text, path("D.KVP") + question);
-        TPlotForm check;
+        TPlotForm check(host_);
         QVERIFY(check.Open(path("D.KVP")));
         QCOMPARE(check.PlotDef.XTitle, QStringLiteral("changed"));
-        auto* again = new TPlotForm;
+        auto* again = new TPlotForm(host_);
         QVERIFY(again->Open(path("D.KVP")));
         again->PlotDef.XTitle = QStringLiteral("lost");
         dialogs_.answer(QStringLiteral("No"));

@@ -16,6 +16,7 @@
 #include "shell/plots/Plotf.h"
 #include "shell/plots/logic/PlotData.h"
 #include "shell/plots/logic/PlotDraw.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/HeapName.h"
 #include "tests/support/TestFiles.h"
 
@@ -92,7 +93,8 @@ bool PlotSetupOnce(const QString& path)
 {
     ScriptedDialogs seam;
     setDialogs(&seam);
-    TPlotSetup setup;
+    kvltest::FakeHost host;
+    TPlotSetup setup(host);
     setup.PlotFile = path;
     setup.Overlay = false;
     seam.answerWith([&setup](const ScriptedDialogs::Record&, QDialog*) {

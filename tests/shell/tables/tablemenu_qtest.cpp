@@ -83,7 +83,7 @@ private slots:
         // Opened for editing beside the table, as File > Open does: the
         // Source view keeps the window of a form that could not be read.
         script.clear();
-        QPointer<TFORMIKForm> form = new TFORMIKForm(window.get());
+        QPointer<TFORMIKForm> form = new TFORMIKForm(*window);
         window->AddChild(form);
         QVERIFY(!form->ReadDeck(W("bad.kvd")));
         form->SetFileName(W("bad.kvd"));

@@ -5,6 +5,7 @@
 #include "shell/tables/NewTable.h"
 #include "shell/tables/Table.h"
 #include "shell/logic/Printu.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/TestFiles.h"
 
@@ -43,6 +44,8 @@ class TablesTest : public QObject {
     Q_OBJECT
 
 private:
+    // The host of the windows the tests make on their own.
+    kvltest::FakeHost host_;
     ScriptedDialogs seam;
     std::unique_ptr<QTemporaryDir> dir;
     QString deck;
@@ -52,7 +55,7 @@ private:
     kvl::TTableForm* NewTable(const QStringList& names, int runs = 3)
     {
         kvl::ReadDeckConstants(deck);
-        kvl::TNewTableDlg dlg;
+        kvl::TNewTableDlg dlg(host_);
         dlg.DeckFile = deck;
         dlg.FormActivate();
         for (const QString& name : names) {
@@ -109,7 +112,7 @@ private slots:
     void newTableDialogMovesConstants()
     {
         kvl::ReadDeckConstants(deck);
-        kvl::TNewTableDlg dlg;
+        kvl::TNewTableDlg dlg(host_);
         dlg.DeckFile = deck;
         dlg.FormActivate();
         QCOMPARE(Items(dlg.SrcList), QStringList({"A ", "B ", "C "}));
@@ -142,7 +145,7 @@ private slots:
     void newTableCreatesWindow()
     {
         kvl::ReadDeckConstants(deck);
-        kvl::TNewTableDlg dlg;
+        kvl::TNewTableDlg dlg(host_);
         dlg.DeckFile = deck;
         dlg.FormActivate();
         seam.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
@@ -169,7 +172,7 @@ private slots:
 
         // a run count that is not a number keeps the open table
         QPointer<kvl::TTableForm> old = TableForm;
-        kvl::TNewTableDlg bad;
+        kvl::TNewTableDlg bad(host_);
         bad.DeckFile = deck;
         bad.FormActivate();
         bad.IncAllBtn->click();
@@ -454,7 +457,7 @@ private slots:
         QCOMPARE(t->Runs(), 23);
 
         kvl::ReadDeckConstants(deck);
-        kvl::TNewTableDlg table;
+        kvl::TNewTableDlg table(host_);
         table.DeckFile = deck;
         seam.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
             static_cast<kvl::TNewTableDlg*>(d)->IncAllBtn->click();
@@ -528,7 +531,7 @@ private slots:
         SetValues(t, 1, {1, 2});
         SetValues(t, 2, {3, 4});
         t->Modified = false;
-        kvl::TNewTableDlg dlg;
+        kvl::TNewTableDlg dlg(host_);
         dlg.EditVars = true;
         dlg.FormActivate();
         QCOMPARE(Items(dlg.DstList), QStringList({"A ", "B "}));
@@ -578,7 +581,7 @@ private slots:
             seam.clear();
             kvl::TableRuns = 5;
             kvl::TableParams = 3;
-            auto* r = new kvl::TTableForm;
+            auto* r = new kvl::TTableForm(host_);
             TableForm = r;
             QVERIFY(r->ReadTable(file));
             QCOMPARE(Texts(r), texts);
@@ -608,7 +611,7 @@ private slots:
         seam.clear();
         kvl::TableRuns = 5;
         kvl::TableParams = 3;
-        auto* r = new kvl::TTableForm;
+        auto* r = new kvl::TTableForm(host_);
         TableForm = r;
         QVERIFY(r->ReadTable(file));
         QCOMPARE(seam.records().last().text, deck + " is not a regular file.");
@@ -654,7 +657,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         const QString file = dir->filePath(QStringLiteral("bad.tbl"));
         QVERIFY(kvltest::WriteFile(file, bytes));
-        kvl::TTableForm t;
+        kvl::TTableForm t(host_);
         QVERIFY(!t.ReadTable(file));
         QCOMPARE(seam.records().last().text,
                  "File " + file + " is not a valid table file.");

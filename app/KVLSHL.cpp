@@ -143,7 +143,8 @@ TKVLSHELLFORM::TKVLSHELLFORM(QWidget* parent) : QMainWindow(parent)
         }
     });
     BuildMenus();
-    Opener = new TWindowOpener(*this, {Input1, Output1, Listing1, Table1, Diagram1}, this);
+    Opener =
+        new TWindowOpener(*this, Tables, {Input1, Output1, Listing1, Table1, Diagram1}, this);
     connect(Opener, &TWindowOpener::Opened, this, &TKVLSHELLFORM::RecordRecentFile);
     Runs = std::make_unique<TDeckRun>(*this, *Opener);
 }

@@ -7,6 +7,7 @@
 
 #include "shell/ChildForm.h"
 #include "shell/ChildHost.h"
+#include "shell/tables/Table.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -269,6 +270,8 @@ private:
     void ShowIndexDialog(const QString& indexFile);
 
     QMdiArea* Area = nullptr;
+    // The table window and the run range of the table dialogs.
+    TTableSession Tables;
     // Calculate and Run Table.
     std::unique_ptr<TDeckRun> Runs;
     // The active child as last recorded.

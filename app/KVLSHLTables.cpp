@@ -31,7 +31,7 @@ void TKVLSHELLFORM::NewTable1Click()
         return;
     const QString file = child->FileName();
     if (ReadDeckConstants(file)) {
-        TNewTableDlg dialog(*this, this);
+        TNewTableDlg dialog(*this, Tables, this);
         dialog.DeckFile = file;
         dialog.EditVars = false;
         RunTableDialog(dialog);
@@ -48,21 +48,21 @@ void TKVLSHELLFORM::NewTable1Click()
 
 void TKVLSHELLFORM::AlterTable1Click()
 {
-    TAlterValuesDlg dialog(this);
+    TAlterValuesDlg dialog(Tables, this);
     RunTableDialog(dialog);
     UpdateMenu();
 }
 
 void TKVLSHELLFORM::InsertDeleteRuns1Click()
 {
-    TInsertRunsDlg dialog(this);
+    TInsertRunsDlg dialog(Tables, this);
     RunTableDialog(dialog);
     UpdateMenu();
 }
 
 void TKVLSHELLFORM::InsertDeleteVars1Click()
 {
-    TNewTableDlg dialog(*this, this);
+    TNewTableDlg dialog(*this, Tables, this);
     dialog.EditVars = true;
     RunTableDialog(dialog);
     UpdateMenu();
@@ -70,8 +70,8 @@ void TKVLSHELLFORM::InsertDeleteVars1Click()
 
 void TKVLSHELLFORM::RunTable1Click()
 {
-    if (TableForm)
-        Runs->RunTable(*TableForm);
+    if (Tables.Table)
+        Runs->RunTable(*Tables.Table);
     UpdateMenu();
 }
 

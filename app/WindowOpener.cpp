@@ -116,8 +116,9 @@ bool RefuseNotRegular(const QString& fileName)
     return true;
 }
 
-TWindowOpener::TWindowOpener(TChildHost& host, const TCompanionItems& items, QObject* parent)
-    : QObject(parent), Host(host), Items(items)
+TWindowOpener::TWindowOpener(TChildHost& host, TTableSession& tables,
+                             const TCompanionItems& items, QObject* parent)
+    : QObject(parent), Host(host), Tables(tables), Items(items)
 {
 }
 
@@ -497,11 +498,9 @@ void TWindowOpener::GetTBLFile(const QString& fileName, bool open)
         return;
     }
     if (open) {
-        TableRuns = 5;
-        TableParams = 3;
-        auto* form = new TTableForm(Host);
+        TTableForm* form = Tables.Make(Host, 5, 3);
         if (form->ReadTable(table)) {
-            TableForm = form;
+            Tables.Table = form;
             Host.AddChild(form);
         } else {
             delete form;

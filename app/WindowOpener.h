@@ -23,6 +23,7 @@ namespace kvl {
 class TChildForm;
 class TChildHost;
 class TFORMIKForm;
+struct TTableSession;
 
 // True, after saying so, when the name is there but is no regular file: a
 // FIFO, a device, a socket or a directory is never read (opening a FIFO
@@ -43,7 +44,8 @@ class TWindowOpener : public QObject {
     Q_OBJECT
 public:
     // Adds its windows to host and names the companions in items.
-    TWindowOpener(TChildHost& host, const TCompanionItems& items, QObject* parent = nullptr);
+    TWindowOpener(TChildHost& host, TTableSession& tables, const TCompanionItems& items,
+                  QObject* parent = nullptr);
 
     // Opens a file in the window of its kind. questionsAsked tells that the
     // caller (the Open command) has already asked the close questions of the
@@ -120,6 +122,7 @@ private:
     int Count(int kind) const;
 
     TChildHost& Host;
+    TTableSession& Tables;
     TCompanionItems Items;
 };
 

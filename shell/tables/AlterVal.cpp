@@ -15,7 +15,8 @@
 
 namespace kvl {
 
-TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : QDialog(parent)
+TAlterValuesDlg::TAlterValuesDlg(TTableSession& tables, QWidget* parent)
+    : QDialog(parent), Tables_(tables)
 {
     setWindowTitle(QStringLiteral("Alter Table Values"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -106,13 +107,13 @@ void TAlterValuesDlg::FormActivate()
 {
     Activated_ = true;
     ListBox->clear();
-    if (TableForm)
-        for (const TTableColumn& c : TableForm->Columns)
+    if (Tables_.Table)
+        for (const TTableColumn& c : Tables_.Table->Columns)
             ListBox->addItem(c.ParamName);
     if (ListBox->count() > 0)
         ListBox->setCurrentRow(0);
-    FirstRunV->setText(QString::number(FirstRun));
-    LastRunV->setText(QString::number(LastRun));
+    FirstRunV->setText(QString::number(Tables_.FirstRun));
+    LastRunV->setText(QString::number(Tables_.LastRun));
     if (ClearValues->isChecked())
         ClearValuesClick();
     else
@@ -150,17 +151,18 @@ bool TAlterValuesDlg::Refuse(QLineEdit* box)
 
 bool TAlterValuesDlg::FillTable()
 {
-    if (!TableForm)
+    TTableForm* table = Tables_.Table;
+    if (!table)
         return true;
     bool ok = false;
     const int first = FirstRunV->text().trimmed().toInt(&ok);
     if (!ok)
         return Refuse(FirstRunV);
-    FirstRun = std::max(1, first);
+    Tables_.FirstRun = std::max(1, first);
     const int last = LastRunV->text().trimmed().toInt(&ok);
     if (!ok)
         return Refuse(LastRunV);
-    LastRun = std::max(FirstRun, std::min(last, TableForm->Runs()));
+    Tables_.LastRun = std::max(Tables_.FirstRun, std::min(last, table->Runs()));
     long double a = 0;
     long double b = 0;
     if (SetValues->isChecked()) {
@@ -171,21 +173,21 @@ bool TAlterValuesDlg::FillTable()
         if (!ok)
             return Refuse(IncorLast);
     }
-    TTableColumn* column = TableForm->FindColumn(ListBox->currentRow() + 1);
+    TTableColumn* column = table->FindColumn(ListBox->currentRow() + 1);
     if (ListBox->currentRow() < 0 || !column) {
         ErrorBeep();
         return true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (ClearValues->isChecked()) {
-        for (int r = FirstRun; r <= LastRun && size_t(r) < column->Values.size(); ++r)
+        for (int r = Tables_.FirstRun; r <= Tables_.LastRun && size_t(r) < column->Values.size(); ++r)
             column->Values[size_t(r)] = UndefinedValue;
     } else {
-        SetParamValues(column->Values, FirstRun, LastRun, a, b, FillMode);
+        SetParamValues(column->Values, Tables_.FirstRun, Tables_.LastRun, a, b, FillMode);
     }
     QApplication::restoreOverrideCursor();
-    TableForm->Modified = true;
-    TableForm->RefreshGrid();
+    table->Modified = true;
+    table->RefreshGrid();
     return false;
 }
 

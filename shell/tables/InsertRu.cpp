@@ -17,7 +17,8 @@
 
 namespace kvl {
 
-TInsertRunsDlg::TInsertRunsDlg(QWidget* parent) : QDialog(parent)
+TInsertRunsDlg::TInsertRunsDlg(TTableSession& tables, QWidget* parent)
+    : QDialog(parent), Tables_(tables)
 {
     setWindowTitle(QStringLiteral("Insert or Delete Table Runs"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -107,11 +108,11 @@ void TInsertRunsDlg::OKBtnClick()
 {
     if (Done_)
         return;
-    if (!TableForm) {
+    TTableForm* form = Tables_.Table;
+    if (!form) {
         reject();
         return;
     }
-    TTableForm* form = TableForm;
     const int runs = form->Runs();
     bool ok = false;
     int n = RowsEdit->text().trimmed().toInt(&ok);
@@ -154,7 +155,7 @@ void TInsertRunsDlg::OKBtnClick()
     Done_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int total = runs + n;
-    LastRun = total;
+    Tables_.LastRun = total;
     int inputError = 0;
     for (const TChildForm* child : form->Host().Children())
         inputError = std::max(inputError, child->InputErrorCode());

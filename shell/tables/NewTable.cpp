@@ -74,7 +74,8 @@ void TDropList::dropEvent(QDropEvent* event)
         OnDrop();
 }
 
-TNewTableDlg::TNewTableDlg(TChildHost& host, QWidget* parent) : QDialog(parent), Host_(host)
+TNewTableDlg::TNewTableDlg(TChildHost& host, TTableSession& tables, QWidget* parent)
+    : QDialog(parent), Host_(host), Tables_(tables)
 {
     setWindowTitle(QStringLiteral("New Parametric Table"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -191,7 +192,7 @@ void TNewTableDlg::FormActivate()
 
 void TNewTableDlg::FillEditVarsLists()
 {
-    if (!TableForm)
+    if (!Tables_.Table)
         return;
     auto entryNamed = [](const QString& name) {
         if (DeckConstants)
@@ -201,7 +202,7 @@ void TNewTableDlg::FillEditVarsLists()
         return -1;
     };
     QStringList inTable;
-    for (const TTableColumn& c : TableForm->Columns) {
+    for (const TTableColumn& c : Tables_.Table->Columns) {
         DstList->addItem(NewItem(c.ParamName, entryNamed(c.ParamName)));
         inTable.append(c.ParamName);
     }
@@ -327,20 +328,18 @@ void TNewTableDlg::NewTable()
     }
     // The open table goes only after its own close question: Cancel keeps
     // it, with its edits, and makes no new table.
-    if (TableForm) {
-        if (!TableForm->FormCloseQuery()) {
+    if (Tables_.Table) {
+        if (!Tables_.Table->FormCloseQuery()) {
             reject();
             return;
         }
-        delete TableForm.data();
+        delete Tables_.Table.data();
     }
-    TableRuns = runs;
-    TableParams = DstList->count();
     std::vector<TTableColumn> columns;
     for (int i = 0; i < DstList->count(); ++i)
-        columns.push_back(NewTableColumn(i + 1, DstList->item(i)->text(), TableRuns));
-    auto* form = new TTableForm(Host_);
-    TableForm = form;
+        columns.push_back(NewTableColumn(i + 1, DstList->item(i)->text(), runs));
+    TTableForm* form = Tables_.Make(Host_, runs, DstList->count());
+    Tables_.Table = form;
     form->Columns = std::move(columns);
     form->RefreshGrid();
     form->DeckFile = DeckFile;
@@ -358,7 +357,8 @@ void TNewTableDlg::NewTable()
 
 void TNewTableDlg::RebuildColumns()
 {
-    if (!TableForm) {
+    TTableForm* form = Tables_.Table;
+    if (!form) {
         reject();
         return;
     }
@@ -368,9 +368,8 @@ void TNewTableDlg::RebuildColumns()
                         mkError, true);
         return;
     }
-    TTableForm* form = TableForm;
-    TableParams = DstList->count();
-    TableRuns = form->Runs();
+    const int params = DstList->count();
+    const int runs = form->Runs();
     std::vector<TTableColumn>& old = form->Columns;
     for (TTableColumn& c : old)
         c.Remap = 0;
@@ -393,12 +392,12 @@ void TNewTableDlg::RebuildColumns()
             c.Column = int16_t(i + 1);
             columns.push_back(std::move(c));
         } else {
-            columns.push_back(NewTableColumn(i + 1, DstList->item(i)->text(), TableRuns));
+            columns.push_back(NewTableColumn(i + 1, DstList->item(i)->text(), runs));
         }
     }
     form->Columns = std::move(columns);
     form->Modified = true;
-    form->SetGridSize(form->RowCount(), TableParams + 1);
+    form->SetGridSize(form->RowCount(), params + 1);
     form->FormResize();
     Done_ = true;
     accept();

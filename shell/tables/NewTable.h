@@ -25,6 +25,7 @@ class QAction;
 namespace kvl {
 
 class TChildHost;
+struct TTableSession;
 
 // A list whose items can be dropped on the other list of the dialog.
 class TDropList : public QListWidget {
@@ -41,8 +42,9 @@ protected:
 class TNewTableDlg : public QDialog {
     Q_OBJECT
 public:
-    // host adds the windows the dialog makes.
-    explicit TNewTableDlg(TChildHost& host, QWidget* parent = nullptr);
+    // host adds the windows the dialog makes; tables holds the table it
+    // makes or changes.
+    TNewTableDlg(TChildHost& host, TTableSession& tables, QWidget* parent = nullptr);
 
     QString DeckFile;
     bool EditVars = false;
@@ -83,6 +85,7 @@ private:
     void NewTable();
     void RebuildColumns();
     TChildHost& Host_;
+    TTableSession& Tables_;
     bool Activated_ = false;
     bool Done_ = false;
 };
@@ -90,7 +93,8 @@ private:
 class TAlterValuesDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TAlterValuesDlg(QWidget* parent = nullptr);
+    // tables holds the table whose values it sets, and the run range.
+    explicit TAlterValuesDlg(TTableSession& tables, QWidget* parent = nullptr);
 
     QLineEdit* FirstRunV = nullptr;
     QLineEdit* LastRunV = nullptr;
@@ -126,13 +130,15 @@ protected:
 private:
     bool Refuse(QLineEdit* box);
     bool Activated_ = false;
+    TTableSession& Tables_;
     bool Done_ = false;
 };
 
 class TInsertRunsDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TInsertRunsDlg(QWidget* parent = nullptr);
+    // tables holds the table whose runs it inserts or deletes.
+    explicit TInsertRunsDlg(TTableSession& tables, QWidget* parent = nullptr);
 
     QLineEdit* RowsEdit = nullptr;
     QRadioButton* InsertButton = nullptr;
@@ -159,6 +165,7 @@ private:
     void SetPosition(int position);
     void Refuse(QLineEdit* box);
     bool Activated_ = false;
+    TTableSession& Tables_;
     bool Done_ = false;
 };
 

@@ -32,12 +32,6 @@
 
 namespace kvl {
 
-QPointer<TTableForm> TableForm;
-int TableRuns = 0;
-int TableParams = 0;
-int FirstRun = 1;
-int LastRun = 1;
-
 namespace {
 
 constexpr int DefaultColWidth = 90;
@@ -213,7 +207,8 @@ void TTableGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         MoveDown();
 }
 
-TTableForm::TTableForm(TChildHost& host, QWidget* parent) : TChildForm(TableWindow, host, parent)
+TTableForm::TTableForm(TChildHost& host, int runs, int params, QWidget* parent)
+    : TChildForm(TableWindow, host, parent)
 {
     setWindowTitle(QStringLiteral("TableForm"));
     Grid = new TTableGrid(this);
@@ -221,8 +216,8 @@ TTableForm::TTableForm(TChildHost& host, QWidget* parent) : TChildForm(TableWind
     Grid->setModel(Model_);
     setWidget(Grid);
     resize(435, 300);
-    RowCount_ = std::max(1, TableRuns + 1);
-    ColCount_ = std::max(1, TableParams + 1);
+    RowCount_ = std::max(1, runs + 1);
+    ColCount_ = std::max(1, params + 1);
     Model_->Reset();
     QPoint at(10, 20);
     if (TChildForm* last = host.ActiveChild())
@@ -231,20 +226,19 @@ TTableForm::TTableForm(TChildHost& host, QWidget* parent) : TChildForm(TableWind
     // would otherwise place it by its own rule.
     WantedPos_ = at;
     move(at);
-    FirstRun = 1;
-    LastRun = TableRuns;
     FormResize();
     // Shown in the main window, a new table takes the room its cells need.
     WantedClient_ = CellsSize();
     Modified = true;
 }
 
-TTableForm::~TTableForm()
+TTableForm::~TTableForm() = default;
+
+TTableForm* TTableSession::Make(TChildHost& host, int runs, int params)
 {
-    TableRuns = 0;
-    TableParams = 0;
-    if (TableForm == this)
-        TableForm = nullptr;
+    FirstRun = 1;
+    LastRun = runs;
+    return new TTableForm(host, runs, params);
 }
 
 void TTableForm::SetCaption(const QString& caption)

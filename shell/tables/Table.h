@@ -1,7 +1,7 @@
 #pragma once
 
 // The parametric table window: one row per run, one column per parameter of
-// the table's deck. At most one exists (TableForm).
+// the table's deck. At most one exists (TTableSession).
 
 #include "shell/ChildForm.h"
 #include "shell/tables/logic/TableData.h"
@@ -35,8 +35,8 @@ private:
 class TTableForm : public TChildForm {
     Q_OBJECT
 public:
-    // Sizes the grid from TableRuns and TableParams.
-    explicit TTableForm(TChildHost& host, QWidget* parent = nullptr);
+    // A grid of runs rows and params columns below and beside the headers.
+    TTableForm(TChildHost& host, int runs, int params, QWidget* parent = nullptr);
     ~TTableForm() override;
 
     TTableGrid* Grid = nullptr;
@@ -119,12 +119,18 @@ private:
     QString OwnFile_;  // the table file read or last written; empty for a new table
 };
 
-extern QPointer<TTableForm> TableForm;
-// The sizes of the next table window; its creator sets them first.
-extern int TableRuns;
-extern int TableParams;
-// The run range last used by Alter Values.
-extern int FirstRun;
-extern int LastRun;
+// The table session: the shell's one table window (at most one is open)
+// and the run range that Alter Values shows. The main window keeps it and
+// hands it to the window opener and the table dialogs.
+struct TTableSession {
+    QPointer<TTableForm> Table;
+    int FirstRun = 1;
+    int LastRun = 1;
+
+    // A new table window of runs rows and params columns; the run range
+    // starts over at runs. The caller makes it the session's Table once it
+    // keeps it.
+    TTableForm* Make(TChildHost& host, int runs, int params);
+};
 
 }  // namespace kvl

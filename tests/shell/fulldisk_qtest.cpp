@@ -130,7 +130,7 @@ private slots:
         auto* plot = new TPlotForm(*window);
         area->addSubWindow(plot);
         QVERIFY(plot->Save(P("OLD.KVP")));
-        auto* tableForm = new TTableForm(*window);
+        auto* tableForm = new TTableForm(*window, 0, 0);
         area->addSubWindow(tableForm);
         QVERIFY(tableForm->ReadTable(P("OLD.TBL")));
 

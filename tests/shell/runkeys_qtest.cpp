@@ -148,7 +148,7 @@ private slots:
             table.RunFiles = {QString(), QString()};
             QVERIFY(kvltest::WriteFile(W("heat.tbl"), EncodeTableFile(table)));
             QVERIFY(window->ReadaFile(W("heat.tbl")));
-            QVERIFY(TableForm);
+            QVERIFY(kvltest::TableOf(*window));
         }
         QVERIFY(ActivateWindow());
         script.clear();

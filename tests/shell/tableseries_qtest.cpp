@@ -76,8 +76,8 @@ private slots:
         DirectorySettings.Directories[0] = W("engine");
         const QString table = WriteTable(4);
         QVERIFY(window->ReadaFile(table));
-        QVERIFY(TableForm);
-        window->ActivateChild(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
+        window->ActivateChild(kvltest::TableOf(*window));
         script.clear();
         window->RunTable1->trigger();
 
@@ -120,13 +120,13 @@ private slots:
         QVERIFY(window->ReadaFile(W("house.dck")));
         TChildForm* deck = window->ActiveChild();
         QVERIFY(window->ReadaFile(WriteTable(2)));
-        QVERIFY(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
         const auto start = [&](const QString& command) {
             if (command == QLatin1String("Calculate")) {
                 window->ActivateChild(deck);
                 window->Calculate1->trigger();
             } else {
-                window->ActivateChild(TableForm);
+                window->ActivateChild(kvltest::TableOf(*window));
                 window->RunTable1->trigger();
             }
         };

@@ -52,6 +52,12 @@ QList<Window*> ChildrenOf(kvl::TKVLSHELLFORM& window)
     return list;
 }
 
+// The table window of the main window, or nullptr when none is open.
+inline kvl::TTableForm* TableOf(kvl::TKVLSHELLFORM& window)
+{
+    return ChildrenOf<kvl::TTableForm>(window).value(0);
+}
+
 // The texts of the message boxes that script answered, in order.
 inline QStringList Messages(const kvl::ScriptedDialogs& script)
 {

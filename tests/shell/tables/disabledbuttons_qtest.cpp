@@ -39,7 +39,7 @@ private:
     QString Made() const
     {
         QStringList made;
-        if (TableForm)
+        if (kvltest::TableOf(*window))
             made << QStringLiteral("table window");
         const QStringList files =
             QDir(work.path()).entryList({"*.TBL", "*.tbl", "*.pdf"}, QDir::Files);
@@ -59,7 +59,7 @@ private:
         }
         if (road.startsWith(QLatin1String("Insert/Delete Vars"))) {
             window->NewTable1->trigger();   // the first answer makes the table
-            TableForm->Modified = false;
+            kvltest::TableOf(*window)->Modified = false;
             window->InsertDeleteVars1->trigger();
             return QStringLiteral("New Parametric Table");
         }
@@ -131,7 +131,8 @@ private slots:
     void cleanup()
     {
         kvl::setDialogs(&script);
-        delete TableForm.data();
+        if (window)
+            delete kvltest::TableOf(*window);
     }
 
     void disabledButtonsAreNotPressed_data()
@@ -176,9 +177,9 @@ private slots:
         const QString refusal = caption + QStringLiteral(" |  | OK,Cancel | ") + kRefused;
         QVERIFY2(lines.contains(refusal), qPrintable(lines.join(QLatin1Char('\n'))));
         if (road.startsWith(QLatin1String("Insert/Delete Vars"))) {
-            QVERIFY(TableForm);
-            QCOMPARE(TableForm->ColCount(), 4);   // the columns are kept
-            QVERIFY(!TableForm->Modified);
+            QVERIFY(kvltest::TableOf(*window));
+            QCOMPARE(kvltest::TableOf(*window)->ColCount(), 4);   // the columns are kept
+            QVERIFY(!kvltest::TableOf(*window)->Modified);
         } else {
             QCOMPARE(Made(), QString());
         }

@@ -38,8 +38,8 @@ private:
             t.RunFiles.append(QString());
         QVERIFY(kvltest::WriteFile(W("house.tbl"), EncodeTableFile(t)));
         window->ReadaFile(W("house.tbl"));
-        QVERIFY(TableForm);
-        QCOMPARE(TableForm->Runs(), runs);
+        QVERIFY(kvltest::TableOf(*window));
+        QCOMPARE(kvltest::TableOf(*window)->Runs(), runs);
     }
 
     // One series of Run Table on the open table, in seconds; -1 when it did

@@ -76,8 +76,8 @@ private slots:
     void insertRunsIsRefusedWhileAFormHoldsAnInputError()
     {
         NewTable();
-        QVERIFY(TableForm);
-        QPointer<TTableForm> table(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
+        QPointer<TTableForm> table(kvltest::TableOf(*window));
         const int runs = table->Runs();
         QVERIFY(kvltest::WriteFile(W("bad.kvd"), "*FORMIK\r\nA = 1.5\r\n*|]\r\n"));
         // Opened for editing beside the table, as File > Open does: the
@@ -108,19 +108,19 @@ private slots:
     void newTableSaveReopenAndRun()
     {
         NewTable();
-        QVERIFY(TableForm);
-        QCOMPARE(TableForm->Runs(), 2);
+        QVERIFY(kvltest::TableOf(*window));
+        QCOMPARE(kvltest::TableOf(*window)->Runs(), 2);
         QVERIFY(window->Table1->isEnabled());
-        window->MdiArea()->setActiveSubWindow(TableForm);
+        window->MdiArea()->setActiveSubWindow(kvltest::TableOf(*window));
         QVERIFY(window->RunTable1->isEnabled());
         QVERIFY(window->AlterTable1->isEnabled());
-        TableForm->SetEditText(1, 1, QStringLiteral("10"));
-        TableForm->SetEditText(1, 2, QStringLiteral("20"));
-        TableForm->SetEditText(2, 1, QStringLiteral("5"));
-        TableForm->SetEditText(2, 2, QStringLiteral("6"));
+        kvltest::TableOf(*window)->SetEditText(1, 1, QStringLiteral("10"));
+        kvltest::TableOf(*window)->SetEditText(1, 2, QStringLiteral("20"));
+        kvltest::TableOf(*window)->SetEditText(2, 1, QStringLiteral("5"));
+        kvltest::TableOf(*window)->SetEditText(2, 2, QStringLiteral("6"));
 
         // Save writes the table beside the deck.
-        const QString tableFile = TableForm->TableFile;
+        const QString tableFile = kvltest::TableOf(*window)->TableFile;
         window->Save1->trigger();
         QVERIFY(QFileInfo(tableFile).size() > 0);
 
@@ -144,11 +144,11 @@ private slots:
         QVERIFY(runs.at(0) != runs.at(1));
 
         // Opening the table file again shows it in the table window.
-        delete TableForm.data();
+        delete kvltest::TableOf(*window);
         window->ReadaFile(tableFile);
-        QVERIFY(TableForm);
-        QCOMPARE(TableForm->Runs(), 2);
-        QCOMPARE(TableForm->GetS(1, 2).toDouble(), 20.0);
+        QVERIFY(kvltest::TableOf(*window));
+        QCOMPARE(kvltest::TableOf(*window)->Runs(), 2);
+        QCOMPARE(kvltest::TableOf(*window)->GetS(1, 2).toDouble(), 20.0);
     }
 
     // A table file of 2 parameters and 3 runs for the given deck, with its
@@ -207,7 +207,7 @@ private slots:
         if (!foreign.isEmpty())
             QVERIFY(kvltest::WriteFile(W(foreign), "the user's own"));
         window->ReadaFile(WriteTable("model.tbl", W(deck), 228, 94));
-        QVERIFY(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
         RecordingRunner();
         script.clear();
         window->RunTable1->trigger();
@@ -235,10 +235,10 @@ private slots:
     {
         QFETCH(QString, how);
         NewTable();
-        QVERIFY(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
         for (int r = 1; r <= 2; ++r)
             for (int c = 1; c <= 2; ++c)
-                TableForm->SetEditText(c, r, QString::number(r * c));
+                kvltest::TableOf(*window)->SetEditText(c, r, QString::number(r * c));
         if (how == "runner") {
             // there, but not a program
             QVERIFY(kvltest::WriteFile(W("engine/KORVAL.exe"), "not a program", false));
@@ -282,10 +282,10 @@ private slots:
     void statusCountsWhileDecksAreWritten()
     {
         NewTable();
-        QVERIFY(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
         for (int r = 1; r <= 2; ++r)
             for (int c = 1; c <= 2; ++c)
-                TableForm->SetEditText(c, r, QString::number(r * c));
+                kvltest::TableOf(*window)->SetEditText(c, r, QString::number(r * c));
         DirectorySettings.Directories[0] = W("no-engine");
         // every look at the clock a second later: every count repaints
         uint32_t now = 0;
@@ -328,10 +328,10 @@ private slots:
         TEditForm* deck = kvltest::ChildrenOf<TEditForm>(*window).value(0);
         QVERIFY(deck);
         NewTable();
-        QVERIFY(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
         for (int r = 1; r <= 2; ++r)
             for (int c = 1; c <= 2; ++c)
-                TableForm->SetEditText(c, r, QString::number(r * c));
+                kvltest::TableOf(*window)->SetEditText(c, r, QString::number(r * c));
         const QByteArray onDisk = kvltest::ReadFile(W("house.dck"));
         deck->Editor->appendPlainText(QStringLiteral("* changed"));
         RecordingRunner();
@@ -365,16 +365,16 @@ private slots:
     {
         QFETCH(QString, edit);
         NewTable();
-        QVERIFY(TableForm);
-        TableForm->SetEditText(1, 1, QStringLiteral("7"));
-        window->MdiArea()->setActiveSubWindow(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
+        kvltest::TableOf(*window)->SetEditText(1, 1, QStringLiteral("7"));
+        window->MdiArea()->setActiveSubWindow(kvltest::TableOf(*window));
         window->Save1->trigger();
-        QVERIFY(!TableForm->IsModified());
-        const QString tableFile = TableForm->TableFile;
+        QVERIFY(!kvltest::TableOf(*window)->IsModified());
+        const QString tableFile = kvltest::TableOf(*window)->TableFile;
         const QByteArray saved = kvltest::ReadFile(tableFile);
-        QAbstractItemModel* m = TableForm->Grid->model();
-        TableForm->Grid->setCurrentIndex(m->index(0, 0));
-        TableForm->Grid->selectionModel()->select(m->index(0, 0),
+        QAbstractItemModel* m = kvltest::TableOf(*window)->Grid->model();
+        kvltest::TableOf(*window)->Grid->setCurrentIndex(m->index(0, 0));
+        kvltest::TableOf(*window)->Grid->selectionModel()->select(m->index(0, 0),
                                                   QItemSelectionModel::ClearAndSelect);
         script.clear();
         if (edit == "cut") {
@@ -403,7 +403,7 @@ private slots:
             });
             window->InsertDeleteVars1->trigger();
         }
-        QVERIFY(TableForm->IsModified());
+        QVERIFY(kvltest::TableOf(*window)->IsModified());
         script.answer(QStringLiteral("Yes"));
         window->Exit1->trigger();
         QCOMPARE(script.records().last().text,
@@ -424,7 +424,7 @@ private slots:
     {
         QFETCH(QString, answer);
         NewTable();
-        QPointer<TTableForm> old = TableForm;
+        QPointer<TTableForm> old = kvltest::TableOf(*window);
         old->SetEditText(1, 1, QStringLiteral("42"));
         const QString tableFile = old->TableFile;
         QVERIFY(!QFile::exists(tableFile));
@@ -442,13 +442,13 @@ private slots:
         QCOMPARE(script.records().first().text,
                  tableFile + QStringLiteral(" has been changed.  Save it?"));
         if (answer == "Cancel") {
-            QVERIFY(old && TableForm == old);
+            QVERIFY(old && kvltest::TableOf(*window) == old);
             QCOMPARE(old->GetS(1, 1), QStringLiteral("42.00"));
             QVERIFY(old->IsModified());
         } else {
             QTRY_VERIFY(!old);
-            QVERIFY(TableForm);
-            QCOMPARE(TableForm->ColCount(), 4);
+            QVERIFY(kvltest::TableOf(*window));
+            QCOMPARE(kvltest::TableOf(*window)->ColCount(), 4);
         }
         QCOMPARE(QFile::exists(tableFile), answer == "Yes");
     }
@@ -459,9 +459,9 @@ private slots:
     {
         const QString file = WriteTable("stored.tbl", W("house.dck"), 228, 94);
         window->ReadaFile(file);
-        QVERIFY(TableForm);
-        QTRY_COMPARE(TableForm->widget()->size(), QSize(228, 94));
-        window->MdiArea()->setActiveSubWindow(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
+        QTRY_COMPARE(kvltest::TableOf(*window)->widget()->size(), QSize(228, 94));
+        window->MdiArea()->setActiveSubWindow(kvltest::TableOf(*window));
         window->Save1->trigger();
         TTableFile back;
         QVERIFY(DecodeTableFile(kvltest::ReadFile(file), back));
@@ -471,16 +471,16 @@ private slots:
         // header and both runs high
         window->MdiArea()->setActiveSubWindow(window->Children().first());
         NewTable();
-        QVERIFY(TableForm);
-        QTRY_COMPARE(TableForm->widget()->size(), QSize(46 + 2 * 91, 31 + 2 * 21));
+        QVERIFY(kvltest::TableOf(*window));
+        QTRY_COMPARE(kvltest::TableOf(*window)->widget()->size(), QSize(46 + 2 * 91, 31 + 2 * 21));
     }
 
     // File > Print offers the table window.
     void printDialogOffersTheTable()
     {
         NewTable();
-        QVERIFY(TableForm);
-        window->MdiArea()->setActiveSubWindow(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
+        window->MdiArea()->setActiveSubWindow(kvltest::TableOf(*window));
         window->PrintDlg->FormActivate();
         QCOMPARE(window->PrintDlg->DstList->count(), 1);
         QCOMPARE(window->PrintDlg->DstList->item(0)->text(), QStringLiteral("house.TBL"));
@@ -505,8 +505,8 @@ private slots:
             t.RunFiles.append(QString());
         QVERIFY(kvltest::WriteFile(W("print.tbl"), EncodeTableFile(t)));
         window->ReadaFile(W("print.tbl"));
-        QVERIFY(TableForm);
-        window->MdiArea()->setActiveSubWindow(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
+        window->MdiArea()->setActiveSubWindow(kvltest::TableOf(*window));
         script.answer(W("table.pdf"));
         window->Print1->trigger();
 
@@ -575,9 +575,9 @@ private slots:
         const QByteArray old = "a table of the user's own";
         QVERIFY(kvltest::WriteFile(W(existing), old));
         NewTable();
-        QVERIFY(TableForm);
-        QCOMPARE(TableForm->TableFile, W(existing));
-        window->MdiArea()->setActiveSubWindow(TableForm);
+        QVERIFY(kvltest::TableOf(*window));
+        QCOMPARE(kvltest::TableOf(*window)->TableFile, W(existing));
+        window->MdiArea()->setActiveSubWindow(kvltest::TableOf(*window));
         script.clear();
         if (how == "save") {
             script.answer(answer);
@@ -585,7 +585,7 @@ private slots:
         } else {
             script.answer(QStringLiteral("Yes"));   // save it
             script.answer(answer);                  // over the file there?
-            TableForm->close();
+            kvltest::TableOf(*window)->close();
         }
         const QString question = W(existing) + " already exists.\nDo you want to replace it?";
         QCOMPARE(kvltest::Messages(script).last(), question);
@@ -593,17 +593,17 @@ private slots:
         QCOMPARE(names, QStringList({existing}));   // no second spelling made
         if (answer == "No") {
             QCOMPARE(kvltest::ReadFile(W(existing)), old);
-            QVERIFY(TableForm && TableForm->IsModified());
+            QVERIFY(kvltest::TableOf(*window) && kvltest::TableOf(*window)->IsModified());
             return;
         }
         QVERIFY(kvltest::ReadFile(W(existing)) != old);
-        QVERIFY(!TableForm->IsModified());
+        QVERIFY(!kvltest::TableOf(*window)->IsModified());
         // its own file now: saved again without a question
-        TableForm->SetEditText(1, 1, QStringLiteral("3"));
+        kvltest::TableOf(*window)->SetEditText(1, 1, QStringLiteral("3"));
         script.clear();
         window->Save1->trigger();
         QVERIFY(kvltest::Messages(script).isEmpty());
-        QVERIFY(!TableForm->IsModified());
+        QVERIFY(!kvltest::TableOf(*window)->IsModified());
     }
 
     // A new table stands 24 pixels right of and below the window active
@@ -623,9 +623,9 @@ private slots:
         const QSize room = window->MdiArea()->viewport()->size();
         deck->move(nearTheCorner ? QPoint(room.width() - 60, room.height() - 60) : QPoint(0, 0));
         NewTable();
-        QVERIFY(TableForm);
-        QTRY_VERIFY(TableForm->isVisible());
-        const QRect placed = TableForm->geometry();
+        QVERIFY(kvltest::TableOf(*window));
+        QTRY_VERIFY(kvltest::TableOf(*window)->isVisible());
+        const QRect placed = kvltest::TableOf(*window)->geometry();
         QVERIFY2(QRect(QPoint(0, 0), room).contains(placed),
                  qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
                                 .arg(placed.x()).arg(placed.y()).arg(placed.width())
@@ -633,9 +633,9 @@ private slots:
         if (!nearTheCorner)
             QCOMPARE(placed.topLeft(), deck->pos() + QPoint(24, 24));
 
-        TableForm->FindColumn(1)->ParamName = QStringLiteral("COLLECTOR_AREA_TOTAL");
-        TableForm->RefreshGrid();
-        QHeaderView* header = TableForm->Grid->horizontalHeader();
+        kvltest::TableOf(*window)->FindColumn(1)->ParamName = QStringLiteral("COLLECTOR_AREA_TOTAL");
+        kvltest::TableOf(*window)->RefreshGrid();
+        QHeaderView* header = kvltest::TableOf(*window)->Grid->horizontalHeader();
         const QPoint at(header->sectionViewportPosition(0) + 5, 5);
         QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
         QApplication::sendEvent(header->viewport(), &help);
@@ -653,7 +653,7 @@ private slots:
                  QStringLiteral("File ") + W("plain.dck")
                      + QStringLiteral(" does not have any KORVAL Constant statements."));
         QCOMPARE(script.beeps(), 0);
-        QVERIFY(!TableForm);
+        QVERIFY(!kvltest::TableOf(*window));
     }
 };
 

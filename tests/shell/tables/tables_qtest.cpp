@@ -26,7 +26,6 @@
 #include <sys/stat.h>
 
 using kvl::ScriptedDialogs;
-using kvl::TableForm;
 
 namespace {
 
@@ -46,6 +45,8 @@ class TablesTest : public QObject {
 private:
     // The host of the windows the tests make on their own.
     kvltest::FakeHost host_;
+    // The table window and run range the table dialogs share.
+    kvl::TTableSession tables_;
     ScriptedDialogs seam;
     std::unique_ptr<QTemporaryDir> dir;
     QString deck;
@@ -55,7 +56,7 @@ private:
     kvl::TTableForm* NewTable(const QStringList& names, int runs = 3)
     {
         kvl::ReadDeckConstants(deck);
-        kvl::TNewTableDlg dlg(host_);
+        kvl::TNewTableDlg dlg(host_, tables_);
         dlg.DeckFile = deck;
         dlg.FormActivate();
         for (const QString& name : names) {
@@ -64,9 +65,9 @@ private:
         }
         dlg.Runs->setText(QString::number(runs));
         dlg.OKBtn->click();
-        if (TableForm)
-            TableForm->show();
-        return TableForm;
+        if (tables_.Table)
+            tables_.Table->show();
+        return tables_.Table;
     }
     // The shown texts of runs 1.. of every column, "|" between columns, ";" between runs.
     static QString Texts(const kvl::TTableForm* t)
@@ -105,14 +106,14 @@ private slots:
     }
     void cleanup()
     {
-        delete TableForm.data();
+        delete tables_.Table.data();
         kvl::setDialogs(nullptr);
     }
 
     void newTableDialogMovesConstants()
     {
         kvl::ReadDeckConstants(deck);
-        kvl::TNewTableDlg dlg(host_);
+        kvl::TNewTableDlg dlg(host_, tables_);
         dlg.DeckFile = deck;
         dlg.FormActivate();
         QCOMPARE(Items(dlg.SrcList), QStringList({"A ", "B ", "C "}));
@@ -145,7 +146,7 @@ private slots:
     void newTableCreatesWindow()
     {
         kvl::ReadDeckConstants(deck);
-        kvl::TNewTableDlg dlg(host_);
+        kvl::TNewTableDlg dlg(host_, tables_);
         dlg.DeckFile = deck;
         dlg.FormActivate();
         seam.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
@@ -158,21 +159,21 @@ private slots:
         });
         QCOMPARE(kvl::dialogs().runModal(dlg), kvl::Ok);
         QCOMPARE(seam.records().last().caption, QStringLiteral("New Parametric Table"));
-        QVERIFY(TableForm);
-        QCOMPARE(TableForm->RowCount(), 11);
-        QCOMPARE(TableForm->ColCount(), 3);
-        QCOMPARE(TableForm->Tag, 5000);
-        QCOMPARE(TableForm->TableFile, dir->filePath(QStringLiteral("house.TBL")));
-        QCOMPARE(TableForm->windowTitle(), TableForm->TableFile);
-        QCOMPARE(TableForm->GetS(1, 0), QStringLiteral("B "));
-        QCOMPARE(TableForm->Grid->model()->index(9, 1).data().toString(),
+        QVERIFY(tables_.Table);
+        QCOMPARE(tables_.Table->RowCount(), 11);
+        QCOMPARE(tables_.Table->ColCount(), 3);
+        QCOMPARE(tables_.Table->Tag, 5000);
+        QCOMPARE(tables_.Table->TableFile, dir->filePath(QStringLiteral("house.TBL")));
+        QCOMPARE(tables_.Table->windowTitle(), tables_.Table->TableFile);
+        QCOMPARE(tables_.Table->GetS(1, 0), QStringLiteral("B "));
+        QCOMPARE(tables_.Table->Grid->model()->index(9, 1).data().toString(),
                  QStringLiteral("Enter value"));
-        QVERIFY(TableForm->IsModified());
-        QCOMPARE(kvl::LastRun, 10);
+        QVERIFY(tables_.Table->IsModified());
+        QCOMPARE(tables_.LastRun, 10);
 
         // a run count that is not a number keeps the open table
-        QPointer<kvl::TTableForm> old = TableForm;
-        kvl::TNewTableDlg bad(host_);
+        QPointer<kvl::TTableForm> old = tables_.Table;
+        kvl::TNewTableDlg bad(host_, tables_);
         bad.DeckFile = deck;
         bad.FormActivate();
         bad.IncAllBtn->click();
@@ -180,7 +181,7 @@ private slots:
         bad.OKBtn->click();
         QCOMPARE(bad.result(), int(QDialog::Rejected));
         QCOMPARE(seam.records().last().text, QStringLiteral("'x' is not a valid integer value"));
-        QVERIFY(old && TableForm == old);
+        QVERIFY(old && tables_.Table == old);
     }
 
     void windowFitsWholeCells()
@@ -330,7 +331,7 @@ private slots:
         QFETCH(int, lastRun);
         kvl::TTableForm* t = NewTable({"A "}, 5);
         t->Modified = false;
-        kvl::TAlterValuesDlg dlg;
+        kvl::TAlterValuesDlg dlg(tables_);
         dlg.FormActivate();
         QCOMPARE(Items(dlg.ListBox), QStringList({"A "}));
         QCOMPARE(dlg.LastRunV->text(), QStringLiteral("5"));
@@ -342,7 +343,7 @@ private slots:
         dlg.OKBtn->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(Texts(t), texts);
-        QCOMPARE(kvl::LastRun, lastRun);
+        QCOMPARE(tables_.LastRun, lastRun);
         QVERIFY(t->Modified);
     }
 
@@ -350,7 +351,7 @@ private slots:
     {
         kvl::TTableForm* t = NewTable({"A ", "B "}, 3);
         SetValues(t, 2, {1, 2, 3});
-        kvl::TAlterValuesDlg dlg;
+        kvl::TAlterValuesDlg dlg(tables_);
         dlg.show();
         dlg.ListBox->setCurrentRow(1);
         dlg.ClearValues->click();
@@ -411,7 +412,7 @@ private slots:
             v.push_back(i);
         SetValues(t, 1, v);
         t->Modified = false;
-        kvl::TInsertRunsDlg dlg;
+        kvl::TInsertRunsDlg dlg(tables_);
         dlg.FormActivate();
         QVERIFY(dlg.InsertButton->isChecked() && dlg.Attop->isChecked());
         QCOMPARE(dlg.RowsEdit->text(), QStringLiteral("10"));
@@ -430,7 +431,7 @@ private slots:
         dlg.OKBtn->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(Texts(t), texts);
-        QCOMPARE(kvl::LastRun, t->Runs());
+        QCOMPARE(tables_.LastRun, t->Runs());
         QVERIFY(t->Modified);
     }
 
@@ -444,20 +445,20 @@ private slots:
             if (kvl::dialogs().runModal(dlg) == kvl::Ok)
                 typed.OKBtnClick();
         };
-        kvl::TInsertRunsDlg pressed;
+        kvl::TInsertRunsDlg pressed(tables_);
         seam.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
             static_cast<kvl::TInsertRunsDlg*>(d)->OKBtn->click();
             return QString();
         });
         command(pressed, pressed);
         QCOMPARE(t->Runs(), 13);
-        kvl::TInsertRunsDlg scripted;
+        kvl::TInsertRunsDlg scripted(tables_);
         seam.answer(QStringLiteral("OK"));
         command(scripted, scripted);
         QCOMPARE(t->Runs(), 23);
 
         kvl::ReadDeckConstants(deck);
-        kvl::TNewTableDlg table(host_);
+        kvl::TNewTableDlg table(host_, tables_);
         table.DeckFile = deck;
         seam.answerWith([](const ScriptedDialogs::Record&, QDialog* d) {
             static_cast<kvl::TNewTableDlg*>(d)->IncAllBtn->click();
@@ -466,29 +467,29 @@ private slots:
         seam.answer(QStringLiteral("No"));   // the changed table is not saved
         const QPointer<kvl::TTableForm> old = t;
         command(table, table);
-        QVERIFY(TableForm && !old);
-        QCOMPARE(TableForm->ColCount(), 4);
-        QCOMPARE(TableForm->Runs(), 10);
+        QVERIFY(tables_.Table && !old);
+        QCOMPARE(tables_.Table->ColCount(), 4);
+        QCOMPARE(tables_.Table->Runs(), 10);
     }
 
     void insertRunsRefusesAndCloses()
     {
         kvl::TTableForm* t = NewTable({"A "}, 3);
-        kvl::TInsertRunsDlg dlg;
+        kvl::TInsertRunsDlg dlg(tables_);
         dlg.show();
         dlg.RowsEdit->setText(QStringLiteral("two"));
         dlg.OKBtn->click();
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.RowsEdit->selectedText(), QStringLiteral("two"));
         // deleting every run closes the table after its question
-        kvl::TInsertRunsDlg del;
+        kvl::TInsertRunsDlg del(tables_);
         del.FormActivate();
         del.DeleteButton->click();
         del.RowsEdit->setText(QStringLiteral("3"));
         seam.answer(QStringLiteral("No"));
         del.OKBtn->click();
         QCOMPARE(seam.records().last().text, t->TableFile + " has been changed.  Save it?");
-        QTRY_VERIFY(!TableForm);
+        QTRY_VERIFY(!tables_.Table);
     }
 
     // A count below 1 is refused with a message whichever way it goes: -3
@@ -510,7 +511,7 @@ private slots:
         SetValues(t, 1, {1, 2, 3, 4, 5});
         t->Modified = false;
         const QString before = Texts(t);
-        kvl::TInsertRunsDlg dlg;
+        kvl::TInsertRunsDlg dlg(tables_);
         dlg.show();
         (insert ? dlg.InsertButton : dlg.DeleteButton)->click();
         dlg.RowsEdit->setText(rows);
@@ -531,7 +532,7 @@ private slots:
         SetValues(t, 1, {1, 2});
         SetValues(t, 2, {3, 4});
         t->Modified = false;
-        kvl::TNewTableDlg dlg(host_);
+        kvl::TNewTableDlg dlg(host_, tables_);
         dlg.EditVars = true;
         dlg.FormActivate();
         QCOMPARE(Items(dlg.DstList), QStringList({"A ", "B "}));
@@ -542,7 +543,7 @@ private slots:
         dlg.SrcList->findItems("C ", Qt::MatchExactly).first()->setSelected(true);
         dlg.IncludeBtn->click();
         dlg.OKBtn->click();
-        QCOMPARE(TableForm.data(), t);
+        QCOMPARE(tables_.Table.data(), t);
         QCOMPARE(t->ColCount(), 3);
         QCOMPARE(t->GetS(1, 0), QStringLiteral("B "));
         QCOMPARE(t->GetS(2, 0), QStringLiteral("C "));
@@ -560,7 +561,7 @@ private slots:
         QCOMPARE(QFileInfo(file).size(), qint64(866));
         const QString texts = Texts(t);
         delete t;
-        QVERIFY(!TableForm);
+        QVERIFY(!tables_.Table);
 
         struct Case {
             QString deckMove;   // where the deck goes before reading
@@ -579,10 +580,8 @@ private slots:
                 QVERIFY(QFile::rename(from, dir->filePath(c.deckMove)));
             }
             seam.clear();
-            kvl::TableRuns = 5;
-            kvl::TableParams = 3;
-            auto* r = new kvl::TTableForm(host_);
-            TableForm = r;
+            auto* r = tables_.Make(host_, 5, 3);
+            tables_.Table = r;
             QVERIFY(r->ReadTable(file));
             QCOMPARE(Texts(r), texts);
             QCOMPARE(r->RowCount(), 4);
@@ -609,10 +608,8 @@ private slots:
         QVERIFY(QFile::remove(deck));
         QCOMPARE(mkfifo(QFile::encodeName(deck).constData(), 0600), 0);
         seam.clear();
-        kvl::TableRuns = 5;
-        kvl::TableParams = 3;
-        auto* r = new kvl::TTableForm(host_);
-        TableForm = r;
+        auto* r = tables_.Make(host_, 5, 3);
+        tables_.Table = r;
         QVERIFY(r->ReadTable(file));
         QCOMPARE(seam.records().last().text, deck + " is not a regular file.");
         QCOMPARE(r->Runs(), 1);
@@ -657,7 +654,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         const QString file = dir->filePath(QStringLiteral("bad.tbl"));
         QVERIFY(kvltest::WriteFile(file, bytes));
-        kvl::TTableForm t(host_);
+        kvl::TTableForm t(host_, 0, 0);
         QVERIFY(!t.ReadTable(file));
         QCOMPARE(seam.records().last().text,
                  "File " + file + " is not a valid table file.");
@@ -671,12 +668,11 @@ private slots:
         QVERIFY(!t->close());
         QCOMPARE(seam.records().last().text, t->TableFile + " has been changed.  Save it?");
         QCOMPARE(seam.records().last().buttons, QStringLiteral("Yes,No,Cancel"));
-        QVERIFY(TableForm);
+        QVERIFY(tables_.Table);
         seam.answer(QStringLiteral("Yes"));
         QVERIFY(t->close());
-        QTRY_VERIFY(!TableForm);
+        QTRY_VERIFY(!tables_.Table);
         QCOMPARE(QFileInfo(dir->filePath("house.TBL")).size(), qint64(276 + 2 * 97 + 60 + 20 + 2));
-        QCOMPARE(kvl::TableRuns, 0);
     }
 
     // A value's text is never cut short by the cell: a number too long for

@@ -273,7 +273,7 @@ void TDeckRun::RunTable(TTableForm& table)
     }
     // The status window counts the runs while their decks are written, so
     // that a long series shows it is under way from the start.
-    TCompiling* status = Compiling();
+    TCompiling* status = Host.StatusWindow();
     if (status) {
         status->move(status->x(), 120);
         status->show();

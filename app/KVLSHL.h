@@ -141,6 +141,7 @@ public:
     void ActivateChild(TChildForm* child) override;
     void ShowTableItem(const QString& tableFile) override;
     QIcon LinkGlyph(int index) const override;
+    TCompiling* StatusWindow() const override { return CompilingDlg; }
 
     // Shared state offered to the other commands.
     QStringList FileNameList;

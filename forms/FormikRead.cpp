@@ -55,7 +55,7 @@ bool TFORMIKForm::ReadDeck(const QString& fileName)
     if (!Items.empty())
         DisposeContent();
 
-    TCompiling* status = Compiling();
+    TCompiling* status = Host().StatusWindow();
     if (status) {
         status->show();
         status->Update(0);

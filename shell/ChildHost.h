@@ -17,6 +17,7 @@
 namespace kvl {
 
 class TChildForm;
+class TCompiling;
 
 class TChildHost {
 public:
@@ -56,6 +57,9 @@ public:
     // The picture of the Setup dialog's link button index (0 for the
     // default picture); a null icon when there is no Setup dialog.
     virtual QIcon LinkGlyph(int index) const = 0;
+    // The run-status window that counts the lines read and the runs; nullptr
+    // before the host made it.
+    virtual TCompiling* StatusWindow() const = 0;
 };
 
 }  // namespace kvl

@@ -7,26 +7,15 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace kvl {
 
-namespace {
-QPointer<TCompiling> TheCompiling;
-}
-
-TCompiling* Compiling()
-{
-    return TheCompiling.data();
-}
-
 TCompiling::TCompiling(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
 {
-    TheCompiling = this;
     setObjectName(QStringLiteral("Compiling"));
     setWindowTitle(QStringLiteral("Compiling"));
     setFixedSize(219, 58);

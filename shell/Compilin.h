@@ -35,7 +35,4 @@ private:
     uint32_t LastUpdateTick = 0;
 };
 
-// The one run-status window (nullptr before the main window made it).
-TCompiling* Compiling();
-
 }  // namespace kvl

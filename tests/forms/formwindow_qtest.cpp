@@ -211,8 +211,8 @@ void FormWindowTest::exampleFormShowsEveryKind()
     QCOMPARE(form->windowTitle(), W("FORMDEMO.KVD"));
     QVERIFY(!window->Find1->isEnabled());
     QCOMPARE(form->pos(), QPoint(0, 0));
-    QVERIFY(Compiling()->isHidden());
-    QVERIFY(Compiling()->Repaints >= 2);
+    QVERIFY(window->StatusWindow()->isHidden());
+    QVERIFY(window->StatusWindow()->Repaints >= 2);
 
     QList<int> kinds;
     for (const auto& entry : form->Items)
@@ -703,7 +703,7 @@ void FormWindowTest::readingErrors()
     QVERIFY(window->Children().isEmpty());
     QCOMPARE(Messages(script), QStringList{message.arg(W("BAD.KVD"))});
     QCOMPARE(script.beeps(), beeps);
-    QVERIFY(Compiling()->isHidden());
+    QVERIFY(window->StatusWindow()->isHidden());
 
     // Through the shell: the window it made for the form is gone again.
     script.clear();

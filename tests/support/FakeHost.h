@@ -59,6 +59,7 @@ public:
     void ShowInputItem(const QString& name) override { InputItems.append(name); }
     void ShowTableItem(const QString& tableFile) override { TableItems.append(tableFile); }
     QIcon LinkGlyph(int) const override { return {}; }
+    kvl::TCompiling* StatusWindow() const override { return nullptr; }
 
 private:
     QList<QPointer<kvl::TChildForm>> Kids;

@@ -251,7 +251,7 @@ private slots:
         bool tidyAtReport = false;
         if (how == "runner") {
             script.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
-                tidyAtReport = TmpFiles().isEmpty() && !Compiling()->isVisible()
+                tidyAtReport = TmpFiles().isEmpty() && !window->StatusWindow()->isVisible()
                                && QDir::currentPath() == before;
                 return QStringLiteral("OK");
             });
@@ -260,7 +260,7 @@ private slots:
         }
         window->RunTable1->trigger();
         QVERIFY(TmpFiles().isEmpty());
-        QVERIFY(!Compiling()->isVisible());
+        QVERIFY(!window->StatusWindow()->isVisible());
         QCOMPARE(QDir::currentPath(), before);
         if (how == "runner") {
             QCOMPARE(script.records().size(), 1);
@@ -290,13 +290,13 @@ private slots:
         // every look at the clock a second later: every count repaints
         uint32_t now = 0;
         setTickSource([&now] { return now += 1000; });
-        const int repaints = Compiling()->Repaints;
+        const int repaints = window->StatusWindow()->Repaints;
         QString shown;
         bool visible = false;
         script.clear();
         script.answerWith([&](const ScriptedDialogs::Record&, QDialog*) {
-            shown = Compiling()->Label1->text() + Compiling()->LineL->text();
-            visible = Compiling()->isVisible();
+            shown = window->StatusWindow()->Label1->text() + window->StatusWindow()->LineL->text();
+            visible = window->StatusWindow()->isVisible();
             return QString();   // cancelled
         });
         window->RunTable1->trigger();
@@ -304,8 +304,8 @@ private slots:
         QCOMPARE(script.records().first().kind, QStringLiteral("directory"));
         QVERIFY(visible);
         QCOMPARE(shown, QStringLiteral("KORVAL Run 2"));
-        QCOMPARE(Compiling()->Repaints - repaints, 2);
-        QVERIFY(!Compiling()->isVisible());
+        QCOMPARE(window->StatusWindow()->Repaints - repaints, 2);
+        QVERIFY(!window->StatusWindow()->isVisible());
         QVERIFY(TmpFiles().isEmpty());
     }
 

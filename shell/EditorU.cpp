@@ -173,11 +173,6 @@ void LoadTextIntoEdit(QPlainTextEdit* edit, const QString& text)
     edit->verticalScrollBar()->setValue(0);
 }
 
-int UntitledCounter()
-{
-    return UntitledCount;
-}
-
 TEditForm::TEditForm(TChildHost& host, QWidget* parent) : TChildForm(DeckWindow, host, parent)
 {
     ++UntitledCount;

@@ -136,9 +136,6 @@ private:
     bool SkipCloseQuery_ = false;
 };
 
-// The number given to the last untitled editor window.
-int UntitledCounter();
-
 // Shared by the text windows.
 // Reads a text file (Latin-1, LF or CR LF, lines of any length whole) as one
 // text with '\n' between lines; an error box naming the file and false when

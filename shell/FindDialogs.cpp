@@ -155,9 +155,4 @@ QString TReplaceDialog::ReplaceText() const
     return ReplaceEdit->text();
 }
 
-void TReplaceDialog::SetReplaceText(const QString& text)
-{
-    ReplaceEdit->setText(text);
-}
-
 }  // namespace kvl

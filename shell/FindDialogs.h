@@ -58,7 +58,6 @@ public:
     explicit TReplaceDialog(QWidget* parent = nullptr);
 
     QString ReplaceText() const;
-    void SetReplaceText(const QString& text);
 
 signals:
     void Replace();

@@ -937,7 +937,7 @@ void FormSourceTest::findReplaceAndComment()
     QCOMPARE(script.beeps(), 1);
 
     form->Editor->ReplaceDialog->SetFindText("= 1");
-    form->Editor->ReplaceDialog->SetReplaceText("= 5");
+    form->Editor->ReplaceDialog->ReplaceEdit->setText("= 5");
     form->Editor->moveCursor(QTextCursor::Start);
     form->Editor->Replace(true);
     QCOMPARE(form->Editor->toPlainText(), QString("X = 5\n*|X|m|ft|0|1|0|10|0\nY = 5"));

@@ -874,7 +874,7 @@ private slots:
         // Search Again repeats the replace with the editor's own dialog.
         TEditForm* editor = Editor();
         editor->Editor->ReplaceDialog->SetFindText(QStringLiteral("notes"));
-        editor->Editor->ReplaceDialog->SetReplaceText(QStringLiteral("NOTES"));
+        editor->Editor->ReplaceDialog->ReplaceEdit->setText(QStringLiteral("NOTES"));
         editor->Editor->moveCursor(QTextCursor::Start);
         window->SearchAgain1->trigger();
         QCOMPARE(editor->Editor->toPlainText(), QStringLiteral("NOTES"));

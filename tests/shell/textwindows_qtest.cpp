@@ -186,7 +186,6 @@ private slots:
     // First test of the run: the counter has given no number yet.
     void untitledWindowsAreNumberedInTheRun()
     {
-        QCOMPARE(UntitledCounter(), 0);
         QStringList names;
         for (int i = 0; i < 3; ++i) {
             TEditForm* form = NewEditor();
@@ -196,7 +195,6 @@ private slots:
             names.append(form->FileName());
         }
         QCOMPARE(names, QStringList({"NoName1.DCK", "NoName2.DCK", "NoName3.DCK"}));
-        QCOMPARE(UntitledCounter(), 3);
     }
 
     void kindFollowsExtension_data()
@@ -329,7 +327,7 @@ private slots:
             QGuiApplication::clipboard()->clear();
         } else {
             form->Editor->ReplaceDialog->SetFindText(QStringLiteral("B"));
-            form->Editor->ReplaceDialog->SetReplaceText(symbol);
+            form->Editor->ReplaceDialog->ReplaceEdit->setText(symbol);
             form->Editor->ReplaceDialog->ReplaceAllButton->click();
         }
         QVERIFY(form->IsModified());
@@ -613,7 +611,7 @@ private slots:
 
         Select(form->Editor, 0, 0);
         form->Editor->ReplaceDialog->SetFindText(QStringLiteral("type"));
-        form->Editor->ReplaceDialog->SetReplaceText(QStringLiteral("KIND"));
+        form->Editor->ReplaceDialog->ReplaceEdit->setText(QStringLiteral("KIND"));
         form->Editor->Replace(true);
         QCOMPARE(form->Editor->toPlainText(),
                  lines.join(QLatin1Char('\n')).replace(QStringLiteral("TYPE"), QStringLiteral("KIND")));
@@ -911,7 +909,7 @@ private slots:
         // Search Again repeats with the dialog's text and options.
         form->Editor->Find();
         QCOMPARE(form->Editor->textCursor().anchor(), 7);
-        form->Editor->ReplaceDialog->SetReplaceText(QStringLiteral("T"));
+        form->Editor->ReplaceDialog->ReplaceEdit->setText(QStringLiteral("T"));
         form->Editor->Replace(false);
         QCOMPARE(form->Editor->toPlainText(), QStringLiteral("UNIT 1\nT 2"));
     }

@@ -300,11 +300,4 @@ bool PlotDrawable(const TPlotDef& plot)
     return true;
 }
 
-long double PlotValue(const TPlotDef& plot, int axis, int index, int line)
-{
-    const TPlotLine& l = plot.Lines[size_t(line - 1)];
-    const std::vector<double>& values = axis == 1 ? l.XValues : l.YValues;
-    return values[size_t(index - 1)];
-}
-
 }  // namespace kvl

@@ -119,7 +119,4 @@ bool MajorTicksValid(long long ticks);
 // that the pickers offer.
 bool PlotDrawable(const TPlotDef& plot);
 
-// Value index (1-based) of line (1-based) along axis 1 (X) or 2 (Y).
-long double PlotValue(const TPlotDef& plot, int axis, int index, int line);
-
 }  // namespace kvl

@@ -133,8 +133,8 @@ TEST(SavedPlotFile, RoundTripKeepsEveryByteAndTheValues)
     EXPECT_EQ(caption, QStringLiteral("Plot 3: from A.O2"));
     ASSERT_EQ(plot.Lines[0].XValues.size(), 6u);
     EXPECT_EQ(plot.Lines[0].YValues[5], 25.0);
-    EXPECT_EQ(PlotValue(plot, 1, 2, 1), 0.5L);
-    EXPECT_EQ(PlotValue(plot, 2, 1, 1), 20.0L);
+    EXPECT_EQ(plot.Lines[0].XValues[1], 0.5);
+    EXPECT_EQ(plot.Lines[0].YValues[0], 20.0);
     const QByteArray again = EncodeSavedPlot(caption, plot);
     ASSERT_EQ(again.size(), b.size());
     for (qsizetype i = 0; i < b.size(); ++i)

@@ -42,12 +42,9 @@ public:
     bool FormCreate();
     // The long-lived dialogs, made once after the main window.
     void CreateLongLivedDialogs();
-    // Writes the recent-file list; runs when the main window is destroyed.
-    void FormDestroy();
 
     // Sets the menu items for the active child.
     void UpdateMenu();
-    void FixFileNameList();
 
     // Menu commands of the main window.
     void Exit1Click();
@@ -126,11 +123,8 @@ public:
     void SetCurrentInputFile(const QString& name) override;
     void ShowInputItem(const QString& name) override;
 
-    // State of the open and save dialogs between their uses.
-    QString OpenDialogFileName = QStringLiteral("*.DCK");
-    QString OpenDialogDefaultExt = QStringLiteral("DCK");
+    // The filter the open dialog showed last.
     int OpenDialogFilterIndex = 1;
-    int SaveDialogFilterIndex = 1;
 
     // Children.
     QMdiArea* MdiArea() const { return Area; }
@@ -147,13 +141,11 @@ public:
     QStringList FileNameList;
     bool IndexFilesFound = false;
     QString LastIndexFile;
-    bool FirstOpen = true;
     bool LastSearchFind = false;
     bool LastSearchReplace = false;
 
     TSetupDlg* SetupDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
-    TCompiling* CompilingDlg = nullptr;
     TPrintDlg* PrintDlg = nullptr;
     TCreateIDDlg* CreateIDDlg = nullptr;
     TPlotSetup* PlotSetup = nullptr;
@@ -239,6 +231,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Writes the recent-file list; runs when the main window is destroyed.
+    void FormDestroy();
+    void FixFileNameList();
     void BuildMenus();
     // While the shell waits for a program, says what it waits for and
     // returns true: the window must not close.
@@ -270,6 +265,12 @@ private:
     void StartCommand(const QStringList& args, const QString& failure);
     void ShowIndexDialog(const QString& indexFile);
 
+    // State of the open and save dialogs between their uses.
+    QString OpenDialogFileName = QStringLiteral("*.DCK");
+    QString OpenDialogDefaultExt = QStringLiteral("DCK");
+    int SaveDialogFilterIndex = 1;
+    bool FirstOpen = true;
+    TCompiling* CompilingDlg = nullptr;
     QMdiArea* Area = nullptr;
     // The table window and the run range of the table dialogs.
     TTableSession Tables;

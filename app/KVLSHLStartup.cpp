@@ -38,7 +38,6 @@ int RunShell(const QString& programPath, const QStringList& arguments)
     mainWindow->showMaximized();
 
     dialogs().runModal(*mainWindow->AboutBox);
-    mainWindow->FirstOpen = true;
 
     // The command-line file, found whatever the case of its letters and
     // opened under its real name: relative to the start directory, else to

@@ -79,6 +79,12 @@ void TIndexDlg::showEvent(QShowEvent* event)
     FormActivate();
 }
 
+void TIndexDlg::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    ReadFailureShown = false;
+}
+
 bool TIndexDlg::event(QEvent* event)
 {
     // Coming back from the help viewer reads the index again.
@@ -92,7 +98,8 @@ void TIndexDlg::FormActivate()
     if (!Busy) {
         TIndexFile index;
         QString error;
-        if (!ReadIndexFile(IndexFile, index, &error)) {
+        if (!ReadIndexFile(IndexFile, index, &error) && !ReadFailureShown) {
+            ReadFailureShown = true;
             ShowKindMessage(QStringLiteral("File ") + IndexFile + QStringLiteral(" could not be read: ")
                                 + error,
                             mkError, true);

@@ -43,12 +43,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     const TIndexEntry* Chosen() const;
     TChildHost& Host_;
     bool Busy = false;
+    // An index that cannot be read is reported once while the dialog is
+    // shown: closing the report activates the dialog again, which reads the
+    // index again.
+    bool ReadFailureShown = false;
 };
 
 class TAddHelpDlg : public QDialog {

@@ -43,8 +43,10 @@ struct MetafileLimits {
     // picture's size on the screen, by its fill and by its pen as wide as
     // it is, costs its share. Reached, the drawing stops: a picture of any
     // content is drawn in a bounded time, on the screen and on paper alike
-    // (the same files stop in both).
-    static constexpr int64_t WorkBudget = 3'000'000'000;
+    // (the same files stop in both). Two seconds of estimates leave room
+    // for reading the file and showing the picture within about three, on
+    // a machine slower than the estimates.
+    static constexpr int64_t WorkBudget = 2'000'000'000;
 };
 
 // The rectangle and units per inch of a placeable header.

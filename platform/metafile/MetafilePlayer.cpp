@@ -63,7 +63,7 @@ constexpr double kPicturePixelCost = 2;
 // A pixel under a pen wider than a pixel of the picture: the pen's outline
 // is stroked into a shape of its own and filled, and a short stroke of a
 // very wide pen (as wide as the picture) fills the whole picture each time.
-constexpr double kWidePenPixelCost = 1;
+constexpr double kWidePenPixelCost = 2;
 // Pixels any bitmap in a picture may have (64 MB decoded), and more only in
 // a picture that has more.
 constexpr int64_t kBitmapPixelAllowance = int64_t(1) << 24;

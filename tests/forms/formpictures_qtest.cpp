@@ -9,7 +9,6 @@
 #include "forms/IndexDlg.h"
 #include "shell/SetupDlg.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -108,8 +107,7 @@ private slots:
         QFETCH(int, kind);
         const QString file = kvltest::HostileFileName(kvltest::Hostile(kind));
         QVERIFY(kvltest::WriteHostile(kvltest::Hostile(kind), W(file)));
-        QElapsedTimer timer;
-        timer.start();
+        const kvltest::CpuTimer timer;
         TFORMIKForm* form = Load(Road(road), file);
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
         // Named as the form, the index or the user named it.

@@ -15,6 +15,7 @@
 #include "tests/support/ShellWindow.h"
 #include "tests/support/TestFiles.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace kvl;
@@ -159,6 +160,44 @@ private slots:
         QCOMPARE(dialog.theList->count(), 2);
         QVERIFY(!dialog.OKBtn->isEnabled());
         QVERIFY(!dialog.HelpBtn->isEnabled());
+    }
+
+    // An index that cannot be read is reported once each time the dialog is
+    // shown, however often it is activated: closing the report activates it
+    // again, which would otherwise report it again, and again.
+    void anUnreadableIndexIsReportedOncePerShowing()
+    {
+        MakeWindow(false);
+        QDir::setCurrent(programDir.path());
+        const QString broken = P("BROKEN.IDX");
+        QVERIFY(QDir().mkdir(broken));
+        int shown = 0;
+        const auto answer = [&](const ScriptedDialogs::Record& record, QDialog* dialog) {
+            if (record.kind == QLatin1String("open"))
+                return broken;
+            if (!qobject_cast<TIndexDlg*>(dialog))
+                return QStringLiteral("OK");
+            ++shown;
+            // The dialog comes back from other windows twice.
+            for (int i = 0; i < 2; ++i) {
+                QEvent activate(QEvent::WindowActivate);
+                QCoreApplication::sendEvent(dialog, &activate);
+            }
+            return QStringLiteral("Cancel");
+        };
+        // Every box and dialog of both showings, whatever their order.
+        for (int i = 0; i < 20; ++i)
+            script.answerWith(answer);
+        for (int showing = 1; showing <= 2; ++showing) {
+            window->Open1->trigger();
+            QCOMPARE(shown, showing);
+            const auto& records = script.records();
+            QCOMPARE(std::count_if(records.begin(), records.end(),
+                                   [](const ScriptedDialogs::Record& r) {
+                                       return r.text.contains(QStringLiteral("could not be read"));
+                                   }),
+                     showing);
+        }
     }
 
     void helpViewerShowsTheTextOrItsSize()

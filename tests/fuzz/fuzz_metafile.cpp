@@ -1,7 +1,9 @@
 // A metafile read and, when it reads, played onto a picture of at most 256
-// pixels a side (the work budget counts the picture at its own size). One
-// input in eight is also shown as the programs show it: written as a .WMF
-// file and loaded by the picture loader, at its real size up to the bounds.
+// pixels a side (the work budget counts the picture at its own size). An
+// input whose last byte is 7 (past the closing record, where the player
+// reads nothing: about one in eight of the fuzzer's, and the seeds named
+// real-size-*) is also shown as the programs show it: written as a .WMF file
+// and loaded by the picture loader, at its real size up to the bounds.
 
 #include "platform/Picture.h"
 #include "platform/metafile/Metafile.h"
@@ -28,27 +30,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-namespace {
-
-// Which inputs are played at their real size: a hash of the bytes, so that
-// the same input always is.
-bool AtRealSize(const uint8_t* data, size_t size)
-{
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 16777619u;
-    return hash % 8 == 0;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = kvlfuzz::Bytes(data, size);
-    if (AtRealSize(data, size)) {
+    if (size > 0 && (data[size - 1] & 7) == 7) {
         static const QString path = kvlfuzz::WorkDir() + QStringLiteral("/picture.WMF");
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == qint64(size)) {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(bytes) == qint64(size)) {
             file.close();
             kvl::PictureFile picture;
             kvl::LoadPictureFile(path, 96, picture);

@@ -353,8 +353,7 @@ private slots:
         QVERIFY(kvltest::WriteHostile(kvltest::Hostile(kind), picture));
         const QString deck = W(file.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".DCK"));
         QVERIFY(kvltest::WriteFile(deck, "* deck\r\n"));
-        QElapsedTimer timer;
-        timer.start();
+        const kvltest::CpuTimer timer;
         if (besideDeck) {
             window->ReadaFile(deck);
         } else {

@@ -5,7 +5,6 @@
 // with one message within the bound, and the program lives on.
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "tests/support/PictureFiles.h"
 
@@ -41,9 +41,25 @@ protected:
         return QString::fromLatin1(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The processor time the program has taken, in milliseconds (-1 once
+    // it has ended): what showing or refusing a picture costs it, whatever
+    // else a busy machine runs beside the test.
+    static int64_t CpuMilliseconds(qint64 pid)
+    {
+        const QByteArray stat =
+            kvltest::ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        // After the program's name in parentheses: its state, then eleven
+        // fields up to the user and system times in clock ticks.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return -1;
+        return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+    }
+
     // Runs program with the file under the limit, and checks that the
-    // message naming the picture comes within three seconds of the About
-    // box at start-up, with the program still running a while after it.
+    // message naming the picture comes within three seconds of processor
+    // time after the About box at start-up, with the program still running
+    // a while after it.
     void Expect(const char* program, const QString& file, const QString& picture)
     {
         QFile::remove(Path(QStringLiteral("dialog.log")));
@@ -59,16 +75,15 @@ protected:
         });
         process.start(Path(QString::fromLatin1(program)), {Path(file)});
         ASSERT_TRUE(process.waitForStarted(10000));
-        QElapsedTimer sinceStart;
         QDeadlineTimer deadline(20000);
         while (LogLines().isEmpty() && !deadline.hasExpired()
                && process.state() == QProcess::Running)
             QThread::msleep(10);
-        sinceStart.start();
+        const int64_t atStart = CpuMilliseconds(process.processId());
         while (LogLines().size() < 2 && !deadline.hasExpired()
                && process.state() == QProcess::Running)
             QThread::msleep(10);
-        const qint64 elapsed = sinceStart.elapsed();
+        const int64_t elapsed = CpuMilliseconds(process.processId()) - atStart;
         QThread::msleep(300);
         const bool alive = process.state() == QProcess::Running;
         const QStringList lines = LogLines();

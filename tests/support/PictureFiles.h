@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <ctime>
 
 namespace kvltest {
 
@@ -60,5 +61,23 @@ inline bool WriteHostile(Hostile kind, const QString& path)
     }
     return false;
 }
+
+// The processor time this process has taken since the timer was made, in
+// milliseconds: what a picture costs to show or refuse, whatever else a busy
+// machine runs beside the test.
+class CpuTimer {
+public:
+    CpuTimer() : start_(Now()) {}
+    int64_t elapsed() const { return (Now() - start_) / 1'000'000; }
+
+private:
+    static int64_t Now()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+    int64_t start_;
+};
 
 }  // namespace kvltest

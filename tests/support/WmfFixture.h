@@ -386,6 +386,13 @@ inline QList<QPair<QString, QByteArray>> MetafileFixtures()
         {QStringLiteral("fat-pen-ellipses.wmf"), FatPenMetafile(kEllipse, 200)},
         {QStringLiteral("fat-pen-pies.wmf"), FatPenMetafile(kPie, 200)},
         {QStringLiteral("large-picture.wmf"), LargePictureMetafile()},
+        // Seeds that the fuzzer also shows at their real size: a byte 7 past
+        // the closing record marks them.
+        {QStringLiteral("real-size-fat-pen-rectangles.wmf"),
+         FatPenMetafile(kRectangle, 2000) + '\x07'},
+        {QStringLiteral("real-size-fat-pen-pies.wmf"), FatPenMetafile(kPie, 2000) + '\x07'},
+        {QStringLiteral("real-size-large-picture.wmf"), LargePictureMetafile() + '\x07'},
+        {QStringLiteral("real-size-budget.wmf"), BudgetMetafile() + '\x07'},
         {QStringLiteral("cut-short.wmf"), CutShortMetafile()},
         {QStringLiteral("long-record.wmf"), LongRecordMetafile()},
     };

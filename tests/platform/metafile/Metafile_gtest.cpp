@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GuiApplication.h"
-#include "tests/support/WmfFixture.h"
+#include "tests/support/PictureFiles.h"
 
 using kvl::Metafile;
 using kvl::MetafileLimits;
@@ -123,8 +123,7 @@ TEST(MetafilePlayer, ReadsWhatIsWholeAndRefusesWhatIsNot)
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer timer;
-        timer.start();
+        const kvltest::CpuTimer timer;
         Metafile metafile;
         ASSERT_EQ(metafile.Load(c.bytes), c.load);
         EXPECT_EQ(metafile.IsNull(), c.load != R::Ok);
@@ -172,8 +171,8 @@ TEST(MetafilePlayer, PictureIsSizedByItsFrameUpToTheBound)
 
 // Drawn at their own size, as the programs show them, the files whose
 // records paint the whole picture again and again stop within the budget,
-// which is about three seconds; so does every shape and line of a fat pen.
-// A pen of a few pixels is drawn whole.
+// which is about three seconds of processor time; so does every shape and
+// line of a fat pen. A pen of a few pixels is drawn whole.
 TEST(MetafilePlayer, WhatAPenPaintsIsCountedAtThePicturesSize)
 {
     using kvltest::FatPenMetafile;
@@ -206,8 +205,7 @@ TEST(MetafilePlayer, WhatAPenPaintsIsCountedAtThePicturesSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer timer;
-        timer.start();
+        const kvltest::CpuTimer timer;
         MetafileResult drawn = MetafileResult::Damaged;
         const QImage image = Render(c.bytes, &drawn);
         EXPECT_FALSE(image.isNull());

@@ -4,7 +4,6 @@
 
 #include "platform/Picture.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -111,8 +110,7 @@ TEST(PictureLoader, ShowsWhatIsWithinTheBoundsAndRefusesTheRestByItsHeader)
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(c.file);
         ASSERT_TRUE(c.write(path));
-        QElapsedTimer timer;
-        timer.start();
+        const kvltest::CpuTimer timer;
         PictureFile picture;
         EXPECT_EQ(LoadPictureFile(path, 96, picture), c.result);
         EXPECT_LT(timer.elapsed(), 3000);

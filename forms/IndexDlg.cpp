@@ -65,7 +65,10 @@ TIndexDlg::TIndexDlg(TChildHost& host, QWidget* parent) : QDialog(parent), Host_
     OKBtn->setDefault(true);
     layout->addLayout(buttons);
     connect(theList, &QListWidget::itemClicked, this, &TIndexDlg::theListClick);
-    connect(theList, &QListWidget::currentRowChanged, this, &TIndexDlg::theListClick);
+    // The entry chosen is the one selected, by click or arrow key. Not the
+    // list's current row: the list makes its first row current, unselected,
+    // when it gets the focus back (after the help viewer, say).
+    connect(theList, &QListWidget::itemSelectionChanged, this, &TIndexDlg::theListClick);
     connect(theList, &QListWidget::itemDoubleClicked, this, &TIndexDlg::theListDblClick);
     connect(OKBtn, &QPushButton::clicked, this, &TIndexDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -119,10 +122,17 @@ void TIndexDlg::FormActivate()
     HelpBtn->setEnabled(false);
 }
 
+int TIndexDlg::ChosenRow() const
+{
+    const QList<QListWidgetItem*> chosen = theList->selectedItems();
+    const int row = chosen.isEmpty() ? -1 : theList->row(chosen.first());
+    return row < Entries.size() ? row : -1;
+}
+
 const TIndexEntry* TIndexDlg::Chosen() const
 {
-    const int row = theList->currentRow();
-    return row >= 0 && row < Entries.size() ? &Entries.at(row) : nullptr;
+    const int row = ChosenRow();
+    return row >= 0 ? &Entries.at(row) : nullptr;
 }
 
 void TIndexDlg::theListClick()
@@ -150,8 +160,8 @@ void TIndexDlg::theListClick()
 
 void TIndexDlg::OKBtnClick()
 {
-    const int row = theList->currentRow();
-    if (row < 0 || row >= Entries.size())
+    const int row = ChosenRow();
+    if (row < 0)
         return;
     TIndexEntry& entry = Entries[row];
     if (!isFile(entry.FileName)) {
@@ -165,6 +175,11 @@ void TIndexDlg::OKBtnClick()
         if (!dir.isEmpty())
             entry.FileName = dir + QLatin1Char('/') + entry.FileName;
     }
+    // As every other road opens a file: from its own directory, where a
+    // form finds the pictures and lists it names.
+    const QString dir = DirectoryOf(entry.FileName);
+    if (!dir.isEmpty())
+        changeDirectory(resolvePath(dir));
     Busy = true;
     Host_.ReadaFile(entry.FileName);
     Busy = false;

@@ -47,6 +47,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    int ChosenRow() const;
     const TIndexEntry* Chosen() const;
     TChildHost& Host_;
     bool Busy = false;

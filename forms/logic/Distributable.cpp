@@ -86,8 +86,10 @@ void CopyOver(const QString& source, const QString& target)
     if (SameFile(from, to) || existsButNotRegular(to))
         return;
     QByteArray bytes;
-    if (readWholeFile(from, bytes))
-        saveFileAtomically(to, bytes);
+    // The copy keeps the source's permissions: the programs copied beside
+    // the forms must stay programs.
+    if (readWholeFile(from, bytes) && saveFileAtomically(to, bytes))
+        QFile::setPermissions(to, QFile::permissions(from));
 }
 
 // A name that a form holds, found as reading the form finds it: a relative

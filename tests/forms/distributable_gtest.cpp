@@ -5,6 +5,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,11 @@ TEST(Distributable, SupportFilesFromTheProgramOrTheEngineDirectory)
     kvl::ProgramDir = program.path();
     kvl::DirectorySettings.Directories[0] = engine.path();
     ASSERT_TRUE(kvltest::WriteFile(program.filePath(QStringLiteral("FORMIK.EXE")), "shell"));
+    const QFileDevice::Permissions program755 =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(program.filePath(QStringLiteral("FORMIK.EXE")), program755));
     ASSERT_TRUE(kvltest::WriteFile(engine.filePath(QStringLiteral("ZAVAVU.DLL")), "engine"));
     ASSERT_TRUE(kvltest::WriteFile(program.filePath(QStringLiteral("err.txt")), "program"));
     ASSERT_TRUE(kvltest::WriteFile(engine.filePath(QStringLiteral("err.txt")), "engine"));
@@ -131,6 +137,8 @@ TEST(Distributable, SupportFilesFromTheProgramOrTheEngineDirectory)
         kvl::CopySupportFile(file, dir);
     kvl::CopySupportFile(QStringLiteral(" \\FORMIK.EXE"), dir);
     EXPECT_EQ(kvltest::ReadFile(dir + QStringLiteral("FORMIK.EXE")), QByteArray("shell"));
+    // The program copied stays a program.
+    EXPECT_EQ(QFile::permissions(dir + QStringLiteral("FORMIK.EXE")) & 0x7077, program755);
     EXPECT_EQ(kvltest::ReadFile(dir + QStringLiteral("ZAVAVU.DLL")), QByteArray("engine"));
     EXPECT_EQ(kvltest::ReadFile(dir + QStringLiteral("err.txt")), QByteArray("program"));
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("KORVAL.exe")));

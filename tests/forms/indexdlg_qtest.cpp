@@ -5,6 +5,8 @@
 #include "platform/qt/ScriptedDialogs.h"
 #include "shell/logic/Globals.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -160,6 +162,52 @@ private slots:
         QCOMPARE(dialog.theList->count(), 2);
         QVERIFY(!dialog.OKBtn->isEnabled());
         QVERIFY(!dialog.HelpBtn->isEnabled());
+        // Under a window manager the focus comes back to the list, which
+        // then makes its first row current: that chooses nothing.
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(dialog.theList, &back);
+        QCOMPARE(dialog.theList->currentRow(), 0);
+        QVERIFY(!dialog.OKBtn->isEnabled());
+        QVERIFY(!dialog.HelpBtn->isEnabled());
+        // An arrow key chooses, as a click does.
+        QTest::keyClick(dialog.theList, Qt::Key_Down);
+        QTest::keyClick(dialog.theList, Qt::Key_Up);
+        QVERIFY(dialog.OKBtn->isEnabled());
+    }
+
+    // An entry in another directory opens as File > Open opens it: from its
+    // own directory, where the form finds the picture it names.
+    void anEntryElsewhereOpensFromItsOwnDirectory()
+    {
+        MakeWindow(false);
+        QDir::setCurrent(programDir.path());
+        QVERIFY(QDir().mkdir(P("far")));
+        QVERIFY(QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/examples/FORMDEMO.BMP"), P("far/PIC.BMP")));
+        QVERIFY(kvltest::WriteFile(P("far/FAR.KVD"), "*FORMIK\r\n*|<PICTURE>PIC.BMP CENTER\r\n"
+                                                      "*|Height|m|ft|1|3.2808|0|99|2\r\n"
+                                                      "H = 2.0\r\n"));
+        QVERIFY(kvltest::WriteFile(P("FAR.IDX"), "Far\r\naway\r\n2026\r\nFar form\r\n"
+                                                  + P("far/FAR.KVD").toUtf8() + "\r\n"));
+        const auto answer = [&](const ScriptedDialogs::Record& record, QDialog* dialog) {
+            if (record.kind == QLatin1String("open"))
+                return P("FAR.IDX");
+            if (auto* index = qobject_cast<TIndexDlg*>(dialog)) {
+                index->theList->setCurrentRow(0);
+                index->OKBtn->click();
+            }
+            return QString();
+        };
+        script.answerWith(answer);  // the open dialog
+        script.answerWith(answer);  // Select Project
+        window->Open1->trigger();
+        const auto& records = script.records();
+        QVERIFY2(std::none_of(records.begin(), records.end(),
+                              [](const ScriptedDialogs::Record& r) {
+                                  return r.kind == QLatin1String("message");
+                              }),
+                 qPrintable(records.isEmpty() ? QString() : records.last().text));
+        QCOMPARE(window->Children().size(), 1);
+        QCOMPARE(QDir::currentPath(), QFileInfo(P("far")).canonicalFilePath());
     }
 
     // An index that cannot be read is reported once each time the dialog is

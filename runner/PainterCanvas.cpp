@@ -108,12 +108,12 @@ void PainterCanvas::text(int x, int y, const QByteArray& text, PlotFont font,
     const QFont& f = fonts_[int(font)];
     const QRect box(0, 0, measuredWidth(f, font, text), textHeight(font));
     // Text is the dearest drawing here; none is drawn where the bounds keep
-    // nothing of it (a glyph may reach a little beyond its box).
+    // nothing of its box, to which the drawing is clipped (a pixel more on
+    // each side for the rounding of a turned box).
     if (bounds_) {
         const QRect placed = rotated ? QRect(x, y - box.width(), box.height(), box.width())
                                      : box.translated(x, y);
-        const int reach = box.height();
-        if (outsideBounds(placed.adjusted(-reach, -reach, reach, reach)))
+        if (outsideBounds(placed.adjusted(-1, -1, 1, 1)))
             return;
     }
     p_.setFont(f);

@@ -49,11 +49,12 @@ int NextPercentCounter(int counter, int nSteps);
 // Puts the upper halves of the processor's vector registers back in their
 // unused state (x86 with AVX; elsewhere nothing). Code built for SSE alone,
 // as an engine may be, runs each of its vector instructions with a wait on
-// those halves while they are in use, and a library of the X window system
-// leaves them in use in the runner's thread for good: the engine's steps
-// then take half again their time. Compilers clear them at every call out
-// of AVX code; the runner does so before every call of the engine, whose
-// build it cannot know.
+// those halves while they are in use. Under X the window system's code in
+// the runner's thread leaves them in use for long stretches (in the
+// progress window before about two steps in five): those steps take about
+// twice their time. Compilers clear them at every call out of AVX code; the
+// runner does so before every call of the engine, whose build it cannot
+// know.
 void ClearUpperVectorHalves();
 
 class EngineSession {

@@ -17,6 +17,8 @@ void EventPump::processNow()
     if (beforeProcessing)
         beforeProcessing();
     QCoreApplication::processEvents();
+    if (afterProcessing)
+        afterProcessing();
     next_ = coarseNow() + budget_;
 }
 

@@ -3,9 +3,36 @@
 #include "platform/Fonts.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace korval {
+
+namespace {
+
+// Text widths by font and text. A picture measures its labels again and
+// again, most of them the same at every picture, and measuring a text costs
+// about as much as drawing it; the fonts are those of plotFontOf, fixed for
+// the program's life.
+int measuredWidth(const QFont& f, PlotFont font, const QByteArray& text)
+{
+    static QHash<QByteArray, int> widths[3];
+    QHash<QByteArray, int>& known = widths[int(font)];
+    const auto found = known.constFind(text);
+    if (found != known.cend())
+        return *found;
+    // A long run's time labels are new at every frame: the table is begun
+    // again rather than left to grow.
+    if (known.size() >= 4096)
+        known.clear();
+    const int width = QFontMetrics(f).horizontalAdvance(QString::fromLatin1(text));
+    known.insert(text, width);
+    return width;
+}
+
+}  // namespace
 
 QFont PainterCanvas::plotFontOf(PlotFont font)
 {
@@ -23,13 +50,27 @@ PainterCanvas::PainterCanvas(QPainter& painter, const QRegion* bounds)
         fonts_[int(f)] = plotFontOf(f);
 }
 
+bool PainterCanvas::outsideBounds(const QRect& rect) const
+{
+    return bounds_ && !bounds_->intersects(rect);
+}
+
 void PainterCanvas::fillRect(const QRect& rect, const QColor& color)
 {
+    if (outsideBounds(rect))
+        return;
     p_.fillRect(rect, color);
 }
 
 void PainterCanvas::line(int x1, int y1, int x2, int y2, const CanvasPen& pen)
 {
+    // A pen's width reaches at most that far beside the line and past its
+    // ends.
+    const int reach = std::max(pen.width, 1) + 1;
+    if (outsideBounds(QRect(QPoint(x1, y1), QPoint(x2, y2))
+                          .normalized()
+                          .adjusted(-reach, -reach, reach, reach)))
+        return;
     if (pen_ != pen) {
         p_.setPen(QPen(pen.color, pen.width, pen.dotted ? Qt::DotLine : Qt::SolidLine));
         pen_ = pen;
@@ -44,33 +85,61 @@ void PainterCanvas::line(int x1, int y1, int x2, int y2, const CanvasPen& pen)
     p_.drawLine(x1, y1, x2, y2);
 }
 
+void PainterCanvas::lines(const std::vector<QLine>& lines, const CanvasPen& pen)
+{
+    // A solid pen of one pixel draws each line on its own, the same in one
+    // call as in one call each, and a curve's lines come by the thousand. A
+    // dotted pen's pattern, or a wider pen's outline, would run on from one
+    // line to the next.
+    if (pen.dotted || pen.width > 1 || lines.empty()) {
+        PlotCanvas::lines(lines, pen);
+        return;
+    }
+    if (pen_ != pen) {
+        p_.setPen(QPen(pen.color, pen.width, Qt::SolidLine));
+        pen_ = pen;
+    }
+    p_.drawLines(lines.data(), int(lines.size()));
+}
+
 void PainterCanvas::text(int x, int y, const QByteArray& text, PlotFont font,
                          const QColor& color, const QColor& back, bool rotated)
 {
     const QFont& f = fonts_[int(font)];
+    const QRect box(0, 0, measuredWidth(f, font, text), textHeight(font));
+    // Text is the dearest drawing here; none is drawn where the bounds keep
+    // nothing of its box, to which the drawing is clipped (a pixel more on
+    // each side for the rounding of a turned box).
+    if (bounds_) {
+        const QRect placed = rotated ? QRect(x, y - box.width(), box.height(), box.width())
+                                     : box.translated(x, y);
+        if (outsideBounds(placed.adjusted(-1, -1, 1, 1)))
+            return;
+    }
     p_.setFont(f);
-    const QFontMetrics fm(f);
-    const QString s = QString::fromLatin1(text);
-    const QRect box(0, 0, fm.horizontalAdvance(s), fm.height());
     p_.save();
     p_.translate(x, y);
     if (rotated)
         p_.rotate(-90);
     p_.fillRect(box, back);
     p_.setPen(color);
-    p_.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
+    p_.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(text));
     p_.restore();
     pen_.reset();
 }
 
 int PainterCanvas::textWidth(PlotFont font, const QByteArray& text)
 {
-    return QFontMetrics(fonts_[int(font)]).horizontalAdvance(QString::fromLatin1(text));
+    return measuredWidth(fonts_[int(font)], font, text);
 }
 
 int PainterCanvas::textHeight(PlotFont font)
 {
-    return QFontMetrics(fonts_[int(font)]).height();
+    static int heights[3] = {-1, -1, -1};
+    int& height = heights[int(font)];
+    if (height < 0)
+        height = QFontMetrics(fonts_[int(font)]).height();
+    return height;
 }
 
 void PainterCanvas::setClip(const QRect* rect)

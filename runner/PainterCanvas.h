@@ -17,10 +17,11 @@ namespace korval {
 class PainterCanvas final : public PlotCanvas {
 public:
     // With bounds, nothing is drawn outside them, whatever clip the drawing
-    // sets.
+    // sets; what lies wholly outside is not drawn at all.
     explicit PainterCanvas(QPainter& painter, const QRegion* bounds = nullptr);
     void fillRect(const QRect& rect, const QColor& color) override;
     void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) override;
+    void lines(const std::vector<QLine>& lines, const CanvasPen& pen) override;
     void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,
               const QColor& back, bool rotated) override;
     int textWidth(PlotFont font, const QByteArray& text) override;
@@ -31,6 +32,10 @@ public:
     static QFont plotFontOf(PlotFont font);
 
 private:
+    // Nothing of what covers rect stands within the bounds: it is not drawn
+    // at all, the same as drawn and clipped away, at a fraction of the cost.
+    bool outsideBounds(const QRect& rect) const;
+
     QPainter& p_;
     const QRegion* bounds_;
     // The pen last set: a run's queued segments come by the hundred in

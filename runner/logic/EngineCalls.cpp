@@ -7,7 +7,31 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace korval {
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperHalves()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+}  // namespace
+
+void ClearUpperVectorHalves()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        zeroUpperHalves();
+#endif
+}
 
 std::optional<int> ComputeNSteps(long double start, long double stop, long double step,
                                  StepCountFault* fault)
@@ -64,6 +88,7 @@ int NextPercentCounter(int counter, int nSteps)
 int32_t EngineSession::Call(int32_t status)
 {
     int32_t engineStatus = status;
+    ClearUpperVectorHalves();
     Routine_(&engineStatus, Settings_.get(), Values_.get(), Labels_.get(), Titles_.get(),
              DeckName_);
     LastReason_.clear();

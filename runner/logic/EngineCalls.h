@@ -46,6 +46,17 @@ int ProgressPercent(int counter, int nSteps);
 // the percentage out only there, not after every step.
 int NextPercentCounter(int counter, int nSteps);
 
+// Puts the upper halves of the processor's vector registers back in their
+// unused state (x86 with AVX; elsewhere nothing). Code built for SSE alone,
+// as an engine may be, runs each of its vector instructions with a wait on
+// those halves while they are in use. Under X the window system's code in
+// the runner's thread leaves them in use for long stretches (in the
+// progress window before about two steps in five): those steps take about
+// twice their time. Compilers clear them at every call out of AVX code; the
+// runner does so before every call of the engine, whose build it cannot
+// know.
+void ClearUpperVectorHalves();
+
 class EngineSession {
 public:
     explicit EngineSession(EngineRoutineType routine = nullptr) : Routine_(routine) {}

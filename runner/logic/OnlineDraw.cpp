@@ -417,9 +417,7 @@ void PlotPainter::DrawCurves()
                 y1 = y2;
             }
             joined.breakCurve(k);
-            const CanvasPen pen = View_.CurvePen(k);
-            for (const QLine& l : joined.lines[size_t(k)])
-                Canvas_.line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
+            Canvas_.lines(joined.lines[size_t(k)], View_.CurvePen(k));
         }
     }
 }
@@ -477,11 +475,10 @@ QRegion PlotPainter::FlushPending(bool shiftDown)
     Canvas_.setClip(&plot);
     for (int k = 1; k < int(pending.lines.size()); ++k) {
         pending.breakCurve(k);
-        const CanvasPen pen = View_.CurvePen(k);
-        for (const QLine& l : pending.lines[size_t(k)]) {
-            Canvas_.line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
+        const std::vector<QLine>& lines = pending.lines[size_t(k)];
+        Canvas_.lines(lines, View_.CurvePen(k));
+        for (const QLine& l : lines)
             changed |= QRect(l.p1(), l.p2()).normalized().adjusted(-2, -2, 2, 2);
-        }
     }
     Canvas_.setClip(nullptr);
     QRegion region(changed & plot);

@@ -77,6 +77,12 @@ public:
     virtual ~PlotCanvas() = default;
     virtual void fillRect(const QRect& rect, const QColor& color) = 0;
     virtual void line(int x1, int y1, int x2, int y2, const CanvasPen& pen) = 0;
+    // Each of the lines in one pen, as line() draws it.
+    virtual void lines(const std::vector<QLine>& lines, const CanvasPen& pen)
+    {
+        for (const QLine& l : lines)
+            line(l.x1(), l.y1(), l.x2(), l.y2(), pen);
+    }
     // Text with its top-left corner at (x, y) on an opaque background; a
     // rotated text reads upwards from (x, y).
     virtual void text(int x, int y, const QByteArray& text, PlotFont font, const QColor& color,

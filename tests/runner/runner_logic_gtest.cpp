@@ -16,6 +16,10 @@
 
 #include <vector>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 using namespace korval;
 
 namespace {
@@ -375,5 +379,63 @@ TEST(EngineCalls, SessionKeepsItsBuffersAndReadsTheSettings)
     answers = {1002};
     EXPECT_EQ(session.InitEngine(), 1002);
 }
+
+#if defined(__x86_64__)
+// The processor tells whether the upper halves of its vector registers are in
+// use (XGETBV with ECX = 1, bit 2) where it has AVX and that instruction.
+bool upperHalvesReadable()
+{
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_AVX) || !(c & bit_OSXSAVE))
+        return false;
+    return __get_cpuid_count(0xD, 1, &a, &b, &c, &d) && (a & (1u << 2));
+}
+
+bool upperHalvesInUse()
+{
+    unsigned low, high;
+    asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+    return low & (1u << 2);
+}
+
+// What a library's AVX code may do and leave: a 256-bit register set. In
+// plain assembly, so that the compiler adds no clearing after it.
+void useUpperHalves()
+{
+    asm volatile("vpcmpeqd %%ymm0, %%ymm0, %%ymm0" ::: "xmm0");
+}
+
+std::vector<bool> upperInUseAtCall;
+
+// An engine routine that finds the halves as the runner leaves them and
+// leaves them in use, as code run between two calls may.
+void upperHalvesRoutine(int32_t* status, double* settings, double*, char*, char*, char*)
+{
+    upperInUseAtCall.push_back(upperHalvesInUse());
+    if (*status == 0) {
+        settings[1] = 2;
+        settings[2] = 1;
+    }
+    *status = 0;
+    useUpperHalves();
+}
+
+// An engine built for SSE alone runs at half again its time while they are
+// in use: every call finds them clear.
+TEST(EngineCalls, EveryCallFindsTheUpperVectorHalvesClear)
+{
+    if (!upperHalvesReadable())
+        GTEST_SKIP() << "the processor does not tell the state of its vector registers";
+    upperInUseAtCall.clear();
+    EngineSession session(upperHalvesRoutine);
+    useUpperHalves();
+    ASSERT_TRUE(upperHalvesInUse());
+    ASSERT_EQ(session.InitEngine(), 0);
+    ASSERT_EQ(session.Step(), 0);
+    ASSERT_EQ(session.Step(), 0);
+    ASSERT_EQ(session.Finish(), 0);
+    EXPECT_EQ(upperInUseAtCall, (std::vector<bool>{false, false, false, false}));
+}
+#endif
 
 }  // namespace

@@ -17,8 +17,6 @@ void EventPump::processNow()
     if (beforeProcessing)
         beforeProcessing();
     QCoreApplication::processEvents();
-    if (afterProcessing)
-        afterProcessing();
     next_ = coarseNow() + budget_;
 }
 

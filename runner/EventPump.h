@@ -35,9 +35,6 @@ public:
     // Runs before the messages are processed: the plotter puts what it drew
     // since the last look on the screen.
     std::function<void()> beforeProcessing;
-    // Runs after them: the plotter learns what its picture cost, the screen's
-    // repaint included.
-    std::function<void()> afterProcessing;
 
     // The budget of the pumps made from now on; a test that stops a run at a
     // chosen step asks for 0, a look before every step.

@@ -579,15 +579,9 @@ void TOnlineWindow::RefreshScreen()
     const QScreen* screen = this->screen();
     const double hz = std::min(screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60,
                                picturesPerSecond);
-    // A picture of a big window costs milliseconds of the run (drawing, the
-    // copy to the screen, the wait for the X server's copy): pictures are
-    // spaced so that they take at most a tenth of its time.
-    const auto interval = std::max<EventPump::Clock::duration>(
-        std::chrono::microseconds(qint64(1e6 / hz)), PictureCost_ * 10);
-    if (EventPump::Clock::now() - LastFlush_ >= interval) {
+    const auto interval = std::chrono::microseconds(qint64(1e6 / hz));
+    if (EventPump::Clock::now() - LastFlush_ >= interval)
         FlushDrawing();
-        PictureShown_ = true;
-    }
 }
 
 void TOnlineWindow::RepaintPlot()
@@ -678,11 +672,6 @@ void TOnlineWindow::Start1Click()
     // refresh rate.
     Pump_ = EventPump();
     Pump_.beforeProcessing = [this] { RefreshScreen(); };
-    Pump_.afterProcessing = [this] {
-        if (PictureShown_)
-            PictureCost_ = EventPump::Clock::now() - LastFlush_;
-        PictureShown_ = false;
-    };
     Session.Run(*this);
 }
 

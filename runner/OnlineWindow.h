@@ -189,7 +189,7 @@ private:
     // value axes, titles and legends stand as they were.
     void PaintNewFrame();
     // FlushDrawing, when the screen's refresh interval has passed since the
-    // last one, and ten times what the last picture cost.
+    // last one.
     void RefreshScreen();
     bool ShiftDown() const;
     // The keyboard's modifiers as the window last learnt them.
@@ -200,11 +200,6 @@ private:
     bool Destroyed_ = false;
     bool SettingsWritten_ = false;
     std::chrono::steady_clock::time_point LastFlush_;
-    // What the last picture of the run cost, from its drawing to the end of
-    // the screen's repaint; RefreshScreen drew one since the messages were
-    // last looked at.
-    std::chrono::steady_clock::duration PictureCost_{};
-    bool PictureShown_ = false;
     EventPump Pump_;
     // The run's frame has advanced since the picture was last drawn whole:
     // the next refresh of the screen draws the new frame.

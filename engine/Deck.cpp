@@ -186,7 +186,7 @@ private:
         if (deck_.stop < deck_.start)
             error(number, "The stop time lies before the start time.");
         if (deck_.step <= 0)
-            error(number, "The time step must be above 0.");
+            error(number, "The time step must be positive.");
     }
 
     void block(int number, const std::vector<std::string>& parts, bool constants)

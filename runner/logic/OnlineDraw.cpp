@@ -221,11 +221,15 @@ int PointXOf(const PlotModel& m, const PlotView& v, int j)
 
 int ValueYOf(const PlotView& v, const TAxisRec& axis, double value)
 {
-    const double range = axis.Max - axis.Min;
+    // In long double: the span of two limits of opposite sign, and a value's
+    // distance from the lower one, may lie beyond a double's range.
+    const long double range = static_cast<long double>(axis.Max) - axis.Min;
     // An axis without a scale draws its curves on the bottom edge.
     if (range == 0)
         return v.PlotRect.bottom;
-    return v.PlotRect.bottom - clampCoordinate((value - axis.Min) / range * v.PlotHeight);
+    return v.PlotRect.bottom
+           - clampCoordinate(
+               double((static_cast<long double>(value) - axis.Min) / range * v.PlotHeight));
 }
 
 int PlotPainter::PointXOf(int j) const
@@ -311,11 +315,14 @@ void PlotPainter::DrawAxeY(int a)
         else
             Canvas_.line(r.right - 2, y, r.right - 2 - TickLengthY, y, axis);
     }
-    const TNumFormat format = ChooseAxisFormat((ax.Max - ax.Min) / div, ax.Max);
+    // In long double, as the curves are placed: a span beyond a double's
+    // range gives no infinite labels.
+    const long double span = static_cast<long double>(ax.Max) - ax.Min;
+    const TNumFormat format = ChooseAxisFormat(double(span / div), ax.Max);
     int& widest = a == 1 ? View_.LeftLabelWidth : View_.RightLabelWidth;
     for (int q = 0; q <= div; ++q) {
         const int y = r.bottom - roundInt(double(q) * View_.PlotHeight / div);
-        const QByteArray label = FormatNumber(format, ax.Min + (ax.Max - ax.Min) * q / div);
+        const QByteArray label = FormatNumber(format, double(ax.Min + span * q / div));
         const int w = Canvas_.textWidth(PlotFont::Label, label);
         const int x = a == 1 ? r.left - 5 - w : r.right + 4;
         Canvas_.text(x, y - 10, label, PlotFont::Label, Qt::black, View_.LabelBackColor);

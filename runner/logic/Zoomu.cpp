@@ -110,11 +110,12 @@ int ZoomPainter::TimeX(double t) const
 
 int ZoomPainter::ValueY(const TAxisRec& axis, double v) const
 {
-    const double span = axis.ZoomMax - axis.ZoomMin;
+    const long double span = static_cast<long double>(axis.ZoomMax) - axis.ZoomMin;
     if (span == 0)
         return ZoomRect.bottom;
     return ZoomRect.bottom
-           - truncCoordinate((v - axis.ZoomMin) / span * (ZoomRect.bottom - ZoomRect.top));
+           - truncCoordinate(double((static_cast<long double>(v) - axis.ZoomMin) / span
+                                    * (ZoomRect.bottom - ZoomRect.top)));
 }
 
 double ZoomPainter::PointTime(int j) const
@@ -208,13 +209,15 @@ void ZoomPainter::DrawAxeY(int a, bool gridLines)
     if (n < 1)
         return;  // no labels or grid lines without divisions
     const CanvasPen grid{Black_ ? Qt::black : Qt::white, 1, true, LabelBack_};
-    const double span = ax.ZoomMax - ax.ZoomMin;
+    // In long double, as the curves are placed: a span beyond a double's
+    // range gives no infinite labels.
+    const long double span = static_cast<long double>(ax.ZoomMax) - ax.ZoomMin;
     const TNumFormat format =
-        ChooseAxisFormat(ax.Divisions != 0 ? span / ax.Divisions : 0, ax.ZoomMax);
+        ChooseAxisFormat(ax.Divisions != 0 ? double(span / ax.Divisions) : 0, ax.ZoomMax);
     const int h = r.bottom - r.top;
     for (int i = 0; i <= n; ++i) {
         const int y = r.bottom - RoundEven(double(i) * h / n);
-        const QByteArray label = FormatNumber(format, ax.ZoomMin + span * i / n);
+        const QByteArray label = FormatNumber(format, double(ax.ZoomMin + span * i / n));
         const int x = a == 1 ? r.left - 4 - Canvas_.textWidth(PlotFont::Label, label) : r.right + 4;
         Canvas_.text(x, y - 10, label, PlotFont::Label, Qt::black, LabelBack_);
         if (gridLines && a == 1 && i > 0 && i < n)

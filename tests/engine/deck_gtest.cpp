@@ -273,8 +273,8 @@ TEST(Deck, SimulationFaults)
         {"SIMULATION 0 10", "SIMULATION needs three numbers: start, stop and time step."},
         {"SIMULATION 0 ten 1", "SIMULATION needs three numbers: start, stop and time step."},
         {"SIMULATION 10 0 1", "The stop time lies before the start time."},
-        {"SIMULATION 0 10 0", "The time step must be above 0."},
-        {"SIMULATION 0 10 -1", "The time step must be above 0."},
+        {"SIMULATION 0 10 0", "The time step must be positive."},
+        {"SIMULATION 0 10 -1", "The time step must be positive."},
     };
     for (const auto& c : cases) {
         const Deck deck = readDeck({c.line});

@@ -646,3 +646,33 @@ TEST_F(Drawing, TheRunsSegmentsAreDrawnInOneGoWithTheSamePixels)
     EXPECT_EQ(texts(PlotFont::Time).last().text, SimulationTimeText(5001));
     EXPECT_FALSE(canvas.clipping);
 }
+
+// Limits near the ends of a double's range: the span between them, or a
+// label's distance from the lower one, lies beyond it. Every label is a
+// number and the curve's ends lie on the axis's ends.
+TEST_F(Drawing, LimitsNearTheEndsOfTheRangeGiveNumbersAndPlaceTheCurve)
+{
+    struct Limits {
+        const char* name;
+        double min, max;
+    };
+    for (const Limits& c : {Limits{"span within the range", -8e307, 8e307},
+                            Limits{"span beyond the range", -1e308, 1e308},
+                            Limits{"widest limits", -1.79e308, 1.79e308}}) {
+        canvas.ops.clear();
+        setAxis(1, 1, c.min, c.max);
+        PlotPainter p = painter();
+        p.Layout();
+        p.DrawAxeY(1);
+        const QList<Op> labels = texts(PlotFont::Label);
+        ASSERT_EQ(labels.size(), 6) << c.name;
+        for (const Op& label : labels) {
+            EXPECT_FALSE(label.text.contains("inf") || label.text.contains("nan"))
+                << c.name << ": " << label.text.constData();
+        }
+        const TAxisRec& axis = model.Pages[1][1];
+        EXPECT_EQ(ValueYOf(view, axis, c.min), view.PlotRect.bottom) << c.name;
+        EXPECT_EQ(ValueYOf(view, axis, c.max), view.PlotRect.bottom - view.PlotHeight) << c.name;
+        EXPECT_EQ(ValueYOf(view, axis, 0), view.PlotRect.bottom - view.PlotHeight / 2) << c.name;
+    }
+}

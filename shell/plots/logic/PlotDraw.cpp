@@ -592,7 +592,11 @@ TPlotTick NextTick(const TPlotDef& plot, int axis, int n, long double previous)
     if (n == 1) {
         t.Value = lo;
     } else if (!plot.LogAxis[a]) {
-        t.Value = previous + (hi - lo) / std::abs(plot.MajorTicks[a]);
+        // Weighed between the limits, not added to the tick before: the
+        // sums' rounding would otherwise put a tick near 1e289 where 0 lies
+        // between limits of opposite sign, and the ends are the limits.
+        const long double f = static_cast<long double>(n - 1) / std::abs(plot.MajorTicks[a]);
+        t.Value = lo * (1 - f) + hi * f;
     } else if (!std::isfinite(PlotDecimalLog(previous))) {
         // A value without a logarithm (0 or below) has no next tick.
         t.Value = hi;

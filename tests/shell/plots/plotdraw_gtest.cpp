@@ -208,6 +208,44 @@ TEST(PlotDraw, LogarithmicTicks)
     EXPECT_EQ(fromZero(-5), QStringLiteral("1000 last"));
 }
 
+// Linear ticks are weighed between the limits, not added up: no rounding
+// piles up, so a tick lies at 0 where it should, even for limits near the
+// ends of the range, and the last one is the upper limit, once.
+TEST(PlotDraw, LinearTicksAreWeighedBetweenTheLimits)
+{
+    const struct {
+        const char* name;
+        long double min, max;
+        int32_t ticks;
+        std::vector<long double> values;
+    } cases[] = {
+        {"tenths", 0, 1, 10, {0, .1L, .2L, .3L, .4L, .5L, .6L, .7L, .8L, .9L, 1}},
+        {"thirds around 0", -3, 6, 3, {-3, 0, 3, 6}},
+        {"near the range's ends", -1.5e308L, 1.5e308L, 6,
+         {-1.5e308L, -1e308L, -.5e308L, 0, .5e308L, 1e308L, 1.5e308L}},
+    };
+    for (const auto& c : cases) {
+        TPlotDef p = Plot(0, 0);
+        p.AxisMin[0] = c.min;
+        p.AxisMax[0] = c.max;
+        p.MajorTicks[0] = c.ticks;
+        std::vector<long double> values;
+        TPlotTick t;
+        for (int n = 1; !t.Last && n < 100; ++n) {
+            t = NextTick(p, 0, n, t.Value);
+            values.push_back(t.Value);
+        }
+        ASSERT_EQ(values.size(), c.values.size()) << c.name;
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_NEAR(double(values[i]), double(c.values[i]), std::abs(double(c.max)) * 1e-15)
+                << c.name << " tick " << i;
+        }
+        if (c.min == -c.max) {
+            EXPECT_EQ(values[values.size() / 2], 0.0L) << c.name;
+        }
+    }
+}
+
 TEST(PlotDraw, LinearTicksEndEvenWithoutAStep)
 {
     TPlotDef p = Plot(0, 0);

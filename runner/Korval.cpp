@@ -349,13 +349,13 @@ void KorvalRunner::ExitProgram(int code)
                          kvl::fileFailureText(iniPath, QStringLiteral("written"), error));
     }
     // The plotter's .PTI file is written now, after KORVAL.INI, while the
-    // boxes that report a failure still work.
+    // boxes that report a failure still work; it knows how the run ended.
+    ExitCode_ = code;
     if (Online_)
         Online_->WritePlotSettings();
     Engine.FreeEngineArrays();
     EngineLibrary.unload();
     Exiting_ = true;
-    ExitCode_ = code;
     // Only a running loop is told; telling none would make every later
     // modal loop of this thread return at once.
     if (QThread::currentThread()->loopLevel() > 0)

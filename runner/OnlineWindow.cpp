@@ -490,8 +490,11 @@ void TOnlineWindow::WritePlotSettings()
     QString error;
     // The deck's settings go back into the file they were read from, in
     // whatever letters it has.
-    if (!kvl::saveFileAtomically(kvl::resolvePath(name), PlotSettingsText(Model, display), &error))
-        ShowError(name + QStringLiteral(" could not be written: ") + error);
+    // A run that ended on a file it could not write has had its one box; the
+    // settings that a full disk refuses as well are not a second one.
+    if (!kvl::saveFileAtomically(kvl::resolvePath(name), PlotSettingsText(Model, display), &error)
+        && Runner_.ExitCode() == 0)
+        ShowError(kvl::fileFailureText(name, QStringLiteral("written"), error));
 }
 
 void TOnlineWindow::WithPainter(const std::function<void(PlotPainter&)>& draw)

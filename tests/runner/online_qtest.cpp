@@ -305,9 +305,9 @@ private slots:
         QVERIFY(pictures[1] == pictures[2]);
     }
 
-    // A full disk: the page files cannot be written. One box for the run
-    // names the first file and the system's reason; the engine has its final
-    // call and the run ends with code 1.
+    // A full disk: the page files cannot be written, nor the plot settings
+    // at the end. One box for the run names the first file and the system's
+    // reason; the engine has its final call and the run ends with code 1.
     void pageFilesOnAFullDiskEndTheRunWithOneBox()
     {
         if (!QFile::exists(QStringLiteral("/dev/full")))
@@ -316,9 +316,11 @@ private slots:
         onStep = [&](int step) {
             // After the start, which deletes old page files: every page file
             // of the run lands on a full disk.
-            if (step == 1)
+            if (step == 1) {
                 for (int frame = 1; frame <= 3; ++frame)
                     QVERIFY(QFile::link(QStringLiteral("/dev/full"), page(frame)));
+                QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir_.filePath("A.PTI")));
+            }
         };
         runner.RunInOnlineWindow();
         QCOMPARE(stepsCalled(), 4);
@@ -326,8 +328,10 @@ private slots:
         QCOMPARE(int(calls.count(-1)), 1);
         QVERIFY(runner.Exiting());
         QCOMPARE(runner.ExitCode(), 1);
-        QCOMPARE(messages(), (QStringList{"message|Error|Could not write " + page(1)
-                                          + ": No space left on device|OK|OK"}));
+        const QStringList told = messages();
+        QFile::remove(dir_.filePath("A.PTI"));
+        QCOMPARE(told, (QStringList{"message|Error|Could not write " + page(1)
+                                    + ": No space left on device|OK|OK"}));
         QVERIFY(!QFile::exists(dir_.filePath("KORVAL.INI")));
     }
 
@@ -1008,7 +1012,10 @@ private slots:
             QCOMPARE(runner.ExitCode(), 0);
             QCOMPARE(calls.last(), -1);
             QCOMPARE(messages().size(), 1);
-            QVERIFY2(messages()[0].startsWith("message|Error|" + pti + " could not be written: "),
+            // The file is named once: by the reason where it names it.
+            QVERIFY2(messages()[0].startsWith("message|Error|" + pti + " could not be written: ")
+                         || messages()[0]
+                                == "message|Error|" + kvl::notRegularFileText(pti) + "|OK|OK",
                      qPrintable(messages()[0]));
             QCOMPARE(kvl::fileKind(pti), c.kind);
             runner_.reset();

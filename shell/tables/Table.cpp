@@ -232,7 +232,13 @@ TTableForm::TTableForm(TChildHost& host, int runs, int params, QWidget* parent)
     Modified = true;
 }
 
-TTableForm::~TTableForm() = default;
+TTableForm::~TTableForm()
+{
+    // The grid outlives the table's values while the window's base class
+    // hides and frees its children: it must not ask the model for them then.
+    if (Grid)
+        Grid->setModel(nullptr);
+}
 
 TTableForm* TTableSession::Make(TChildHost& host, int runs, int params)
 {

@@ -278,10 +278,11 @@ void TDeckRun::RunTable(TTableForm& table)
         status->move(status->x(), 120);
         status->show();
     }
-    const QStringList runDecks = table.WriteTableDeck([status](int number) {
+    const TWrittenRunDecks written = table.WriteTableDeck([status](int number) {
         if (status)
             status->Update(-number);
     });
+    const QStringList& runDecks = written.Names;
     if (runDecks.isEmpty()) {
         if (status)
             status->hide();
@@ -302,7 +303,7 @@ void TDeckRun::RunTable(TTableForm& table)
         // only while they are as it wrote them.
         QStringList changedAfterRun;
         for (const QString& runDeck : runDecks) {
-            if (!DeleteRunDeck(runDeck) && !notRun.contains(runDeck) && pathExists(runDeck))
+            if (!written.Delete(runDeck) && !notRun.contains(runDeck) && pathExists(runDeck))
                 changedAfterRun.append(runDeck);
         }
         changeDirectory(previousDir);
@@ -329,7 +330,7 @@ void TDeckRun::RunTable(TTableForm& table)
         if (status)
             status->Update(-number);
         const QString& runDeck = runDecks.at(number - 1);
-        if (!RunDeckAsWritten(runDeck)) {
+        if (!written.AsWritten(runDeck)) {
             notRun.append(runDeck);
             continue;
         }

@@ -618,18 +618,18 @@ void TTableForm::Clear()
     RefreshGrid();
 }
 
-QStringList TTableForm::WriteTableDeck(const std::function<void(int)>& progress)
+TWrittenRunDecks TTableForm::WriteTableDeck(const std::function<void(int)>& progress)
 {
     const TRunDeckResult r = WriteRunDecks(DeckFile, Runs(), Columns, progress);
     while (RunFiles.size() < RowCount_)
         RunFiles.append(QString());
-    for (qsizetype i = 0; i < r.RunFiles.size(); ++i)
-        RunFiles[i] = r.RunFiles[i];
+    for (qsizetype i = 0; i < r.Written.Names.size(); ++i)
+        RunFiles[i] = r.Written.Names[i];
     if (r.Error) {
         ShowKindMessage(r.Message, mkError, false);
         return {};
     }
-    return r.RunFiles;
+    return r.Written;
 }
 
 void TTableForm::Print(TPrintJob& job)

@@ -4,6 +4,7 @@
 // the table's deck. At most one exists (TTableSession).
 
 #include "shell/ChildForm.h"
+#include "shell/tables/logic/RunDecks.h"
 #include "shell/tables/logic/TableData.h"
 
 #include <QPointer>
@@ -78,7 +79,7 @@ public:
     void Clear();
     // Writes one run deck per run, calling progress with each run's number
     // before its deck; their names, or none after the message.
-    QStringList WriteTableDeck(const std::function<void(int)>& progress = {});
+    TWrittenRunDecks WriteTableDeck(const std::function<void(int)>& progress = {});
 
     // Prints the caption and the columns in blocks that fit the page width.
     void Print(TPrintJob& job) override;

@@ -96,42 +96,35 @@ QString RunDeckClash(const QString& deckFile, int runs)
 
 namespace {
 
-// The run decks this program wrote, each with its stamp as written. A
-// series runs and deletes only what stands here.
-QHash<QString, TDiskStamp>& WrittenRunDecks()
-{
-    static QHash<QString, TDiskStamp> written;
-    return written;
-}
-
 // Creates a run deck under its exact name; a file of that name that came
 // in the meantime is left alone and the writing fails.
-bool WriteNewFile(const QString& name, const QList<QByteArray>& lines)
+bool WriteNewFile(const QString& name, const QList<QByteArray>& lines, TWrittenRunDecks& written)
 {
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     const QByteArray bytes = joinLines(lines);
-    bool written = file.write(bytes) == bytes.size() && file.flush();
+    bool ok = file.write(bytes) == bytes.size() && file.flush();
     // The stamp of the file just written, taken on the file itself: a
     // rename over the name an instant later already counts as a change.
     struct stat info {};
-    written = written && ::fstat(file.handle(), &info) == 0;
+    ok = ok && ::fstat(file.handle(), &info) == 0;
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    if (!ok || file.error() != QFileDevice::NoError) {
         file.remove();
         return false;
     }
-    WrittenRunDecks().insert(name, DiskStampOf(info));
+    written.Names.append(name);
+    written.Stamps.insert(name, DiskStampOf(info));
     return true;
 }
 
 }  // namespace
 
-bool RunDeckAsWritten(const QString& name)
+bool TWrittenRunDecks::AsWritten(const QString& name) const
 {
-    const auto written = WrittenRunDecks().constFind(name);
-    if (written == WrittenRunDecks().constEnd())
+    const auto written = Stamps.constFind(name);
+    if (written == Stamps.constEnd())
         return false;
     // lstat: a link put in the deck's place is another program's file.
     struct stat info {};
@@ -139,11 +132,9 @@ bool RunDeckAsWritten(const QString& name)
            && DiskStampOf(info) == *written;
 }
 
-bool DeleteRunDeck(const QString& name)
+bool TWrittenRunDecks::Delete(const QString& name) const
 {
-    const bool ours = RunDeckAsWritten(name);
-    WrittenRunDecks().remove(name);
-    return ours && QFile::remove(name);
+    return AsWritten(name) && QFile::remove(name);
 }
 
 TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
@@ -154,9 +145,9 @@ TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
     // A series that stops early takes its run decks with it, so that none
     // is left to stand in the way of the next series.
     const auto stop = [&result](const QString& message) {
-        for (const QString& written : std::as_const(result.RunFiles))
-            DeleteRunDeck(written);
-        result.RunFiles.clear();
+        for (const QString& written : std::as_const(result.Written.Names))
+            result.Written.Delete(written);
+        result.Written = {};
         result.Error = true;
         result.Message = message;
         return result;
@@ -195,9 +186,8 @@ TRunDeckResult WriteRunDecks(const QString& deckFile, int runs,
         for (const QByteArray& line : std::as_const(lines))
             out.append(RunDeckLine(fromLatin1Bytes(line), bare, suffix, names, values)
                            .toLatin1());
-        if (!WriteNewFile(name, out))
+        if (!WriteNewFile(name, out, result.Written))
             return stop(QStringLiteral("Error writing table file ") + name);
-        result.RunFiles.append(name);
     }
     return result;
 }

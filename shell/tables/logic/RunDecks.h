@@ -4,8 +4,10 @@
 // the table's constants set to the run's values and the deck's own output
 // files given a run suffix, so that the runs do not overwrite each other.
 
+#include "platform/AtomicSave.h"
 #include "shell/tables/logic/TableData.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -18,10 +20,25 @@ namespace kvl {
 inline constexpr const char* UndefinedParamMessage =
     "Parameter in the col #%d, run #%d isn't defined";
 
+// The run decks a series wrote, in run order, each with its stamp as
+// written: the series runs and deletes only the decks still as it wrote
+// them, since another program may rename a file over one or rewrite it.
+struct TWrittenRunDecks {
+    QStringList Names;
+    QHash<QString, TDiskStamp> Stamps;
+
+    bool isEmpty() const { return Names.isEmpty(); }
+    // Whether the file that name names is still the run deck written there.
+    bool AsWritten(const QString& name) const;
+    // Deletes a run deck only while it is as written; a file another
+    // program changed or put there is kept. True when it was deleted.
+    bool Delete(const QString& name) const;
+};
+
 struct TRunDeckResult {
-    QStringList RunFiles;   // the run decks written, in run order
-    bool Error = false;     // the writing stopped early
-    QString Message;        // the message to show when it did
+    TWrittenRunDecks Written;  // the run decks written
+    bool Error = false;        // the writing stopped early
+    QString Message;           // the message to show when it did
 };
 
 // The run suffix of run i: empty for run 1, else i - 1.
@@ -39,15 +56,6 @@ QString RunDeckLine(const QString& line, const QString& bareName, const QString&
 // Why the run decks of runs 1 to runs cannot be written, or empty: a series
 // never writes over its own deck or any file that it did not write itself.
 QString RunDeckClash(const QString& deckFile, int runs);
-
-// Whether the file that name names is still the run deck this program wrote
-// there (by its stamp as written: another program's rename over it or
-// rewrite of it makes it a file of that program's). False for a name this
-// program wrote no run deck under.
-bool RunDeckAsWritten(const QString& name);
-// Deletes a run deck only while it is as this program wrote it; a file
-// another program changed or put there is kept. True when it was deleted.
-bool DeleteRunDeck(const QString& name);
 
 // Writes the run decks of runs 1 to runs from the deck and the columns,
 // calling progress with each run's number before its deck is written. A

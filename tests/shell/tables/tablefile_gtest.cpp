@@ -250,7 +250,7 @@ TEST_F(RunDeckTest, WritesOneDeckPerRun)
     const QStringList expected{dir.filePath(QStringLiteral("house.TMP")),
                                dir.filePath(QStringLiteral("house1.TMP")),
                                dir.filePath(QStringLiteral("house2.TMP"))};
-    EXPECT_EQ(r.RunFiles, expected);
+    EXPECT_EQ(r.Written.Names, expected);
     const QByteArray cut(255, 'X');
     EXPECT_EQ(kvltest::ReadFile(expected[0]),
               "CONSTANTS 1\r\nA=5.0000E+00\r\nASSIGN HOUSE.LST 6\r\n" + cut + "\r\nEND\r\n");
@@ -274,7 +274,7 @@ TEST_F(RunDeckTest, RunDecksLieBesideADeckNamedUpperCased)
     ASSERT_FALSE(r.Error) << S(r.Message);
     const QStringList expected{dir.filePath(QStringLiteral("kvl.x/w/run.TMP")),
                                dir.filePath(QStringLiteral("kvl.x/w/run1.TMP"))};
-    EXPECT_EQ(r.RunFiles, expected);
+    EXPECT_EQ(r.Written.Names, expected);
     EXPECT_EQ(kvltest::ReadFile(expected[1]), "A=6.0000E+00\r\nASSIGN RUN1.LST 6\r\n");
 }
 
@@ -291,7 +291,7 @@ TEST_F(RunDeckTest, ValuesAboveLimitStop)
         EXPECT_TRUE(r.Error);
         EXPECT_EQ(S(r.Message), "Parameter in the col #1, run #2 isn't defined");
         // the deck of run 1 goes with the series, so the next one can start
-        EXPECT_TRUE(r.RunFiles.isEmpty());
+        EXPECT_TRUE(r.Written.Names.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.TMP"))));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a1.TMP"))));
     }
@@ -337,12 +337,12 @@ TEST_F(RunDeckTest, NeverWritesOverFilesItDoesNotOwn)
             if (c.foreign) {
                 EXPECT_TRUE(r.Message.contains(foreign)) << S(r.Message);
             }
-            EXPECT_TRUE(r.RunFiles.isEmpty());
+            EXPECT_TRUE(r.Written.Names.isEmpty());
             EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), others) << c.deck;
         } else {
             EXPECT_FALSE(r.Error) << S(r.Message);
-            EXPECT_EQ(r.RunFiles, QStringList({base + ".TMP", base + "1.TMP", base + "2.TMP"}));
-            EXPECT_EQ(kvltest::ReadFile(r.RunFiles.at(1)), "CONSTANTS 1\r\nA=2.0000E+00\r\n");
+            EXPECT_EQ(r.Written.Names, QStringList({base + ".TMP", base + "1.TMP", base + "2.TMP"}));
+            EXPECT_EQ(kvltest::ReadFile(r.Written.Names.at(1)), "CONSTANTS 1\r\nA=2.0000E+00\r\n");
             EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), others + 3) << c.deck;
         }
     }
@@ -360,7 +360,7 @@ TEST_F(RunDeckTest, OnlyRegularFilesAreReadAsDecks)
         const kvl::TRunDeckResult r = kvl::WriteRunDecks(name, 1, cols);
         EXPECT_TRUE(r.Error);
         EXPECT_EQ(S(r.Message), S(name + " is not a regular file."));
-        EXPECT_TRUE(r.RunFiles.isEmpty());
+        EXPECT_TRUE(r.Written.Names.isEmpty());
         EXPECT_FALSE(kvl::ReadDeckConstants(name));
         QList<QByteArray> lines;
         QString error;
@@ -376,7 +376,7 @@ TEST_F(RunDeckTest, MissingDeckIsAnError)
     const kvl::TRunDeckResult r =
         kvl::WriteRunDecks(dir.filePath(QStringLiteral("gone.dck")), 1, cols);
     EXPECT_TRUE(r.Error);
-    EXPECT_TRUE(r.RunFiles.isEmpty());
+    EXPECT_TRUE(r.Written.Names.isEmpty());
     EXPECT_FALSE(r.Message.isEmpty());
 }
 

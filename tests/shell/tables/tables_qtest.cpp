@@ -754,7 +754,7 @@ private slots:
                  QStringLiteral("Parameter in the col #2, run #2 isn't defined"));
         QCOMPARE(seam.beeps(), 0);
         SetValues(t, 2, {3, 4});
-        const QStringList files = t->WriteTableDeck();
+        const QStringList files = t->WriteTableDeck().Names;
         QCOMPARE(files, QStringList({dir->filePath("house.TMP"), dir->filePath("house1.TMP")}));
         QCOMPARE(t->RunFiles.mid(0, 2), files);
         const QByteArray run2 = kvltest::ReadFile(files[1]);

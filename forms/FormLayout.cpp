@@ -17,6 +17,7 @@
 
 #include "platform/PathResolver.h"
 #include "platform/Picture.h"
+#include "shell/Lib1Widgets.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -139,13 +140,9 @@ QIcon LinkButtonIcon(const TLinkField& link, const TChildHost& host)
         return glyph(link.LinkNumber);
     if (!link.BitmapFile.isEmpty()) {
         const QString path = resolvePath(link.BitmapFile);
-        PictureFile picture;
-        const PictureResult loaded =
-            isFile(path) ? LoadPictureFile(path, 96, picture) : PictureResult::Unreadable;
-        if (loaded == PictureResult::Ok)
-            return QIcon(QPixmap::fromImage(picture.Image));
-        if (loaded == PictureResult::TooLarge)
-            ShowKindMessage(PictureMessage(loaded, link.BitmapFile), mkError, true);
+        const QImage picture = LoadPictureOrTell(path, 96, link.BitmapFile);
+        if (!picture.isNull())
+            return QIcon(QPixmap::fromImage(picture));
     }
     return glyph(0);
 }

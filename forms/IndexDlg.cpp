@@ -3,7 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileRead.h"
 #include "platform/PathResolver.h"
-#include "platform/Picture.h"
+#include "shell/Lib1Widgets.h"
 #include "platform/Process.h"
 #include "platform/TextFile.h"
 #include "shell/ChildHost.h"
@@ -145,16 +145,14 @@ void TIndexDlg::theListClick()
         return;
     }
     OKBtn->setEnabled(true);
-    PictureFile picture;
-    const PictureResult loaded = !entry->PictureName.isEmpty() && isFile(entry->PictureName)
-                                     ? LoadPictureFile(entry->PictureName, logicalDpiX(), picture)
-                                     : PictureResult::Unreadable;
-    if (loaded == PictureResult::Ok)
-        Image1->setPixmap(QPixmap::fromImage(picture.Image));
+    const QImage picture = entry->PictureName.isEmpty()
+                               ? QImage()
+                               : LoadPictureOrTell(entry->PictureName, logicalDpiX(),
+                                                   entry->PictureName);
+    if (!picture.isNull())
+        Image1->setPixmap(QPixmap::fromImage(picture));
     else
         Image1->clear();
-    if (loaded == PictureResult::TooLarge)
-        ShowKindMessage(PictureMessage(loaded, entry->PictureName), mkError, true);
     HelpBtn->setEnabled(!entry->HelpName.isEmpty() && isFile(entry->HelpName));
 }
 

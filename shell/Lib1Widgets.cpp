@@ -1,5 +1,6 @@
 #include "shell/Lib1Widgets.h"
 
+#include "platform/Picture.h"
 #include "shell/logic/Lib1.h"
 
 #include <QLineEdit>
@@ -30,6 +31,15 @@ void CheckEditValue(QLineEdit* edit, double& value, bool& ok, int kind, double l
     long double x = 0;
     CheckEditValue(edit, x, ok, kind, lowBound);
     value = double(x);
+}
+
+QImage LoadPictureOrTell(const QString& path, double dpi, const QString& shownName)
+{
+    PictureFile picture;
+    const PictureResult loaded = LoadPictureFile(path, dpi, picture);
+    if (loaded == PictureResult::TooLarge)
+        ShowKindMessage(PictureMessage(loaded, shownName), mkError, true);
+    return loaded == PictureResult::Ok ? std::move(picture.Image) : QImage();
 }
 
 }  // namespace kvl

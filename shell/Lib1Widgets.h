@@ -1,7 +1,10 @@
 #pragma once
 
 // The part of Lib1 that works on widgets: the check of a number typed into a
-// dialog's edit box.
+// dialog's edit box, and a picture shown beside other things.
+
+#include <QImage>
+#include <QString>
 
 class QLineEdit;
 
@@ -19,5 +22,10 @@ enum : int {
 void CheckEditValue(QLineEdit* edit, long double& value, bool& ok, int kind,
                     long double lowBound);
 void CheckEditValue(QLineEdit* edit, double& value, bool& ok, int kind, double lowBound);
+
+// A picture shown beside other things (a link glyph, a button's bitmap, a
+// project's picture): its image, or a null image when it cannot be read. A
+// picture too large to be shown is also told, naming it as shownName.
+QImage LoadPictureOrTell(const QString& path, double dpi, const QString& shownName);
 
 }  // namespace kvl

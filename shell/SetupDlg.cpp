@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/PathResolver.h"
-#include "platform/Picture.h"
+#include "shell/Lib1Widgets.h"
 #include "shell/logic/Globals.h"
 #include "shell/logic/Lib1.h"
 #include "shell/logic/SettingsFiles.h"
@@ -534,11 +534,7 @@ void TSetupDlg::SpeedButton1Click(int tag)
 
 void TSetupDlg::LoadGlyph(int tag, const QString& file)
 {
-    PictureFile picture;
-    const PictureResult loaded = LoadPictureFile(file, 96, picture);
-    if (loaded == PictureResult::TooLarge)
-        ShowKindMessage(PictureMessage(loaded, file), mkError, true);
-    const QImage& image = picture.Image;
+    const QImage image = LoadPictureOrTell(file, 96, file);
     if (image.isNull())
         return;
     QIcon icon;

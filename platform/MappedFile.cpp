@@ -25,7 +25,7 @@ MappedFile::MappedFile(QFile& file)
         [this](size_t n) {
             if (data_)
                 FreePopulated(data_, allocated_);
-            data_ = n > 0 ? static_cast<char*>(AllocatePopulated(n)) : nullptr;
+            data_ = n > 0 ? static_cast<char*>(AllocatePopulated(n, true)) : nullptr;
             allocated_ = n;
             return data_;
         },
@@ -84,11 +84,11 @@ void* MapHugeAligned(size_t bytes)
 
 }  // namespace
 
-void* AllocatePopulated(size_t bytes)
+void* AllocatePopulated(size_t bytes, bool hugePages)
 {
     if (bytes < PopulateFrom)
         return ::operator new(bytes);
-    void* p = bytes >= Huge ? MapHugeAligned(bytes) : nullptr;
+    void* p = hugePages && bytes >= Huge ? MapHugeAligned(bytes) : nullptr;
     if (!p) {
         p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
                  -1, 0);

@@ -34,10 +34,16 @@ private:
 };
 
 // Big buffers that a long run fills bit by bit, and big pictures: their
-// pages are brought in at once where they are allocated (huge pages from
-// 2 MB on), as faulting them in one by one as they are first written costs
-// more than the run's steps. Small buffers come from the heap as usual.
-void* AllocatePopulated(size_t bytes);
+// pages are brought in at once where they are allocated, as faulting them in
+// one by one as they are first written costs more than the run's steps.
+// Small buffers come from the heap as usual.
+//
+// hugePages asks for huge pages from 2 MB on, for a file read whole: a few
+// hundred thousand faults fewer for a file of a gigabyte. Where the kernel
+// makes huge pages on request only (its default), it compacts memory for
+// them in the asking thread, which can stall it for tens of milliseconds to
+// seconds; a buffer of a few megabytes gains nothing worth that.
+void* AllocatePopulated(size_t bytes, bool hugePages = false);
 void FreePopulated(void* data, size_t bytes) noexcept;
 
 template <class T>

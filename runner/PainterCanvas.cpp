@@ -99,7 +99,38 @@ void PainterCanvas::lines(const std::vector<QLine>& lines, const CanvasPen& pen)
         p_.setPen(QPen(pen.color, pen.width, Qt::SolidLine));
         pen_ = pen;
     }
-    p_.drawLines(lines.data(), int(lines.size()));
+    if (!fillsVerticalLines()) {
+        p_.drawLines(lines.data(), int(lines.size()));
+        return;
+    }
+    // A long frame has a vertical line per curve and pixel column, hundreds
+    // of pixels long where a curve swings within the column. Such a line
+    // covers its two ends and every pixel between, a rectangle one pixel
+    // wide, which the painter fills at a fraction of what tracing the line
+    // costs.
+    slanted_.clear();
+    for (const QLine& l : lines) {
+        if (l.x1() != l.x2()) {
+            slanted_.push_back(l);
+            continue;
+        }
+        const int top = std::min(l.y1(), l.y2());
+        p_.fillRect(QRect(l.x1(), top, 1, std::max(l.y1(), l.y2()) - top + 1), pen.color);
+    }
+    if (!slanted_.empty())
+        p_.drawLines(slanted_.data(), int(slanted_.size()));
+}
+
+bool PainterCanvas::fillsVerticalLines() const
+{
+    // Only where a filled pixel is a traced one: an opaque pen on a picture
+    // in memory, without smoothing or scaling. A printer traces lines in its
+    // own resolution.
+    const QPaintDevice* device = p_.device();
+    return device && device->devType() == QInternal::Image && p_.worldTransform().isIdentity()
+           && !p_.testRenderHint(QPainter::Antialiasing) && p_.opacity() == 1.0
+           && p_.compositionMode() == QPainter::CompositionMode_SourceOver
+           && pen_ && pen_->color.alpha() == 255;
 }
 
 void PainterCanvas::text(int x, int y, const QByteArray& text, PlotFont font,

@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -35,6 +36,9 @@ private:
     // Nothing of what covers rect stands within the bounds: it is not drawn
     // at all, the same as drawn and clipped away, at a fraction of the cost.
     bool outsideBounds(const QRect& rect) const;
+    // Vertical lines of a one-pixel pen may be filled as rectangles: the
+    // same pixels.
+    bool fillsVerticalLines() const;
 
     QPainter& p_;
     const QRegion* bounds_;
@@ -42,6 +46,8 @@ private:
     // one pen.
     std::optional<CanvasPen> pen_;
     QFont fonts_[3];
+    // The lines of a call that are not vertical, kept for the next call.
+    std::vector<QLine> slanted_;
 };
 
 }  // namespace korval

@@ -1,5 +1,6 @@
 // A repaint of a long frame joins the segments within a pixel column; the
-// picture is the same, pixel for pixel, as drawing every segment.
+// picture is the same, pixel for pixel, as drawing every segment. The canvas
+// fills vertical lines as rectangles: the same pixels as tracing them.
 
 #include "runner/PainterCanvas.h"
 #include "tests/runner/LongFrame.h"
@@ -13,6 +14,57 @@ class PlotRepaintTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void verticalLinesCoverWhatTracingCovers_data()
+    {
+        QTest::addColumn<QList<QLine>>("lines");
+        QTest::addColumn<QRegion>("clip");
+        QTest::addColumn<QRegion>("bounds");
+        const QList<QLine> mixed{QLine(10, 10, 10, 50), QLine(11, 50, 11, 12),
+                                 QLine(12, 12, 20, 40), QLine(20, 40, 20, 40),
+                                 QLine(21, 5, 21, 6),   QLine(30, 0, 30, 79),
+                                 QLine(5, -20, 5, 200), QLine(-3, 10, -3, 20),
+                                 QLine(40, 30, 60, 30), QLine(61, 30, 61, 31)};
+        QTest::newRow("no clip") << mixed << QRegion() << QRegion();
+        QTest::newRow("clipped at the plot's edges")
+            << mixed << QRegion(8, 11, 30, 30) << QRegion();
+        QTest::newRow("within bounds of two parts")
+            << mixed << QRegion() << (QRegion(0, 0, 25, 80) + QRegion(0, 45, 80, 10));
+        QTest::newRow("clip and bounds")
+            << mixed << QRegion(8, 11, 30, 60) << (QRegion(0, 0, 25, 80) + QRegion(0, 45, 80, 10));
+        QTest::newRow("vertical lines only") << QList<QLine>{QLine(1, 1, 1, 70), QLine(2, 70, 2, 1)}
+                                             << QRegion(0, 20, 80, 20) << QRegion();
+    }
+    void verticalLinesCoverWhatTracingCovers()
+    {
+        QFETCH(QList<QLine>, lines);
+        QFETCH(QRegion, clip);
+        QFETCH(QRegion, bounds);
+        const std::vector<QLine> all(lines.begin(), lines.end());
+        const CanvasPen pen{QColor(255, 255, 0), 1, false, QColor()};
+        QImage filled(80, 80, QImage::Format_RGB32);
+        filled.fill(Qt::black);
+        {
+            QPainter p(&filled);
+            PainterCanvas canvas(p, bounds.isEmpty() ? nullptr : &bounds);
+            const QRect rect = clip.boundingRect();
+            canvas.setClip(clip.isEmpty() ? nullptr : &rect);
+            canvas.lines(all, pen);
+        }
+        QImage traced(filled.size(), QImage::Format_RGB32);
+        traced.fill(Qt::black);
+        {
+            QPainter p(&traced);
+            QRegion shown = bounds.isEmpty() ? QRegion(traced.rect()) : bounds;
+            if (!clip.isEmpty())
+                shown &= clip;
+            p.setClipRegion(shown);
+            p.setPen(QPen(pen.color, 1));
+            for (const QLine& l : all)
+                p.drawLine(l);
+        }
+        QCOMPARE(filled, traced);
+    }
+
     void joinedColumnsDrawWhatEverySegmentDraws_data()
     {
         QTest::addColumn<int>("points");

@@ -540,6 +540,13 @@ namespace {
 // the run at 60.
 double picturesPerSecond = 30;
 
+// A fast run's pictures take at most this share of its time: a picture that
+// costs more (a big window, a new frame drawn whole) is followed by a longer
+// pause, up to the longest below, so that the plot never stands still
+// longer.
+constexpr double PictureShare = 0.1;
+constexpr std::chrono::milliseconds LongestPause{250};
+
 }  // namespace
 
 void TOnlineWindow::SetPicturesPerSecond(double rate)
@@ -582,9 +589,26 @@ void TOnlineWindow::RefreshScreen()
     const QScreen* screen = this->screen();
     const double hz = std::min(screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60,
                                picturesPerSecond);
-    const auto interval = std::chrono::microseconds(qint64(1e6 / hz));
-    if (EventPump::Clock::now() - LastFlush_ >= interval)
-        FlushDrawing();
+    const auto interval = std::max<EventPump::Clock::duration>(
+        std::chrono::microseconds(qint64(1e6 / hz)),
+        std::min<EventPump::Clock::duration>(
+            std::chrono::duration_cast<EventPump::Clock::duration>(PictureCost_ / PictureShare),
+            LongestPause));
+    const EventPump::Clock::time_point now = EventPump::Clock::now();
+    if (now - LastFlush_ < interval)
+        return;
+    FlushDrawing();
+    PictureBegun_ = now;
+}
+
+// A picture's cost counts its drawing and its way to the screen, which the
+// messages processed after it take.
+void TOnlineWindow::LookAtMessages()
+{
+    if (!Pump_.poll() || !PictureBegun_)
+        return;
+    PictureCost_ = EventPump::Clock::now() - *PictureBegun_;
+    PictureBegun_.reset();
 }
 
 void TOnlineWindow::RepaintPlot()
@@ -674,6 +698,7 @@ void TOnlineWindow::Start1Click()
     // the screen when the messages are looked at, at most at the screen's
     // refresh rate.
     Pump_ = EventPump();
+    PictureBegun_.reset();
     Pump_.beforeProcessing = [this] { RefreshScreen(); };
     Session.Run(*this);
 }

@@ -167,7 +167,7 @@ private:
     void StopRun() override;
 
     // The run loop's observer.
-    void LookAtMessages() override { Pump_.poll(); }
+    void LookAtMessages() override;
     bool Ending() const override;
     void EngineError(int32_t status) override;
     void StepStored(int k) override;
@@ -200,6 +200,10 @@ private:
     bool Destroyed_ = false;
     bool SettingsWritten_ = false;
     std::chrono::steady_clock::time_point LastFlush_;
+    // The last picture put on the screen by the run: when it was begun and
+    // what it cost, drawing and showing.
+    std::optional<std::chrono::steady_clock::time_point> PictureBegun_;
+    std::chrono::duration<double> PictureCost_{0};
     EventPump Pump_;
     // The run's frame has advanced since the picture was last drawn whole:
     // the next refresh of the screen draws the new frame.

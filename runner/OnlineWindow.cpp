@@ -47,6 +47,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -383,33 +384,69 @@ void TOnlineWindow::ReadPlotSettings()
 
 namespace {
 
-// A file written straight from the caller's memory, in as many pieces as it
-// gives, keeping the system's reason for a write that fails.
+// A file written from the caller's memory, keeping the system's reason for
+// a write that fails. Pieces are gathered up to a buffer's size and go out
+// in one write: a short frame's page is a few pieces of kilobytes, written
+// hundreds of times a second in a fast run, where each write costs a call
+// into the system. A piece larger than the buffer goes out as it lies.
 class ScratchFile final : public QIODevice {
 public:
     explicit ScratchFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     int Error = 0;
+    // Writes what is gathered; false when that fails.
+    bool Finish() { return flushGathered(); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override
     {
-        qint64 done = 0;
+        std::vector<char>& gathered = buffer();
+        if (gathered.size() + size_t(size) <= Capacity) {
+            gathered.insert(gathered.end(), data, data + size);
+            return size;
+        }
+        if (!flushGathered() || !writeAll(data, size_t(size)))
+            return -1;
+        return size;
+    }
+
+private:
+    static constexpr size_t Capacity = size_t(256) << 10;
+    // One buffer for every page file of the run: its pages are there
+    // after the first.
+    static std::vector<char>& buffer()
+    {
+        static std::vector<char> gathered = [] {
+            std::vector<char> v;
+            v.reserve(Capacity);
+            return v;
+        }();
+        return gathered;
+    }
+    bool flushGathered()
+    {
+        std::vector<char>& gathered = buffer();
+        const bool written = writeAll(gathered.data(), gathered.size());
+        gathered.clear();
+        return written;
+    }
+    bool writeAll(const char* data, size_t size)
+    {
+        size_t done = 0;
         while (done < size) {
-            const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+            const ssize_t n = ::write(fd_, data + done, size - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
                 // A write that takes nothing without an error is a full disk too.
                 Error = n < 0 ? errno : ENOSPC;
-                return -1;
+                return false;
             }
-            done += n;
+            done += size_t(n);
         }
-        return size;
+        return true;
     }
 
-private:
     int fd_;
 };
 
@@ -426,7 +463,7 @@ QString WritePageFile(const QString& name, const PlotModel& model)
     int error = 0;
     {
         ScratchFile file(fd);
-        if (!WritePage(file, model))
+        if (!WritePage(file, model) || !file.Finish())
             error = file.Error != 0 ? file.Error : EIO;
     }
     if (::close(fd) != 0 && error == 0)
@@ -443,12 +480,13 @@ void TOnlineWindow::WriteCurrentPage()
 {
     if (Runner_.Ending())
         return;
-    const QString name = QDir::current().absoluteFilePath(
-        PageFileName(Model.ViewFrame, Runner_.Instance()));
+    // The name is relative to the working directory, the deck's; the box
+    // gives it whole.
+    const QString name = PageFileName(Model.ViewFrame, Runner_.Instance());
     const QString reason = WritePageFile(name, Model);
     if (!reason.isEmpty())
-        Runner_.AbandonRun(QStringLiteral("Could not write ") + name + QStringLiteral(": ")
-                           + reason);
+        Runner_.AbandonRun(QStringLiteral("Could not write ") + QDir::current().absoluteFilePath(name)
+                           + QStringLiteral(": ") + reason);
 }
 
 void TOnlineWindow::ReadPage(int frame)

@@ -99,38 +99,61 @@ void PainterCanvas::lines(const std::vector<QLine>& lines, const CanvasPen& pen)
         p_.setPen(QPen(pen.color, pen.width, Qt::SolidLine));
         pen_ = pen;
     }
-    if (!fillsVerticalLines()) {
+    QImage* picture = pictureForVerticalLines();
+    if (!picture) {
         p_.drawLines(lines.data(), int(lines.size()));
         return;
     }
     // A long frame has a vertical line per curve and pixel column, hundreds
     // of pixels long where a curve swings within the column. Such a line
-    // covers its two ends and every pixel between, a rectangle one pixel
-    // wide, which the painter fills at a fraction of what tracing the line
-    // costs.
+    // covers its two ends and every pixel between: those pixels are set in
+    // the picture's memory, within the clip, at a fraction of what tracing
+    // the line costs the painter.
+    const uint32_t colour = pen.color.rgb() | 0xff000000u;
+    const QRegion shown = clip_ ? *clip_ & picture->rect() : QRegion(picture->rect());
+    uchar* const bits = picture->bits();
+    const qsizetype stride = picture->bytesPerLine();
     slanted_.clear();
     for (const QLine& l : lines) {
         if (l.x1() != l.x2()) {
             slanted_.push_back(l);
             continue;
         }
+        const int x = l.x1();
         const int top = std::min(l.y1(), l.y2());
-        p_.fillRect(QRect(l.x1(), top, 1, std::max(l.y1(), l.y2()) - top + 1), pen.color);
+        const int bottom = std::max(l.y1(), l.y2());
+        for (const QRect& part : shown) {
+            if (x < part.left() || x > part.right())
+                continue;
+            const int from = std::max(top, part.top());
+            const int to = std::min(bottom, part.bottom());
+            for (int y = from; y <= to; ++y)
+                reinterpret_cast<uint32_t*>(bits + y * stride)[x] = colour;
+        }
     }
     if (!slanted_.empty())
         p_.drawLines(slanted_.data(), int(slanted_.size()));
 }
 
-bool PainterCanvas::fillsVerticalLines() const
+QImage* PainterCanvas::pictureForVerticalLines() const
 {
-    // Only where a filled pixel is a traced one: an opaque pen on a picture
-    // in memory, without smoothing or scaling. A printer traces lines in its
-    // own resolution.
-    const QPaintDevice* device = p_.device();
-    return device && device->devType() == QInternal::Image && p_.worldTransform().isIdentity()
-           && !p_.testRenderHint(QPainter::Antialiasing) && p_.opacity() == 1.0
-           && p_.compositionMode() == QPainter::CompositionMode_SourceOver
-           && pen_ && pen_->color.alpha() == 255;
+    // Only where a set pixel is a traced one: an opaque pen on a picture in
+    // memory of 32-bit pixels, without smoothing or scaling. A printer
+    // traces lines in its own resolution. A picture that shares its pixels
+    // with a copy would be parted from them by the writing.
+    QPaintDevice* device = p_.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* picture = static_cast<QImage*>(device);
+    const QImage::Format format = picture->format();
+    const bool wholePixels = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                             || format == QImage::Format_ARGB32_Premultiplied;
+    if (!wholePixels || !picture->isDetached() || picture->devicePixelRatio() != 1.0
+        || !p_.worldTransform().isIdentity() || p_.testRenderHint(QPainter::Antialiasing)
+        || p_.opacity() != 1.0 || p_.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !pen_ || pen_->color.alpha() != 255)
+        return nullptr;
+    return picture;
 }
 
 void PainterCanvas::text(int x, int y, const QByteArray& text, PlotFont font,
@@ -176,9 +199,13 @@ int PainterCanvas::textHeight(PlotFont font)
 void PainterCanvas::setClip(const QRect* rect)
 {
     if (bounds_)
-        p_.setClipRegion(rect ? *bounds_ & *rect : *bounds_);
+        clip_ = rect ? *bounds_ & *rect : *bounds_;
     else if (rect)
-        p_.setClipRect(*rect);
+        clip_ = QRegion(*rect);
+    else
+        clip_.reset();
+    if (clip_)
+        p_.setClipRegion(*clip_);
     else
         p_.setClipping(false);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QImage;
 class QPainter;
 
 namespace korval {
@@ -36,15 +37,17 @@ private:
     // Nothing of what covers rect stands within the bounds: it is not drawn
     // at all, the same as drawn and clipped away, at a fraction of the cost.
     bool outsideBounds(const QRect& rect) const;
-    // Vertical lines of a one-pixel pen may be filled as rectangles: the
-    // same pixels.
-    bool fillsVerticalLines() const;
+    // The picture whose pixels vertical lines of a one-pixel pen may be
+    // set in directly, the same pixels as traced; null where they may not.
+    QImage* pictureForVerticalLines() const;
 
     QPainter& p_;
     const QRegion* bounds_;
     // The pen last set: a run's queued segments come by the hundred in
     // one pen.
     std::optional<CanvasPen> pen_;
+    // The clip that setClip last gave the painter; none when unclipped.
+    std::optional<QRegion> clip_;
     QFont fonts_[3];
     // The lines of a call that are not vertical, kept for the next call.
     std::vector<QLine> slanted_;

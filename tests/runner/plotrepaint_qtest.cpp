@@ -65,6 +65,23 @@ private slots:
         QCOMPARE(filled, traced);
     }
 
+    // A picture whose pixels a copy shares (a picture kept for the
+    // clipboard or a test) keeps the copy as it was.
+    void aCopyOfThePictureKeepsItsPixels()
+    {
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        const QImage copy = picture;
+        {
+            QPainter p(&picture);
+            PainterCanvas canvas(p);
+            canvas.lines({QLine(5, 2, 5, 30), QLine(6, 30, 6, 3)},
+                         CanvasPen{QColor(255, 255, 0), 1, false, QColor()});
+        }
+        QCOMPARE(picture.pixel(5, 10), qRgb(255, 255, 0));
+        QCOMPARE(copy.pixel(5, 10), qRgb(0, 0, 0));
+    }
+
     void joinedColumnsDrawWhatEverySegmentDraws_data()
     {
         QTest::addColumn<int>("points");

@@ -136,14 +136,18 @@ private slots:
 
     // Under a window manager: the window is as large as its content, which
     // the manager cannot resize or maximise, so that it draws no resize
-    // handle over the window's bottom edge. (The window asks for no minimise
-    // button either; openbox keeps that one on every window.)
+    // handle over the window's bottom edge. The window offers the manager
+    // neither minimising nor maximising (openbox keeps both buttons on
+    // every window with a title all the same, the second one inert).
+    // Motif hints: flags, functions, decorations; functions are given when
+    // flags has bit 0, minimise is bit 3 and maximise bit 4.
+    
     void aDialogFrameThatHoldsItsContent()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("the frame is the window manager's");
         KorvalRunner& runner = makeRunner(true, false);
-        QStringList actions;
+        QStringList actions, motif;
         QSize shown, wanted;
         onStep = [&](int step) {
             if (step != 1)
@@ -152,11 +156,18 @@ private slots:
             QProcess xprop;
             xprop.start(QStringLiteral("xprop"),
                         {QStringLiteral("-id"), QString::number(w->winId()),
-                         QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+                         QStringLiteral("_NET_WM_ALLOWED_ACTIONS"),
+                         QStringLiteral("_MOTIF_WM_HINTS")});
             xprop.waitForFinished(5000);
-            actions = QString::fromLatin1(xprop.readAllStandardOutput())
-                          .split(QRegularExpression(QStringLiteral("[ ,=\\n]+")),
-                                 Qt::SkipEmptyParts);
+            for (const QString& line :
+                 QString::fromLatin1(xprop.readAllStandardOutput()).split('\n')) {
+                const QStringList words =
+                    line.split(QRegularExpression(QStringLiteral("[ ,=]+")), Qt::SkipEmptyParts);
+                if (line.startsWith(QLatin1String("_NET_WM_ALLOWED_ACTIONS")))
+                    actions = words;
+                else if (line.startsWith(QLatin1String("_MOTIF_WM_HINTS")))
+                    motif = words.mid(1);
+            }
             shown = w->size();
             wanted = w->sizeHint();
             return 0;
@@ -166,6 +177,11 @@ private slots:
         for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                    "_NET_WM_ACTION_MAXIMIZE_VERT"})
             QVERIFY2(!actions.contains(QLatin1String(action)), action);
+        QVERIFY2(motif.size() >= 2, qPrintable(motif.join(' ')));
+        const uint flags = motif[0].toUInt(nullptr, 16);
+        const uint functions = motif[1].toUInt(nullptr, 16);
+        QVERIFY(flags & 1);
+        QCOMPARE(functions & 0x18, 0u);
         QCOMPARE(shown, wanted);
     }
 

@@ -221,6 +221,19 @@ int PointXOf(const PlotModel& m, const PlotView& v, int j)
 
 int ValueYOf(const PlotView& v, const TAxisRec& axis, double value)
 {
+    // Every step of a run places a value on each curve. Within a double's
+    // range, double arithmetic comes within a millionth of a pixel of the
+    // long double below, so where the place lies farther than that from a
+    // pixel's edge, both give the same pixel, at a fraction of the cost.
+    constexpr double Far = 1e300;
+    constexpr double Edge = 1e-6;
+    if (std::fabs(value) < Far && std::fabs(axis.Min) < Far && std::fabs(axis.Max) < Far
+        && axis.Max != axis.Min) {
+        const double place = (value - axis.Min) / (axis.Max - axis.Min) * v.PlotHeight;
+        const double fraction = place - std::floor(place);
+        if (std::fabs(place) < 1e5 && fraction > Edge && fraction < 1 - Edge)
+            return v.PlotRect.bottom - int(place);
+    }
     // In long double: the span of two limits of opposite sign, and a value's
     // distance from the lower one, may lie beyond a double's range.
     const long double range = static_cast<long double>(axis.Max) - axis.Min;

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 #include <set>
 
 #include <QList>
@@ -674,5 +676,58 @@ TEST_F(Drawing, LimitsNearTheEndsOfTheRangeGiveNumbersAndPlaceTheCurve)
         EXPECT_EQ(ValueYOf(view, axis, c.min), view.PlotRect.bottom) << c.name;
         EXPECT_EQ(ValueYOf(view, axis, c.max), view.PlotRect.bottom - view.PlotHeight) << c.name;
         EXPECT_EQ(ValueYOf(view, axis, 0), view.PlotRect.bottom - view.PlotHeight / 2) << c.name;
+    }
+}
+
+// A value's pixel is the one that long double arithmetic gives, whichever way
+// it is found: values far inside and outside the limits, values on a
+// pixel's edge (the limits' span times k / height), numbers that are none,
+// and limits near the ends of a double's range.
+TEST(ValuePlaces, EveryValueGetsTheLongDoublePixel)
+{
+    const auto reference = [](const PlotView& v, const TAxisRec& axis, double value) {
+        const long double range = static_cast<long double>(axis.Max) - axis.Min;
+        if (range == 0)
+            return v.PlotRect.bottom;
+        const double place =
+            double((static_cast<long double>(value) - axis.Min) / range * v.PlotHeight);
+        if (std::isnan(place))
+            return v.PlotRect.bottom;
+        return v.PlotRect.bottom - int(std::trunc(std::clamp(place, -1e6, 1e6)));
+    };
+    struct Axis {
+        const char* name;
+        double min, max;
+        int height;
+    };
+    std::mt19937_64 random(38);
+    for (const Axis& c : {Axis{"temperatures", -10, 40, 700}, Axis{"sun", 0, 1000, 1003},
+                          Axis{"reversed", 40, -10, 700}, Axis{"one pixel high", 0, 1, 1},
+                          Axis{"tiny span", 1e-300, 3e-300, 500},
+                          Axis{"wide span", -8e307, 8e307, 900},
+                          Axis{"beyond the range", -1.79e308, 1.79e308, 640},
+                          Axis{"no span", 5, 5, 300}}) {
+        PlotView view;
+        view.PlotRect = {60, 30, 1000, 30 + c.height};
+        view.PlotHeight = c.height;
+        TAxisRec axis;
+        axis.Min = c.min;
+        axis.Max = c.max;
+        std::vector<double> values{0.0, -0.0, c.min, c.max, 1e308, -1e308,
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+        const double span = c.max - c.min;
+        for (int k = -2; k <= c.height + 2; ++k) {
+            const double edge = c.min + span * k / c.height;
+            values.insert(values.end(), {edge, std::nextafter(edge, -1e308),
+                                         std::nextafter(edge, 1e308)});
+        }
+        std::uniform_real_distribution<double> around(-1.5, 2.5);
+        for (int i = 0; i < 20000; ++i)
+            values.push_back(c.min + span * around(random));
+        for (double value : values)
+            ASSERT_EQ(ValueYOf(view, axis, value), reference(view, axis, value))
+                << c.name << ": " << value;
     }
 }

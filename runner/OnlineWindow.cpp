@@ -582,7 +582,7 @@ double picturesPerSecond = 30;
 // costs more (a big window, a new frame drawn whole) is followed by a longer
 // pause, up to the longest below, so that the plot never stands still
 // longer.
-constexpr double PictureShare = 0.1;
+constexpr double PictureShare = 0.05;
 constexpr std::chrono::milliseconds LongestPause{250};
 
 }  // namespace

@@ -134,7 +134,7 @@ protected:
     QTemporaryDir tmp_;
     QString dist_;
     QString platform_;
-    static constexpr int Runs = 9;
+    static constexpr int Runs = 15;
 };
 
 }  // namespace
@@ -244,6 +244,15 @@ TEST_F(RunnerBench, PlotterAgainstABareLoopOnBothFramings)
     for (const Framing& f : framings)
         std::printf("ratio %s / bare loop per step (median of pairs): %.3f\n", f.name,
                     median(f.ratios));
+    // On a shared machine other work only ever adds time: each command's
+    // fastest run is the nearest to what it costs by itself.
+    const auto fastest = [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    };
+    const double bareStep = fastest(bareLong) - fastest(bareShort);
+    for (const Framing& f : framings)
+        std::printf("ratio %s / bare loop per step (fastest runs): %.3f\n", f.name,
+                    (fastest(f.plot) - fastest(f.plotShort)) / bareStep);
 }
 
 TEST_F(RunnerBench, PlotterAgainstTheProgressWindowAtTwoSizes)

@@ -460,17 +460,38 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
         const TAxisRec& ax = m.Pages[m.CurPage][a];
         for (int i = 1; i <= ax.Count; ++i) {
             ++k;
+            PlotView::QueuedCurve& q = v.Queued[size_t(k)];
+            if (!known)
+                q = PlotView::QueuedCurve();
             const double value = ax.Data[i][j];
+            // A long frame has many steps to a pixel column. A value between
+            // two already placed in the column lies between their pixels, as
+            // a value's pixel never runs against its order: the column's
+            // line covers it, and its pixel is only needed to start the
+            // segment that leaves the column.
+            if (x1 == x2 && q.column && value >= q.low && value <= q.high) {
+                q.yLater = true;
+                continue;
+            }
             const double previous = ax.Data[i][j - 1];
-            const int y1 = known ? v.QueuedY[size_t(k)] : ValueYOf(v, ax, previous);
+            const int y1 = !known || q.yLater ? ValueYOf(v, ax, previous) : q.y;
             const int y2 = ValueYOf(v, ax, value);
-            v.QueuedY[size_t(k)] = y2;
+            q.y = y2;
+            q.yLater = false;
             if (!ax.Visible[i] || !(value >= ax.Min && value <= ax.Max)
                 || !std::isfinite(previous)) {
                 pending.breakCurve(k);
+                q.column = false;
                 continue;
             }
             pending.addSegment(k, x1, y1, x2, y2);
+            if (x1 == x2 && q.column) {
+                q.low = std::min(q.low, value);
+                q.high = std::max(q.high, value);
+            } else {
+                q.column = true;
+                q.low = q.high = value;
+            }
         }
     }
     v.QueuedPoint = j;

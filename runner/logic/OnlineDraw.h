@@ -178,7 +178,17 @@ struct PlotView {
     // any change of size, page or axis goes through, forgets it.
     int QueuedPoint = 0;
     int QueuedX = 0;
-    std::array<int, 21> QueuedY{};
+    struct QueuedCurve {
+        int y = 0;
+        // y is left to find when the point lay within the column's values.
+        bool yLater = false;
+        // The values placed in the column at QueuedX since the curve's
+        // last break: their pixels are drawn or queued.
+        bool column = false;
+        double low = 0;
+        double high = 0;
+    };
+    std::array<QueuedCurve, 21> Queued{};
 
     CanvasPen CurvePen(int k) const { return {CurveColor(k), ThickLines ? 2 : 1, false, QColor()}; }
     CanvasPen AxisPen() const { return {BlackBackground ? Qt::white : Qt::black, 1, false, QColor()}; }

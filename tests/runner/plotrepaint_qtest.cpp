@@ -6,6 +6,8 @@
 #include "tests/runner/LongFrame.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <QtTest>
 
 using namespace korval;
@@ -80,6 +82,71 @@ private slots:
         }
         QCOMPARE(picture.pixel(5, 10), qRgb(255, 255, 0));
         QCOMPARE(copy.pixel(5, 10), qRgb(0, 0, 0));
+    }
+
+    // The run queues each new point and draws the queue now and then; at
+    // the end the picture is the one a whole repaint of the frame gives.
+    // The run joins the steps within a pixel column as a repaint does.
+    void theRunDrawsWhatARepaintDraws_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("flushEvery");
+        QTest::addColumn<bool>("thick");
+        QTest::newRow("many points a column, drawn often") << 40000 << 97 << false;
+        QTest::newRow("many points a column, drawn seldom") << 40000 << 7919 << false;
+        QTest::newRow("many points a column, drawn after each") << 6000 << 1 << false;
+        QTest::newRow("many points a column, thick") << 40000 << 997 << true;
+        QTest::newRow("fewer points than columns") << 300 << 7 << false;
+    }
+    void theRunDrawsWhatARepaintDraws()
+    {
+        QFETCH(int, points);
+        QFETCH(int, flushEvery);
+        QFETCH(bool, thick);
+        PlotModel m;
+        PlotView v;
+        FillLongFrame(m, v, points, 1000, 700);
+        v.ThickLines = thick;
+        // Each curve of the left axis in a band of its own, within the
+        // axis's range: where curves cross, the run draws the later point
+        // over the earlier curve, a repaint the later curve over the earlier;
+        // beyond the range the run leaves out a segment to such a point, a
+        // repaint one from a point above. A value that is no number breaks a
+        // curve for a while.
+        TAxisRec& left = m.Pages[1][1];
+        for (int i = 1; i <= left.Count; ++i) {
+            FrameValues& d = left.Data[i];
+            const auto [lo, hi] = std::minmax_element(d.begin() + 1, d.begin() + 1 + points);
+            const double low = *lo, high = *hi;
+            for (int j = 1; j <= points; ++j)
+                d[j] = 10 * (i - 1) + 1 + 8 * (d[j] - low) / (high - low);
+        }
+        m.Pages[1][2].Visible[1] = false;
+        for (int j = points / 3; j < points / 3 + 50; ++j)
+            left.Data[1][j] = std::nan("");
+        QImage run(v.ClientWidth, v.ClientHeight, QImage::Format_RGB32);
+        QImage repaint(run.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&run);
+            PainterCanvas canvas(p);
+            PlotPainter painter(m, v, canvas, 0.5L);
+            const int last = m.PointIdx;
+            m.PointIdx = 1;
+            painter.Paint(0, false);
+            for (int j = 2; j <= last; ++j) {
+                m.PointIdx = j;
+                QueueNewPoint(m, v);
+                if (j % flushEvery == 0 || j == last)
+                    painter.FlushPending(false);
+            }
+        }
+        {
+            QPainter p(&repaint);
+            PainterCanvas canvas(p);
+            PlotPainter painter(m, v, canvas, 0.5L);
+            painter.Paint(0, false);
+        }
+        QCOMPARE(run, repaint);
     }
 
     void joinedColumnsDrawWhatEverySegmentDraws_data()

@@ -474,7 +474,11 @@ void QueueNewPoint(const PlotModel& m, PlotView& v)
                 continue;
             }
             const double previous = ax.Data[i][j - 1];
-            const int y1 = !known || q.yLater ? ValueYOf(v, ax, previous) : q.y;
+            // Within the column the last pixel placed starts the segment as
+            // well as the last point's would: both lie on the column's line,
+            // which the segment then goes on from.
+            const bool placeLast = !known || (q.yLater && x1 != x2);
+            const int y1 = placeLast ? ValueYOf(v, ax, previous) : q.y;
             const int y2 = ValueYOf(v, ax, value);
             q.y = y2;
             q.yLater = false;

@@ -73,8 +73,6 @@ private slots:
     void init()
     {
         QVERIFY(FreshStart());
-        for (QString& dir : DirectorySettings.Directories)
-            dir.clear();
     }
 
     // Every road to a second run of the deck, while its first run goes on:

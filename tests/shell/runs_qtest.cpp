@@ -79,8 +79,6 @@ private slots:
     void init()
     {
         QVERIFY(FreshStart());
-        for (QString& dir : DirectorySettings.Directories)
-            dir.clear();
         for (QString& command : Commands)
             command.clear();
         UseMoltera = false;

@@ -65,8 +65,6 @@ private slots:
     void init()
     {
         QVERIFY(FreshStart());
-        for (QString& dir : DirectorySettings.Directories)
-            dir.clear();
     }
 
     // Each road that saves, with windows whose text is as read: no file is

@@ -49,8 +49,6 @@ private slots:
     void init()
     {
         QVERIFY(FreshStart());
-        for (QString& dir : DirectorySettings.Directories)
-            dir.clear();
     }
 
     // During the first run another program renames a file over the second

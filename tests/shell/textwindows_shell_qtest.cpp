@@ -42,8 +42,6 @@ private slots:
     void init()
     {
         QVERIFY(FreshStart());
-        for (QString& dir : DirectorySettings.Directories)
-            dir.clear();
     }
 
     void calculateSavesAnUntitledDeckUnderAChosenName_data()

@@ -92,13 +92,16 @@ protected:
         kvl::setDialogs(nullptr);
     }
 
-    // Before each test: no window, no answers or records, a fresh program
-    // directory and an empty working directory. False when the program
-    // directory could not be made.
+    // Before each test: no window, no answers or records, no directories
+    // that an earlier test's runs set, a fresh program directory and an
+    // empty working directory. False when the program directory could not
+    // be made.
     bool FreshStart()
     {
         window.reset();
         script.clear();
+        for (QString& dir : kvl::DirectorySettings.Directories)
+            dir.clear();
         if (!FreshProgramDir(programDir.path()))
             return false;
         QDir(work.path()).removeRecursively();
